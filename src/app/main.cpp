@@ -1,0 +1,4 @@
+// Entry point of cubic3d.
+#include "app/cubic.h"
+
+int main(int argc, char** argv) { return CUBICMAIN(argc, argv); }

@@ -1,0 +1,17 @@
+// Graphics start-up and shut-down.
+#pragma once
+
+#include <cstdint>
+
+#include "common/state.h"
+
+// The screen layout of a mode whose largest x and y are maxx and maxy.
+LAYOUTTYP SCREENLAYOUT(std::int16_t maxx, std::int16_t maxy);
+// A colour component v made brighter for brightness band (0 ... 2).
+std::int16_t RGBLEVEL(std::int16_t v, std::int16_t band);
+
+// Enter graphics, compute the layout, load the palette, take the snapshot
+// block, flush the keyboard; ends the program itself when graphics fail.
+void PROGINIT();
+// Leave graphics and return the snapshot block.
+void PROGEXIT();

@@ -1,0 +1,80 @@
+// Program-wide state, grouped by lifetime.
+//
+//   ONCE   what start-up sets once: the screen layout and the snapshot block.
+//   PIC    what each picture sets: its parameters, fixed-point frame and the
+//          current coverage map.
+//   SWEEP  what the slice sweep carries from sample to sample (and, for the
+//          values that are never plotted stale, from row to row and picture
+//          to picture).
+//   RUN    what lives for the whole run: picture number, last key, demo
+//          switch, stopwatch.
+//
+// Pure computations take their inputs as arguments; these structs are read
+// at the top of each procedure and written back by the procedure that owns
+// the field.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/ahide.h"
+
+// Screen layout, computed once from the resolution.
+struct LAYOUTTYP {
+    std::int16_t PLEN = 0;  // samples along each cube edge, at most PMAX
+    std::int16_t VX0 = 0;   // screen pixel of view position (0, 0)
+    std::int16_t VY0 = 0;
+};
+
+struct ONCETYP {
+    LAYOUTTYP LAYOUT;
+    AHIDETYP* AHIDOLDPTR = nullptr;  // the snapshot block, taken by PROGINIT, returned by PROGEXIT
+    int THREADS = 0;                 // worker threads of the renderer; 0 means all cores
+};
+
+// Picture parameters: filled from the preset table.
+struct PARAMTYP {
+    double XBEG_R = 0, YBEG_R = 0, ZBEG_R = 0, TBEG_R = 0, LEN_R = 0;
+    std::int16_t XDIR = 1, YDIR = 1, ZDIR = 1;
+    std::int16_t ITERMAX = 0, ITERMIN = 0, COLSTEP = 1;
+    bool FILLED = false;
+    std::string SLICES;  // "*" draws a slice, "-" skips it (normal form)
+};
+
+// Fixed-point frame derived from the parameters and PLEN.
+struct FRAMETYP {
+    std::int16_t XBEG = 0, YBEG = 0, ZBEG = 0, TBEG = 0, LEN = 0;
+    std::int16_t XSTEP = 0, YSTEP = 0, ZSTEP = 0;
+};
+
+struct PICTYP {
+    PARAMTYP P;
+    FRAMETYP F;
+    AHIDETYP AHIDE;  // current coverage
+};
+
+// Carried by the sweep from sample to sample.
+struct SWEEPTYP {
+    std::uint8_t DOTSEQ = 0;  // plotted-sample shift register of the row, bit 7 = current sample
+    std::uint8_t HIDSEQ = 0;  // hidden-sample shift register of the row
+    std::int16_t COLNEW = 0;  // base colour of the current sample
+    std::int16_t COLOLD = 0;  // colour of the previous sample
+    std::int16_t VXOLD = 0, VYOLD = 0;
+    bool PLANE1 = false;  // the slice directly above was skipped
+};
+
+struct RUNTYP {
+    std::int16_t PICNUM = 0;     // picture to draw; GETPARAMS maps values outside 1 ... 7 to 1
+    std::uint8_t CH = 0;         // the last key
+    bool DEMOON = false;         // demo mode
+    std::int32_t TIMSTART = 0;   // stopwatch, hundredths of a second
+};
+
+extern ONCETYP ONCE;
+extern PICTYP PIC;
+extern SWEEPTYP SWEEP;
+extern RUNTYP RUN;
+
+// Back to the state of a program that has just started (used between runs
+// of the picture cycle inside one test process).
+void STATERESET();

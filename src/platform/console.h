@@ -1,0 +1,25 @@
+// Console: keyboard, speaker, console text. Called by the program at any
+// time; the keyboard is polled, there are no callbacks.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// A key is waiting (nothing taken).
+bool KEYPRESSED();
+// The next key, waiting for one; an extended key arrives as 0, then its PC scan code.
+std::uint8_t READKEY();
+// Wait ms milliseconds.
+void DELAY(std::uint16_t ms);
+// Start a tone of hz hertz on the speaker; NOSOUND stops it.
+void SOUND(std::uint16_t hz);
+void NOSOUND();
+// The bell: a short tone; nothing is printed.
+void BELL();
+// One line of console text on stdout (a newline is added).
+void CONSOLELINE(std::string_view line);
+
+// Called by back ends: append a key code to the key queue.
+void KEYPUSH(std::uint8_t code);
+// Called by back ends and tests: empty the key queue.
+void KEYCLEAR();

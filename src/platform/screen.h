@@ -1,0 +1,29 @@
+// Read access to the framebuffer and its colours, for the back ends, the
+// PNG writer and tests. Valid between INITGRAPH and CLOSEGRAPH (width and
+// height are 0 outside).
+#pragma once
+
+#include <cstdint>
+
+struct RGBTYP {
+    std::uint8_t R, G, B;  // 0 ... 63 each, as the colour table holds them
+};
+
+// Framebuffer size in pixels.
+int SCRWIDTH();
+int SCRHEIGHT();
+// Row-major colour indices, SCRWIDTH() * SCRHEIGHT() bytes.
+const std::uint8_t* SCRPIXELS();
+// The colour index at (x, y) (0 outside the screen).
+std::uint8_t SCRPIXEL(int x, int y);
+// The colour that colour index i shows on this adapter (0 ... 63 components).
+// Modes with fewer than 16 colours keep every non-zero index visible.
+RGBTYP SCRCOLOUR(int index);
+// Grows by one at every change of pixels or colours; back ends present when it moved.
+std::uint64_t SCRVERSION();
+// True when the mode's pixels are not square (shown at 4:3).
+bool SCRNONSQUARE();
+
+// Adapter emulation: a custom screen of w x h pixels with 16 colours, used by
+// the render tool before DETECTGRAPH (VGA is reported with this size).
+void SCRCUSTOM(int w, int h);

@@ -1,0 +1,4 @@
+// Placeholder: the slice sweep is being written.
+#include "render/sweep.h"
+
+void PICTURE() {}
