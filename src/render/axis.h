@@ -1,11 +1,32 @@
 // The axis grid and the axis erase.
+//
+// The grid frames the sampled cube with three of its faces, the floor z = 0
+// and the walls x = 0 and y = 10 (grid coordinates 0 ... 10), each divided
+// ten by ten, in colour COLAXIS, and labels each axis with its direction.
+// The erase leaves on the screen only the points that the coverage map marks.
 #pragma once
 
 #include <cstdint>
 
-// The sample index of grid coordinate a (0 ... 10) for PLEN samples per edge.
+#include "common/ahide.h"
+#include "common/state.h"
+#include "render/hide.h"
+
+// The sample index of grid coordinate a (0 ... 10) for PLEN samples per edge:
+// 0 gives -1 and 10 gives PLEN, one index to spare on either side of the cube.
 std::int16_t AXISPOS(std::int16_t a, std::int16_t PLEN);
-// Draw the axis grid with its labels.
+
+// Draw one grid line in COLAXIS from grid point (x1, y1, z1) to (x2, y2, z2)
+// for the screen layout L; the result is the view position of the end point.
+VPOSTYP AXISLINE(const LAYOUTTYP& L, std::int16_t x1, std::int16_t y1, std::int16_t z1,
+                 std::int16_t x2, std::int16_t y2, std::int16_t z2);
+
+// Draw the axis grid with its labels for the current picture.
 void AXISDRAW();
+
+// Whether view position (VX, VY) keeps its pixel in the erase: it lies inside
+// the strict bounds 0 < VX < 512, -384 < VY < 128 and AHIDE marks it.
+bool AXISKEEP(const AHIDETYP& AHIDE, std::int32_t VX, std::int32_t VY);
+
 // Set every pixel that shows no plotted point to colour 0.
 void AXISERASE();
