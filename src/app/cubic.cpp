@@ -1,4 +1,111 @@
-// Placeholder: the picture cycle is being written.
+// The program: start-up, one pass per picture with its command wait, and
+// shut-down.
 #include "app/cubic.h"
 
-int CUBICMAIN(int, char**) { return 0; }
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/getch.h"
+#include "app/proginit.h"
+#include "common/consts.h"
+#include "common/fixed.h"
+#include "common/state.h"
+#include "params/getparams.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "platform/runtime.h"
+#include "render/axis.h"
+#include "render/sweep.h"
+#include "stopwatch/timer.h"
+
+namespace {
+
+constexpr std::string_view USAGE[] = {
+    "Usage: cubic3d [DRIVERDIR]",
+    "       cubic3d --help | --version",
+    "",
+    "Draws seven pictures of slices through the parameter space of the cubic",
+    "polynomials f(u) = u^3 - 3a^2 u + b, one after the other.",
+    "",
+    "  DRIVERDIR    directory of the graphics driver files (default: the",
+    "               current directory); further arguments are ignored",
+    "",
+    "Keys:",
+    "  Enter        next picture; during drawing: stop the drawing",
+    "  Esc, Ctrl-C  end the program; during drawing: stop the drawing",
+    "  A            erase everything but the plotted points",
+    "  T            hide the drawing time",
+    "  Space        pause; Space again goes on",
+    "  D            demo mode on or off: after 10 seconds without a key the",
+    "               grid is erased, after 10 more the next picture starts",
+    "  Letters work in lower case too; every other key rings the bell.",
+    "",
+    "Settings (environment):",
+    "  CUBIC3D_ADAPTER=vga|ega|cga|herc   graphics adapter to emulate (default vga)",
+    "  CUBIC3D_WINDOW=1                   a window instead of the full screen",
+};
+
+// a ... z become A ... Z; no other character changes.
+std::uint8_t UPCASE(std::uint8_t c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
+}
+
+// The wait after a picture: the first GETCH defaults to A, so that demo mode
+// erases the grid ten seconds after the picture, and every further one to
+// Enter, which moves on to the next picture. Ends on Enter or Esc.
+void COMMANDWAIT() {
+    std::uint8_t CHDEF = 'A';
+    do {
+        GETCH(CHDEF);
+        CHDEF = CR;
+        switch (UPCASE(RUN.CH)) {
+            case 0:
+            case CR:
+            case ESC:
+                break;
+            case 'A':
+                AXISERASE();
+                break;
+            case 'T':
+                TIMER(0);
+                break;
+            default:
+                BELL();
+                break;
+        }
+    } while (RUN.CH != CR && RUN.CH != ESC);
+}
+
+}  // namespace
+
+int CUBICMAIN(int argc, char** argv) {
+    RTARGS(argc, argv);
+    const std::string arg = PARAMSTR(1);
+    if (arg == "--help") {
+        for (const std::string_view line : USAGE) {
+            CONSOLELINE(line);
+        }
+        return 0;
+    }
+    if (arg == "--version") {
+        CONSOLELINE("cubic3d " C3_VERSION);
+        return 0;
+    }
+    PROGINIT();
+    RUN.PICNUM = 0;
+    do {
+        CLEARDEVICE();
+        GETPARAMS();
+        AXISDRAW();
+        PICTURE();
+        // The end-of-picture beep, after a finished or a stopped drawing alike.
+        SOUND(440);
+        DELAY(50);
+        NOSOUND();
+        COMMANDWAIT();
+        RUN.PICNUM = NARROW16(RUN.PICNUM + 1);
+    } while (RUN.CH != ESC);
+    PROGEXIT();
+    return 0;
+}

@@ -1,7 +1,156 @@
-// Placeholder: the presets are being written.
+// The seven built-in presets, the fixed-point frame derived from a preset and
+// the screen layout, and the normal form of the slice pattern.
 #include "params/getparams.h"
 
-PARAMTYP PRESET(int) { return {}; }
-FRAMETYP FRAMEOF(PARAMTYP&, std::int16_t) { return {}; }
-std::string SLICENORM(std::string_view) { return "*"; }
-void GETPARAMS() {}
+#include "common/consts.h"
+#include "common/fixed.h"
+#include "common/numstr.h"
+#include "common/pstr.h"
+#include "common/round.h"
+#include "platform/graph.h"
+
+namespace {
+
+// Pictures 1, 3 and 7 start from the same row; picture 3 differs only in the
+// renderer (imaginary part of b twice its real part), picture 7 in ITERMIN and
+// in the renderer (orbit from b).
+PARAMTYP PRESETBASE() {
+    PARAMTYP p;
+    p.XBEG_R = -1.25;
+    p.XDIR = 1;
+    p.YBEG_R = -1.25;
+    p.YDIR = 1;
+    p.ZBEG_R = 1.25;
+    p.ZDIR = -1;
+    p.TBEG_R = 0;
+    p.LEN_R = 2.5;
+    p.ITERMAX = 11;
+    p.ITERMIN = 9;
+    p.FILLED = true;
+    p.COLSTEP = 1;
+    p.SLICES = "";
+    return p;
+}
+
+// Pictures 5 and 6: a small cube near a = 0.7 - 0.17i, differing only in the
+// slice pattern.
+PARAMTYP PRESETZOOM() {
+    PARAMTYP p;
+    p.XBEG_R = 0.7;
+    p.XDIR = 1;
+    p.YBEG_R = -0.17;
+    p.YDIR = 1;
+    p.ZBEG_R = 0;
+    p.ZDIR = 1;
+    p.TBEG_R = 0;
+    p.LEN_R = 0.07;
+    p.ITERMAX = 50;
+    p.ITERMIN = 9;
+    p.FILLED = false;
+    p.COLSTEP = 5;
+    p.SLICES = "";
+    return p;
+}
+
+// A real start value or length as a fixed-point value: [r * 4096], stored in
+// 16 bits (every preset value fits).
+std::int16_t TOFIX(double r) {
+    return NARROW16(ROUNDHALF(r * static_cast<double>(NORM)));
+}
+
+// A direction sign as the renderer reads it: -1 when negative, else +1.
+std::int16_t DIRSIGN(std::int16_t dir) {
+    return dir < 0 ? -1 : 1;
+}
+
+}  // namespace
+
+PARAMTYP PRESET(int n) {
+    PARAMTYP p;
+    switch (n) {
+        case 2:
+            p = PRESETBASE();
+            p.XBEG_R = 1.25;
+            p.XDIR = -1;
+            p.YBEG_R = 1.25;
+            p.YDIR = -1;
+            p.TBEG_R = 1.37;
+            p.ITERMIN = 7;
+            break;
+        case 4:
+            p = PRESETBASE();
+            p.XBEG_R = -0.25;
+            p.YBEG_R = -1.0;
+            p.ZBEG_R = 0.25;
+            p.LEN_R = 1.5;
+            p.ITERMAX = 14;
+            p.ITERMIN = 5;
+            p.SLICES = std::string(8, '*') + std::string(15, '-');
+            break;
+        case 5:
+            p = PRESETZOOM();
+            break;
+        case 6:
+            p = PRESETZOOM();
+            p.SLICES = std::string(5, '*') + std::string(51, '-');
+            break;
+        case 7:
+            p = PRESETBASE();
+            p.ITERMIN = 7;
+            break;
+        default:
+            // 1 and 3; a number outside the table gets preset 1, as in GETPARAMS.
+            p = PRESETBASE();
+            break;
+    }
+    return p;
+}
+
+FRAMETYP FRAMEOF(PARAMTYP& p, std::int16_t PLEN) {
+    FRAMETYP f;
+    f.XBEG = TOFIX(p.XBEG_R);
+    p.XDIR = DIRSIGN(p.XDIR);
+    f.YBEG = TOFIX(p.YBEG_R);
+    p.YDIR = DIRSIGN(p.YDIR);
+    f.ZBEG = TOFIX(p.ZBEG_R);
+    p.ZDIR = DIRSIGN(p.ZDIR);
+    f.TBEG = TOFIX(p.TBEG_R);
+    f.LEN = TOFIX(p.LEN_R);
+    // The step is the edge length divided as reals, then rounded: 287 / 82 =
+    // 3.5 gives 4, not the 3 of an integer division.
+    const std::int32_t step = ROUNDHALF(static_cast<double>(f.LEN) / static_cast<double>(PLEN));
+    f.XSTEP = NARROW16(p.XDIR * step);
+    f.YSTEP = NARROW16(p.YDIR * step);
+    f.ZSTEP = NARROW16(p.ZDIR * step);
+    return f;
+}
+
+std::string SLICENORM(std::string_view pattern) {
+    // A pattern is a length-counted string: only its first 255 characters
+    // exist, so a "/" beyond them is not the last character.
+    std::string s(pattern.substr(0, STRMAX));
+    if (s.empty()) {
+        s = "*";
+    }
+    if (s.back() == '/') {
+        // Use the pattern once from the bottom up and skip every slice above it.
+        s.pop_back();
+        s.resize(STRMAX, '-');
+    }
+    for (char& c : s) {
+        const auto code = static_cast<unsigned char>(c);
+        c = (code <= 32 || c == '-' || c == '_') ? '-' : '*';
+    }
+    return s;
+}
+
+void GETPARAMS() {
+    if (RUN.PICNUM < 1 || RUN.PICNUM > 7) {
+        RUN.PICNUM = 1;
+    }
+    PIC.P = PRESET(RUN.PICNUM);
+    PIC.F = FRAMEOF(PIC.P, ONCE.LAYOUT.PLEN);
+    PIC.P.SLICES = SLICENORM(PIC.P.SLICES);
+    SETCOLOR(COLAXIS);
+    OUTTEXTXY(0, 0, STRCAT("Bild ", NUMSTR(RUN.PICNUM, 1, 0)));
+}
