@@ -1,10 +1,95 @@
 // The orbit test: for how many steps the orbit of f(u) = u^3 - 3a^2 u + b
 // stays bounded, in 16-bit fixed point (see common/fixed.h).
+//
+// Every value is a 16-bit fixed-point value held in int32_t; products are
+// exact in 32 bits and rescaled by an arithmetic shift right by LDNORM. A
+// result that does not fit back into 16 bits is an escape: the orbit has left
+// the representable range and the test ends with the count reached so far.
+// No floating point, no division.
 #pragma once
 
 #include <cstdint>
 
+#include "common/fixed.h"
+
+// Observer of ORBITSEQ. START is called once the set-up has succeeded, with
+// 3 Im(a^2), Re(a^2) and the start point; STEP after every completed
+// iteration with the new point. The renderer uses NOOBS, which costs nothing.
+struct NOOBS {
+    void START(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+    void STEP(std::int32_t, std::int32_t) {}
+};
+
+// ITERATIONS for a = AR + i AI, b = BR + i BI, reporting to OBS on the way;
+// the orbit starts at b when FROMB (picture 7), otherwise at -a.
+template <class OBSTYP>
+inline std::int16_t ORBITSEQ(std::int16_t AR, std::int16_t AI, std::int16_t BR, std::int16_t BI,
+                             bool FROMB, std::int16_t ITERMAX, OBSTYP& OBS) {
+    const std::int32_t ar = AR, ai = AI, br = BR, bi = BI;
+
+    // 6 AR is formed as a 16-bit value before the multiplication, as the
+    // 16-bit machine word does: it wraps for |AR| >= 5462. Every sample of
+    // the presets keeps |AR| <= 5201, where the factor is exact.
+    const std::int32_t AR6 = NARROW16(6 * ar);
+    const std::int32_t ARAI6 = SAR(AR6 * ai, LDNORM);  // 3 Im(a^2)
+    if (!FITS16(ARAI6)) {
+        return 0;
+    }
+    const std::int32_t AR2_AI2 = SAR(ar * ar - ai * ai, LDNORM);  // Re(a^2)
+    if (!FITS16(AR2_AI2)) {
+        return 0;
+    }
+
+    // -AR of -32768 is held exactly as 32768; such a start point fails the
+    // escape test at once.
+    std::int32_t UR = FROMB ? br : -ar;
+    std::int32_t UI = FROMB ? bi : -ai;
+    OBS.START(ARAI6, AR2_AI2, UR, UI);
+
+    std::int32_t ITERATIONS = 0;
+    for (;;) {
+        // The two squares serve the escape test and both factors. Each is at
+        // most 2^30 before the shift; once the test has passed, |UR| and |UI|
+        // are below 8192, so no product below reaches 2^28.
+        const std::int32_t sr = SAR(UR * UR, LDNORM);
+        const std::int32_t si = SAR(UI * UI, LDNORM);
+        if (sr + si >= 4 * NORM) {
+            break;  // |u| >= 2
+        }
+        const std::int32_t fr = sr - 3 * (si + AR2_AI2);
+        if (!FITS16(fr)) {
+            break;
+        }
+        // The sum of the two products is shifted as a whole.
+        const std::int32_t UT = br + SAR(fr * UR + ARAI6 * UI, LDNORM);
+        if (!FITS16(UT)) {
+            break;
+        }
+        const std::int32_t fi = si - 3 * (sr - AR2_AI2);
+        if (!FITS16(fi)) {
+            break;
+        }
+        UI = bi - SAR(fi * UI + ARAI6 * UR, LDNORM);  // from the old UI and UR
+        if (!FITS16(UI)) {
+            break;
+        }
+        UR = UT;
+        ++ITERATIONS;
+        OBS.STEP(UR, UI);
+        // The limit test follows the iteration: the loop runs at least once,
+        // and the point of the last permitted iteration is never tested.
+        if (ITERATIONS >= ITERMAX) {
+            break;
+        }
+    }
+    // At most max(ITERMAX, 1), so it fits.
+    return NARROW16(ITERATIONS);
+}
+
 // ITERATIONS for a = AR + i AI, b = BR + i BI; the orbit starts at b when
 // FROMB (picture 7), otherwise at -a.
-std::int16_t ORBIT(std::int16_t AR, std::int16_t AI, std::int16_t BR, std::int16_t BI, bool FROMB,
-                   std::int16_t ITERMAX);
+inline std::int16_t ORBIT(std::int16_t AR, std::int16_t AI, std::int16_t BR, std::int16_t BI,
+                          bool FROMB, std::int16_t ITERMAX) {
+    NOOBS OBS;
+    return ORBITSEQ(AR, AI, BR, BI, FROMB, ITERMAX, OBS);
+}
