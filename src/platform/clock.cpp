@@ -1,6 +1,24 @@
-// Placeholder: the platform core is being written.
+// Clock: the time of day from the back end, split into its fields.
 #include "platform/clock.h"
 
-void GETTIME(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& c) {
-    h = m = s = c = 0;
+#include "platform/i_backend.h"
+
+namespace {
+
+constexpr std::int32_t HUNDREDTHSPERDAY = 24 * 60 * 60 * 100;
+
+}  // namespace
+
+void GETTIME(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
+             std::uint16_t& hundredths) {
+    // Back ends give 0 ... 8 639 999; folding into one day keeps the fields
+    // in range whatever they give.
+    std::int32_t t = I_TIMEOFDAY() % HUNDREDTHSPERDAY;
+    if (t < 0) {
+        t += HUNDREDTHSPERDAY;
+    }
+    hundredths = static_cast<std::uint16_t>(t % 100);
+    second = static_cast<std::uint16_t>(t / 100 % 60);
+    minute = static_cast<std::uint16_t>(t / 6000 % 60);
+    hour = static_cast<std::uint16_t>(t / 360000);
 }

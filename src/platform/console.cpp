@@ -1,12 +1,61 @@
-// Placeholder: the platform core is being written.
+// Console core: the key queue between the back end and the program, the
+// speaker and the console text.
 #include "platform/console.h"
 
-bool KEYPRESSED() { return false; }
-std::uint8_t READKEY() { return 27; }
-void DELAY(std::uint16_t) {}
-void SOUND(std::uint16_t) {}
-void NOSOUND() {}
-void BELL() {}
-void CONSOLELINE(std::string_view) {}
-void KEYPUSH(std::uint8_t) {}
-void KEYCLEAR() {}
+#include <cstdio>
+#include <deque>
+
+#include "platform/i_backend.h"
+
+namespace {
+
+std::deque<std::uint8_t> KEYS;
+CONSOLETAPTYP TAP = nullptr;
+
+}  // namespace
+
+bool KEYPRESSED() {
+    I_POLL();
+    return !KEYS.empty();
+}
+
+std::uint8_t READKEY() {
+    while (KEYS.empty()) {
+        I_WAIT();
+    }
+    const std::uint8_t code = KEYS.front();
+    KEYS.pop_front();
+    return code;
+}
+
+void DELAY(std::uint16_t ms) {
+    I_DELAY(ms);
+}
+void SOUND(std::uint16_t hz) {
+    I_TONE(hz);
+}
+void NOSOUND() {
+    I_TONE(0);
+}
+void BELL() {
+    I_BELL();
+}
+
+void CONSOLELINE(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    if (TAP != nullptr) {
+        TAP(line);
+    }
+}
+
+void KEYPUSH(std::uint8_t code) {
+    KEYS.push_back(code);
+}
+void KEYCLEAR() {
+    KEYS.clear();
+}
+void CONSOLETAP(CONSOLETAPTYP tap) {
+    TAP = tap;
+}

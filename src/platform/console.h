@@ -23,3 +23,7 @@ void CONSOLELINE(std::string_view line);
 void KEYPUSH(std::uint8_t code);
 // Called by back ends and tests: empty the key queue.
 void KEYCLEAR();
+// Called by back ends: a function that also gets every CONSOLELINE line
+// (the headless back end records them); nullptr for none.
+using CONSOLETAPTYP = void (*)(std::string_view line);
+void CONSOLETAP(CONSOLETAPTYP tap);

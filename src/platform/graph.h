@@ -20,7 +20,10 @@ constexpr std::int16_t GROK = 0, GRNOTDETECTED = -2, GRFILENOTFOUND = -3, GRINVA
 
 // Start-up: report the adapter and its best mode (-2 and a pending -2 when there is none).
 void DETECTGRAPH(std::int16_t& driver, std::int16_t& mode);
-// Start-up: enter graphics mode; path is the driver directory (empty = current). Sets GRAPHRESULT.
+// Start-up: enter graphics mode; path is the driver directory (empty = current). Sets GRAPHRESULT:
+// GRNOTDETECTED for a driver that is not emulated or when there is no display, GRFILENOTFOUND
+// when path is not empty and not an existing directory, GRINVALIDMODE for a mode the driver lacks.
+// On failure graphics stay closed; driver and mode are left as given.
 void INITGRAPH(std::int16_t& driver, std::int16_t& mode, const std::string& path);
 // Start-up: the pending error code, which is reset to GROK by reading it.
 std::int16_t GRAPHRESULT();
@@ -40,6 +43,7 @@ void SETPALETTE(std::int16_t index, std::int16_t entry);
 // Colour-table entry -> red, green, blue, each 0 ... 63.
 void SETRGBPALETTE(std::int16_t entry, std::int16_t r, std::int16_t g, std::int16_t b);
 
+// Colours given to SETCOLOR and PUTPIXEL are taken modulo 16 (their low four bits).
 // Drawing colour of LINE and OUTTEXTXY.
 void SETCOLOR(std::int16_t colour);
 // Text in the 8 x 8 font, its top-left corner at (x, y); only glyph pixels are drawn.

@@ -8,7 +8,8 @@
 // INITGRAPH: open the screen for a w x h framebuffer; GROK, or GRNOTDETECTED
 // when no display can be had.
 std::int16_t I_OPEN(int w, int h);
-// CLOSEGRAPH: close the screen.
+// CLOSEGRAPH: close the screen. Every CLOSEGRAPH calls it, also when the
+// screen is closed already (then there is nothing to close).
 void I_CLOSE();
 // KEYPRESSED: handle pending window and input events (keys go to KEYPUSH),
 // present a changed framebuffer; does not block.

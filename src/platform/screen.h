@@ -19,11 +19,15 @@ std::uint8_t SCRPIXEL(int x, int y);
 // The colour that colour index i shows on this adapter (0 ... 63 components).
 // Modes with fewer than 16 colours keep every non-zero index visible.
 RGBTYP SCRCOLOUR(int index);
-// Grows by one at every change of pixels or colours; back ends present when it moved.
+// Grows at every drawing operation and every change of colours (by one per
+// call, whether or not a pixel changed); back ends present when it moved. A
+// plain counter: the graphics core is used from one thread only.
 std::uint64_t SCRVERSION();
 // True when the mode's pixels are not square (shown at 4:3).
 bool SCRNONSQUARE();
 
 // Adapter emulation: a custom screen of w x h pixels with 16 colours, used by
-// the render tool before DETECTGRAPH (VGA is reported with this size).
+// the render tool before DETECTGRAPH (VGA is reported with this size, and
+// INITGRAPH(VGA, VGAHI) opens it; above 32768 pixels either way it fails with
+// GRINVALIDMODE). A size of 0 or below returns to the emulated adapter.
 void SCRCUSTOM(int w, int h);

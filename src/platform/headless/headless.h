@@ -45,7 +45,9 @@ const std::vector<std::uint64_t>& HLBELLS();
 const std::vector<std::string>& HLCONSOLE();
 
 // Run fn (typically the program's entry point) and return its exit code:
-// what HALT was given, fn's own result, or HLSTALLED.
+// what HALT was given, fn's own result, or HLSTALLED. Outside HLRUN, HALT
+// ends the process with its code, and a stalled wait throws
+// std::runtime_error.
 int HLRUN(const std::function<int()>& fn);
 
 // Called on every DELAY, READKEY wait and KEYPRESSED poll, with the virtual
