@@ -100,7 +100,7 @@ void PROGINIT() {
         SETRGBPALETTE(k, RGBLEVEL(c.R, j), RGBLEVEL(c.G, j), RGBLEVEL(c.B, j));
     }
     // GETMEM ends the program with 203 itself when the block cannot be had.
-    ONCE.AHIDOLDPTR = static_cast<AHIDETYP*>(GETMEM(sizeof(AHIDETYP)));
+    ONCE.AHIDOLDPTR = static_cast<AHIDETYP*>(GETMEM(sizeof(AHIDETYP), "the coverage snapshot"));
     // Whatever was typed before or during start-up is dropped.
     while (KEYPRESSED()) {
         RUN.CH = READKEY();

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "app/proginit.h"
+#include "app/progrun.h"
+#include "platform/graph.h"
+#include "platform/headless/headless.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -182,6 +189,74 @@ TEST(SLICENORM, NormalForms) {
     for (const SliceCase& c : cases) {
         EXPECT_EQ(SLICENORM(c.in), c.out) << c.what;
     }
+}
+
+// --- GETPARAMS on the headless back end -------------------------------------
+
+std::vector<std::uint8_t> ScreenNow() {
+    const std::uint8_t* p = SCRPIXELS();
+    return std::vector<std::uint8_t>(p, p + SCRWIDTH() * SCRHEIGHT());
+}
+
+struct PicCase {
+    std::int16_t PICNUM;  // before GETPARAMS
+    std::int16_t shown;   // preset loaded and number in the caption
+    std::int16_t XSTEP;   // at PLEN 238
+    std::size_t slices;   // length of the normal pattern
+};
+
+TEST(GETPARAMS, LoadsThePresetAndWritesTheCaption) {
+    const PicCase cases[] = {
+        {0, 1, 43, 1},  {1, 1, 43, 1},  {2, 2, -43, 1},     {3, 3, 43, 1},
+        {4, 4, 26, 23}, {5, 5, 1, 1},   {6, 6, 1, 56},      {7, 7, 43, 1},
+        {8, 1, 43, 1},  {-5, 1, 43, 1}, {-32768, 1, 43, 1}, {32767, 1, 43, 1},
+    };
+    HLRESET();
+    ASSERT_EQ(RUNPROGINIT(), STARTED);
+    ASSERT_EQ(ONCE.LAYOUT.PLEN, 238);
+    for (const PicCase& c : cases) {
+        SCOPED_TRACE("PICNUM " + std::to_string(c.PICNUM));
+        CLEARDEVICE();
+        RUN.PICNUM = c.PICNUM;
+        GETPARAMS();
+        EXPECT_EQ(RUN.PICNUM, c.shown);
+        const PARAMTYP want = PRESET(c.shown);
+        EXPECT_EQ(PIC.P.ITERMIN, want.ITERMIN);
+        EXPECT_EQ(PIC.P.TBEG_R, want.TBEG_R);
+        EXPECT_EQ(PIC.F.XSTEP, c.XSTEP);
+        EXPECT_EQ(PIC.P.SLICES.size(), c.slices);
+        EXPECT_EQ(PIC.P.SLICES, SLICENORM(want.SLICES));
+        const std::vector<std::uint8_t> shot = ScreenNow();
+        // The same text written by hand on a cleared screen.
+        CLEARDEVICE();
+        SETCOLOR(10);
+        OUTTEXTXY(0, 0, "Bild " + std::to_string(c.shown));
+        const std::vector<std::uint8_t> reference = ScreenNow();
+        EXPECT_EQ(shot, reference);
+        std::size_t lit = 0;
+        for (std::uint8_t v : reference) {
+            lit += v == 10 ? 1 : 0;
+        }
+        EXPECT_GT(lit, 0u);
+    }
+    PROGEXIT();
+}
+
+TEST(GETPARAMS, NoValueCarriesOverFromThePictureBefore) {
+    HLRESET();
+    ASSERT_EQ(RUNPROGINIT(), STARTED);
+    RUN.PICNUM = 6;
+    GETPARAMS();
+    PIC.P.XDIR = 0;
+    RUN.PICNUM = 1;
+    GETPARAMS();
+    EXPECT_EQ(PIC.P.SLICES, "*");
+    EXPECT_TRUE(PIC.P.FILLED);
+    EXPECT_EQ(PIC.P.COLSTEP, 1);
+    EXPECT_EQ(PIC.P.ITERMAX, 11);
+    EXPECT_EQ(PIC.P.XDIR, 1);
+    EXPECT_EQ(PIC.F.ZSTEP, -43);
+    PROGEXIT();
 }
 
 }  // namespace
