@@ -1,0 +1,195 @@
+// Keys: SDL key events as the PC keyboard's codes. Ordinary characters come
+// from text-input events, so Shift and the keyboard layout are respected;
+// the keys that type nothing come from key-down events, an extended key as
+// 0 followed by its PC scan code.
+#include "platform/sdl/i_sdl.h"
+
+namespace {
+
+I_KEYTYP CODES1(std::uint8_t c) {
+    I_KEYTYP k;
+    k.N = 1;
+    k.CODE[0] = c;
+    return k;
+}
+
+I_KEYTYP EXTENDED(std::uint8_t scan) {
+    I_KEYTYP k;
+    k.N = 2;
+    k.CODE[0] = 0;
+    k.CODE[1] = scan;
+    return k;
+}
+
+I_KEYTYP ACTION(I_KEYACT act) {
+    I_KEYTYP k;
+    k.ACT = act;
+    return k;
+}
+
+// PC scan code of a key that types nothing, 0 when it has none.
+std::uint8_t SCANCODE(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_F1:
+            return 59;
+        case SDLK_F2:
+            return 60;
+        case SDLK_F3:
+            return 61;
+        case SDLK_F4:
+            return 62;
+        case SDLK_F5:
+            return 63;
+        case SDLK_F6:
+            return 64;
+        case SDLK_F7:
+            return 65;
+        case SDLK_F8:
+            return 66;
+        case SDLK_F9:
+            return 67;
+        case SDLK_F10:
+            return 68;
+        case SDLK_F11:
+            return 133;
+        case SDLK_F12:
+            return 134;
+        case SDLK_HOME:
+            return 71;
+        case SDLK_UP:
+            return 72;
+        case SDLK_PAGEUP:
+            return 73;
+        case SDLK_LEFT:
+            return 75;
+        case SDLK_RIGHT:
+            return 77;
+        case SDLK_END:
+            return 79;
+        case SDLK_DOWN:
+            return 80;
+        case SDLK_PAGEDOWN:
+            return 81;
+        case SDLK_INSERT:
+            return 82;
+        case SDLK_DELETE:
+            return 83;
+        default:
+            return 0;
+    }
+}
+
+// The keypad with NumLock off is the cursor block; with NumLock on it types
+// digits, which arrive as text.
+std::uint8_t KEYPADSCAN(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_KP_7:
+            return 71;
+        case SDLK_KP_8:
+            return 72;
+        case SDLK_KP_9:
+            return 73;
+        case SDLK_KP_4:
+            return 75;
+        case SDLK_KP_6:
+            return 77;
+        case SDLK_KP_1:
+            return 79;
+        case SDLK_KP_2:
+            return 80;
+        case SDLK_KP_3:
+            return 81;
+        case SDLK_KP_0:
+            return 82;
+        case SDLK_KP_PERIOD:
+            return 83;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+I_KEYTYP I_KEYDOWN(SDL_Keycode sym, std::uint16_t mod, bool repeat) {
+    const bool ctrl = (mod & KMOD_CTRL) != 0;
+    const bool alt = (mod & KMOD_ALT) != 0;
+    const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+
+    // Alt+Enter, Print Screen and Ctrl+Break belong to the back end; a held
+    // key does not toggle or save again.
+    if (enter && alt) {
+        return repeat ? I_KEYTYP{} : ACTION(I_KEYACT::FULLSCREEN);
+    }
+    if (sym == SDLK_PRINTSCREEN) {
+        return repeat ? I_KEYTYP{} : ACTION(I_KEYACT::PRINTSCREEN);
+    }
+    if (sym == SDLK_CANCEL || (sym == SDLK_PAUSE && ctrl)) {
+        return ACTION(I_KEYACT::BREAK);
+    }
+
+    if (enter) {
+        return CODES1(13);
+    }
+    switch (sym) {
+        case SDLK_ESCAPE:
+            return CODES1(27);
+        case SDLK_BACKSPACE:
+            return CODES1(8);
+        case SDLK_TAB:
+            return CODES1(9);
+        default:
+            break;
+    }
+    // With Ctrl held no text arrives; Ctrl+letter is the control code 1 ... 26.
+    if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {
+        return CODES1(static_cast<std::uint8_t>(sym - SDLK_a + 1));
+    }
+    if (const std::uint8_t scan = SCANCODE(sym); scan != 0) {
+        return EXTENDED(scan);
+    }
+    if ((mod & KMOD_NUM) == 0) {
+        if (const std::uint8_t scan = KEYPADSCAN(sym); scan != 0) {
+            return EXTENDED(scan);
+        }
+    }
+    return {};
+}
+
+std::vector<std::uint8_t> I_TEXTCODES(std::string_view utf8) {
+    std::vector<std::uint8_t> codes;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        // Length of the sequence and the bits of its lead byte; a stray or
+        // invalid byte is skipped alone.
+        std::size_t len = 1;
+        std::uint32_t cp = lead;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            len = 2;
+            cp = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            len = 3;
+            cp = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            len = 4;
+            cp = lead & 0x07u;
+        } else if (lead >= 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t got = 1;
+        while (got < len && i + got < utf8.size() &&
+               (static_cast<unsigned char>(utf8[i + got]) & 0xC0u) == 0x80u) {
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + got]) & 0x3Fu);
+            ++got;
+        }
+        i += got;
+        if (got != len) {
+            continue;  // cut-off sequence
+        }
+        if ((cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA0 && cp <= 0xFF)) {
+            codes.push_back(static_cast<std::uint8_t>(cp));
+        }
+    }
+    return codes;
+}
