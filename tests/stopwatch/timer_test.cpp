@@ -1,0 +1,173 @@
+#include "stopwatch/timer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/getch.h"
+#include "common/state.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+#include "platform/headless/headless.h"
+#include "platform/screen.h"
+
+namespace {
+
+constexpr std::int32_t HOUR = 60 * 60 * 100;  // hundredths
+
+void FRESHGRAPH() {
+    HLRESET();
+    std::int16_t driver = 0;
+    std::int16_t mode = 0;
+    DETECTGRAPH(driver, mode);
+    INITGRAPH(driver, mode, "");
+    ASSERT_EQ(GRAPHRESULT(), GROK);
+}
+
+// The bottom text row, shared by the time line and the demo label.
+std::vector<std::uint8_t> BOTTOMROW() {
+    std::vector<std::uint8_t> row;
+    for (int y = GETMAXY() - 8; y < GETMAXY(); ++y) {
+        for (int x = 0; x <= GETMAXX(); ++x) {
+            row.push_back(SCRPIXEL(x, y));
+        }
+    }
+    return row;
+}
+
+// What the bottom row shows with only this text in colour 10 on black. Draws
+// on the screen, which is cleared again.
+std::vector<std::uint8_t> TEXTROW(std::string_view text) {
+    CLEARDEVICE();
+    SETCOLOR(10);
+    OUTTEXTXY(0, static_cast<std::int16_t>(GETMAXY() - 8), text);
+    std::vector<std::uint8_t> row = BOTTOMROW();
+    CLEARDEVICE();
+    return row;
+}
+
+// The bottom row all black.
+std::vector<std::uint8_t> BLANKROW() {
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(8 * (GETMAXX() + 1)), 0);
+}
+
+TEST(TIMESTR, MinutesAndSecondsRoundedAfterTheSplit) {
+    struct Case {
+        std::int32_t elapsed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0' 0.0\""},
+        {70, "0' 0.7\""},
+        {1234, "0' 12.3\""},
+        {5994, "0' 59.9\""},
+        {5996, "0' 60.0\""},  // not 1' 0.0"
+        {5999, "0' 60.0\""},
+        {6000, "1' 0.0\""},
+        {12344, "2' 3.4\""},
+        {12346, "2' 3.5\""},
+        {450000, "75' 0.0\""},  // minutes are not split into hours
+        {8639999, "1439' 60.0\""},
+        // An exact half tenth goes up.
+        {995, "0' 10.0\""},
+        {5, "0' 0.1\""},
+        {5995, "0' 60.0\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TIMESTR(c.elapsed), c.text) << c.elapsed;
+    }
+}
+
+TEST(TIMER, StartDrawsNothingAndStopShowsTheElapsedTime) {
+    FRESHGRAPH();
+    const std::vector<std::uint8_t> shown = TEXTROW("Zeit = 1' 2.3\"");
+    TIMER(1);
+    EXPECT_EQ(RUN.TIMSTART, 12 * HOUR);
+    EXPECT_EQ(BOTTOMROW(), BLANKROW());
+    DELAY(62300);
+    TIMER(2);
+    EXPECT_EQ(RUN.TIMSTART, 6230);
+    EXPECT_EQ(BOTTOMROW(), shown);
+}
+
+TEST(TIMER, StartAndStopWithinOneHundredth) {
+    FRESHGRAPH();
+    const std::vector<std::uint8_t> shown = TEXTROW("Zeit = 0' 0.0\"");
+    TIMER(1);
+    DELAY(5);
+    TIMER(2);
+    EXPECT_EQ(RUN.TIMSTART, 0);
+    EXPECT_EQ(BOTTOMROW(), shown);
+}
+
+TEST(TIMER, ADrawingPastMidnight) {
+    FRESHGRAPH();
+    HLSETTIMEOFDAY(24 * HOUR - 50);  // 23:59:59.50
+    const std::vector<std::uint8_t> shown = TEXTROW("Zeit = 0' 0.7\"");
+    TIMER(1);
+    EXPECT_EQ(RUN.TIMSTART, 24 * HOUR - 50);
+    DELAY(700);  // 00:00:00.20
+    TIMER(2);
+    EXPECT_EQ(RUN.TIMSTART, 70);
+    EXPECT_EQ(BOTTOMROW(), shown);
+}
+
+// Hiding writes the line again in colour 0 from the elapsed time of the stop:
+// it reads no clock, so however much later it comes, it erases exactly what
+// the stop wrote.
+TEST(TIMER, HidingReadsNoClock) {
+    FRESHGRAPH();
+    TIMER(1);
+    DELAY(1230);
+    TIMER(2);
+    ASSERT_EQ(RUN.TIMSTART, 123);
+    DELAY(45000);
+    TIMER(0);
+    EXPECT_EQ(RUN.TIMSTART, 123);
+    EXPECT_EQ(BOTTOMROW(), BLANKROW());
+}
+
+// A second hide writes the same texts in colour 0 once more: nothing changes,
+// not even the points around the line.
+TEST(TIMER, HidingTwiceChangesNothing) {
+    FRESHGRAPH();
+    TIMER(1);
+    DELAY(4560);
+    TIMER(2);
+    PUTPIXEL(200, static_cast<std::int16_t>(GETMAXY() - 4), 7);
+    PUTPIXEL(300, 100, 3);
+    TIMER(0);
+    const std::vector<std::uint8_t> once(SCRPIXELS(), SCRPIXELS() + SCRWIDTH() * SCRHEIGHT());
+    TIMER(0);
+    const std::vector<std::uint8_t> twice(SCRPIXELS(), SCRPIXELS() + SCRWIDTH() * SCRHEIGHT());
+    EXPECT_EQ(once, twice);
+    EXPECT_EQ(SCRPIXEL(200, GETMAXY() - 4), 7);
+    EXPECT_EQ(SCRPIXEL(300, 100), 3);
+    EXPECT_EQ(RUN.TIMSTART, 456);
+}
+
+// The demo label shares the row: a stop or a hide erases it first, and demo
+// mode stays as it is.
+TEST(TIMER, StopAndHideEraseTheDemoLabel) {
+    for (const std::int16_t mode : {std::int16_t{2}, std::int16_t{0}}) {
+        SCOPED_TRACE(mode);
+        FRESHGRAPH();
+        const std::vector<std::uint8_t> shown = TEXTROW("Zeit = 0' 3.0\"");
+        TIMER(1);
+        DELAY(3000);
+        if (mode == 0) {
+            TIMER(2);
+        }
+        DEMOTOGG(2);  // the label on top of whatever the row shows
+        ASSERT_NE(BOTTOMROW(), mode == 0 ? shown : BLANKROW());
+        TIMER(mode);
+        EXPECT_EQ(BOTTOMROW(), mode == 2 ? shown : BLANKROW());
+        EXPECT_TRUE(RUN.DEMOON);
+        EXPECT_EQ(RUN.TIMSTART, 300);
+    }
+}
+
+}  // namespace
