@@ -97,7 +97,7 @@ bool WRITEFD(int fd, const std::string& name, std::string& error) {
     }
     std::string why;
     bool ok = PNGWRITE(f, why);
-    if (ok && (std::fflush(f) != 0 || fsync(fileno(f)) != 0)) {
+    if (ok && fsync(fileno(f)) != 0) {
         why = std::strerror(errno);
         ok = false;
     }
@@ -131,8 +131,9 @@ bool PNGWRITE(std::FILE* f, std::string& error) {
         error = err.TEXT;
         return false;
     }
-    if (std::ferror(f)) {
-        error = "write error";
+    // Flushed here, so that a full disk shows up as a failure of this call.
+    if (std::fflush(f) != 0 || std::ferror(f)) {
+        error = std::strerror(errno);
         return false;
     }
     return true;
