@@ -23,7 +23,8 @@ void DETECTGRAPH(std::int16_t& driver, std::int16_t& mode);
 // Start-up: enter graphics mode; path is the driver directory (empty = current). Sets GRAPHRESULT:
 // GRNOTDETECTED for a driver that is not emulated or when there is no display, GRFILENOTFOUND
 // when path is not empty and not an existing directory, GRINVALIDMODE for a mode the driver lacks.
-// On failure graphics stay closed; driver and mode are left as given.
+// On failure graphics stay closed; driver and mode are left as given. With graphics open it
+// closes them first, as CLOSEGRAPH does.
 void INITGRAPH(std::int16_t& driver, std::int16_t& mode, const std::string& path);
 // Start-up: the pending error code, which is reset to GROK by reading it.
 std::int16_t GRAPHRESULT();
