@@ -8,6 +8,7 @@
 
 #include "app/progrun.h"
 #include "common/state.h"
+#include "platform/console.h"
 #include "platform/graph.h"
 
 namespace {
@@ -188,6 +189,50 @@ TEST(CUBICMAIN, THidesTheTimeLineInEitherCase) {
         EXPECT_GT(COUNTCOLOUR(once, W, 0, 0, 48, 8, 10), 0);
         EXPECT_EQ(once, twice);
         EXPECT_TRUE(HLBELLS().empty());
+    }
+}
+
+// A key pressed while the first picture is drawn only stops the drawing: the
+// beep sounds and the command wait starts as after a finished picture.
+TEST(CUBICMAIN, KeyDuringDrawingStopsOnlyTheDrawing) {
+    struct StopCase {
+        std::uint8_t during;
+        std::vector<std::int16_t> pictures;  // at each beep
+    };
+    const StopCase cases[] = {{27, {1}}, {3, {1}}, {13, {1, 2}}};
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.during));
+        SMALLSCREEN();
+        // After Esc or Ctrl-C a second Esc ends the program; after Enter a
+        // second Enter draws the next picture.
+        if (c.during == 13) {
+            HLKEY(5000, 13);
+            HLKEY(6000, 27);
+        } else {
+            HLKEY(5000, 27);
+        }
+        bool pushed = false;
+        BEEPWATCH watch;
+        HLONPOLL([&](std::uint64_t) {
+            const auto& t = HLTONES();
+            if (!pushed && RUN.PICNUM == 1 && t.empty()) {
+                KEYPUSH(c.during);
+                pushed = true;
+            }
+            if (t.size() != watch.seen && t.back().hz == 440) {
+                watch.pictures.push_back(RUN.PICNUM);
+            }
+            watch.seen = t.size();
+        });
+        EXPECT_EQ(RUNCUBIC({"cubic3d"}), 0);
+        HLONPOLL({});
+        EXPECT_TRUE(pushed);
+        EXPECT_EQ(watch.pictures, c.pictures);
+        // The first beep comes before any scripted key: the drawing did stop.
+        ASSERT_FALSE(HLTONES().empty());
+        EXPECT_LT(HLTONES()[0].at_ms, 5000u);
+        EXPECT_GE(HLNOW(), 5000u);
+        EXPECT_EQ(HLCLOSECOUNT(), 1);
     }
 }
 
