@@ -1,0 +1,201 @@
+// Unattended runs: the whole program in demo mode on the headless back end,
+// with the ten-second defaults of the command waits timed in virtual time.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/progrun.h"
+#include "common/state.h"
+#include "platform/console.h"
+#include "platform/graph.h"
+
+namespace {
+
+// A small screen keeps every picture quick to draw; the caption's strip at the
+// top left stays clear of the cube.
+constexpr int W = 400;
+constexpr int H = 120;
+constexpr int CAPTIONW = 48;  // "Bild n": 6 characters of 8 x 8
+
+constexpr std::uint8_t ESCKEY = 27;
+constexpr std::uint64_t TENSECONDS = 10000;
+
+std::vector<std::uint8_t> CAPTIONSTRIP() {
+    std::vector<std::uint8_t> strip;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < CAPTIONW; ++x) {
+            strip.push_back(SCRPIXEL(x, y));
+        }
+    }
+    return strip;
+}
+
+// What the caption strip shows from moment to moment: 0 blank, n the caption
+// "Bild n", -1 anything else.
+struct CAPTIONWATCH {
+    std::vector<std::vector<std::uint8_t>> refs;  // refs[n]: "Bild n"; refs[0]: blank
+    struct SEENTYP {
+        std::uint64_t at;
+        int caption;
+    };
+    std::vector<SEENTYP> seen;
+
+    // The reference strips, drawn on a screen of their own before the run.
+    CAPTIONWATCH() {
+        HLRESET();
+        SCRCUSTOM(W, H);
+        std::int16_t driver = 0;
+        std::int16_t mode = 0;
+        DETECTGRAPH(driver, mode);
+        INITGRAPH(driver, mode, "");
+        refs.push_back(CAPTIONSTRIP());
+        for (int n = 1; n <= 7; ++n) {
+            CLEARDEVICE();
+            SETCOLOR(10);
+            OUTTEXTXY(0, 0, "Bild " + std::to_string(n));
+            refs.push_back(CAPTIONSTRIP());
+        }
+        CLOSEGRAPH();
+    }
+
+    int NAME(const std::vector<std::uint8_t>& strip) const {
+        for (std::size_t n = 0; n < refs.size(); ++n) {
+            if (refs[n] == strip) {
+                return static_cast<int>(n);
+            }
+        }
+        return -1;
+    }
+
+    // Records every change of the strip, seen at each poll of the keyboard
+    // or delay; onchange runs at the poll that first sees a new caption.
+    void Install(std::function<void(int)> onchange = {}) {
+        HLONPOLL([this, onchange](std::uint64_t now) {
+            const int caption = NAME(CAPTIONSTRIP());
+            if (seen.empty() || seen.back().caption != caption) {
+                seen.push_back({now, caption});
+                if (onchange) {
+                    onchange(caption);
+                }
+            }
+        });
+    }
+
+    // When the strip first showed this caption after `after`.
+    std::uint64_t FIRST(int caption, std::uint64_t after = 0) const {
+        for (const SEENTYP& s : seen) {
+            if (s.caption == caption && s.at >= after) {
+                return s.at;
+            }
+        }
+        ADD_FAILURE() << "caption " << caption << " never seen after " << after;
+        return 0;
+    }
+
+    std::vector<int> SEQUENCE() const {
+        std::vector<int> names;
+        for (const SEENTYP& s : seen) {
+            names.push_back(s.caption);
+        }
+        return names;
+    }
+};
+
+// The ends of the end-of-picture beeps (NOSOUND after a 440 Hz tone).
+std::vector<std::uint64_t> BEEPENDS() {
+    std::vector<std::uint64_t> ends;
+    const std::vector<HLTONE>& t = HLTONES();
+    for (std::size_t i = 1; i < t.size(); ++i) {
+        if (t[i - 1].hz == 440 && t[i].hz == 0) {
+            ends.push_back(t[i].at_ms);
+        }
+    }
+    return ends;
+}
+
+// Demo mode switched on in the first command wait, then no key: picture 2
+// runs unattended. Ten seconds after its beep the default A erases the grid
+// and the caption with it; ten more seconds and the default Enter starts
+// picture 3.
+TEST(DEMO, TwentySecondsFromTheBeepToTheNextPictureWithTheGridErasedHalfway) {
+    CAPTIONWATCH watch;
+    SCRCUSTOM(W, H);
+    HLKEY(1, 'D');
+    HLKEY(35000, ESCKEY);  // in the first wait after picture 3
+    watch.Install();
+    EXPECT_EQ(RUNCUBIC({"cubic3d"}), 0);
+    HLONPOLL({});
+
+    const std::vector<std::uint64_t> beeps = BEEPENDS();
+    ASSERT_EQ(beeps.size(), 3u);
+    const std::uint64_t erased = watch.FIRST(0, watch.FIRST(2));
+    EXPECT_EQ(erased - beeps[1], TENSECONDS);
+    EXPECT_EQ(watch.FIRST(3) - beeps[1], 2 * TENSECONDS);
+    // Picture 2 showed its caption until the erase; the screen stayed clear
+    // of it until picture 3.
+    const std::vector<int> expected = {0, 1, 2, 0, 3};
+    std::vector<int> sequence = watch.SEQUENCE();
+    if (sequence.size() > expected.size() && sequence.back() == 0) {
+        sequence.pop_back();  // graphics closed at the end
+    }
+    EXPECT_EQ(sequence, expected);
+    EXPECT_TRUE(RUN.DEMOON);
+    EXPECT_TRUE(HLBELLS().empty());
+}
+
+// D answers the first wait after picture 1, so the next wait already defaults
+// to Enter: ten seconds later picture 2 follows and the grid of picture 1 is
+// never erased.
+TEST(DEMO, DAsTheFirstKeyMakesTheNextWaitDefaultToEnter) {
+    CAPTIONWATCH watch;
+    SCRCUSTOM(W, H);
+    HLKEY(1, 'D');
+    HLKEY(12000, ESCKEY);  // in the first wait after picture 2
+    watch.Install();
+    EXPECT_EQ(RUNCUBIC({"cubic3d"}), 0);
+    HLONPOLL({});
+
+    const std::vector<std::uint64_t> beeps = BEEPENDS();
+    ASSERT_EQ(beeps.size(), 2u);
+    EXPECT_EQ(watch.FIRST(2) - beeps[0], TENSECONDS);
+    std::vector<int> sequence = watch.SEQUENCE();
+    if (sequence.size() > 3 && sequence.back() == 0) {
+        sequence.pop_back();
+    }
+    EXPECT_EQ(sequence, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(RUN.DEMOON);
+}
+
+// Esc during a drawing in demo mode only stops the drawing; the unattended
+// sequence follows and the program goes on to the next picture.
+TEST(DEMO, ADrawingStoppedByEscGoesOnToTheNextPicture) {
+    CAPTIONWATCH watch;
+    SCRCUSTOM(W, H);
+    HLKEY(1, 'D');
+    HLKEY(35000, ESCKEY);  // in the first wait after picture 3
+    // Esc at the first key poll of picture 2's drawing.
+    bool pressed = false;
+    watch.Install([&pressed](int caption) {
+        if (caption == 2 && !pressed) {
+            KEYPUSH(ESCKEY);
+            pressed = true;
+        }
+    });
+    EXPECT_EQ(RUNCUBIC({"cubic3d"}), 0);
+    HLONPOLL({});
+
+    ASSERT_TRUE(pressed);
+    const std::vector<std::uint64_t> beeps = BEEPENDS();
+    ASSERT_EQ(beeps.size(), 3u);
+    // The drawing took the Esc, so the command wait after it saw no key: its
+    // A and Enter defaults came as without the stop, and picture 3 followed.
+    EXPECT_EQ(beeps[1] - watch.FIRST(2), 50u);
+    EXPECT_EQ(watch.FIRST(0, watch.FIRST(2)) - beeps[1], TENSECONDS);
+    EXPECT_EQ(watch.FIRST(3) - beeps[1], 2 * TENSECONDS);
+    EXPECT_EQ(RUN.PICNUM, 4);
+}
+
+}  // namespace
