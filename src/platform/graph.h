@@ -47,7 +47,8 @@ void SETRGBPALETTE(std::int16_t entry, std::int16_t r, std::int16_t g, std::int1
 // Colours given to SETCOLOR and PUTPIXEL are taken modulo 16 (their low four bits).
 // Drawing colour of LINE and OUTTEXTXY.
 void SETCOLOR(std::int16_t colour);
-// Text in the 8 x 8 font, its top-left corner at (x, y); only glyph pixels are drawn.
+// Text in the 8 x 8 font, its top-left corner at (x, y); only glyph pixels are drawn, clipped at
+// the screen edge. Bytes are ISO 8859-1 characters; control codes show as a hollow box.
 void OUTTEXTXY(std::int16_t x, std::int16_t y, std::string_view text);
 // Solid line one pixel wide in the drawing colour, replacing pixels, clipped to the screen.
 void LINE(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
