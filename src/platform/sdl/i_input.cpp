@@ -1,7 +1,10 @@
 // Keys: SDL key events as the PC keyboard's codes. Ordinary characters come
 // from text-input events, so Shift and the keyboard layout are respected;
 // the keys that type nothing come from key-down events, an extended key as
-// 0 followed by its PC scan code.
+// 0 followed by its PC scan code. Those keys are known by their position
+// (the SDL scan code), which every layout leaves alone and which SDL reports
+// even where it finds no key symbol (Print Screen under some X servers);
+// only Ctrl+letter goes by the layout's letter.
 #include "platform/sdl/i_sdl.h"
 
 namespace {
@@ -28,51 +31,51 @@ I_KEYTYP ACTION(I_KEYACT act) {
 }
 
 // PC scan code of a key that types nothing, 0 when it has none.
-std::uint8_t SCANCODE(SDL_Keycode sym) {
-    switch (sym) {
-        case SDLK_F1:
+std::uint8_t PCSCAN(SDL_Scancode key) {
+    switch (key) {
+        case SDL_SCANCODE_F1:
             return 59;
-        case SDLK_F2:
+        case SDL_SCANCODE_F2:
             return 60;
-        case SDLK_F3:
+        case SDL_SCANCODE_F3:
             return 61;
-        case SDLK_F4:
+        case SDL_SCANCODE_F4:
             return 62;
-        case SDLK_F5:
+        case SDL_SCANCODE_F5:
             return 63;
-        case SDLK_F6:
+        case SDL_SCANCODE_F6:
             return 64;
-        case SDLK_F7:
+        case SDL_SCANCODE_F7:
             return 65;
-        case SDLK_F8:
+        case SDL_SCANCODE_F8:
             return 66;
-        case SDLK_F9:
+        case SDL_SCANCODE_F9:
             return 67;
-        case SDLK_F10:
+        case SDL_SCANCODE_F10:
             return 68;
-        case SDLK_F11:
+        case SDL_SCANCODE_F11:
             return 133;
-        case SDLK_F12:
+        case SDL_SCANCODE_F12:
             return 134;
-        case SDLK_HOME:
+        case SDL_SCANCODE_HOME:
             return 71;
-        case SDLK_UP:
+        case SDL_SCANCODE_UP:
             return 72;
-        case SDLK_PAGEUP:
+        case SDL_SCANCODE_PAGEUP:
             return 73;
-        case SDLK_LEFT:
+        case SDL_SCANCODE_LEFT:
             return 75;
-        case SDLK_RIGHT:
+        case SDL_SCANCODE_RIGHT:
             return 77;
-        case SDLK_END:
+        case SDL_SCANCODE_END:
             return 79;
-        case SDLK_DOWN:
+        case SDL_SCANCODE_DOWN:
             return 80;
-        case SDLK_PAGEDOWN:
+        case SDL_SCANCODE_PAGEDOWN:
             return 81;
-        case SDLK_INSERT:
+        case SDL_SCANCODE_INSERT:
             return 82;
-        case SDLK_DELETE:
+        case SDL_SCANCODE_DELETE:
             return 83;
         default:
             return 0;
@@ -81,27 +84,27 @@ std::uint8_t SCANCODE(SDL_Keycode sym) {
 
 // The keypad with NumLock off is the cursor block; with NumLock on it types
 // digits, which arrive as text.
-std::uint8_t KEYPADSCAN(SDL_Keycode sym) {
-    switch (sym) {
-        case SDLK_KP_7:
+std::uint8_t KEYPADSCAN(SDL_Scancode key) {
+    switch (key) {
+        case SDL_SCANCODE_KP_7:
             return 71;
-        case SDLK_KP_8:
+        case SDL_SCANCODE_KP_8:
             return 72;
-        case SDLK_KP_9:
+        case SDL_SCANCODE_KP_9:
             return 73;
-        case SDLK_KP_4:
+        case SDL_SCANCODE_KP_4:
             return 75;
-        case SDLK_KP_6:
+        case SDL_SCANCODE_KP_6:
             return 77;
-        case SDLK_KP_1:
+        case SDL_SCANCODE_KP_1:
             return 79;
-        case SDLK_KP_2:
+        case SDL_SCANCODE_KP_2:
             return 80;
-        case SDLK_KP_3:
+        case SDL_SCANCODE_KP_3:
             return 81;
-        case SDLK_KP_0:
+        case SDL_SCANCODE_KP_0:
             return 82;
-        case SDLK_KP_PERIOD:
+        case SDL_SCANCODE_KP_PERIOD:
             return 83;
         default:
             return 0;
@@ -110,32 +113,32 @@ std::uint8_t KEYPADSCAN(SDL_Keycode sym) {
 
 }  // namespace
 
-I_KEYTYP I_KEYDOWN(SDL_Keycode sym, std::uint16_t mod, bool repeat) {
+I_KEYTYP I_KEYDOWN(SDL_Scancode key, SDL_Keycode sym, std::uint16_t mod, bool repeat) {
     const bool ctrl = (mod & KMOD_CTRL) != 0;
     const bool alt = (mod & KMOD_ALT) != 0;
-    const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+    const bool enter = key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER;
 
     // Alt+Enter, Print Screen and Ctrl+Break belong to the back end; a held
     // key does not toggle or save again.
     if (enter && alt) {
         return repeat ? I_KEYTYP{} : ACTION(I_KEYACT::FULLSCREEN);
     }
-    if (sym == SDLK_PRINTSCREEN) {
+    if (key == SDL_SCANCODE_PRINTSCREEN) {
         return repeat ? I_KEYTYP{} : ACTION(I_KEYACT::PRINTSCREEN);
     }
-    if (sym == SDLK_CANCEL || (sym == SDLK_PAUSE && ctrl)) {
+    if (key == SDL_SCANCODE_CANCEL || (key == SDL_SCANCODE_PAUSE && ctrl)) {
         return ACTION(I_KEYACT::BREAK);
     }
 
     if (enter) {
         return CODES1(13);
     }
-    switch (sym) {
-        case SDLK_ESCAPE:
+    switch (key) {
+        case SDL_SCANCODE_ESCAPE:
             return CODES1(27);
-        case SDLK_BACKSPACE:
+        case SDL_SCANCODE_BACKSPACE:
             return CODES1(8);
-        case SDLK_TAB:
+        case SDL_SCANCODE_TAB:
             return CODES1(9);
         default:
             break;
@@ -144,11 +147,11 @@ I_KEYTYP I_KEYDOWN(SDL_Keycode sym, std::uint16_t mod, bool repeat) {
     if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {
         return CODES1(static_cast<std::uint8_t>(sym - SDLK_a + 1));
     }
-    if (const std::uint8_t scan = SCANCODE(sym); scan != 0) {
+    if (const std::uint8_t scan = PCSCAN(key); scan != 0) {
         return EXTENDED(scan);
     }
     if ((mod & KMOD_NUM) == 0) {
-        if (const std::uint8_t scan = KEYPADSCAN(sym); scan != 0) {
+        if (const std::uint8_t scan = KEYPADSCAN(key); scan != 0) {
             return EXTENDED(scan);
         }
     }

@@ -26,10 +26,11 @@ struct I_KEYTYP {
     std::uint8_t CODE[2] = {0, 0};
 };
 
-// A key-down event as key codes or a back-end action. Printable characters
-// give nothing here: they arrive as text (I_TEXTCODES), so no key arrives
-// twice. repeat is the desktop's key repeat.
-I_KEYTYP I_KEYDOWN(SDL_Keycode sym, std::uint16_t mod, bool repeat);
+// A key-down event (the key's position, its symbol in the layout, the
+// modifiers) as key codes or a back-end action. Printable characters give
+// nothing here: they arrive as text (I_TEXTCODES), so no key arrives twice.
+// repeat is the desktop's key repeat.
+I_KEYTYP I_KEYDOWN(SDL_Scancode key, SDL_Keycode sym, std::uint16_t mod, bool repeat);
 
 // The characters of a text-input event (UTF-8) as key codes: U+0020 ...
 // U+007E as their code, U+00A0 ... U+00FF as that byte, anything else dropped.

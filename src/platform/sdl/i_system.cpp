@@ -137,7 +137,7 @@ void WINDOWEVENT(const SDL_WindowEvent& w) {
 }
 
 void KEYDOWN(const SDL_KeyboardEvent& k) {
-    const I_KEYTYP key = I_KEYDOWN(k.keysym.sym, k.keysym.mod, k.repeat != 0);
+    const I_KEYTYP key = I_KEYDOWN(k.keysym.scancode, k.keysym.sym, k.keysym.mod, k.repeat != 0);
     switch (key.ACT) {
         case I_KEYACT::CODES:
             for (int i = 0; i < key.N; ++i) {
