@@ -11,7 +11,9 @@ echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DC3_WERROR=ON >/dev/null
 cmake --build build -j"$JOBS"
 echo "== tests"
-ctest --test-dir build --output-on-failure -j"$JOBS"
+ctest --test-dir build --output-on-failure -j"$JOBS" -LE e2e
+echo "== window test (the real program under Xvfb)"
+ctest --test-dir build --output-on-failure -L e2e
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DC3_SANITIZE=ON -DC3_BENCH=OFF -DC3_WERROR=ON >/dev/null

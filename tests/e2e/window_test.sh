@@ -1,0 +1,379 @@
+#!/usr/bin/env bash
+# The window test: the real cubic3d (SDL back end) in a virtual X server with
+# a window manager, used the way a person uses it: keys typed into the focused
+# window, screenshots of the window compared pixel by pixel with the render
+# tool's pictures.
+#
+#   window_test.sh CUBIC3D CUBIC3D-RENDER C3E2EIMG
+#
+# Runs, each with its own X server:
+#   1. windowed (CUBIC3D_WINDOW=1) on a 1600x1200 screen: picture 1, Print
+#      Screen twice, a refused key rings the bell, Alt+Enter there and back,
+#      Enter to picture 2, A, D twice, Enter and Esc during the drawing of
+#      picture 3, then Esc;
+#   2. windowed, closed by the window manager (Alt+F4);
+#   3. full screen (the default) on a 1280x1024 screen: letterboxed at 2x,
+#      then Esc; a driver directory that does not exist;
+#   and a start with no display at all.
+# Every wait polls (screenshots, files, processes) against a deadline; the
+# whole test has a time limit. On failure (or with C3_E2E_KEEP=1) the work
+# directory with the screenshots is kept.
+set -euo pipefail
+
+if (($# != 3)); then
+    echo "usage: $0 CUBIC3D CUBIC3D-RENDER C3E2EIMG" >&2
+    exit 2
+fi
+if [[ -z ${C3_E2E_LIMITED:-} ]]; then
+    export C3_E2E_LIMITED=1
+    exec timeout -k 5 150 "$0" "$@"
+fi
+
+CUBIC3D=$(realpath "$1")
+RENDER=$(realpath "$2")
+IMG=$(realpath "$3")
+HERE=$(cd "$(dirname "$0")" && pwd)
+
+# The tools of the test, installed by scripts/deps.sh when one is missing.
+for tool in Xvfb xset xdotool xwininfo xprop import openbox; do
+    if ! command -v "$tool" >/dev/null; then
+        "$HERE/../../scripts/deps.sh"
+        break
+    fi
+done
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/cubic3d-e2e.XXXXXX")
+XVFB_PID="" WM_PID="" PROG_PID=""
+OK=0
+
+stop_pid() {
+    local pid=$1
+    if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+}
+
+cleanup() {
+    stop_pid "$PROG_PID"
+    stop_pid "$WM_PID"
+    stop_pid "$XVFB_PID"
+    if ((OK)) && [[ -z ${C3_E2E_KEEP:-} ]]; then
+        rm -rf "$WORK"
+    else
+        echo "work directory kept: $WORK" >&2
+    fi
+}
+trap cleanup EXIT
+trap 'exit 124' TERM INT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+step() {
+    echo "-- $*"
+}
+
+now_ms() {
+    date +%s%3N
+}
+
+# ---- X server and window manager ------------------------------------------
+
+start_x() {
+    local size=$1
+    : >"$WORK/display"
+    # -displayfd: the server picks a free display number and writes it.
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+        3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    local deadline=$(($(now_ms) + 15000))
+    until [[ -s $WORK/display ]]; do
+        kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+        (($(now_ms) < deadline)) || fail "Xvfb did not report its display"
+        sleep 0.05
+    done
+    DISPLAY=":$(head -n1 "$WORK/display")"
+    export DISPLAY
+    until xset q >/dev/null 2>&1; do
+        (($(now_ms) < deadline)) || fail "no connection to $DISPLAY"
+        sleep 0.05
+    done
+    xset r off  # no key repeat: every key is typed once
+    openbox --config-file "$HERE/openbox-rc.xml" >"$WORK/openbox.log" 2>&1 &
+    WM_PID=$!
+    # The window manager is up once it has announced itself on the root window.
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        kill -0 "$WM_PID" 2>/dev/null || fail "openbox did not start: $(cat "$WORK/openbox.log")"
+        (($(now_ms) < deadline)) || fail "openbox did not come up"
+        sleep 0.05
+    done
+}
+
+stop_x() {
+    stop_pid "$WM_PID"
+    stop_pid "$XVFB_PID"
+    WM_PID="" XVFB_PID=""
+    unset DISPLAY
+}
+
+# ---- The program -------------------------------------------------------------
+
+# start_prog NAME [VAR=VALUE...]: cubic3d in its own directory $WORK/NAME,
+# output in NAME.out and NAME.err.
+start_prog() {
+    RUN=$WORK/$1
+    shift
+    mkdir -p "$RUN"
+    (cd "$RUN" && exec env -u CUBIC3D_WINDOW -u CUBIC3D_ADAPTER SDL_VIDEODRIVER=x11 "$@" \
+        "$CUBIC3D" >"$RUN.out" 2>"$RUN.err") &
+    PROG_PID=$!
+}
+
+# The program must end within ms milliseconds; its exit code goes to RC.
+wait_exit() {
+    local ms=$1 deadline=$(($(now_ms) + $1))
+    while kill -0 "$PROG_PID" 2>/dev/null; do
+        (($(now_ms) < deadline)) || fail "cubic3d still runs ${ms} ms later"
+        sleep 0.01
+    done
+    RC=0
+    wait "$PROG_PID" || RC=$?
+    PROG_PID=""
+}
+
+alive() {
+    kill -0 "$PROG_PID" 2>/dev/null || fail "cubic3d ended: $(cat "$RUN.err")"
+}
+
+# The visible window of the program, focused.
+find_window() {
+    local deadline=$(($(now_ms) + 20000))
+    WIN=""
+    until [[ -n $WIN ]]; do
+        alive
+        (($(now_ms) < deadline)) || fail "no cubic3d window"
+        WIN=$(xdotool search --onlyvisible --name '^cubic3d$' 2>/dev/null | head -n1 || true)
+        [[ -n $WIN ]] || sleep 0.05
+    done
+    until [[ $(xdotool getwindowfocus 2>/dev/null) == "$WIN" ]]; do
+        (($(now_ms) < deadline)) || fail "the cubic3d window does not get the focus"
+        xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
+        sleep 0.05
+    done
+}
+
+# The window's place on the screen: "X Y W H".
+geometry() {
+    xwininfo -id "$WIN" | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+}
+
+window_size() {
+    geometry | cut -d' ' -f3-4
+}
+
+wait_geometry() {
+    local want=$1 what=$2 deadline=$(($(now_ms) + 10000)) got
+    until got=$(geometry) && [[ $got == "$want" ]]; do
+        (($(now_ms) < deadline)) || fail "$what: the window is at $got, not $want"
+        sleep 0.05
+    done
+}
+
+key() {
+    alive
+    xdotool key --delay 40 "$@"
+}
+
+shot() {
+    import -window "$WIN" "png24:$1"
+}
+
+# wait_screen WHAT REF [compare options]: screenshots until one agrees with REF.
+wait_screen() {
+    local what=$1 ref=$2
+    shift 2
+    local deadline=$(($(now_ms) + 30000)) out
+    SHOT=$WORK/shot-$((++SHOTS)).png
+    while :; do
+        alive
+        if shot "$SHOT" 2>/dev/null && out=$("$IMG" compare "$SHOT" "$ref" "$@"); then
+            return
+        fi
+        (($(now_ms) < deadline)) || fail "$what: the window never showed it ($SHOT: $out)"
+        sleep 0.1
+    done
+}
+SHOTS=0
+
+wait_file() {
+    local file=$1 deadline=$(($(now_ms) + 10000))
+    until [[ -s $file ]]; do
+        alive
+        (($(now_ms) < deadline)) || fail "$file was not saved: $(cat "$RUN.err")"
+        sleep 0.05
+    done
+}
+
+# The audio dump: 48000 mono 32-bit float samples a second.
+audio_size() {
+    stat -c %s "$RUN/audio.raw" 2>/dev/null || echo 0
+}
+
+# Wait until the dump has grown by ms milliseconds of sound; its size goes to AT.
+audio_wait() {
+    local ms=$1 deadline=$(($(now_ms) + 10000))
+    local want=$(($(audio_size) + ms * 48 * 4))
+    while AT=$(audio_size) && ((AT < want)); do
+        (($(now_ms) < deadline)) || fail "the audio dump does not grow ($AT bytes)"
+        sleep 0.02
+    done
+}
+
+# ---- References -----------------------------------------------------------
+
+R=$WORK/ref
+mkdir -p "$R"
+for n in 1 2 3; do
+    "$RENDER" --picture "$n" --output "$R/pic$n.png" >/dev/null
+done
+"$RENDER" --picture 2 --erase --output "$R/pic2-erased.png" >/dev/null
+# The bottom text row: the stopwatch's line, whose time differs, starts with
+# "Zeit = "; the demo label "Demo ein" drawn over the erased picture, then
+# erased in colour 0 and "Demo aus" drawn.
+BOTTOM=0,471,640,8
+"$IMG" draw "$R/pic1.png" "$R/zeit.png" text 10 0 471 "Zeit = "
+"$IMG" draw "$R/pic2-erased.png" "$R/demo-ein.png" text 10 0 471 "Demo ein"
+"$IMG" draw "$R/demo-ein.png" "$R/demo-aus.png" text 0 0 471 "Demo ein" text 10 0 471 "Demo aus"
+"$IMG" draw "$R/pic1.png" "$R/bild3.png" clear text 10 0 0 "Bild 3"
+
+# ---- No display -------------------------------------------------------------
+
+step "no display: Fehler: -2"
+out=$(cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER \
+    timeout 10 "$CUBIC3D" 2>/dev/null) || fail "without a display the exit code is $?, not 0"
+[[ $out == "Fehler: -2 bei Graphic - INIT" ]] || fail "without a display it says: $out"
+
+# ---- Run 1: windowed --------------------------------------------------------
+
+start_x 1600x1200
+step "windowed: picture 1"
+start_prog win CUBIC3D_WINDOW=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw
+find_window
+# 640 x 480 at the largest whole number that fits 1600 x 1200: 2.
+[[ $(window_size) == "1280 960" ]] || fail "the window is $(window_size), not 1280 960"
+wait_screen "picture 1" "$R/pic1.png" --scale 2 --mask $BOTTOM
+wait_screen "the time line of picture 1" "$R/zeit.png" --region 0,471,56,8
+cp "$SHOT" "$WORK/win-pic1.png"
+
+step "Print Screen: cubic3d-0001.png, then cubic3d-0002.png"
+key Print
+wait_file "$RUN/cubic3d-0001.png"
+"$IMG" compare "$RUN/cubic3d-0001.png" "$R/pic1.png" --indexed --mask $BOTTOM >/dev/null ||
+    fail "cubic3d-0001.png is not picture 1 in indices: $("$IMG" compare "$RUN/cubic3d-0001.png" "$R/pic1.png" --indexed --mask $BOTTOM)"
+# The time line too is what the window showed.
+"$IMG" compare "$WORK/win-pic1.png" "$RUN/cubic3d-0001.png" >/dev/null ||
+    fail "cubic3d-0001.png is not what the window shows"
+cp "$RUN/cubic3d-0001.png" "$WORK/first.png"
+key Print
+wait_file "$RUN/cubic3d-0002.png"
+cmp -s "$RUN/cubic3d-0001.png" "$WORK/first.png" || fail "the second Print Screen changed cubic3d-0001.png"
+"$IMG" compare "$RUN/cubic3d-0002.png" "$RUN/cubic3d-0001.png" --indexed >/dev/null ||
+    fail "cubic3d-0002.png is not the same screen"
+
+step "a refused key rings the bell"
+# The end-of-picture beep is long over; x is no command and rings the bell
+# (125 ms). The dump is written in blocks, so each span gets a margin.
+audio_wait 100
+a0=$AT
+key x
+audio_wait 400
+"$IMG" audio "$RUN/audio.raw" "$a0" "$AT" --sound >/dev/null || fail "x rang no bell"
+audio_wait 200
+a2=$AT
+
+step "Alt+Enter: full screen and back"
+read -r wx wy _ _ <<<"$(geometry)"
+key alt+Return
+wait_geometry "0 0 1600 1200" "full screen"
+wait_screen "picture 1 in full screen" "$WORK/win-pic1.png" --scale 2
+key alt+Return
+wait_geometry "$wx $wy 1280 960" "back from full screen"
+wait_screen "picture 1 back in the window" "$WORK/win-pic1.png" --scale 2
+# Neither Enter reached the program: no bell, and still picture 1.
+audio_wait 300
+"$IMG" audio "$RUN/audio.raw" "$a2" "$AT" --silent >/dev/null ||
+    fail "Alt+Enter rang the bell: $("$IMG" audio "$RUN/audio.raw" "$a2" "$AT" --silent)"
+
+step "Enter: picture 2"
+key Return
+wait_screen "the caption Bild 2" "$R/pic2.png" --region 0,0,48,8
+wait_screen "picture 2" "$R/pic2.png" --mask $BOTTOM
+wait_screen "the time line of picture 2" "$R/zeit.png" --region 0,471,56,8
+
+step "A: everything but the volume erased"
+key a
+wait_screen "picture 2 erased" "$R/pic2-erased.png"
+
+step "D: Demo ein, D: Demo aus"
+key d
+wait_screen "the label Demo ein" "$R/demo-ein.png"
+key d
+wait_screen "the label Demo aus" "$R/demo-aus.png"
+
+step "Enter and Esc: picture 3 stopped; Esc ends the program"
+# Esc arrives while picture 3 is drawn: it stops the drawing, and the
+# command wait follows.
+alive
+xdotool key --delay 0 Return Escape
+wait_screen "the caption Bild 3" "$R/bild3.png" --region 0,0,48,8
+wait_screen "the time line of the stopped picture 3" "$R/zeit.png" --region 0,471,56,8
+if "$IMG" compare "$SHOT" "$R/pic3.png" --mask $BOTTOM >/dev/null; then
+    fail "Esc did not stop the drawing of picture 3"
+fi
+sleep 0.3
+alive
+t0=$(now_ms)
+key Escape
+wait_exit 1000
+((RC == 0)) || fail "Esc: exit code $RC, not 0"
+echo "   ended $(($(now_ms) - t0)) ms after the Esc"
+stop_x
+
+# ---- Run 2: closing the window ------------------------------------------------
+
+start_x 1600x1200
+step "closing the window"
+start_prog close CUBIC3D_WINDOW=1 SDL_AUDIODRIVER=dummy
+find_window
+wait_screen "picture 1" "$R/pic1.png" --mask $BOTTOM
+key alt+F4
+wait_exit 5000
+((RC == 0)) || fail "closing the window: exit code $RC, not 0"
+stop_x
+
+# ---- Run 3: full screen -----------------------------------------------------
+
+start_x 1280x1024
+step "full screen: the whole screen, 2x, 32-pixel bars"
+start_prog full SDL_AUDIODRIVER=dummy
+find_window
+wait_geometry "0 0 1280 1024" "full screen at start"
+wait_screen "picture 1 in full screen" "$R/pic1.png" --scale 2 --mask $BOTTOM
+wait_screen "the time line of picture 1" "$R/zeit.png" --region 0,471,56,8
+key Escape
+wait_exit 1000
+((RC == 0)) || fail "Esc in full screen: exit code $RC, not 0"
+
+step "a driver directory that does not exist: Fehler: -3"
+out=$(cd "$WORK" && timeout 10 "$CUBIC3D" "$WORK/no-such-directory") ||
+    fail "with a missing driver directory the exit code is $?, not 0"
+[[ $out == "Fehler: -3 bei Graphic - INIT" ]] || fail "with a missing driver directory it says: $out"
+stop_x
+
+OK=1
+echo "window test passed"
