@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the suite
 # in a normal build, then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, then a bounded run of the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -18,5 +18,10 @@ ctest --test-dir build --output-on-failure -L e2e
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DC3_SANITIZE=ON -DC3_BENCH=OFF -DC3_WERROR=ON >/dev/null
 cmake --build build-san -j"$JOBS"
+# SDL_FRAMEBUFFER_ACCELERATION=0: SDL's software renderer on the offscreen
+# driver otherwise loads the system's GL libraries for the window
+# framebuffer, and they leak at start-up.
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-san --output-on-failure -j"$JOBS"
+  SDL_FRAMEBUFFER_ACCELERATION=0 ctest --test-dir build-san --output-on-failure -j"$JOBS"
+
+scripts/fuzz.sh
