@@ -75,7 +75,7 @@ struct I_VIDEOTYP {
     bool DIRTY = true;          // present even when the frame did not change
     bool MINIMISED = false;
     std::chrono::steady_clock::duration PERIOD = std::chrono::milliseconds(16);
-    std::chrono::steady_clock::time_point LAST{};
+    std::chrono::steady_clock::time_point LAST{};  // last present, zero for never
 };
 
 // Set up on a renderer; false when it cannot draw at all.

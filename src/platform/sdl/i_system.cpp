@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/console.h"
@@ -181,10 +182,12 @@ void EVENT(const SDL_Event& e) {
     }
 }
 
-// Every event that is waiting, in queue order.
+// Every event that is waiting, in queue order. The window system is asked
+// once; SDL_PollEvent would ask it again for every event taken.
 void PUMP() {
+    SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         EVENT(e);
     }
 }
@@ -202,6 +205,30 @@ SDL_Renderer* MAKERENDERER(SDL_Window* win) {
     return nullptr;
 }
 
+// SDL falls back to drivers that show nothing (offscreen, dummy) when there
+// is no display. Such a driver counts as a display only when SDL_VIDEODRIVER
+// asks for it by name (the tests do); otherwise the program would run unseen.
+bool SHOWSNOTHING() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) {
+        return true;
+    }
+    const std::string_view name(driver);
+    if (name != "offscreen" && name != "dummy" && name != "evdev") {
+        return false;
+    }
+    const char* env = std::getenv("SDL_VIDEODRIVER");
+    std::string_view asked(env != nullptr ? env : "");
+    while (!asked.empty()) {
+        const std::size_t comma = asked.find(',');
+        if (asked.substr(0, comma) == name) {
+            return false;
+        }
+        asked = comma == std::string_view::npos ? std::string_view() : asked.substr(comma + 1);
+    }
+    return true;
+}
+
 bool WINDOWED() {
     const char* env = std::getenv("CUBIC3D_WINDOW");
     return env != nullptr && std::strcmp(env, "1") == 0;
@@ -214,6 +241,10 @@ std::int16_t I_OPEN(int w, int h) {
         I_CLOSE();
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return GRNOTDETECTED;
+    }
+    if (SHOWSNOTHING()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return GRNOTDETECTED;
     }
     const bool windowed = WINDOWED();

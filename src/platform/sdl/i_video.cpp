@@ -239,7 +239,8 @@ void I_PRESENT(I_VIDEOTYP& v, bool blocking) {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (!blocking && now - v.LAST < v.PERIOD) {
+    const bool never = v.LAST == std::chrono::steady_clock::time_point{};
+    if (!blocking && !never && now - v.LAST < v.PERIOD) {
         return;
     }
     I_FRAMETYP f;

@@ -1,5 +1,5 @@
 // Presentation of the SDL back end: where a frame lands in the output and how
-// it is scaled, read back from SDL's offscreen driver with the software
+// it is scaled, read back from SDL's dummy video driver with the software
 // renderer.
 #include <gtest/gtest.h>
 
@@ -98,7 +98,7 @@ struct TESTFRAME {
 class PRESENT : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }
