@@ -11,7 +11,8 @@
 #      Screen twice, a refused key rings the bell, Alt+Enter there and back,
 #      Enter to picture 2, A, D twice, Enter and Esc during the drawing of
 #      picture 3, then Esc;
-#   2. windowed, closed by the window manager (Alt+F4);
+#   2. windowed: resized, minimised and restored, then closed by the window
+#      manager (Alt+F4);
 #   3. full screen (the default) on a 1280x1024 screen: letterboxed at 2x,
 #      then Esc; a driver directory that does not exist;
 #   and a start with no display at all.
@@ -184,6 +185,19 @@ wait_geometry() {
     done
 }
 
+map_state() {
+    xwininfo -id "$WIN" | awk '/Map State/ { print $NF }'
+}
+
+wait_mapped() {
+    local want=$1 what=$2 deadline=$(($(now_ms) + 10000))
+    until [[ $(map_state) == "$want" ]]; do
+        alive
+        (($(now_ms) < deadline)) || fail "$what: the window is $(map_state), not $want"
+        sleep 0.05
+    done
+}
+
 key() {
     alive
     xdotool key --delay 40 "$@"
@@ -347,10 +361,24 @@ stop_x
 # ---- Run 2: closing the window ------------------------------------------------
 
 start_x 1600x1200
-step "closing the window"
+step "resized, minimised and restored, then closed"
 start_prog close CUBIC3D_WINDOW=1 SDL_AUDIODRIVER=dummy
 find_window
 wait_screen "picture 1" "$R/pic1.png" --mask $BOTTOM
+wait_screen "the time line of picture 1" "$R/zeit.png" --region 0,471,56,8
+cp "$SHOT" "$WORK/close-pic1.png"
+# 1000 x 700 holds the picture once: scale 1, centred.
+xdotool windowsize "$WIN" 1000 700
+wait_geometry "$(geometry | cut -d' ' -f1-2) 1000 700" "resized"
+wait_screen "picture 1 in the resized window" "$WORK/close-pic1.png" --scale 1
+# The server keeps nothing of a hidden window: what shows after the restore
+# was presented anew.
+xdotool windowminimize "$WIN"
+wait_mapped IsUnMapped "minimised"
+xdotool windowactivate "$WIN" 2>/dev/null || true
+wait_mapped IsViewable "restored"
+find_window
+wait_screen "picture 1 after the restore" "$WORK/close-pic1.png" --scale 1
 key alt+F4
 wait_exit 5000
 ((RC == 0)) || fail "closing the window: exit code $RC, not 0"
