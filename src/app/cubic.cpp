@@ -40,6 +40,8 @@ constexpr std::string_view USAGE[] = {
     "  D            demo mode on or off: after 10 seconds without a key the",
     "               grid is erased, after 10 more the next picture starts",
     "  Letters work in lower case too; every other key rings the bell.",
+    "  Print Screen save the screen as cubic3d-0001.png, ... (never overwrites)",
+    "  Alt+Enter    window or full screen",
     "",
     "Settings (environment):",
     "  CUBIC3D_ADAPTER=vga|ega|cga|herc   graphics adapter to emulate (default vga)",
