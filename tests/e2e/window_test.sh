@@ -14,7 +14,7 @@
 #   2. windowed: resized, minimised and restored, then closed by the window
 #      manager (Alt+F4);
 #   3. full screen (the default) on a 1280x1024 screen: letterboxed at 2x,
-#      then Esc; a driver directory that does not exist;
+#      then Ctrl+C; a driver directory that does not exist;
 #   and a start with no display at all.
 # Every wait polls (screenshots, files, processes) against a deadline; the
 # whole test has a time limit. On failure (or with C3_E2E_KEEP=1) the work
@@ -393,9 +393,10 @@ find_window
 wait_geometry "0 0 1280 1024" "full screen at start"
 wait_screen "picture 1 in full screen" "$R/pic1.png" --scale 2 --mask $BOTTOM
 wait_screen "the time line of picture 1" "$R/zeit.png" --region 0,471,56,8
-key Escape
+# Ctrl+C counts as Esc.
+key ctrl+c
 wait_exit 1000
-((RC == 0)) || fail "Esc in full screen: exit code $RC, not 0"
+((RC == 0)) || fail "Ctrl+C: exit code $RC, not 0"
 
 step "a driver directory that does not exist: Fehler: -3"
 out=$(cd "$WORK" && timeout 10 "$CUBIC3D" "$WORK/no-such-directory") ||
