@@ -8,6 +8,7 @@
 #include "common/fixed.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "render/fast.h"
 #include "render/hide.h"
 #include "render/orbit.h"
 #include "stopwatch/timer.h"
@@ -90,7 +91,7 @@ void PICTUREBY(SLICEFN SLICE) {
 }
 
 void PICTURE() {
-    PICTUREBY(REFSLICE);
+    PICTUREBY(FASTSLICE);
 }
 
 const SWEEPSTATSTYP& SWEEPSTATS() {

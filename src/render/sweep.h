@@ -18,7 +18,8 @@ SWEEPSTATSTYP REFSLICE(const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE, const
 // slice (Enter or Esc stop the drawing), and stops the stopwatch.
 void PICTUREBY(SLICEFN SLICE);
 
-// Draw the volume of the current picture with the reference slice.
+// Draw the volume of the current picture with the fast slice (render/fast.h),
+// which draws what the reference slice draws, on every core.
 void PICTURE();
 
 // The counts of the last (or the running) PICTURE.

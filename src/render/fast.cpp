@@ -1,0 +1,266 @@
+// The fast slice: rows on the worker pool, each row tested in SIMD lanes and
+// shaded from one plotted sample to the next; the plots applied afterwards
+// in the order of the sequential sweep.
+#include "render/fast.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "common/consts.h"
+#include "common/fixed.h"
+#include "platform/graph.h"
+#include "render/fast_orbit.h"
+#include "render/fast_pool.h"
+#include "render/hide.h"
+
+static_assert(PMAX == ORBITROWMAX, "a row of the cube is one row for the orbit kernel");
+
+namespace {
+
+struct FASTPLOTTYP {
+    std::int16_t VX, VY, COL;
+};
+
+// What one row leaves: its points in the order the sweep plots them, its
+// counts, and the registers as the row ends them.
+struct FASTROWTYP {
+    FASTPLOTTYP PLOTS[PMAX];  // every sample of the row is plotted at most once
+    int NPLOTS = 0;
+    SWEEPSTATSTYP ST;
+    std::uint8_t DOTSEQ = 0, HIDSEQ = 0;
+    bool COLSET = false;  // the row wrote COLNEW
+    std::int16_t COLNEW = 0, COLOLD = 0;
+    std::int16_t VXOLD = 0, VYOLD = 0;
+};
+
+// Bit k of a bit set held in 64-bit words.
+bool BIT(const std::uint64_t* SET, int k) {
+    return (SET[k >> 6] >> (k & 63) & 1) != 0;
+}
+
+// The brightening rules of the sweep for plotted sample PX, whose base colour
+// is COL, now that sample NX = PX + 1 of the row is known: whether NX is
+// hidden or plotted, and the coverage around it. Arrays by sample of the row.
+std::int16_t SHADE(std::int16_t COL, const SLICEINTYP& IN, bool PLANE1, const AHIDETYP& AHIDE,
+                   const AHIDETYP& SNAP, std::int16_t PY, std::int16_t PX, const std::uint8_t* HID,
+                   const std::uint64_t* PLOTTED) {
+    const std::int16_t PLEN = IN.LAYOUT.PLEN;
+    const std::int16_t PZ = IN.PZ;
+    const std::int16_t NX = static_cast<std::int16_t>(PX + 1);
+    if (NX == PLEN) {
+        // The last sample of the row lies on the side face: brightest band.
+        while (COL < 11) {
+            COL = static_cast<std::int16_t>(COL + 5);
+        }
+        return COL;
+    }
+    const VPOSTYP V = VCOORD(NX, PY, PZ);
+    const std::int16_t VXOLD = NARROW16(PX + PY);
+    // The first row of a slice is never brightened here, nor a point
+    // followed by a hidden one, nor one whose neighbour in the row before is
+    // covered in the snapshot.
+    if (HID[NX] || PY == 0 || HIDDENOLD(&SNAP, SUB16(VXOLD, 1), V.VY)) {
+        return COL;
+    }
+    if (!BIT(PLOTTED, NX)) {
+        COL = static_cast<std::int16_t>(COL + 5);  // a run of plotted samples ends here
+    }
+    if (!PLANE1) {
+        return static_cast<std::int16_t>(COL + 5);
+    }
+    // Below a skipped slice: brighter only when none of the samples NX - 3
+    // ... NX of the row is hidden and nothing is drawn in the two slices
+    // above NX (a slice that does not exist counts as free).
+    for (int k = NX - 3; k <= NX; ++k) {
+        if (k >= 0 && HID[k]) {
+            return COL;
+        }
+    }
+    if ((PZ < PLEN - 1 && HIDDEN(AHIDE, V.VX, SUB16(V.VY, 1))) ||
+        (PZ < PLEN - 2 && HIDDEN(AHIDE, V.VX, SUB16(V.VY, 2)))) {
+        return COL;
+    }
+    return static_cast<std::int16_t>(COL + 5);
+}
+
+// The last seven samples of a row as the sweep's shift registers hold them
+// after the row: bit 6 for the last sample, bit 0 for the seventh from last.
+template <class FLAGFN>
+std::uint8_t SEQOF(FLAGFN&& FLAG, std::int16_t PLEN) {
+    std::uint32_t SEQ = 0;
+    for (int k = 0; k < 7 && k < PLEN; ++k) {
+        SEQ |= (FLAG(PLEN - 1 - k) ? 1u : 0u) << (6 - k);
+    }
+    return static_cast<std::uint8_t>(SEQ);
+}
+
+// Eight flags, one byte each (0 or 1), from the bits of an 8-bit mask, bit 0
+// first: a whole column of the map spread over eight samples at once.
+struct SPREADTYP {
+    std::uint8_t F[256][8];
+};
+constexpr SPREADTYP SPREADOF() {
+    SPREADTYP t{};
+    for (int m = 0; m < 256; ++m) {
+        for (int b = 0; b < 8; ++b) {
+            t.F[m][b] = static_cast<std::uint8_t>(m >> b & 1);
+        }
+    }
+    return t;
+}
+constexpr SPREADTYP SPREAD = SPREADOF();
+
+// HID[PX] := whether sample (PX, PY, PZ) lies on a covered view position, for
+// PX = 0 ... PLEN - 1.
+//
+// The samples whose VX = PX + PY lies in 8c ... 8c + 7 have their bits in
+// column byte c of the map, two by two in the four rows VY = 4c - PY - PZ
+// ... 4c - PY - PZ + 3 (the two samples of a pair share their row, the first
+// of them at an even VX): four bytes one after the other. A column that the
+// row covers whole is read at once; the partial ones at the two ends of the
+// row position by position.
+void ROWHIDDEN(const AHIDETYP& AHIDE, std::int16_t PLEN, std::int16_t PY, std::int16_t PZ,
+               std::uint8_t* HID) {
+    const int FIRSTC = (PY + 7) / 8;   // the first whole column
+    const int ENDC = (PY + PLEN) / 8;  // past the last whole column
+    const int WHOLEFROM = ENDC > FIRSTC ? 8 * FIRSTC - PY : PLEN;
+    const int WHOLETO = ENDC > FIRSTC ? 8 * ENDC - PY : PLEN;
+    for (int PX = 0; PX < PLEN; ++PX) {
+        if (PX == WHOLEFROM) {
+            PX = WHOLETO;
+            if (PX >= PLEN) {
+                break;
+            }
+        }
+        const VPOSTYP V = VCOORD(static_cast<std::int16_t>(PX), PY, PZ);
+        HID[PX] = HIDDEN(AHIDE, V.VX, V.VY) ? 1 : 0;
+    }
+    for (int c = FIRSTC; c < ENDC; ++c) {
+        const std::uint8_t* B = AHIDE.B + c * AHIDEROWS + (4 * c - PY - PZ + AHIDEROW0);
+        const unsigned m = (B[0] & 0x03u) | (B[1] & 0x0Cu) | (B[2] & 0x30u) | (B[3] & 0xC0u);
+        std::memcpy(HID + 8 * c - PY, SPREAD.F[m], 8);
+    }
+}
+
+// Draw row PY of slice IN.PZ into R. AHIDE is the coverage from before the
+// slice, SNAP the snapshot; neither changes while the rows run.
+//
+// First which samples are hidden; then the orbit tests of the others, all at
+// once, which hand back the counts of the plotted ones. Plotted points are
+// few, so the shading goes from one plotted sample to the next rather than
+// through every sample.
+void FASTROW(const SLICEINTYP& IN, bool PLANE1, const AHIDETYP& AHIDE, const AHIDETYP& SNAP,
+             std::int16_t PY, FASTROWTYP& R) {
+    const std::int16_t PLEN = IN.LAYOUT.PLEN;
+    const std::int16_t PZ = IN.PZ;
+
+    std::uint8_t HID[PMAX];
+    ROWHIDDEN(AHIDE, PLEN, PY, PZ, HID);
+
+    ORBITROWINTYP T;
+    T.N = PLEN;
+    T.XBEG = IN.F.XBEG;
+    T.XSTEP = IN.F.XSTEP;
+    // AI gains YSTEP row by row in 16 bits; the same wrap in one step.
+    T.AI = NARROW16(IN.F.YBEG + std::int32_t{PY} * IN.F.YSTEP);
+    T.BR = IN.BR;
+    T.BI = IN.BI;
+    T.FROMB = IN.PICNUM == 7;
+    T.ITERMAX = IN.ITERMAX;
+    T.SKIP = HID;
+    // Plotted: from ITERMIN to ITERMAX - 1, and from ITERMAX up when FILLED.
+    T.KEEPMIN = IN.ITERMIN;
+    T.KEEPMAX = IN.FILLED ? NARROW16(FIXMAX) : NARROW16(IN.ITERMAX - 1);
+    ORBITROWOUTTYP O;
+    ORBITROW(T, O);
+
+    int NPLOT = 0;
+    std::int16_t COLNEW = 0;
+    for (int w = 0; w < PMAX / 64; ++w) {
+        for (std::uint64_t bits = O.KEPT[w]; bits != 0; bits &= bits - 1) {
+            const auto PX = static_cast<std::int16_t>(64 * w + std::countr_zero(bits));
+            COLNEW = COLCLASS(O.IT[PX], IN.ITERMIN, IN.ITERMAX, IN.FILLED, IN.COLSTEP);
+            const std::int16_t COL = SHADE(COLNEW, IN, PLANE1, AHIDE, SNAP, PY, PX, HID, O.KEPT);
+            const VPOSTYP V = VCOORD(PX, PY, PZ);
+            R.PLOTS[NPLOT++] = {V.VX, V.VY, COL};
+        }
+    }
+
+    R.NPLOTS = NPLOT;
+    R.ST = SWEEPSTATSTYP{};
+    R.ST.hidden = static_cast<std::uint64_t>(PLEN - O.TESTED);
+    R.ST.tested = static_cast<std::uint64_t>(O.TESTED);
+    R.ST.iterations = O.ITERSUM;
+    R.ST.plotted = static_cast<std::uint64_t>(NPLOT);
+    R.DOTSEQ = SEQOF([&](int k) { return BIT(O.KEPT, k); }, PLEN);
+    R.HIDSEQ = SEQOF([&](int k) { return HID[k] != 0; }, PLEN);
+    R.COLSET = NPLOT > 0;
+    R.COLNEW = COLNEW;
+    // COLOLD ends as COLNEW, raised to the brightest band when the last
+    // sample was plotted, as the row end does.
+    R.COLOLD = BIT(O.KEPT, PLEN - 1) ? R.PLOTS[NPLOT - 1].COL : COLNEW;
+    const VPOSTYP LAST = VCOORD(static_cast<std::int16_t>(PLEN - 1), PY, PZ);
+    R.VXOLD = LAST.VX;
+    R.VYOLD = LAST.VY;
+}
+
+// The rows of the slice being drawn, kept from slice to slice.
+std::vector<FASTROWTYP>& ROWS() {
+    static std::vector<FASTROWTYP> rows;
+    return rows;
+}
+
+}  // namespace
+
+SWEEPSTATSTYP FASTSLICEON(int THREADS, const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE,
+                          const AHIDETYP& SNAP) {
+    const std::int16_t PLEN = IN.LAYOUT.PLEN;
+    SWEEPSTATSTYP ST;
+    ST.samples = static_cast<std::uint64_t>(PLEN) * static_cast<std::uint64_t>(PLEN);
+    if (PLEN <= 0) {
+        return ST;
+    }
+    std::vector<FASTROWTYP>& rows = ROWS();
+    if (rows.size() < static_cast<std::size_t>(PLEN)) {
+        rows.resize(static_cast<std::size_t>(PLEN));
+    }
+    const bool PLANE1 = S.PLANE1;
+    const AHIDETYP& BEFORE = AHIDE;
+    POOLRUN(THREADS, PLEN, [&](int PY) {
+        FASTROW(IN, PLANE1, BEFORE, SNAP, static_cast<std::int16_t>(PY),
+                rows[static_cast<std::size_t>(PY)]);
+    });
+
+    // The points go to the map and the screen in the order of the sequential
+    // sweep. COLNEW keeps its value through rows that plot nothing.
+    const std::int16_t VX0 = IN.LAYOUT.VX0;
+    const std::int16_t VY0 = IN.LAYOUT.VY0;
+    std::int16_t COLNEW = S.COLNEW;
+    for (std::int16_t PY = 0; PY < PLEN; ++PY) {
+        const FASTROWTYP& R = rows[static_cast<std::size_t>(PY)];
+        for (int k = 0; k < R.NPLOTS; ++k) {
+            const FASTPLOTTYP& P = R.PLOTS[k];
+            SETHIDDEN(AHIDE, P.VX, P.VY);
+            PUTPIXEL(ADD16(P.VX, VX0), ADD16(P.VY, VY0), P.COL);
+        }
+        ST += R.ST;
+        if (R.COLSET) {
+            COLNEW = R.COLNEW;
+        }
+    }
+    const FASTROWTYP& LAST = rows[static_cast<std::size_t>(PLEN - 1)];
+    S.DOTSEQ = LAST.DOTSEQ;
+    S.HIDSEQ = LAST.HIDSEQ;
+    S.COLNEW = COLNEW;
+    // A last row that plotted nothing ends with COLOLD = COLNEW, carried in.
+    S.COLOLD = LAST.COLSET ? LAST.COLOLD : COLNEW;
+    S.VXOLD = LAST.VXOLD;
+    S.VYOLD = LAST.VYOLD;
+    return ST;
+}
+
+SWEEPSTATSTYP FASTSLICE(const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE, const AHIDETYP& SNAP) {
+    return FASTSLICEON(POOLTHREADS(ONCE.THREADS), IN, S, AHIDE, SNAP);
+}

@@ -1,0 +1,337 @@
+// The orbit test in SIMD lanes: the kernel behind ORBITROW (fast_orbit.h).
+//
+// Every tested sample of the row gets a lane, and all lanes take one
+// iteration of ORBIT's recipe (orbit.h) per pass, vector by vector. After
+// each iteration the lanes still going are moved together into the other of
+// two buffers, so the next pass runs only over them. That suits the
+// pictures: most orbits end after one or two iterations.
+//
+// It also gives every lane of a pass the same count. A lane still going
+// after pass P has completed P iterations; one whose values do not all fit
+// in pass P has completed P - 1 (0 when its set-up fails or its start point
+// escapes, in the first pass). A pass also looks at the escape test that the
+// next iteration begins with: a lane whose new point fails it ends right
+// there, with P. So no count is kept per lane: the sum of the counts grows
+// by the lanes that complete each pass, and a lane that ends goes to the
+// list of ended samples with the count of its pass, but only in passes whose
+// counts can be kept (the plotted ones, for the renderer: most samples end
+// long before that).
+//
+// All lanes of a vector compute every step, also padding lanes and lanes
+// whose values no longer fit: their products may wrap, so the arithmetic is
+// done on unsigned lanes (defined wrap) and only the shifts and comparisons
+// see the lanes as signed. For a lane that is going on every value is exact,
+// as in ORBIT: the squares are at most 2^30, and once the escape test has
+// passed each product is below 2^28.
+//
+// This header is compiled into two translation units, one of them for AVX2.
+// So that no code built for AVX2 can end up shared with the portable one, it
+// includes nothing but <cstdint>, <cstring> and the plain types of
+// fast_orbit.h, constructs none of them, and keeps everything in an unnamed
+// namespace: each unit gets its own copy.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "render/fast_orbit.h"
+
+namespace {
+
+// int32 lanes per vector: 256 bits where AVX2 is there, else the 128 bits
+// that every x86-64 (and most other processors) have.
+#if defined(__AVX2__)
+constexpr int LANEW = 8;
+#else
+constexpr int LANEW = 4;
+#endif
+
+using LANEI = std::int32_t __attribute__((vector_size(4 * LANEW)));
+using LANEU = std::uint32_t __attribute__((vector_size(4 * LANEW)));
+using LANE8 = std::uint8_t __attribute__((vector_size(LANEW)));
+
+constexpr int LANESHIFT = 12;            // LDNORM
+constexpr std::int32_t LANEESC = 16384;  // 4.0: |u| >= 2 escapes
+constexpr int LANEMAX = ORBITROWMAX;
+// A whole vector is stored at the end of a list, so every list has one
+// vector to spare.
+constexpr int LANESLOTS = LANEMAX + LANEW;
+
+inline LANEI LANEMUL(LANEI a, LANEI b) {
+    return reinterpret_cast<LANEI>(reinterpret_cast<LANEU>(a) * reinterpret_cast<LANEU>(b));
+}
+inline LANEI LANEADD(LANEI a, LANEI b) {
+    return reinterpret_cast<LANEI>(reinterpret_cast<LANEU>(a) + reinterpret_cast<LANEU>(b));
+}
+inline LANEI LANESUB(LANEI a, LANEI b) {
+    return reinterpret_cast<LANEI>(reinterpret_cast<LANEU>(a) - reinterpret_cast<LANEU>(b));
+}
+inline LANEI LANESAR(LANEI a) {
+    return a >> LANESHIFT;
+}
+// 32768 + v: below 65536 exactly when v fits into 16 signed bits.
+inline LANEU LANEBIAS(LANEI a) {
+    return reinterpret_cast<LANEU>(a) + 32768u;
+}
+
+inline LANEI LOAD(const std::int32_t* p) {
+    LANEI v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void STORE(std::int32_t* p, LANEI v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Bit l set for every lane l that is -1.
+inline unsigned LANEMASK(LANEI m) {
+#if defined(__AVX2__)
+    using LANEF = float __attribute__((vector_size(4 * LANEW)));
+    return static_cast<unsigned>(__builtin_ia32_movmskps256(reinterpret_cast<LANEF>(m)));
+#elif defined(__SSE__)
+    using LANEF = float __attribute__((vector_size(4 * LANEW)));
+    return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<LANEF>(m)));
+#else
+    unsigned bits = 0;
+    for (int l = 0; l < LANEW; ++l) {
+        bits |= static_cast<unsigned>(m[l] & 1) << l;
+    }
+    return bits;
+#endif
+}
+
+// Lane l of the result is lane IDX[l] of V.
+inline LANEI LANESHUFFLE(LANEI v, LANEI idx) {
+#if defined(__AVX2__)
+    return __builtin_ia32_permvarsi256(v, idx);
+#else
+    LANEI r{};
+    for (int l = 0; l < LANEW; ++l) {
+        r[l] = v[idx[l] & (LANEW - 1)];
+    }
+    return r;
+#endif
+}
+
+// For every set of lanes (bit l for lane l): those lanes in order, then the
+// others. Shuffling a vector by it moves the lanes of the set to the front.
+struct LANEPACKTYP {
+    std::int32_t P[1 << LANEW][LANEW];
+};
+constexpr LANEPACKTYP LANEPACKOF() {
+    LANEPACKTYP t{};
+    for (int m = 0; m < (1 << LANEW); ++m) {
+        int j = 0;
+        for (int l = 0; l < LANEW; ++l) {
+            if ((m >> l & 1) != 0) {
+                t.P[m][j++] = l;
+            }
+        }
+        for (int l = 0; l < LANEW; ++l) {
+            if ((m >> l & 1) == 0) {
+                t.P[m][j++] = l;
+            }
+        }
+    }
+    return t;
+}
+constexpr LANEPACKTYP LANEPACK = LANEPACKOF();
+
+// The orbits going on, one lane each, structure of arrays.
+struct LANEBUFTYP {
+    alignas(32) std::int32_t UR[LANESLOTS];
+    alignas(32) std::int32_t UI[LANESLOTS];
+    alignas(32) std::int32_t ARAI6[LANESLOTS];  // 3 Im(a^2)
+    alignas(32) std::int32_t AR2[LANESLOTS];    // Re(a^2)
+    alignas(32) std::int32_t IDX[LANESLOTS];    // which sample of the row
+};
+
+struct LANEWORKTYP {
+    LANEBUFTYP B[2];
+    int N;  // lanes in the buffer that the next pass reads
+    // The samples that have ended with a count worth handing back, and
+    // those counts.
+    alignas(32) std::int32_t ENDIDX[LANESLOTS];
+    alignas(32) std::int32_t ENDIT[LANESLOTS];
+    int ENDED;
+    std::uint64_t ITERSUM;
+};
+
+// The two squares of the escape test, rescaled.
+inline void LANESQUARES(LANEI ur, LANEI ui, LANEI& sr, LANEI& si) {
+    sr = LANESAR(LANEMUL(ur, ur));
+    si = LANESAR(LANEMUL(ui, ui));
+}
+
+// -1 in the lanes whose point passes the escape test (|u| < 2).
+inline LANEI LANEINSIDE(LANEI ur, LANEI ui) {
+    LANEI sr, si;
+    LANESQUARES(ur, ui, sr, si);
+    return LANEADD(sr, si) < LANEESC;
+}
+
+// The rest of an iteration for a point that has passed the escape test: the
+// new point (UT, UN), and -1 in the lanes where every value fits.
+inline LANEI LANESTEP(LANEI ur, LANEI ui, LANEI arai6, LANEI ar2, LANEI br, LANEI bi, LANEI& ut,
+                      LANEI& un) {
+    LANEI sr, si;
+    LANESQUARES(ur, ui, sr, si);
+    const LANEI s = LANEADD(si, ar2);
+    const LANEI fr = LANESUB(sr, LANEADD(LANEADD(s, s), s));
+    ut = LANEADD(br, LANESAR(LANEADD(LANEMUL(fr, ur), LANEMUL(arai6, ui))));
+    const LANEI d = LANESUB(sr, ar2);
+    const LANEI fi = LANESUB(si, LANEADD(LANEADD(d, d), d));
+    // From the old UI and UR.
+    un = LANESUB(bi, LANESAR(LANEADD(LANEMUL(fi, ui), LANEMUL(arai6, ur))));
+    return reinterpret_cast<LANEI>((LANEBIAS(fr) | LANEBIAS(ut) | LANEBIAS(fi) | LANEBIAS(un)) <
+                                   65536u);
+}
+
+// File the lanes of one vector after iteration P: the lanes in GOON go on
+// into TO at position J; of the other valid lanes, which end, the ones in
+// the list when LIST is set. COUNT holds what each lane has completed, FITS
+// the lanes that completed iteration P.
+inline void LANEFILE(LANEWORKTYP& W, LANEBUFTYP& TO, int& J, unsigned GOON, unsigned VALID,
+                     unsigned FITS, bool LIST, LANEI count, LANEI ut, LANEI un, LANEI arai6,
+                     LANEI ar2, LANEI idx) {
+    W.ITERSUM += static_cast<unsigned>(__builtin_popcount(FITS & VALID));
+    if (GOON != 0) {
+        const LANEI go = LOAD(LANEPACK.P[GOON]);
+        STORE(TO.UR + J, LANESHUFFLE(ut, go));
+        STORE(TO.UI + J, LANESHUFFLE(un, go));
+        STORE(TO.ARAI6 + J, LANESHUFFLE(arai6, go));
+        STORE(TO.AR2 + J, LANESHUFFLE(ar2, go));
+        STORE(TO.IDX + J, LANESHUFFLE(idx, go));
+        J += __builtin_popcount(GOON);
+    }
+    const unsigned END = VALID & ~GOON;
+    if (LIST && END != 0) {
+        const LANEI end = LOAD(LANEPACK.P[END]);
+        STORE(W.ENDIDX + W.ENDED, LANESHUFFLE(idx, end));
+        STORE(W.ENDIT + W.ENDED, LANESHUFFLE(count, end));
+        W.ENDED += __builtin_popcount(END);
+    }
+}
+
+// After iteration P: what each lane has completed, and which go on. A lane
+// whose values did not all fit has completed P - 1; one whose new point
+// fails the escape test that the next iteration begins with ends here with
+// P, which saves that iteration a pass of its own. After the LAST iteration
+// that the limit allows, every lane ends.
+inline LANEI LANEAFTER(LANEI fits, LANEI ut, LANEI un, std::int32_t P, bool LAST, LANEI& goon) {
+    goon = LAST ? LANEI{} : fits & LANEINSIDE(ut, un);
+    return (LANEI{} + (P - 1)) - fits;  // a set mask is -1
+}
+
+// Whether the lanes that end after iteration P, with P - 1 or P, can have a
+// count that IN keeps.
+inline bool LANELIST(const ORBITROWINTYP& IN, std::int32_t P) {
+    return P >= IN.KEEPMIN && P - 1 <= IN.KEEPMAX;
+}
+
+// The first pass: the set-up of ORBIT for the samples of row IN, the escape
+// test of the start point and the first iteration, into buffer 0.
+inline void LANEFIRST(LANEWORKTYP& W, const ORBITROWINTYP& IN, bool LAST, int& TESTED) {
+    const std::int32_t AI = IN.AI;
+    const LANEI br = LANEI{} + IN.BR;
+    const LANEI bi = LANEI{} + IN.BI;
+    const LANEI ai = LANEI{} + AI;
+    const LANEI ai2 = LANEI{} + AI * AI;
+    const bool LIST = LANELIST(IN, 1);
+    LANEI lane{};
+    for (int l = 0; l < LANEW; ++l) {
+        lane[l] = l;
+    }
+    int J = 0;
+    TESTED = 0;
+    for (int k = 0; k < IN.N; k += LANEW) {
+        const int n = IN.N - k < LANEW ? IN.N - k : LANEW;
+        LANE8 skip8{};
+        if (n == LANEW) {
+            std::memcpy(&skip8, IN.SKIP + k, sizeof skip8);
+        } else {
+            std::memcpy(&skip8, IN.SKIP + k, static_cast<unsigned>(n));
+        }
+        const LANEI idx = lane + k;
+        // Re a of sample k in 16-bit arithmetic: the low 16 bits of the
+        // exact value, sign-extended.
+        const LANEU a32 = static_cast<std::uint32_t>(IN.XBEG) +
+                          reinterpret_cast<LANEU>(idx) * static_cast<std::uint32_t>(IN.XSTEP);
+        const LANEI a = reinterpret_cast<LANEI>(a32 << 16) >> 16;
+        // 6 AR as a 16-bit value, wrapping as ORBIT's factor does.
+        const LANEI a6 = reinterpret_cast<LANEI>(reinterpret_cast<LANEU>(a) * 6u << 16) >> 16;
+        const LANEI arai6 = LANESAR(LANEMUL(a6, ai));
+        const LANEI ar2 = LANESAR(LANESUB(LANEMUL(a, a), ai2));
+        const LANEI setup = reinterpret_cast<LANEI>((LANEBIAS(arai6) | LANEBIAS(ar2)) < 65536u);
+        const LANEI ur = IN.FROMB ? br : LANESUB(LANEI{}, a);
+        const LANEI ui = IN.FROMB ? bi : LANEI{} - AI;
+        LANEI ut, un;
+        const LANEI fits =
+            setup & LANEINSIDE(ur, ui) & LANESTEP(ur, ui, arai6, ar2, br, bi, ut, un);
+        LANEI goon;
+        const LANEI count = LANEAFTER(fits, ut, un, 1, LAST, goon);
+        const unsigned VALID =
+            LANEMASK(__builtin_convertvector(skip8, LANEI) == 0) & ((1u << n) - 1);
+        TESTED += __builtin_popcount(VALID);
+        LANEFILE(W, W.B[0], J, LANEMASK(goon) & VALID, VALID, LANEMASK(fits), LIST, count, ut, un,
+                 arai6, ar2, idx);
+    }
+    W.N = J;
+}
+
+// Iteration P from buffer FROM into the other one.
+inline void LANEPASS(LANEWORKTYP& W, const ORBITROWINTYP& IN, int FROM, std::int32_t P, bool LAST) {
+    const LANEBUFTYP& S = W.B[FROM];
+    LANEBUFTYP& TO = W.B[1 - FROM];
+    const LANEI br = LANEI{} + IN.BR;
+    const LANEI bi = LANEI{} + IN.BI;
+    const bool LIST = LANELIST(IN, P);
+    int J = 0;
+    for (int k = 0; k < W.N; k += LANEW) {
+        const LANEI ur = LOAD(S.UR + k);
+        const LANEI ui = LOAD(S.UI + k);
+        const LANEI arai6 = LOAD(S.ARAI6 + k);
+        const LANEI ar2 = LOAD(S.AR2 + k);
+        LANEI ut, un;
+        const LANEI fits = LANESTEP(ur, ui, arai6, ar2, br, bi, ut, un);
+        LANEI goon;
+        const LANEI count = LANEAFTER(fits, ut, un, P, LAST, goon);
+        const int n = W.N - k < LANEW ? W.N - k : LANEW;
+        const unsigned VALID = (1u << n) - 1;
+        LANEFILE(W, TO, J, LANEMASK(goon) & VALID, VALID, LANEMASK(fits), LIST, count, ut, un,
+                 arai6, ar2, LOAD(S.IDX + k));
+    }
+    W.N = J;
+}
+
+// ORBIT for the samples of row IN, as ORBITROW hands them back.
+inline void ORBITLANES(const ORBITROWINTYP& IN, ORBITROWOUTTYP& OUT) {
+    LANEWORKTYP W;
+    W.ENDED = 0;
+    W.ITERSUM = 0;
+    // The limit test follows each iteration, so at least one is run; the
+    // point of the last one is never tested.
+    const std::int32_t LIMIT = IN.ITERMAX > 1 ? IN.ITERMAX : 1;
+    LANEFIRST(W, IN, LIMIT == 1, OUT.TESTED);
+    std::int32_t P = 1;  // iterations done by the lanes going on
+    int FROM = 0;
+    while (W.N > 0) {
+        ++P;
+        LANEPASS(W, IN, FROM, P, P == LIMIT);
+        FROM = 1 - FROM;
+    }
+    OUT.ITERSUM = W.ITERSUM;
+    for (std::uint64_t& w : OUT.KEPT) {
+        w = 0;
+    }
+    for (int k = 0; k < W.ENDED; ++k) {
+        const std::int32_t c = W.ENDIT[k];
+        if (c >= IN.KEEPMIN && c <= IN.KEEPMAX) {
+            const std::int32_t i = W.ENDIDX[k];
+            OUT.KEPT[i >> 6] |= std::uint64_t{1} << (i & 63);
+            OUT.IT[i] = static_cast<std::int16_t>(c);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+// A small pool of worker threads for the fast renderer: created on first
+// use, grown when more threads are asked for, reused for every slice, and
+// joined when the program ends.
+#pragma once
+
+#include <functional>
+
+// Run JOB(i) for every i in 0 ... N - 1 on THREADS threads, the calling one
+// among them, each taking the next i as it becomes free; returns when every
+// JOB has returned. THREADS 1 (or below) runs everything on the calling
+// thread. JOB must not throw.
+void POOLRUN(int THREADS, int N, const std::function<void(int)>& JOB);
+
+// The thread count that ONCE.THREADS stands for: 0 means every core.
+int POOLTHREADS(int THREADS);
