@@ -29,10 +29,12 @@ for entry in "${TARGETS[@]}"; do
   t=${entry%%:*}
   len=${entry##*:}
   mkdir -p "$BUILD/corpus/$t"
+  dict=()
+  if [[ -f fuzz/$t.dict ]]; then dict=(-dict="fuzz/$t.dict"); fi
   echo "== fuzzing $t for $SECS s"
   "$BUILD/fuzz/fuzz_$t" -max_total_time="$SECS" -max_len="$len" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$BUILD/artifacts/$t-" \
-    "$BUILD/corpus/$t" "tests/fuzz/corpus/$t" >"$BUILD/$t.log" 2>&1 &
+    "${dict[@]}" "$BUILD/corpus/$t" "tests/fuzz/corpus/$t" >"$BUILD/$t.log" 2>&1 &
   pids+=("$!")
 done
 
