@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,7 @@ struct HLTYP {
     std::vector<std::uint64_t> BELLS;
     std::vector<std::string> CONSOLE;
     std::function<void(std::uint64_t)> ONPOLL;
+    bool REALCLOCK = false;
 };
 
 HLTYP HL;
@@ -146,6 +148,14 @@ void I_BELL() {
 }
 
 std::int32_t I_TIMEOFDAY() {
+    if (HL.REALCLOCK) {
+        timespec now{};
+        std::tm local{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        localtime_r(&now.tv_sec, &local);
+        return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 +
+               static_cast<std::int32_t>(now.tv_nsec / 10000000);
+    }
     return static_cast<std::int32_t>((static_cast<std::uint64_t>(HL.TOD0) + HL.NOW / 10) %
                                      HUNDREDTHSPERDAY);
 }
@@ -171,6 +181,10 @@ void HLSETTIMEOFDAY(std::int32_t hundredths) {
 
 std::uint64_t HLNOW() {
     return HL.NOW;
+}
+
+void HLREALCLOCK(bool on) {
+    HL.REALCLOCK = on;
 }
 
 void HLKEY(std::uint64_t at_ms, std::uint8_t code) {

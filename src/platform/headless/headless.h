@@ -18,6 +18,9 @@ void HLRESET();
 void HLSETTIMEOFDAY(std::int32_t hundredths);
 // Virtual milliseconds since HLRESET.
 std::uint64_t HLNOW();
+// With on, GETTIME reads the real local time of day instead of the virtual
+// clock (the render tool shows the real drawing time); HLRESET turns it off.
+void HLREALCLOCK(bool on);
 
 // Script: the key code becomes available at virtual time at_ms (or at once
 // when that has passed). An extended key is two codes: 0, then its scan code.

@@ -1,0 +1,179 @@
+// The render tool's command line, by table: what is accepted and what each
+// bad argument is told.
+#include "render_args.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+RENDERARGSTYP PARSE(const std::vector<std::string>& args) {
+    std::vector<std::string_view> v(args.begin(), args.end());
+    return RENDERARGS(v);
+}
+
+struct GOODCASE {
+    std::vector<std::string> ARGS;
+    int PICTURE, W, H;
+    bool ERASE;
+    int THREADS;
+    bool STATS;
+    const char* OUTPUT;
+};
+
+struct BADCASE {
+    std::vector<std::string> ARGS;
+    const char* SAYS;  // a part of the error text
+};
+
+}  // namespace
+
+TEST(RENDERARGS, AcceptsWhatTheUsageShows) {
+    const GOODCASE cases[] = {
+        {{"--picture", "1", "--output", "a.png"}, 1, 640, 480, false, 0, false, "a.png"},
+        {{"--output", "a.png", "--picture", "7"}, 7, 640, 480, false, 0, false, "a.png"},
+        {{"--picture", "3", "--size", "1024x768", "--erase", "--threads", "4", "--stats",
+          "--output", "/tmp/x y.png"},
+         3,
+         1024,
+         768,
+         true,
+         4,
+         true,
+         "/tmp/x y.png"},
+        {{"--picture", "2", "--size", "64x64", "--output", "-"}, 2, 64, 64, false, 0, false, "-"},
+        {{"--picture", "2", "--size", "4096x4096", "--output", "o"},
+         2,
+         4096,
+         4096,
+         false,
+         0,
+         false,
+         "o"},
+        {{"--picture", "2", "--size", "4096x64", "--output", "o"},
+         2,
+         4096,
+         64,
+         false,
+         0,
+         false,
+         "o"},
+        {{"--picture", "05", "--size", "0640x0480", "--output", "o"},
+         5,
+         640,
+         480,
+         false,
+         0,
+         false,
+         "o"},
+        {{"--picture", "6", "--threads", "1", "--output", "o"}, 6, 640, 480, false, 1, false, "o"},
+        {{"--picture", "6", "--threads", "256", "--output", "o"},
+         6,
+         640,
+         480,
+         false,
+         256,
+         false,
+         "o"},
+    };
+    for (const GOODCASE& c : cases) {
+        const RENDERARGSTYP r = PARSE(c.ARGS);
+        const std::string line = ::testing::PrintToString(c.ARGS);
+        ASSERT_EQ(r.ERROR, "") << line;
+        EXPECT_FALSE(r.HELP) << line;
+        EXPECT_EQ(r.OPTS.PICTURE, c.PICTURE) << line;
+        EXPECT_EQ(r.OPTS.W, c.W) << line;
+        EXPECT_EQ(r.OPTS.H, c.H) << line;
+        EXPECT_EQ(r.OPTS.ERASE, c.ERASE) << line;
+        EXPECT_EQ(r.OPTS.THREADS, c.THREADS) << line;
+        EXPECT_EQ(r.OPTS.STATS, c.STATS) << line;
+        EXPECT_EQ(r.OPTS.OUTPUT, c.OUTPUT) << line;
+    }
+}
+
+TEST(RENDERARGS, RefusesBadArgumentsWithAReason) {
+    const std::vector<std::string> ok = {"--picture", "1", "--output", "a.png"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> all = ok;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const BADCASE cases[] = {
+        {{}, "--picture is missing"},
+        {{"--output", "a.png"}, "--picture is missing"},
+        {{"--picture", "1"}, "--output is missing"},
+        {{"--picture", "0", "--output", "a"}, "--picture must be a number from 1 to 7"},
+        {{"--picture", "8", "--output", "a"}, "--picture must be a number from 1 to 7"},
+        {{"--picture", "x", "--output", "a"}, "--picture must be a number from 1 to 7"},
+        {{"--picture", "-1", "--output", "a"}, "--picture must be a number from 1 to 7"},
+        {{"--picture", "+1", "--output", "a"}, "--picture must be a number from 1 to 7"},
+        {{"--picture", " 1", "--output", "a"}, "--picture must be a number from 1 to 7"},
+        {{"--picture", "1.0", "--output", "a"}, "--picture must be a number from 1 to 7"},
+        {{"--picture", "", "--output", "a"}, "--picture must be a number from 1 to 7"},
+        {{"--picture"}, "--picture needs a value"},
+        {{"--picture", "--output", "a"}, "--picture needs a value"},
+        {{"--picture", "1", "--output"}, "--output needs a value"},
+        {{"--picture", "1", "--output", ""}, "--output needs a file name"},
+        {with({"--size", "0x0"}), "--size must be WIDTHxHEIGHT, each 64 to 4096"},
+        {with({"--size", "63x480"}), "--size must be WIDTHxHEIGHT"},
+        {with({"--size", "640x63"}), "--size must be WIDTHxHEIGHT"},
+        {with({"--size", "4097x480"}), "--size must be WIDTHxHEIGHT"},
+        {with({"--size", "640x4097"}), "--size must be WIDTHxHEIGHT"},
+        {with({"--size", "-640x480"}), "--size must be WIDTHxHEIGHT"},
+        {with({"--size", "640x-480"}), "--size must be WIDTHxHEIGHT"},
+        {with({"--size", "640x"}), "--size must be WIDTHxHEIGHT"},
+        {with({"--size", "x480"}), "--size must be WIDTHxHEIGHT"},
+        {with({"--size", "640"}), "--size must be WIDTHxHEIGHT"},
+        {with({"--size", "640x480x2"}), "--size must be WIDTHxHEIGHT"},
+        {with({"--size", "640x480px"}), "--size must be WIDTHxHEIGHT"},
+        {with({"--size", "640X480"}), "--size must be WIDTHxHEIGHT"},
+        {with({"--size", "abcxdef"}), "--size must be WIDTHxHEIGHT"},
+        {with({"--size", "99999999999999999999x480"}), "--size must be WIDTHxHEIGHT"},
+        {with({"--threads", "0"}), "--threads must be a number from 1 to 256"},
+        {with({"--threads", "-2"}), "--threads must be a number from 1 to 256"},
+        {with({"--threads", "257"}), "--threads must be a number from 1 to 256"},
+        {with({"--threads", "99999999999999999999"}), "--threads must be a number from 1 to 256"},
+        {with({"--threads", "4k"}), "--threads must be a number from 1 to 256"},
+        {with({"--picture", "2"}), "--picture is given twice"},
+        {with({"--output", "b.png"}), "--output is given twice"},
+        {with({"--size", "64x64", "--size", "64x64"}), "--size is given twice"},
+        {with({"--threads", "2", "--threads", "2"}), "--threads is given twice"},
+        {with({"--erase", "--erase"}), "--erase is given twice"},
+        {with({"--stats", "--stats"}), "--stats is given twice"},
+        {with({"--colour"}), "unknown option --colour"},
+        {with({"-p"}), "unknown option -p"},
+        {with({"--picture=1"}), "unknown option --picture=1"},
+        {with({"picture.png"}), "unexpected argument \"picture.png\""},
+        {with({"-"}), "unexpected argument \"-\""},
+    };
+    for (const BADCASE& c : cases) {
+        const RENDERARGSTYP r = PARSE(c.ARGS);
+        EXPECT_FALSE(r.HELP);
+        EXPECT_NE(r.ERROR.find(c.SAYS), std::string::npos)
+            << ::testing::PrintToString(c.ARGS) << " gave \"" << r.ERROR << "\"";
+    }
+}
+
+TEST(RENDERARGS, HelpWinsWherever) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"},
+                                               {"--picture", "1", "--output", "a.png", "--help"},
+                                               {"--picture", "9", "--help"},
+                                               {"--bogus", "--help"}}) {
+        const RENDERARGSTYP r = PARSE(args);
+        EXPECT_TRUE(r.HELP) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.ERROR, "");
+    }
+}
+
+TEST(RENDERARGS, UsageNamesEveryOption) {
+    const std::string u = RENDERUSAGE();
+    for (const char* option :
+         {"--picture N", "--size WxH", "--erase", "--threads T", "--stats", "--output", "--help"}) {
+        EXPECT_NE(u.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(u.back(), '\n');
+}

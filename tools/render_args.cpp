@@ -1,0 +1,144 @@
+#include "render_args.h"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+// A decimal number of digits only (no sign, no blanks) within lo ... hi.
+std::optional<int> NUMBER(std::string_view s, int lo, int hi) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || end != s.data() + s.size() || v < lo || v > hi) {
+        return std::nullopt;
+    }
+    return static_cast<int>(v);
+}
+
+RENDERARGSTYP BAD(std::string why) {
+    RENDERARGSTYP r;
+    r.ERROR = std::move(why);
+    return r;
+}
+
+}  // namespace
+
+RENDERARGSTYP RENDERARGS(const std::vector<std::string_view>& args) {
+    for (const std::string_view a : args) {
+        if (a == "--help") {
+            RENDERARGSTYP r;
+            r.HELP = true;
+            return r;
+        }
+    }
+    RENDERARGSTYP r;
+    RENDEROPTSTYP& o = r.OPTS;
+    bool picture = false, size = false, erase = false, threads = false, stats = false,
+         output = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        const auto once = [&](bool& seen) {
+            const bool first = !seen;
+            seen = true;
+            return first;
+        };
+        if (a == "--erase" || a == "--stats") {
+            if (!once(a == "--erase" ? erase : stats)) {
+                return BAD(std::string(a) + " is given twice");
+            }
+            (a == "--erase" ? o.ERASE : o.STATS) = true;
+            continue;
+        }
+        if (a != "--picture" && a != "--size" && a != "--threads" && a != "--output") {
+            if (a.starts_with("-") && a != "-") {
+                return BAD("unknown option " + std::string(a));
+            }
+            return BAD("unexpected argument \"" + std::string(a) + "\"");
+        }
+        // A value that looks like an option is an option: the value is missing.
+        if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
+            return BAD(std::string(a) + " needs a value");
+        }
+        const std::string_view v = args[++i];
+        if (a == "--picture") {
+            if (!once(picture)) {
+                return BAD("--picture is given twice");
+            }
+            const std::optional<int> n = NUMBER(v, 1, 7);
+            if (!n) {
+                return BAD("--picture must be a number from 1 to 7, not \"" + std::string(v) +
+                           "\"");
+            }
+            o.PICTURE = *n;
+        } else if (a == "--size") {
+            if (!once(size)) {
+                return BAD("--size is given twice");
+            }
+            const std::size_t x = v.find('x');
+            const std::string range =
+                std::to_string(RENDERSIZEMIN) + " to " + std::to_string(RENDERSIZEMAX);
+            const std::optional<int> w = x == std::string_view::npos
+                                             ? std::nullopt
+                                             : NUMBER(v.substr(0, x), RENDERSIZEMIN, RENDERSIZEMAX);
+            const std::optional<int> h =
+                x == std::string_view::npos ? std::nullopt
+                                            : NUMBER(v.substr(x + 1), RENDERSIZEMIN, RENDERSIZEMAX);
+            if (!w || !h) {
+                return BAD("--size must be WIDTHxHEIGHT, each " + range + " pixels, not \"" +
+                           std::string(v) + "\"");
+            }
+            o.W = *w;
+            o.H = *h;
+        } else if (a == "--threads") {
+            if (!once(threads)) {
+                return BAD("--threads is given twice");
+            }
+            const std::optional<int> n = NUMBER(v, 1, RENDERTHREADSMAX);
+            if (!n) {
+                return BAD("--threads must be a number from 1 to " +
+                           std::to_string(RENDERTHREADSMAX) + ", not \"" + std::string(v) + "\"");
+            }
+            o.THREADS = *n;
+        } else {
+            if (!once(output)) {
+                return BAD("--output is given twice");
+            }
+            if (v.empty()) {
+                return BAD("--output needs a file name, or - for standard output");
+            }
+            o.OUTPUT = std::string(v);
+        }
+    }
+    if (!picture) {
+        return BAD("--picture is missing");
+    }
+    if (!output) {
+        return BAD("--output is missing");
+    }
+    return r;
+}
+
+std::string RENDERUSAGE() {
+    return "usage: cubic3d-render --picture N [--size WxH] [--erase] [--threads T] [--stats]\n"
+           "                      --output FILE.png\n"
+           "Draws picture N (1 to 7) as one pass of the picture cycle and saves the screen\n"
+           "as an indexed PNG.\n"
+           "  --picture N   the picture, 1 to 7\n"
+           "  --size WxH    the screen, " +
+           std::to_string(RENDERSIZEMIN) + "x" + std::to_string(RENDERSIZEMIN) + " to " +
+           std::to_string(RENDERSIZEMAX) + "x" + std::to_string(RENDERSIZEMAX) +
+           " pixels (default 640x480)\n"
+           "  --erase       erase everything but the plotted points afterwards (the A key)\n"
+           "  --threads T   draw on T threads, 1 to " +
+           std::to_string(RENDERTHREADSMAX) +
+           " (default: every core)\n"
+           "  --stats       print the counts of the drawing and its time, one name: value\n"
+           "                a line (on standard error when the PNG goes to standard output)\n"
+           "  --output FILE the PNG to write, replacing FILE; - writes to standard output\n"
+           "  --help        show this and do nothing else\n"
+           "Exit status: 0 done, 1 the PNG could not be written, 2 bad arguments.\n";
+}
