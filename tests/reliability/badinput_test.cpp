@@ -29,9 +29,21 @@ struct CASETYP {
     std::vector<std::string> ARGS;  // after the executable
     std::vector<std::pair<std::string, std::string>> SET;
     int EXIT;
-    const char* OUT;  // exact stdout, or nullptr: anything
-    const char* ERR;  // a piece of stderr, "" for nothing at all, nullptr: anything
+    const char* OUT;        // exact stdout, or nullptr: anything
+    const char* ERR;        // a piece of stderr, "" for nothing at all, nullptr: anything
+    bool REPLACED = false;  // the regular file now holds a whole PNG (else it is untouched)
+    long FSIZELIMIT = -1;   // bytes a file of the child may grow to
 };
+
+constexpr const char* REGULAR = "not a directory\n";
+
+// A whole PNG: its signature, and the IEND chunk as the last thing.
+bool WHOLEPNG(const std::string& s) {
+    const std::string sig = "\x89PNG\r\n\x1a\n";
+    const std::string iend("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    return s.size() > sig.size() + iend.size() && s.compare(0, sig.size(), sig) == 0 &&
+           s.compare(s.size() - iend.size(), iend.size(), iend) == 0;
+}
 
 // Replaces the placeholders in an argument: @DIR@ the case's working
 // directory, @FILE@ a regular file in it.
@@ -52,7 +64,7 @@ void RUNCASES(const std::string& exe, const std::vector<CASETYP>& cases) {
         SCOPED_TRACE(c.NAME);
         const std::string dir = CHILD::TEMPDIR();
         ASSERT_FALSE(dir.empty());
-        std::ofstream(dir + "/regular.txt") << "not a directory\n";
+        std::ofstream(dir + "/regular.txt") << REGULAR;
         CHILD::SPECTYP spec;
         spec.ARGV.push_back(exe);
         for (const std::string& a : c.ARGS) {
@@ -61,6 +73,7 @@ void RUNCASES(const std::string& exe, const std::vector<CASETYP>& cases) {
         spec.SET = c.SET;
         spec.UNSET = NODISPLAY;
         spec.DIR = dir;
+        spec.FSIZELIMIT = c.FSIZELIMIT;
         const CHILD::RESULTTYP r = CHILD::RUN(spec, scratch);
         EXPECT_FALSE(r.TIMEDOUT);
         EXPECT_EQ(r.EXIT, c.EXIT) << "stdout: " << r.OUT << "\nstderr: " << r.ERR;
@@ -73,6 +86,12 @@ void RUNCASES(const std::string& exe, const std::vector<CASETYP>& cases) {
             EXPECT_EQ(r.ERR, "");
         } else {
             EXPECT_NE(r.ERR.find(c.ERR), std::string::npos) << "stderr: " << r.ERR;
+        }
+        const std::string regular = CHILD::SLURP(dir + "/regular.txt");
+        if (c.REPLACED) {
+            EXPECT_TRUE(WHOLEPNG(regular)) << regular.size() << " bytes";
+        } else {
+            EXPECT_EQ(regular, REGULAR);
         }
         // Nothing was written beside the file that was there.
         int entries = 0;
@@ -245,5 +264,89 @@ TEST(BADINPUT, NoAudioDeviceStillDraws) {
 }
 
 #endif  // C3_CUBICBIN
+
+#ifdef C3_RENDERBIN
+
+// The render tool: bad arguments give the usage and exit code 2; a PNG that
+// cannot be written gives exit code 1 and leaves nothing behind, and an
+// existing file is either replaced by a whole PNG or kept as it was.
+TEST(BADINPUT, RenderToolRefusesOrWritesAWholeFile) {
+    constexpr const char* USAGE = "usage: cubic3d-render";
+    const std::string out = "@DIR@/regular.txt";
+    const std::vector<CASETYP> cases = {
+        {"size 0", {"--picture", "1", "--size", "0x480", "--output", out}, {}, 2, "", USAGE},
+        {"size negative",
+         {"--picture", "1", "--size", "-640x480", "--output", out},
+         {},
+         2,
+         "",
+         "--size must be"},
+        {"size above the limit",
+         {"--picture", "1", "--size", "640x4097", "--output", out},
+         {},
+         2,
+         "",
+         "--size must be"},
+        {"size below the limit",
+         {"--picture", "1", "--size", "63x480", "--output", out},
+         {},
+         2,
+         "",
+         "--size must be"},
+        {"size not a number",
+         {"--picture", "1", "--size", "widexhigh", "--output", out},
+         {},
+         2,
+         "",
+         "--size must be"},
+        {"size without height",
+         {"--picture", "1", "--size", "640", "--output", out},
+         {},
+         2,
+         "",
+         "--size must be"},
+        {"picture 0", {"--picture", "0", "--output", out}, {}, 2, "", "--picture must be"},
+        {"picture 8", {"--picture", "8", "--output", out}, {}, 2, "", "--picture must be"},
+        {"picture x", {"--picture", "x", "--output", out}, {}, 2, "", "--picture must be"},
+        {"no picture", {"--output", out}, {}, 2, "", USAGE},
+        {"no output", {"--picture", "1"}, {}, 2, "", USAGE},
+        {"output directory missing",
+         {"--picture", "1", "--size", "64x64", "--output", "@DIR@/missing/bild.png"},
+         {},
+         1,
+         "",
+         "cubic3d-render: "},
+        {"output is a directory",
+         {"--picture", "1", "--size", "64x64", "--output", "@DIR@"},
+         {},
+         1,
+         "",
+         "cubic3d-render: "},
+        {"output where no file can be made",
+         {"--picture", "1", "--size", "64x64", "--output", "/proc/cubic3d-render.png"},
+         {},
+         1,
+         "",
+         "cubic3d-render: "},
+        {"existing output replaced",
+         {"--picture", "2", "--size", "320x240", "--output", out},
+         {},
+         0,
+         "",
+         "",
+         true},
+        {"existing output kept when the disk fills up",
+         {"--picture", "2", "--size", "320x240", "--output", out},
+         {},
+         1,
+         "",
+         "cubic3d-render: ",
+         false,
+         1000},
+    };
+    RUNCASES(C3_RENDERBIN, cases);
+}
+
+#endif  // C3_RENDERBIN
 
 }  // namespace

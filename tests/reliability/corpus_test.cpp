@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reliability/keystream_check.h"
+#include "reliability/renderargs_check.h"
 #include "reliability/slicenorm_check.h"
 
 namespace {
@@ -25,6 +26,7 @@ struct CORPUSTYP {
 const CORPUSTYP CORPORA[] = {
     {"keystream", &KEYSTREAM::CHECK},
     {"slicenorm", &SLICENORMCHECK::CHECK},
+    {"renderargs", &RENDERARGSCHECK::CHECK},
 };
 
 std::filesystem::path CORPUSDIR(const char* target) {

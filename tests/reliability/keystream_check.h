@@ -236,6 +236,9 @@ inline std::string CHECK(const std::uint8_t* data, std::size_t size) {
     const SCRIPTTYP s = DECODE(data, size);
     HLRESET();
     SCRCUSTOM(s.W, s.H);
+    // What the keys do does not depend on how the rows of a slice are
+    // shared out; two threads keep the pool in the run and each input quick.
+    ONCE.THREADS = 2;
     for (const KEYTYP& k : s.KEYS) {
         HLKEY(k.AT, k.CODE);
     }

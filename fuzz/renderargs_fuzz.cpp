@@ -1,0 +1,11 @@
+// Random command lines through the render tool's argument parser.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzzfail.h"
+#include "reliability/renderargs_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FUZZFAIL(RENDERARGSCHECK::CHECK(data, size));
+    return 0;
+}
