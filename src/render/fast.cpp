@@ -228,26 +228,36 @@ SWEEPSTATSTYP FASTSLICEON(int THREADS, const SLICEINTYP& IN, SWEEPTYP& S, AHIDET
     }
     const bool PLANE1 = S.PLANE1;
     const AHIDETYP& BEFORE = AHIDE;
-    POOLRUN(THREADS, PLEN, [&](int PY) {
-        FASTROW(IN, PLANE1, BEFORE, SNAP, static_cast<std::int16_t>(PY),
-                rows[static_cast<std::size_t>(PY)]);
-    });
-
-    // The points go to the map and the screen in the order of the sequential
-    // sweep. COLNEW keeps its value through rows that plot nothing.
     const std::int16_t VX0 = IN.LAYOUT.VX0;
     const std::int16_t VY0 = IN.LAYOUT.VY0;
     std::int16_t COLNEW = S.COLNEW;
+    // The pixels go to the screen row by row in the order of the sequential
+    // sweep, each row as soon as it is done, while later rows are still
+    // being drawn (the rows never read the screen). COLNEW keeps its value
+    // through rows that plot nothing.
+    POOLRUN(
+        THREADS, PLEN,
+        [&](int PY) {
+            FASTROW(IN, PLANE1, BEFORE, SNAP, static_cast<std::int16_t>(PY),
+                    rows[static_cast<std::size_t>(PY)]);
+        },
+        [&](int PY) {
+            const FASTROWTYP& R = rows[static_cast<std::size_t>(PY)];
+            for (int k = 0; k < R.NPLOTS; ++k) {
+                const FASTPLOTTYP& P = R.PLOTS[k];
+                PUTPIXEL(ADD16(P.VX, VX0), ADD16(P.VY, VY0), P.COL);
+            }
+            ST += R.ST;
+            if (R.COLSET) {
+                COLNEW = R.COLNEW;
+            }
+        });
+    // The coverage only once every row is done: the rows read it as it was
+    // before the slice.
     for (std::int16_t PY = 0; PY < PLEN; ++PY) {
         const FASTROWTYP& R = rows[static_cast<std::size_t>(PY)];
         for (int k = 0; k < R.NPLOTS; ++k) {
-            const FASTPLOTTYP& P = R.PLOTS[k];
-            SETHIDDEN(AHIDE, P.VX, P.VY);
-            PUTPIXEL(ADD16(P.VX, VX0), ADD16(P.VY, VY0), P.COL);
-        }
-        ST += R.ST;
-        if (R.COLSET) {
-            COLNEW = R.COLNEW;
+            SETHIDDEN(AHIDE, R.PLOTS[k].VX, R.PLOTS[k].VY);
         }
     }
     const FASTROWTYP& LAST = rows[static_cast<std::size_t>(PLEN - 1)];

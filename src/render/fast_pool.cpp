@@ -1,9 +1,11 @@
-// The worker pool. A slice takes a fraction of a millisecond on all cores,
-// less than it takes to wake a sleeping thread, so a worker that has
-// finished a job keeps looking for the next one for a while (SPINFOR)
-// before it goes to sleep; the sweep hands out the next slice long before
-// that. The caller takes part in every job and, when it runs out of rows,
-// waits for the others the same way.
+// The worker pool. A slice takes some ten microseconds on all cores, less
+// than it takes to wake a sleeping thread, so a worker that has finished a
+// job keeps looking for the next one for a while (SPINFOR, then YIELDFOR
+// giving way to other threads between looks) before it goes to sleep; the
+// sweep hands out the next slice within a few microseconds. Short, and
+// yielding, because on a busy machine a spinning worker takes the processor
+// from the threads that the slice waits for. The caller takes part in every
+// job and waits for the others the same way.
 #include "render/fast_pool.h"
 
 #include <algorithm>
@@ -18,9 +20,9 @@
 namespace {
 
 using CLOCKTYP = std::chrono::steady_clock;
-constexpr auto SPINFOR = std::chrono::microseconds(50);     // spinning on the spot
-constexpr auto YIELDFOR = std::chrono::microseconds(1000);  // then giving way between looks
-constexpr int POOLMAX = 1024;                               // threads at most
+constexpr auto SPINFOR = std::chrono::microseconds(20);    // spinning on the spot
+constexpr auto YIELDFOR = std::chrono::microseconds(200);  // then giving way between looks
+constexpr int POOLMAX = 1024;                              // threads at most
 constexpr int WANTEDBITS = 16;
 constexpr std::uint64_t WANTEDMASK = (std::uint64_t{1} << WANTEDBITS) - 1;
 
@@ -67,7 +69,8 @@ class POOLTYP {
         }
     }
 
-    void RUN(int THREADS, int N, const std::function<void(int)>& FN) {
+    void RUN(int THREADS, int N, const std::function<void(int)>& FN,
+             const std::function<void(int)>& FOLLOW) {
         // One caller at a time: the pool has one job slot.
         std::lock_guard<std::mutex> one(CALLER);
         const int HELPERS = std::min({THREADS, N, POOLMAX}) - 1;
@@ -75,6 +78,9 @@ class POOLTYP {
         while (static_cast<int>(WORKERS.size()) < HELPERS) {
             const int index = static_cast<int>(WORKERS.size());
             WORKERS.emplace_back([this, index, LAST] { WORKER(index, LAST); });
+        }
+        if (DONEAT.size() < static_cast<std::size_t>(N)) {
+            DONEAT = std::vector<std::atomic<std::uint64_t>>(static_cast<std::size_t>(N));
         }
         JOB = &FN;
         JOBN = N;
@@ -88,7 +94,23 @@ class POOLTYP {
                 std::memory_order_release);
         }
         WAKE.notify_all();
-        TAKE(FN, N);
+        const std::uint64_t THIS = GENERATION.load(std::memory_order_relaxed);
+        for (int f = 0; f < N; ++f) {
+            // Take jobs while the next follow-up has to wait for its job.
+            const auto ready = [&] {
+                return DONEAT[static_cast<std::size_t>(f)].load(std::memory_order_acquire) == THIS;
+            };
+            while (!ready()) {
+                if (!TAKEONE(FN, N, THIS)) {
+                    while (!SPIN(ready)) {
+                        std::this_thread::yield();
+                    }
+                }
+            }
+            FOLLOW(f);
+        }
+        // Every job has returned; the workers may still be on their way out
+        // of TAKE, and the next job must not start under them.
         const auto done = [this] { return BUSY.load(std::memory_order_acquire) == 0; };
         while (!SPIN(done)) {
             std::this_thread::yield();
@@ -96,15 +118,15 @@ class POOLTYP {
     }
 
   private:
-    // Take the next index until none is left.
-    void TAKE(const std::function<void(int)>& FN, int N) {
-        for (;;) {
-            const int i = NEXT.fetch_add(1, std::memory_order_relaxed);
-            if (i >= N) {
-                return;
-            }
-            FN(i);
+    // Run the next job of generation GEN, if one is left, and mark it done.
+    bool TAKEONE(const std::function<void(int)>& FN, int N, std::uint64_t GEN) {
+        const int i = NEXT.fetch_add(1, std::memory_order_relaxed);
+        if (i >= N) {
+            return false;
         }
+        FN(i);
+        DONEAT[static_cast<std::size_t>(i)].store(GEN, std::memory_order_release);
+        return true;
     }
 
     // A worker starts out having seen generation SEEN.
@@ -123,7 +145,8 @@ class POOLTYP {
             // taking part may read the job: the caller does not touch it
             // until they have finished.
             if (index < static_cast<int>(seen & WANTEDMASK)) {
-                TAKE(*JOB, JOBN);
+                while (TAKEONE(*JOB, JOBN, seen)) {
+                }
                 BUSY.fetch_sub(1, std::memory_order_release);
             }
         }
@@ -138,6 +161,8 @@ class POOLTYP {
     // workers that take part after they have seen it move.
     const std::function<void(int)>* JOB = nullptr;
     int JOBN = 0;
+    // For each job, the generation that last finished it.
+    std::vector<std::atomic<std::uint64_t>> DONEAT;
     // The job's number, and in its low bits how many workers take part.
     std::atomic<std::uint64_t> GENERATION{0};
     std::atomic<int> NEXT{0};
@@ -151,14 +176,16 @@ POOLTYP& POOL() {
 
 }  // namespace
 
-void POOLRUN(int THREADS, int N, const std::function<void(int)>& JOB) {
+void POOLRUN(int THREADS, int N, const std::function<void(int)>& JOB,
+             const std::function<void(int)>& FOLLOW) {
     if (THREADS <= 1 || N <= 1) {
         for (int i = 0; i < N; ++i) {
             JOB(i);
+            FOLLOW(i);
         }
         return;
     }
-    POOL().RUN(THREADS, N, JOB);
+    POOL().RUN(THREADS, N, JOB, FOLLOW);
 }
 
 int POOLTHREADS(int THREADS) {
