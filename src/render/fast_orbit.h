@@ -18,7 +18,7 @@ struct ORBITROWINTYP {
     std::int16_t XBEG = 0, XSTEP = 0, AI = 0, BR = 0, BI = 0;
     bool FROMB = false;  // the orbit starts at b (picture 7), else at -a
     std::int16_t ITERMAX = 0;
-    const std::uint8_t* SKIP = nullptr;  // N entries: sample k is tested when SKIP[k] == 0
+    const std::uint8_t* SKIP = nullptr;  // N entries, 0 or 1: sample k is tested when SKIP[k] == 0
     // Which counts are handed back one by one; the others only add to the sums.
     std::int16_t KEEPMIN = 0, KEEPMAX = 0;
 };

@@ -48,7 +48,6 @@ constexpr int LANEW = 4;
 
 using LANEI = std::int32_t __attribute__((vector_size(4 * LANEW)));
 using LANEU = std::uint32_t __attribute__((vector_size(4 * LANEW)));
-using LANE8 = std::uint8_t __attribute__((vector_size(LANEW)));
 
 constexpr int LANESHIFT = 12;            // LDNORM
 constexpr std::int32_t LANEESC = 16384;  // 4.0: |u| >= 2 escapes
@@ -148,13 +147,19 @@ struct LANEBUFTYP {
 
 struct LANEWORKTYP {
     LANEBUFTYP B[2];
-    int N;  // lanes in the buffer that the next pass reads
     // The samples that have ended with a count worth handing back, and
     // those counts.
     alignas(32) std::int32_t ENDIDX[LANESLOTS];
     alignas(32) std::int32_t ENDIT[LANESLOTS];
-    int ENDED;
-    std::uint64_t ITERSUM;
+};
+
+// The counts of a row so far, kept apart from the arrays (so that they stay
+// in registers while the arrays are written).
+struct LANETALLYTYP {
+    int J = 0;      // lanes going on into the next buffer
+    int ENDED = 0;  // entries of ENDIDX and ENDIT
+    int TESTED = 0;
+    std::uint64_t ITERSUM = 0;
 };
 
 // The two squares of the escape test, rescaled.
@@ -191,25 +196,25 @@ inline LANEI LANESTEP(LANEI ur, LANEI ui, LANEI arai6, LANEI ar2, LANEI br, LANE
 // into TO at position J; of the other valid lanes, which end, the ones in
 // the list when LIST is set. COUNT holds what each lane has completed, FITS
 // the lanes that completed iteration P.
-inline void LANEFILE(LANEWORKTYP& W, LANEBUFTYP& TO, int& J, unsigned GOON, unsigned VALID,
+inline void LANEFILE(LANEWORKTYP& W, LANETALLYTYP& T, LANEBUFTYP& TO, unsigned GOON, unsigned VALID,
                      unsigned FITS, bool LIST, LANEI count, LANEI ut, LANEI un, LANEI arai6,
                      LANEI ar2, LANEI idx) {
-    W.ITERSUM += static_cast<unsigned>(__builtin_popcount(FITS & VALID));
+    T.ITERSUM += static_cast<unsigned>(__builtin_popcount(FITS & VALID));
     if (GOON != 0) {
         const LANEI go = LOAD(LANEPACK.P[GOON]);
-        STORE(TO.UR + J, LANESHUFFLE(ut, go));
-        STORE(TO.UI + J, LANESHUFFLE(un, go));
-        STORE(TO.ARAI6 + J, LANESHUFFLE(arai6, go));
-        STORE(TO.AR2 + J, LANESHUFFLE(ar2, go));
-        STORE(TO.IDX + J, LANESHUFFLE(idx, go));
-        J += __builtin_popcount(GOON);
+        STORE(TO.UR + T.J, LANESHUFFLE(ut, go));
+        STORE(TO.UI + T.J, LANESHUFFLE(un, go));
+        STORE(TO.ARAI6 + T.J, LANESHUFFLE(arai6, go));
+        STORE(TO.AR2 + T.J, LANESHUFFLE(ar2, go));
+        STORE(TO.IDX + T.J, LANESHUFFLE(idx, go));
+        T.J += __builtin_popcount(GOON);
     }
     const unsigned END = VALID & ~GOON;
     if (LIST && END != 0) {
         const LANEI end = LOAD(LANEPACK.P[END]);
-        STORE(W.ENDIDX + W.ENDED, LANESHUFFLE(idx, end));
-        STORE(W.ENDIT + W.ENDED, LANESHUFFLE(count, end));
-        W.ENDED += __builtin_popcount(END);
+        STORE(W.ENDIDX + T.ENDED, LANESHUFFLE(idx, end));
+        STORE(W.ENDIT + T.ENDED, LANESHUFFLE(count, end));
+        T.ENDED += __builtin_popcount(END);
     }
 }
 
@@ -223,6 +228,27 @@ inline LANEI LANEAFTER(LANEI fits, LANEI ut, LANEI un, std::int32_t P, bool LAST
     return (LANEI{} + (P - 1)) - fits;  // a set mask is -1
 }
 
+// Bit l set for every lane l < N of a vector whose sample is tested, from
+// the N (at most LANEW) flags SKIP, each 0 or 1: the flags gathered into one
+// word a byte each, and the low bit of every byte multiplied into the top
+// bits (no two of them meet, so nothing carries).
+inline unsigned LANETESTED(const std::uint8_t* SKIP, int N) {
+    std::uint64_t x = 0;
+    if (N == LANEW) {
+        for (int l = 0; l < LANEW; ++l) {
+            x |= std::uint64_t{SKIP[l]} << (8 * l);
+        }
+    } else {
+        for (int l = 0; l < N; ++l) {
+            x |= std::uint64_t{SKIP[l]} << (8 * l);
+        }
+    }
+    const unsigned skipped =
+        LANEW == 8 ? static_cast<unsigned>((x * 0x0102040810204080u) >> 56)
+                   : static_cast<unsigned>(static_cast<std::uint32_t>(x) * 0x10204080u >> 28);
+    return ~skipped & ((1u << N) - 1);
+}
+
 // Whether the lanes that end after iteration P, with P - 1 or P, can have a
 // count that IN keeps.
 inline bool LANELIST(const ORBITROWINTYP& IN, std::int32_t P) {
@@ -231,7 +257,7 @@ inline bool LANELIST(const ORBITROWINTYP& IN, std::int32_t P) {
 
 // The first pass: the set-up of ORBIT for the samples of row IN, the escape
 // test of the start point and the first iteration, into buffer 0.
-inline void LANEFIRST(LANEWORKTYP& W, const ORBITROWINTYP& IN, bool LAST, int& TESTED) {
+inline void LANEFIRST(LANEWORKTYP& W, LANETALLYTYP& TALLY, const ORBITROWINTYP& IN, bool LAST) {
     const std::int32_t AI = IN.AI;
     const LANEI br = LANEI{} + IN.BR;
     const LANEI bi = LANEI{} + IN.BI;
@@ -242,16 +268,10 @@ inline void LANEFIRST(LANEWORKTYP& W, const ORBITROWINTYP& IN, bool LAST, int& T
     for (int l = 0; l < LANEW; ++l) {
         lane[l] = l;
     }
-    int J = 0;
-    TESTED = 0;
+    LANETALLYTYP T = TALLY;
+    T.J = 0;
     for (int k = 0; k < IN.N; k += LANEW) {
         const int n = IN.N - k < LANEW ? IN.N - k : LANEW;
-        LANE8 skip8{};
-        if (n == LANEW) {
-            std::memcpy(&skip8, IN.SKIP + k, sizeof skip8);
-        } else {
-            std::memcpy(&skip8, IN.SKIP + k, static_cast<unsigned>(n));
-        }
         const LANEI idx = lane + k;
         // Re a of sample k in 16-bit arithmetic: the low 16 bits of the
         // exact value, sign-extended.
@@ -270,24 +290,26 @@ inline void LANEFIRST(LANEWORKTYP& W, const ORBITROWINTYP& IN, bool LAST, int& T
             setup & LANEINSIDE(ur, ui) & LANESTEP(ur, ui, arai6, ar2, br, bi, ut, un);
         LANEI goon;
         const LANEI count = LANEAFTER(fits, ut, un, 1, LAST, goon);
-        const unsigned VALID =
-            LANEMASK(__builtin_convertvector(skip8, LANEI) == 0) & ((1u << n) - 1);
-        TESTED += __builtin_popcount(VALID);
-        LANEFILE(W, W.B[0], J, LANEMASK(goon) & VALID, VALID, LANEMASK(fits), LIST, count, ut, un,
+        const unsigned VALID = LANETESTED(IN.SKIP + k, n);
+        T.TESTED += __builtin_popcount(VALID);
+        LANEFILE(W, T, W.B[0], LANEMASK(goon) & VALID, VALID, LANEMASK(fits), LIST, count, ut, un,
                  arai6, ar2, idx);
     }
-    W.N = J;
+    TALLY = T;
 }
 
 // Iteration P from buffer FROM into the other one.
-inline void LANEPASS(LANEWORKTYP& W, const ORBITROWINTYP& IN, int FROM, std::int32_t P, bool LAST) {
+inline void LANEPASS(LANEWORKTYP& W, LANETALLYTYP& TALLY, const ORBITROWINTYP& IN, int FROM,
+                     std::int32_t P, bool LAST) {
     const LANEBUFTYP& S = W.B[FROM];
     LANEBUFTYP& TO = W.B[1 - FROM];
     const LANEI br = LANEI{} + IN.BR;
     const LANEI bi = LANEI{} + IN.BI;
     const bool LIST = LANELIST(IN, P);
-    int J = 0;
-    for (int k = 0; k < W.N; k += LANEW) {
+    LANETALLYTYP T = TALLY;
+    const int N = T.J;
+    T.J = 0;
+    for (int k = 0; k < N; k += LANEW) {
         const LANEI ur = LOAD(S.UR + k);
         const LANEI ui = LOAD(S.UI + k);
         const LANEI arai6 = LOAD(S.ARAI6 + k);
@@ -296,35 +318,35 @@ inline void LANEPASS(LANEWORKTYP& W, const ORBITROWINTYP& IN, int FROM, std::int
         const LANEI fits = LANESTEP(ur, ui, arai6, ar2, br, bi, ut, un);
         LANEI goon;
         const LANEI count = LANEAFTER(fits, ut, un, P, LAST, goon);
-        const int n = W.N - k < LANEW ? W.N - k : LANEW;
+        const int n = N - k < LANEW ? N - k : LANEW;
         const unsigned VALID = (1u << n) - 1;
-        LANEFILE(W, TO, J, LANEMASK(goon) & VALID, VALID, LANEMASK(fits), LIST, count, ut, un,
+        LANEFILE(W, T, TO, LANEMASK(goon) & VALID, VALID, LANEMASK(fits), LIST, count, ut, un,
                  arai6, ar2, LOAD(S.IDX + k));
     }
-    W.N = J;
+    TALLY = T;
 }
 
 // ORBIT for the samples of row IN, as ORBITROW hands them back.
 inline void ORBITLANES(const ORBITROWINTYP& IN, ORBITROWOUTTYP& OUT) {
     LANEWORKTYP W;
-    W.ENDED = 0;
-    W.ITERSUM = 0;
+    LANETALLYTYP T;
     // The limit test follows each iteration, so at least one is run; the
     // point of the last one is never tested.
     const std::int32_t LIMIT = IN.ITERMAX > 1 ? IN.ITERMAX : 1;
-    LANEFIRST(W, IN, LIMIT == 1, OUT.TESTED);
+    LANEFIRST(W, T, IN, LIMIT == 1);
     std::int32_t P = 1;  // iterations done by the lanes going on
     int FROM = 0;
-    while (W.N > 0) {
+    while (T.J > 0) {
         ++P;
-        LANEPASS(W, IN, FROM, P, P == LIMIT);
+        LANEPASS(W, T, IN, FROM, P, P == LIMIT);
         FROM = 1 - FROM;
     }
-    OUT.ITERSUM = W.ITERSUM;
+    OUT.TESTED = T.TESTED;
+    OUT.ITERSUM = T.ITERSUM;
     for (std::uint64_t& w : OUT.KEPT) {
         w = 0;
     }
-    for (int k = 0; k < W.ENDED; ++k) {
+    for (int k = 0; k < T.ENDED; ++k) {
         const std::int32_t c = W.ENDIT[k];
         if (c >= IN.KEEPMIN && c <= IN.KEEPMAX) {
             const std::int32_t i = W.ENDIDX[k];
