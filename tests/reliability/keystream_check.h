@@ -263,9 +263,10 @@ inline std::string CHECK(const std::uint8_t* data, std::size_t size) {
     const bool open = HLGRAPHOPEN();
     const int closes = HLCLOSECOUNT();
     const std::size_t lines = HLCONSOLE().size();
+    const bool held = ONCE.AHIDOLDPTR != nullptr;
     // A run that waited past the limit never reached PROGEXIT; give the
     // block back as the end of the process would.
-    if (ONCE.AHIDOLDPTR != nullptr) {
+    if (held) {
         FREEMEM(ONCE.AHIDOLDPTR);
         ONCE.AHIDOLDPTR = nullptr;
     }
@@ -310,11 +311,11 @@ inline std::string CHECK(const std::uint8_t* data, std::size_t size) {
         if (last != ESCKEY && last != CTRLC) {
             return where + "ended after key " + std::to_string(last) + ", not Esc or Ctrl-C";
         }
-        if (open || closes != 1 || ONCE.AHIDOLDPTR != nullptr) {
-            return where + "ended without leaving graphics once";
+        if (open || closes != 1 || held) {
+            return where + "ended without leaving graphics once or returning the block";
         }
-    } else if (!open) {
-        return where + "stalled with graphics closed";
+    } else if (!open || !held) {
+        return where + "stalled with graphics closed or without the block";
     }
 
     // The model.
