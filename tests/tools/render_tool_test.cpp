@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -315,9 +316,14 @@ TEST(HLREALCLOCK, GettimeReadsTheRealTimeOfDay) {
     HLRESET();
     HLREALCLOCK(true);
     std::uint16_t h = 0, m = 0, s = 0, c = 0;
-    const std::time_t t0 = std::time(nullptr);
+    // The same clock as GETTIME: time() may read a coarser clock that lags
+    // behind by a tick and so be a second behind at the second reading.
+    timespec ts0{}, ts1{};
+    clock_gettime(CLOCK_REALTIME, &ts0);
     GETTIME(h, m, s, c);
-    const std::time_t t1 = std::time(nullptr);
+    clock_gettime(CLOCK_REALTIME, &ts1);
+    const std::time_t t0 = ts0.tv_sec;
+    const std::time_t t1 = ts1.tv_sec;
     std::tm a{}, b{};
     localtime_r(&t0, &a);
     localtime_r(&t1, &b);
