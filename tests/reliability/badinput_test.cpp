@@ -1,6 +1,7 @@
 // Bad input to the real executables, run as child processes: every case ends
 // with its defined exit code and message, never with a crash, and nothing
 // the user has is overwritten or lost.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,7 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "reliability/child.h"
@@ -57,7 +62,8 @@ std::string FILL(std::string a, const std::string& dir) {
     return a;
 }
 
-void RUNCASES(const std::string& exe, const std::vector<CASETYP>& cases) {
+// refused: a piece of stderr that every case with exit code 2 shows as well.
+void RUNCASES(const std::string& exe, const std::vector<CASETYP>& cases, const char* refused) {
     const std::string scratch = CHILD::TEMPDIR();
     ASSERT_FALSE(scratch.empty());
     for (const CASETYP& c : cases) {
@@ -87,6 +93,9 @@ void RUNCASES(const std::string& exe, const std::vector<CASETYP>& cases) {
         } else {
             EXPECT_NE(r.ERR.find(c.ERR), std::string::npos) << "stderr: " << r.ERR;
         }
+        if (c.EXIT == 2) {
+            EXPECT_NE(r.ERR.find(refused), std::string::npos) << "stderr: " << r.ERR;
+        }
         const std::string regular = CHILD::SLURP(dir + "/regular.txt");
         if (c.REPLACED) {
             EXPECT_TRUE(WHOLEPNG(regular)) << regular.size() << " bytes";
@@ -113,6 +122,10 @@ constexpr const char* NOADAPTER = "Fehler: -2 bei Graphic - INIT\n";
 // reported as -3 whether or not there is a display.
 TEST(BADINPUT, ProgramStartsOrFailsWithItsOwnLine) {
     const std::string longpath = "/" + std::string(4095, 'a');
+    const char* const ADAPTERS = "CUBIC3D_ADAPTER must be vga, ega, cga or herc";
+    // One row a case: what it is, the arguments, the environment, the exit
+    // code, stdout, a piece of stderr.
+    // clang-format off
     const std::vector<CASETYP> cases = {
         {"no display", {}, {}, 0, NOADAPTER, nullptr},
         {"driver directory missing", {"/nonexistent/cubic3d-drivers"}, {}, 0, NOTFOUND, ""},
@@ -123,22 +136,13 @@ TEST(BADINPUT, ProgramStartsOrFailsWithItsOwnLine) {
         {"further arguments are ignored", {"", "/nonexistent"}, {}, 0, NOADAPTER, nullptr},
         {"4096-character driver directory", {longpath}, {}, 0, NOTFOUND, ""},
         {"driver directory not UTF-8", {"\xff\xfe\x80/bgi"}, {}, 0, NOTFOUND, ""},
-        {"unknown adapter",
-         {},
-         {{"CUBIC3D_ADAPTER", "svga"}},
-         2,
-         "",
-         "CUBIC3D_ADAPTER must be vga, ega, cga or herc"},
-        {"adapter with a blank",
-         {},
-         {{"CUBIC3D_ADAPTER", "vga "}},
-         2,
-         "",
-         "CUBIC3D_ADAPTER must be vga, ega, cga or herc"},
+        {"unknown adapter", {}, {{"CUBIC3D_ADAPTER", "svga"}}, 2, "", ADAPTERS},
+        {"adapter with a blank", {}, {{"CUBIC3D_ADAPTER", "vga "}}, 2, "", ADAPTERS},
         {"empty adapter counts as unset", {}, {{"CUBIC3D_ADAPTER", ""}}, 0, NOADAPTER, nullptr},
         {"adapter in capitals", {}, {{"CUBIC3D_ADAPTER", "HERC"}}, 0, NOADAPTER, nullptr},
     };
-    RUNCASES(C3_CUBICBIN, cases);
+    // clang-format on
+    RUNCASES(C3_CUBICBIN, cases, ADAPTERS);
 }
 
 // A virtual X server of our own on a free display, for as long as it lives.
@@ -272,79 +276,34 @@ TEST(BADINPUT, NoAudioDeviceStillDraws) {
 // existing file is either replaced by a whole PNG or kept as it was.
 TEST(BADINPUT, RenderToolRefusesOrWritesAWholeFile) {
     constexpr const char* USAGE = "usage: cubic3d-render";
+    const char* const SIZE = "--size must be";
+    const char* const PICTURE = "--picture must be";
+    const char* const WHY = "cubic3d-render: ";
     const std::string out = "@DIR@/regular.txt";
+    // One row a case: what it is, the arguments, the environment, the exit
+    // code, stdout, a piece of stderr; whether the regular file ends up
+    // replaced, and how far files may grow.
+    // clang-format off
     const std::vector<CASETYP> cases = {
-        {"size 0", {"--picture", "1", "--size", "0x480", "--output", out}, {}, 2, "", USAGE},
-        {"size negative",
-         {"--picture", "1", "--size", "-640x480", "--output", out},
-         {},
-         2,
-         "",
-         "--size must be"},
-        {"size above the limit",
-         {"--picture", "1", "--size", "640x4097", "--output", out},
-         {},
-         2,
-         "",
-         "--size must be"},
-        {"size below the limit",
-         {"--picture", "1", "--size", "63x480", "--output", out},
-         {},
-         2,
-         "",
-         "--size must be"},
-        {"size not a number",
-         {"--picture", "1", "--size", "widexhigh", "--output", out},
-         {},
-         2,
-         "",
-         "--size must be"},
-        {"size without height",
-         {"--picture", "1", "--size", "640", "--output", out},
-         {},
-         2,
-         "",
-         "--size must be"},
-        {"picture 0", {"--picture", "0", "--output", out}, {}, 2, "", "--picture must be"},
-        {"picture 8", {"--picture", "8", "--output", out}, {}, 2, "", "--picture must be"},
-        {"picture x", {"--picture", "x", "--output", out}, {}, 2, "", "--picture must be"},
+        {"size 0", {"--picture", "1", "--size", "0x480", "--output", out}, {}, 2, "", SIZE},
+        {"size negative", {"--picture", "1", "--size", "-640x480", "--output", out}, {}, 2, "", SIZE},
+        {"size above the limit", {"--picture", "1", "--size", "640x4097", "--output", out}, {}, 2, "", SIZE},
+        {"size below the limit", {"--picture", "1", "--size", "63x480", "--output", out}, {}, 2, "", SIZE},
+        {"size not a number", {"--picture", "1", "--size", "widexhigh", "--output", out}, {}, 2, "", SIZE},
+        {"size without height", {"--picture", "1", "--size", "640", "--output", out}, {}, 2, "", SIZE},
+        {"picture 0", {"--picture", "0", "--output", out}, {}, 2, "", PICTURE},
+        {"picture 8", {"--picture", "8", "--output", out}, {}, 2, "", PICTURE},
+        {"picture x", {"--picture", "x", "--output", out}, {}, 2, "", PICTURE},
         {"no picture", {"--output", out}, {}, 2, "", USAGE},
         {"no output", {"--picture", "1"}, {}, 2, "", USAGE},
-        {"output directory missing",
-         {"--picture", "1", "--size", "64x64", "--output", "@DIR@/missing/bild.png"},
-         {},
-         1,
-         "",
-         "cubic3d-render: "},
-        {"output is a directory",
-         {"--picture", "1", "--size", "64x64", "--output", "@DIR@"},
-         {},
-         1,
-         "",
-         "cubic3d-render: "},
-        {"output where no file can be made",
-         {"--picture", "1", "--size", "64x64", "--output", "/proc/cubic3d-render.png"},
-         {},
-         1,
-         "",
-         "cubic3d-render: "},
-        {"existing output replaced",
-         {"--picture", "2", "--size", "320x240", "--output", out},
-         {},
-         0,
-         "",
-         "",
-         true},
-        {"existing output kept when the disk fills up",
-         {"--picture", "2", "--size", "320x240", "--output", out},
-         {},
-         1,
-         "",
-         "cubic3d-render: ",
-         false,
-         1000},
+        {"output directory missing", {"--picture", "1", "--size", "64x64", "--output", "@DIR@/missing/bild.png"}, {}, 1, "", WHY},
+        {"output is a directory", {"--picture", "1", "--size", "64x64", "--output", "@DIR@"}, {}, 1, "", WHY},
+        {"output where no file can be made", {"--picture", "1", "--size", "64x64", "--output", "/proc/cubic3d-render.png"}, {}, 1, "", WHY},
+        {"existing output replaced", {"--picture", "2", "--size", "320x240", "--output", out}, {}, 0, "", "", true},
+        {"existing output kept when the disk fills up", {"--picture", "2", "--size", "320x240", "--output", out}, {}, 1, "", WHY, false, 1000},
     };
-    RUNCASES(C3_RENDERBIN, cases);
+    // clang-format on
+    RUNCASES(C3_RENDERBIN, cases, USAGE);
 }
 
 #endif  // C3_RENDERBIN
