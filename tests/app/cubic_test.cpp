@@ -10,6 +10,7 @@
 #include "common/state.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -77,12 +78,7 @@ TEST(CUBICMAIN, CyclesThroughTheSevenPicturesAndEndsOnEscOrCtrlC) {
         EXPECT_TRUE(HLCONSOLE().empty());
         // Each picture shows its own caption until the end.
         ASSERT_EQ(watch.screens.size(), 8u);
-        HLRESET();
-        SCRCUSTOM(W, H);
-        std::int16_t d = 0;
-        std::int16_t m = 0;
-        DETECTGRAPH(d, m);
-        INITGRAPH(d, m, "");
+        OPENGRAPH(W, H);
         for (std::size_t i = 0; i < watch.screens.size(); ++i) {
             EXPECT_EQ(CAPTIONSTRIP(watch.screens[i]), CAPTIONOF(watch.pictures[i]))
                 << "pass " << i + 1;

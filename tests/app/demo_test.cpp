@@ -11,6 +11,7 @@
 #include "common/state.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -45,12 +46,7 @@ struct CAPTIONWATCH {
 
     // The reference strips, drawn on a screen of their own before the run.
     CAPTIONWATCH() {
-        HLRESET();
-        SCRCUSTOM(W, H);
-        std::int16_t driver = 0;
-        std::int16_t mode = 0;
-        DETECTGRAPH(driver, mode);
-        INITGRAPH(driver, mode, "");
+        OPENGRAPH(W, H);
         refs.push_back(CAPTIONSTRIP());
         for (int n = 1; n <= 7; ++n) {
             CLEARDEVICE();

@@ -12,43 +12,12 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
+#include "support/screen.h"
 
 namespace {
 
 constexpr std::uint8_t SPACE = 32;
 constexpr std::uint8_t ARROWUP = 72;  // second code of the cursor-up key
-
-// A fresh machine with graphics open on the default adapter.
-void FRESHGRAPH() {
-    HLRESET();
-    std::int16_t driver = 0;
-    std::int16_t mode = 0;
-    DETECTGRAPH(driver, mode);
-    INITGRAPH(driver, mode, "");
-    ASSERT_EQ(GRAPHRESULT(), GROK);
-}
-
-// The bottom text row, the place of the demo label, across the whole width.
-std::vector<std::uint8_t> BOTTOMROW() {
-    std::vector<std::uint8_t> row;
-    for (int y = GETMAXY() - 8; y < GETMAXY(); ++y) {
-        for (int x = 0; x <= GETMAXX(); ++x) {
-            row.push_back(SCRPIXEL(x, y));
-        }
-    }
-    return row;
-}
-
-// What the bottom row shows with only this text in colour 10 on black. Draws
-// on the screen, which is cleared again.
-std::vector<std::uint8_t> LABELROW(std::string_view text) {
-    CLEARDEVICE();
-    SETCOLOR(10);
-    OUTTEXTXY(0, static_cast<std::int16_t>(GETMAXY() - 8), text);
-    std::vector<std::uint8_t> row = BOTTOMROW();
-    CLEARDEVICE();
-    return row;
-}
 
 // One GETCH under the back end's control: false when the wait stalled at the
 // limit instead of handing back a key.
@@ -83,7 +52,7 @@ TEST(GETCH, HandsBackEachKindOfKey) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FRESHGRAPH();
+        OPENGRAPH();
         HLKEYS(100, c.keys);
         ASSERT_TRUE(WAIT('A'));
         EXPECT_EQ(RUN.CH, c.CH);
@@ -118,7 +87,7 @@ TEST(GETCH, PauseEndsWithASecondSpaceOrAnyOrdinaryKey) {
     };
     for (const PauseCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FRESHGRAPH();
+        OPENGRAPH();
         HLKEY(100, SPACE);
         HLKEY(5000, c.second);
         ASSERT_TRUE(WAIT('A'));
@@ -130,7 +99,7 @@ TEST(GETCH, PauseEndsWithASecondSpaceOrAnyOrdinaryKey) {
 }
 
 TEST(GETCH, ExtendedKeyDuringAPauseRingsOnceAndThePauseGoesOn) {
-    FRESHGRAPH();
+    OPENGRAPH();
     HLKEY(100, SPACE);
     HLKEYS(1000, {0, ARROWUP});
     HLKEY(3000, SPACE);
@@ -145,7 +114,7 @@ TEST(GETCH, ExtendedKeyDuringAPauseRingsOnceAndThePauseGoesOn) {
 TEST(GETCH, DemoModeHandsBackTheDefaultAfterTenSeconds) {
     for (const std::uint8_t def : {std::uint8_t{'A'}, std::uint8_t{13}}) {
         SCOPED_TRACE(static_cast<int>(def));
-        FRESHGRAPH();
+        OPENGRAPH();
         RUN.DEMOON = true;
         ASSERT_TRUE(WAIT(def));
         EXPECT_EQ(RUN.CH, def);
@@ -156,7 +125,7 @@ TEST(GETCH, DemoModeHandsBackTheDefaultAfterTenSeconds) {
 }
 
 TEST(GETCH, AKeyJustBeforeTheTimeoutWins) {
-    FRESHGRAPH();
+    OPENGRAPH();
     RUN.DEMOON = true;
     HLKEY(9990, 'x');
     ASSERT_TRUE(WAIT('A'));
@@ -165,14 +134,14 @@ TEST(GETCH, AKeyJustBeforeTheTimeoutWins) {
 }
 
 TEST(GETCH, WithDemoModeOffTheDefaultNeverComesBack) {
-    FRESHGRAPH();
+    OPENGRAPH();
     HLSETLIMIT(60000);
     EXPECT_FALSE(WAIT('A'));
     EXPECT_EQ(HLNOW(), 60000u);
 }
 
 TEST(GETCH, APausedWaitNeverTimesOut) {
-    FRESHGRAPH();
+    OPENGRAPH();
     RUN.DEMOON = true;
     HLKEY(100, SPACE);
     HLSETLIMIT(60000);
@@ -183,7 +152,7 @@ TEST(GETCH, APausedWaitNeverTimesOut) {
 // The pause and the idle count belong to one wait: after the Space that ends
 // a pause, the next wait is not paused and counts its ten seconds afresh.
 TEST(GETCH, TheNextWaitStartsAfresh) {
-    FRESHGRAPH();
+    OPENGRAPH();
     RUN.DEMOON = true;
     HLKEY(100, SPACE);
     HLKEY(25000, SPACE);
@@ -198,7 +167,7 @@ TEST(GETCH, TheNextWaitStartsAfresh) {
 // Switching in the middle of a demo wait: the count goes on only while demo
 // mode is on.
 TEST(GETCH, SwitchingDemoModeOffStopsTheCount) {
-    FRESHGRAPH();
+    OPENGRAPH();
     RUN.DEMOON = true;
     HLKEY(5000, 'D');
     ASSERT_TRUE(WAIT('A'));
@@ -208,9 +177,9 @@ TEST(GETCH, SwitchingDemoModeOffStopsTheCount) {
 }
 
 TEST(DEMOTOGG, SwitchingShowsTheNewStateAndTwiceRestoresIt) {
-    FRESHGRAPH();
-    const std::vector<std::uint8_t> on = LABELROW("Demo ein");
-    const std::vector<std::uint8_t> off = LABELROW("Demo aus");
+    OPENGRAPH();
+    const std::vector<std::uint8_t> on = TEXTALONE(GETMAXY() - 8, "Demo ein");
+    const std::vector<std::uint8_t> off = TEXTALONE(GETMAXY() - 8, "Demo aus");
     ASSERT_NE(on, off);
 
     DEMOTOGG(2);
@@ -230,8 +199,9 @@ TEST(DEMOTOGG, SwitchingShowsTheNewStateAndTwiceRestoresIt) {
 TEST(DEMOTOGG, EraseWritesTheCurrentLabelInColourZero) {
     for (const bool demo : {false, true}) {
         SCOPED_TRACE(demo ? "Demo ein" : "Demo aus");
-        FRESHGRAPH();
-        const std::vector<std::uint8_t> glyphs = LABELROW(demo ? "Demo ein" : "Demo aus");
+        OPENGRAPH();
+        const std::vector<std::uint8_t> glyphs =
+            TEXTALONE(GETMAXY() - 8, demo ? "Demo ein" : "Demo aus");
         ASSERT_GT(std::count(glyphs.begin(), glyphs.end(), 10), 0);
         RUN.DEMOON = demo;
         SETCOLOR(5);

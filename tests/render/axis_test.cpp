@@ -17,6 +17,7 @@
 #include "render/orbit.h"
 #include "render/sweep.h"
 #include "render/sweep_slice.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -34,13 +35,7 @@ std::uint8_t AT(const SCREENTYP& s, int x, int y) {
 // A fresh headless machine with a w x h screen in graphics mode and the
 // given layout (the values start-up computes for that screen).
 void OPENSCREEN(int w, int h, LAYOUTTYP layout) {
-    HLRESET();
-    SCRCUSTOM(w, h);
-    std::int16_t driver = 0;
-    std::int16_t mode = 0;
-    DETECTGRAPH(driver, mode);
-    INITGRAPH(driver, mode, "");
-    ASSERT_EQ(GRAPHRESULT(), GROK);
+    OPENGRAPH(w, h);
     ASSERT_EQ(SCRWIDTH(), w);
     ASSERT_EQ(SCRHEIGHT(), h);
     ONCE.LAYOUT = layout;

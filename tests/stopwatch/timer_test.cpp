@@ -13,41 +13,11 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
+#include "support/screen.h"
 
 namespace {
 
 constexpr std::int32_t HOUR = 60 * 60 * 100;  // hundredths
-
-void FRESHGRAPH() {
-    HLRESET();
-    std::int16_t driver = 0;
-    std::int16_t mode = 0;
-    DETECTGRAPH(driver, mode);
-    INITGRAPH(driver, mode, "");
-    ASSERT_EQ(GRAPHRESULT(), GROK);
-}
-
-// The bottom text row, shared by the time line and the demo label.
-std::vector<std::uint8_t> BOTTOMROW() {
-    std::vector<std::uint8_t> row;
-    for (int y = GETMAXY() - 8; y < GETMAXY(); ++y) {
-        for (int x = 0; x <= GETMAXX(); ++x) {
-            row.push_back(SCRPIXEL(x, y));
-        }
-    }
-    return row;
-}
-
-// What the bottom row shows with only this text in colour 10 on black. Draws
-// on the screen, which is cleared again.
-std::vector<std::uint8_t> TEXTROW(std::string_view text) {
-    CLEARDEVICE();
-    SETCOLOR(10);
-    OUTTEXTXY(0, static_cast<std::int16_t>(GETMAXY() - 8), text);
-    std::vector<std::uint8_t> row = BOTTOMROW();
-    CLEARDEVICE();
-    return row;
-}
 
 // The bottom row all black.
 std::vector<std::uint8_t> BLANKROW() {
@@ -82,8 +52,8 @@ TEST(TIMESTR, MinutesAndSecondsRoundedAfterTheSplit) {
 }
 
 TEST(TIMER, StartDrawsNothingAndStopShowsTheElapsedTime) {
-    FRESHGRAPH();
-    const std::vector<std::uint8_t> shown = TEXTROW("Zeit = 1' 2.3\"");
+    OPENGRAPH();
+    const std::vector<std::uint8_t> shown = TEXTALONE(GETMAXY() - 8, "Zeit = 1' 2.3\"");
     TIMER(1);
     EXPECT_EQ(RUN.TIMSTART, 12 * HOUR);
     EXPECT_EQ(BOTTOMROW(), BLANKROW());
@@ -94,8 +64,8 @@ TEST(TIMER, StartDrawsNothingAndStopShowsTheElapsedTime) {
 }
 
 TEST(TIMER, StartAndStopWithinOneHundredth) {
-    FRESHGRAPH();
-    const std::vector<std::uint8_t> shown = TEXTROW("Zeit = 0' 0.0\"");
+    OPENGRAPH();
+    const std::vector<std::uint8_t> shown = TEXTALONE(GETMAXY() - 8, "Zeit = 0' 0.0\"");
     TIMER(1);
     DELAY(5);
     TIMER(2);
@@ -104,9 +74,9 @@ TEST(TIMER, StartAndStopWithinOneHundredth) {
 }
 
 TEST(TIMER, ADrawingPastMidnight) {
-    FRESHGRAPH();
+    OPENGRAPH();
     HLSETTIMEOFDAY(24 * HOUR - 50);  // 23:59:59.50
-    const std::vector<std::uint8_t> shown = TEXTROW("Zeit = 0' 0.7\"");
+    const std::vector<std::uint8_t> shown = TEXTALONE(GETMAXY() - 8, "Zeit = 0' 0.7\"");
     TIMER(1);
     EXPECT_EQ(RUN.TIMSTART, 24 * HOUR - 50);
     DELAY(700);  // 00:00:00.20
@@ -119,7 +89,7 @@ TEST(TIMER, ADrawingPastMidnight) {
 // it reads no clock, so however much later it comes, it erases exactly what
 // the stop wrote.
 TEST(TIMER, HidingReadsNoClock) {
-    FRESHGRAPH();
+    OPENGRAPH();
     TIMER(1);
     DELAY(1230);
     TIMER(2);
@@ -133,7 +103,7 @@ TEST(TIMER, HidingReadsNoClock) {
 // A second hide writes the same texts in colour 0 once more: nothing changes,
 // not even the points around the line.
 TEST(TIMER, HidingTwiceChangesNothing) {
-    FRESHGRAPH();
+    OPENGRAPH();
     TIMER(1);
     DELAY(4560);
     TIMER(2);
@@ -154,8 +124,8 @@ TEST(TIMER, HidingTwiceChangesNothing) {
 TEST(TIMER, StopAndHideEraseTheDemoLabel) {
     for (const std::int16_t mode : {std::int16_t{2}, std::int16_t{0}}) {
         SCOPED_TRACE(mode);
-        FRESHGRAPH();
-        const std::vector<std::uint8_t> shown = TEXTROW("Zeit = 0' 3.0\"");
+        OPENGRAPH();
+        const std::vector<std::uint8_t> shown = TEXTALONE(GETMAXY() - 8, "Zeit = 0' 3.0\"");
         TIMER(1);
         DELAY(3000);
         if (mode == 0) {
