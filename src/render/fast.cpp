@@ -23,10 +23,10 @@ struct FASTPLOTTYP {
     std::int16_t VX, VY, COL;
 };
 
-// What one row leaves: its points in the order the sweep plots them, its
-// counts, and the registers as the row ends them.
+// What one row leaves, besides its points: their number, its counts, and
+// the registers as the row ends them. Kept apart from the points, so that
+// the caller reads the rows of a slice as one stretch of memory.
 struct FASTROWTYP {
-    FASTPLOTTYP PLOTS[PMAX];  // every sample of the row is plotted at most once
     int NPLOTS = 0;
     SWEEPSTATSTYP ST;
     std::uint8_t DOTSEQ = 0, HIDSEQ = 0;
@@ -144,15 +144,17 @@ void ROWHIDDEN(const AHIDETYP& AHIDE, std::int16_t PLEN, std::int16_t PY, std::i
     }
 }
 
-// Draw row PY of slice IN.PZ into R. AHIDE is the coverage from before the
-// slice, SNAP the snapshot; neither changes while the rows run.
+// Draw row PY of slice IN.PZ into R, its points in the order the sweep
+// plots them into PLOTS (room for PMAX: every sample of the row is plotted at
+// most once). AHIDE is the coverage from before the slice, SNAP the
+// snapshot; neither changes while the rows run.
 //
 // First which samples are hidden; then the orbit tests of the others, all at
 // once, which hand back the counts of the plotted ones. Plotted points are
 // few, so the shading goes from one plotted sample to the next rather than
 // through every sample.
 void FASTROW(const SLICEINTYP& IN, bool PLANE1, const AHIDETYP& AHIDE, const AHIDETYP& SNAP,
-             std::int16_t PY, FASTROWTYP& R) {
+             std::int16_t PY, FASTROWTYP& R, FASTPLOTTYP* PLOTS) {
     const std::int16_t PLEN = IN.LAYOUT.PLEN;
     const std::int16_t PZ = IN.PZ;
 
@@ -184,7 +186,7 @@ void FASTROW(const SLICEINTYP& IN, bool PLANE1, const AHIDETYP& AHIDE, const AHI
             COLNEW = COLCLASS(O.IT[PX], IN.ITERMIN, IN.ITERMAX, IN.FILLED, IN.COLSTEP);
             const std::int16_t COL = SHADE(COLNEW, IN, PLANE1, AHIDE, SNAP, PY, PX, HID, O.KEPT);
             const VPOSTYP V = VCOORD(PX, PY, PZ);
-            R.PLOTS[NPLOT++] = {V.VX, V.VY, COL};
+            PLOTS[NPLOT++] = {V.VX, V.VY, COL};
         }
     }
 
@@ -200,16 +202,21 @@ void FASTROW(const SLICEINTYP& IN, bool PLANE1, const AHIDETYP& AHIDE, const AHI
     R.COLNEW = COLNEW;
     // COLOLD ends as COLNEW, raised to the brightest band when the last
     // sample was plotted, as the row end does.
-    R.COLOLD = BIT(O.KEPT, PLEN - 1) ? R.PLOTS[NPLOT - 1].COL : COLNEW;
+    R.COLOLD = BIT(O.KEPT, PLEN - 1) ? PLOTS[NPLOT - 1].COL : COLNEW;
     const VPOSTYP LAST = VCOORD(static_cast<std::int16_t>(PLEN - 1), PY, PZ);
     R.VXOLD = LAST.VX;
     R.VYOLD = LAST.VY;
 }
 
-// The rows of the slice being drawn, kept from slice to slice.
-std::vector<FASTROWTYP>& ROWS() {
-    static std::vector<FASTROWTYP> rows;
-    return rows;
+// The rows of the slice being drawn and their points, kept from slice to
+// slice.
+struct FASTSLICEBUFTYP {
+    std::vector<FASTROWTYP> ROWS;
+    std::vector<FASTPLOTTYP> PLOTS;  // PMAX for each row
+};
+FASTSLICEBUFTYP& BUF() {
+    static FASTSLICEBUFTYP buf;
+    return buf;
 }
 
 }  // namespace
@@ -222,45 +229,38 @@ SWEEPSTATSTYP FASTSLICEON(int THREADS, const SLICEINTYP& IN, SWEEPTYP& S, AHIDET
     if (PLEN <= 0) {
         return ST;
     }
-    std::vector<FASTROWTYP>& rows = ROWS();
-    if (rows.size() < static_cast<std::size_t>(PLEN)) {
-        rows.resize(static_cast<std::size_t>(PLEN));
+    FASTSLICEBUFTYP& B = BUF();
+    if (B.ROWS.size() < static_cast<std::size_t>(PLEN)) {
+        B.ROWS.resize(static_cast<std::size_t>(PLEN));
+        B.PLOTS.resize(static_cast<std::size_t>(PLEN) * PMAX);
     }
     const bool PLANE1 = S.PLANE1;
     const AHIDETYP& BEFORE = AHIDE;
+    POOLRUN(THREADS, PLEN, [&](int PY) {
+        FASTROW(IN, PLANE1, BEFORE, SNAP, static_cast<std::int16_t>(PY),
+                B.ROWS[static_cast<std::size_t>(PY)],
+                B.PLOTS.data() + static_cast<std::size_t>(PY) * PMAX);
+    });
+
+    // The points go to the map and the screen in the order of the sequential
+    // sweep; the map only now, since the rows read it as it was before the
+    // slice. COLNEW keeps its value through rows that plot nothing.
     const std::int16_t VX0 = IN.LAYOUT.VX0;
     const std::int16_t VY0 = IN.LAYOUT.VY0;
     std::int16_t COLNEW = S.COLNEW;
-    // The pixels go to the screen row by row in the order of the sequential
-    // sweep, each row as soon as it is done, while later rows are still
-    // being drawn (the rows never read the screen). COLNEW keeps its value
-    // through rows that plot nothing.
-    POOLRUN(
-        THREADS, PLEN,
-        [&](int PY) {
-            FASTROW(IN, PLANE1, BEFORE, SNAP, static_cast<std::int16_t>(PY),
-                    rows[static_cast<std::size_t>(PY)]);
-        },
-        [&](int PY) {
-            const FASTROWTYP& R = rows[static_cast<std::size_t>(PY)];
-            for (int k = 0; k < R.NPLOTS; ++k) {
-                const FASTPLOTTYP& P = R.PLOTS[k];
-                PUTPIXEL(ADD16(P.VX, VX0), ADD16(P.VY, VY0), P.COL);
-            }
-            ST += R.ST;
-            if (R.COLSET) {
-                COLNEW = R.COLNEW;
-            }
-        });
-    // The coverage only once every row is done: the rows read it as it was
-    // before the slice.
     for (std::int16_t PY = 0; PY < PLEN; ++PY) {
-        const FASTROWTYP& R = rows[static_cast<std::size_t>(PY)];
+        const FASTROWTYP& R = B.ROWS[static_cast<std::size_t>(PY)];
+        const FASTPLOTTYP* P = B.PLOTS.data() + static_cast<std::size_t>(PY) * PMAX;
         for (int k = 0; k < R.NPLOTS; ++k) {
-            SETHIDDEN(AHIDE, R.PLOTS[k].VX, R.PLOTS[k].VY);
+            SETHIDDEN(AHIDE, P[k].VX, P[k].VY);
+            PUTPIXEL(ADD16(P[k].VX, VX0), ADD16(P[k].VY, VY0), P[k].COL);
+        }
+        ST += R.ST;
+        if (R.COLSET) {
+            COLNEW = R.COLNEW;
         }
     }
-    const FASTROWTYP& LAST = rows[static_cast<std::size_t>(PLEN - 1)];
+    const FASTROWTYP& LAST = B.ROWS[static_cast<std::size_t>(PLEN - 1)];
     S.DOTSEQ = LAST.DOTSEQ;
     S.HIDSEQ = LAST.HIDSEQ;
     S.COLNEW = COLNEW;

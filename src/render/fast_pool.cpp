@@ -1,11 +1,19 @@
-// The worker pool. A slice takes some ten microseconds on all cores, less
-// than it takes to wake a sleeping thread, so a worker that has finished a
-// job keeps looking for the next one for a while (SPINFOR, then YIELDFOR
-// giving way to other threads between looks) before it goes to sleep; the
-// sweep hands out the next slice within a few microseconds. Short, and
-// yielding, because on a busy machine a spinning worker takes the processor
-// from the threads that the slice waits for. The caller takes part in every
-// job and waits for the others the same way.
+// The worker pool.
+//
+// A slice takes some ten microseconds on all cores, less than it takes to
+// wake a sleeping thread, so a worker that has run out of jobs keeps looking
+// for the next ones for a while (SPINFOR, then YIELDFOR giving way to other
+// threads between looks) before it goes to sleep; the sweep hands out the
+// next slice within a few microseconds. Short, and yielding, because on a
+// busy machine a spinning worker takes the processor from the threads that
+// the slice waits for.
+//
+// The jobs are handed out through one 64-bit ticket: the call's number, how
+// many jobs there are, and the next one to take. A worker takes jobs by
+// moving the ticket on, so a worker that comes late finds them all taken
+// and takes nothing, and a job is never run twice. The caller counts the
+// jobs done and never waits for workers that took none: as soon as the
+// last job is done, the call returns and the next one can start.
 #include "render/fast_pool.h"
 
 #include <algorithm>
@@ -23,13 +31,31 @@ using CLOCKTYP = std::chrono::steady_clock;
 constexpr auto SPINFOR = std::chrono::microseconds(20);    // spinning on the spot
 constexpr auto YIELDFOR = std::chrono::microseconds(200);  // then giving way between looks
 constexpr int POOLMAX = 1024;                              // threads at most
-constexpr int WANTEDBITS = 16;
-constexpr std::uint64_t WANTEDMASK = (std::uint64_t{1} << WANTEDBITS) - 1;
+
+// The ticket: bits 32 ... 63 the call's number (wrapping), 16 ... 31 how many
+// jobs it has, 0 ... 15 the next one to take.
+constexpr int JOBSMAX = 0xFFFF;
+constexpr std::uint64_t TICKETOF(std::uint32_t JOBNO, int N, int NEXT) {
+    return std::uint64_t{JOBNO} << 32 | static_cast<std::uint64_t>(N) << 16 |
+           static_cast<std::uint64_t>(NEXT);
+}
+constexpr std::uint32_t JOBNOOF(std::uint64_t T) {
+    return static_cast<std::uint32_t>(T >> 32);
+}
+constexpr int NOF(std::uint64_t T) {
+    return static_cast<int>(T >> 16 & 0xFFFF);
+}
+constexpr int NEXTOF(std::uint64_t T) {
+    return static_cast<int>(T & 0xFFFF);
+}
+// Jobs taken at a time: every take passes the ticket's cache line from core
+// to core, and small jobs would queue for it.
+constexpr int CHUNKOF(int N) {
+    return std::max(1, N / 64);
+}
 
 // Look for DONE() until it comes true or SPINFOR and YIELDFOR have passed;
-// whether it came true. After the first SPINFOR each look gives way to
-// other threads first: on a busy machine the thread that everybody waits for
-// may be one of those.
+// whether it came true.
 template <class DONEFN>
 bool SPIN(DONEFN&& DONE) {
     const CLOCKTYP::time_point start = CLOCKTYP::now();
@@ -69,70 +95,70 @@ class POOLTYP {
         }
     }
 
-    void RUN(int THREADS, int N, const std::function<void(int)>& FN,
-             const std::function<void(int)>& FOLLOW) {
+    void RUN(int THREADS, int N, const std::function<void(int)>& FN) {
         // One caller at a time: the pool has one job slot.
         std::lock_guard<std::mutex> one(CALLER);
         const int HELPERS = std::min({THREADS, N, POOLMAX}) - 1;
-        const std::uint64_t LAST = GENERATION.load(std::memory_order_relaxed);
         while (static_cast<int>(WORKERS.size()) < HELPERS) {
             const int index = static_cast<int>(WORKERS.size());
-            WORKERS.emplace_back([this, index, LAST] { WORKER(index, LAST); });
+            const std::uint32_t seen = JOBNOOF(TICKET.load(std::memory_order_relaxed));
+            WORKERS.emplace_back([this, index, seen] { WORKER(index, seen); });
         }
-        if (DONEAT.size() < static_cast<std::size_t>(N)) {
-            DONEAT = std::vector<std::atomic<std::uint64_t>>(static_cast<std::size_t>(N));
-        }
+        // The job's data, for the workers that take one of its jobs (which
+        // makes them see it): nothing here changes until its last job is
+        // done, and after that no worker takes one of its jobs any more.
+        ++JOBNO;
         JOB = &FN;
-        JOBN = N;
-        NEXT.store(0, std::memory_order_relaxed);
-        BUSY.store(HELPERS, std::memory_order_relaxed);
+        DONE.store(0, std::memory_order_relaxed);
+        WANTED.store(HELPERS, std::memory_order_relaxed);
         {
             // Under the lock, so that a worker about to sleep sees it.
             std::lock_guard<std::mutex> lock(M);
-            GENERATION.store(
-                ((LAST >> WANTEDBITS) + 1) << WANTEDBITS | static_cast<std::uint64_t>(HELPERS),
-                std::memory_order_release);
+            TICKET.store(TICKETOF(static_cast<std::uint32_t>(JOBNO), N, 0),
+                         std::memory_order_release);
         }
         WAKE.notify_all();
-        const std::uint64_t THIS = GENERATION.load(std::memory_order_relaxed);
-        for (int f = 0; f < N; ++f) {
-            // Take jobs while the next follow-up has to wait for its job.
-            const auto ready = [&] {
-                return DONEAT[static_cast<std::size_t>(f)].load(std::memory_order_acquire) == THIS;
-            };
-            while (!ready()) {
-                if (!TAKEONE(FN, N, THIS)) {
-                    while (!SPIN(ready)) {
-                        std::this_thread::yield();
-                    }
-                }
-            }
-            FOLLOW(f);
+        while (TAKE(static_cast<std::uint32_t>(JOBNO))) {
         }
-        // Every job has returned; the workers may still be on their way out
-        // of TAKE, and the next job must not start under them.
-        const auto done = [this] { return BUSY.load(std::memory_order_acquire) == 0; };
+        const auto done = [&] { return DONE.load(std::memory_order_acquire) == N; };
         while (!SPIN(done)) {
             std::this_thread::yield();
         }
     }
 
   private:
-    // Run the next job of generation GEN, if one is left, and mark it done.
-    bool TAKEONE(const std::function<void(int)>& FN, int N, std::uint64_t GEN) {
-        const int i = NEXT.fetch_add(1, std::memory_order_relaxed);
-        if (i >= N) {
-            return false;
+    // Take the next jobs of call number NO, if there are any left, and run
+    // them; false when there were none.
+    bool TAKE(std::uint32_t NO) {
+        std::uint64_t t = TICKET.load(std::memory_order_acquire);
+        int first = 0, end = 0;
+        for (;;) {
+            if (JOBNOOF(t) != NO || NEXTOF(t) >= NOF(t)) {
+                return false;
+            }
+            first = NEXTOF(t);
+            end = std::min(first + CHUNKOF(NOF(t)), NOF(t));
+            if (TICKET.compare_exchange_weak(t, TICKETOF(NO, NOF(t), end),
+                                             std::memory_order_acq_rel,
+                                             std::memory_order_acquire)) {
+                break;
+            }
         }
-        FN(i);
-        DONEAT[static_cast<std::size_t>(i)].store(GEN, std::memory_order_release);
+        // Having taken jobs of its own, this thread may read the call's data.
+        const std::function<void(int)>& FN = *JOB;
+        for (int i = first; i < end; ++i) {
+            FN(i);
+        }
+        DONE.fetch_add(end - first, std::memory_order_release);
         return true;
     }
 
-    // A worker starts out having seen generation SEEN.
-    void WORKER(int index, std::uint64_t seen) {
+    // A worker starts out having seen job number SEEN.
+    void WORKER(int index, std::uint32_t seen) {
         for (;;) {
-            const auto moved = [&] { return GENERATION.load(std::memory_order_acquire) != seen; };
+            const auto moved = [&] {
+                return JOBNOOF(TICKET.load(std::memory_order_acquire)) != seen;
+            };
             if (!SPIN(moved)) {
                 std::unique_lock<std::mutex> lock(M);
                 WAKE.wait(lock, [&] { return STOP || moved(); });
@@ -140,14 +166,11 @@ class POOLTYP {
                     return;
                 }
             }
-            seen = GENERATION.load(std::memory_order_acquire);
-            // Workers beyond the count asked for sit this job out. The ones
-            // taking part may read the job: the caller does not touch it
-            // until they have finished.
-            if (index < static_cast<int>(seen & WANTEDMASK)) {
-                while (TAKEONE(*JOB, JOBN, seen)) {
+            seen = JOBNOOF(TICKET.load(std::memory_order_acquire));
+            // Workers beyond the count asked for sit this one out.
+            if (index < WANTED.load(std::memory_order_relaxed)) {
+                while (TAKE(seen)) {
                 }
-                BUSY.fetch_sub(1, std::memory_order_release);
             }
         }
     }
@@ -157,16 +180,11 @@ class POOLTYP {
     std::condition_variable WAKE;
     std::vector<std::thread> WORKERS;
     bool STOP = false;
-    // The job: written by the caller before GENERATION moves, read by the
-    // workers that take part after they have seen it move.
+    std::uint64_t JOBNO = 0;  // the current call's number
     const std::function<void(int)>* JOB = nullptr;
-    int JOBN = 0;
-    // For each job, the generation that last finished it.
-    std::vector<std::atomic<std::uint64_t>> DONEAT;
-    // The job's number, and in its low bits how many workers take part.
-    std::atomic<std::uint64_t> GENERATION{0};
-    std::atomic<int> NEXT{0};
-    std::atomic<int> BUSY{0};  // workers of the job not finished yet
+    std::atomic<int> WANTED{0};  // workers taking part
+    std::atomic<std::uint64_t> TICKET{0};
+    alignas(64) std::atomic<int> DONE{0};  // jobs of the call done, on a line of its own
 };
 
 POOLTYP& POOL() {
@@ -176,16 +194,14 @@ POOLTYP& POOL() {
 
 }  // namespace
 
-void POOLRUN(int THREADS, int N, const std::function<void(int)>& JOB,
-             const std::function<void(int)>& FOLLOW) {
-    if (THREADS <= 1 || N <= 1) {
+void POOLRUN(int THREADS, int N, const std::function<void(int)>& JOB) {
+    if (THREADS <= 1 || N <= 1 || N > JOBSMAX) {
         for (int i = 0; i < N; ++i) {
             JOB(i);
-            FOLLOW(i);
         }
         return;
     }
-    POOL().RUN(THREADS, N, JOB, FOLLOW);
+    POOL().RUN(THREADS, N, JOB);
 }
 
 int POOLTHREADS(int THREADS) {

@@ -404,39 +404,23 @@ TEST(FastPictureStopped, PictureDrawsWhatTheReferenceDraws) {
 // ---------------------------------------------------------------------------
 // The worker pool
 
-TEST(POOLRUN, RunsEveryJobOnceAndFollowsThemInOrder) {
+TEST(POOLRUN, RunsEveryJobOnce) {
     std::mt19937 rng(7);
     const int hw = static_cast<int>(std::thread::hardware_concurrency());
     // Thread counts below, at and above the number of cores, and counts of
-    // jobs from nothing to more than there are threads.
-    for (int round = 0; round < 400; ++round) {
+    // jobs from nothing to more than there are threads, call after call.
+    for (int round = 0; round < 2000; ++round) {
         const int THREADS = 1 + static_cast<int>(rng() % static_cast<unsigned>(hw + 4));
         const int N = static_cast<int>(rng() % 300);
         std::vector<std::atomic<int>> runs(static_cast<std::size_t>(N));
-        std::vector<int> followed;
-        bool early = false;  // a follow-up before its job
-        const std::thread::id caller = std::this_thread::get_id();
-        bool elsewhere = false;  // a follow-up off the calling thread
-        POOLRUN(
-            THREADS, N,
-            [&](int i) {
-                runs[static_cast<std::size_t>(i)].fetch_add(1, std::memory_order_relaxed);
-            },
-            [&](int i) {
-                early = early || runs[static_cast<std::size_t>(i)].load() != 1;
-                elsewhere = elsewhere || std::this_thread::get_id() != caller;
-                followed.push_back(i);
-            });
+        POOLRUN(THREADS, N, [&](int i) {
+            runs[static_cast<std::size_t>(i)].fetch_add(1, std::memory_order_relaxed);
+        });
+        // Every job has returned, and its writes are seen, when POOLRUN returns.
         for (int i = 0; i < N; ++i) {
-            ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), 1)
+            ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(std::memory_order_relaxed), 1)
                 << "job " << i << " of " << N << " on " << THREADS << " threads";
         }
-        ASSERT_EQ(static_cast<int>(followed.size()), N);
-        for (int i = 0; i < N; ++i) {
-            ASSERT_EQ(followed[static_cast<std::size_t>(i)], i);
-        }
-        EXPECT_FALSE(early);
-        EXPECT_FALSE(elsewhere);
     }
 }
 
@@ -445,15 +429,12 @@ TEST(POOLRUN, UsesTheThreadsAskedFor) {
     // jobs can only finish when they run side by side.
     for (const int THREADS : {2, 4}) {
         std::atomic<int> started{0};
-        POOLRUN(
-            THREADS, THREADS,
-            [&](int) {
-                started.fetch_add(1);
-                while (started.load() < THREADS) {
-                    std::this_thread::yield();
-                }
-            },
-            [](int) {});
+        POOLRUN(THREADS, THREADS, [&](int) {
+            started.fetch_add(1);
+            while (started.load() < THREADS) {
+                std::this_thread::yield();
+            }
+        });
         EXPECT_EQ(started.load(), THREADS);
     }
 }
