@@ -51,6 +51,7 @@ void RTFAILNEXTALLOC() {
 }
 void RTRESET() {
     FAILNEXT = false;
+    ARGS.clear();
 }
 
 void HALT(int code) {

@@ -21,6 +21,7 @@
 #include "platform/graph.h"
 #include "platform/i_backend.h"
 #include "platform/png/png.h"
+#include "platform/runtime.h"
 
 namespace {
 
@@ -170,6 +171,11 @@ void I_HALT(int code) {
 
 void HLRESET() {
     HL = HLTYP{};
+    // A run that stalled or halted inside HLRUN never reached PROGEXIT:
+    // return its snapshot block before the state is forgotten.
+    if (ONCE.AHIDOLDPTR != nullptr) {
+        FREEMEM(ONCE.AHIDOLDPTR);
+    }
     STATERESET();
     CORERESET();
     CONSOLETAP(&RECORDLINE);
