@@ -28,7 +28,7 @@
 namespace {
 
 using CLOCKTYP = std::chrono::steady_clock;
-constexpr auto SPINFOR = std::chrono::microseconds(20);    // spinning on the spot
+constexpr auto SPINFOR = std::chrono::microseconds(50);    // spinning on the spot
 constexpr auto YIELDFOR = std::chrono::microseconds(200);  // then giving way between looks
 constexpr int POOLMAX = 1024;                              // threads at most
 
