@@ -1,8 +1,9 @@
 // The fast slice: rows on the worker pool, each row tested in SIMD lanes and
-// shaded from one plotted sample to the next; the plots applied afterwards
-// in the order of the sequential sweep.
+// shaded from one plotted sample to the next; the points gathered by thread
+// and applied afterwards on the calling thread.
 #include "render/fast.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -24,8 +25,7 @@ struct FASTPLOTTYP {
 };
 
 // What one row leaves, besides its points: their number, its counts, and
-// the registers as the row ends them. Kept apart from the points, so that
-// the caller reads the rows of a slice as one stretch of memory.
+// the registers as the row ends them.
 struct FASTROWTYP {
     int NPLOTS = 0;
     SWEEPSTATSTYP ST;
@@ -208,11 +208,21 @@ void FASTROW(const SLICEINTYP& IN, bool PLANE1, const AHIDETYP& AHIDE, const AHI
     R.VYOLD = LAST.VY;
 }
 
-// The rows of the slice being drawn and their points, kept from slice to
-// slice.
+// What one thread gathers from the rows it draws: their points, their counts,
+// and the last of its rows that plotted anything, with its COLNEW. A cache
+// line of its own, so that the threads do not disturb one another.
+struct alignas(64) FASTPARTTYP {
+    std::vector<FASTPLOTTYP> PLOTS;
+    SWEEPSTATSTYP ST;
+    int LASTPLOTROW = -1;
+    std::int16_t COLNEW = 0;
+};
+
+// The threads' parts and the summary of the slice's last row, kept from
+// slice to slice.
 struct FASTSLICEBUFTYP {
-    std::vector<FASTROWTYP> ROWS;
-    std::vector<FASTPLOTTYP> PLOTS;  // PMAX for each row
+    std::vector<FASTPARTTYP> PARTS;
+    FASTROWTYP LAST;
 };
 FASTSLICEBUFTYP& BUF() {
     static FASTSLICEBUFTYP buf;
@@ -229,38 +239,56 @@ SWEEPSTATSTYP FASTSLICEON(int THREADS, const SLICEINTYP& IN, SWEEPTYP& S, AHIDET
     if (PLEN <= 0) {
         return ST;
     }
+    THREADS = std::max(1, THREADS);
     FASTSLICEBUFTYP& B = BUF();
-    if (B.ROWS.size() < static_cast<std::size_t>(PLEN)) {
-        B.ROWS.resize(static_cast<std::size_t>(PLEN));
-        B.PLOTS.resize(static_cast<std::size_t>(PLEN) * PMAX);
+    if (B.PARTS.size() < static_cast<std::size_t>(THREADS)) {
+        B.PARTS.resize(static_cast<std::size_t>(THREADS));
+    }
+    for (int w = 0; w < THREADS; ++w) {
+        FASTPARTTYP& P = B.PARTS[static_cast<std::size_t>(w)];
+        P.PLOTS.clear();
+        P.ST = SWEEPSTATSTYP{};
+        P.LASTPLOTROW = -1;
     }
     const bool PLANE1 = S.PLANE1;
     const AHIDETYP& BEFORE = AHIDE;
-    POOLRUN(THREADS, PLEN, [&](int PY) {
-        FASTROW(IN, PLANE1, BEFORE, SNAP, static_cast<std::int16_t>(PY),
-                B.ROWS[static_cast<std::size_t>(PY)],
-                B.PLOTS.data() + static_cast<std::size_t>(PY) * PMAX);
+    POOLRUN(THREADS, PLEN, [&](int PY, int w) {
+        FASTPLOTTYP PLOTS[PMAX];
+        FASTROWTYP R;
+        FASTROW(IN, PLANE1, BEFORE, SNAP, static_cast<std::int16_t>(PY), R, PLOTS);
+        FASTPARTTYP& P = B.PARTS[static_cast<std::size_t>(w)];
+        P.PLOTS.insert(P.PLOTS.end(), PLOTS, PLOTS + R.NPLOTS);
+        P.ST += R.ST;
+        if (R.COLSET && PY > P.LASTPLOTROW) {
+            P.LASTPLOTROW = PY;
+            P.COLNEW = R.COLNEW;
+        }
+        if (PY == PLEN - 1) {
+            B.LAST = R;
+        }
     });
 
-    // The points go to the map and the screen in the order of the sequential
-    // sweep; the map only now, since the rows read it as it was before the
-    // slice. COLNEW keeps its value through rows that plot nothing.
+    // The points go to the map and the screen; the map only now, since the
+    // rows read it as it was before the slice. The points of one slice lie
+    // on distinct positions, so their order does not matter. COLNEW is that
+    // of the last row that plotted anything, or kept.
     const std::int16_t VX0 = IN.LAYOUT.VX0;
     const std::int16_t VY0 = IN.LAYOUT.VY0;
     std::int16_t COLNEW = S.COLNEW;
-    for (std::int16_t PY = 0; PY < PLEN; ++PY) {
-        const FASTROWTYP& R = B.ROWS[static_cast<std::size_t>(PY)];
-        const FASTPLOTTYP* P = B.PLOTS.data() + static_cast<std::size_t>(PY) * PMAX;
-        for (int k = 0; k < R.NPLOTS; ++k) {
-            SETHIDDEN(AHIDE, P[k].VX, P[k].VY);
-            PUTPIXEL(ADD16(P[k].VX, VX0), ADD16(P[k].VY, VY0), P[k].COL);
+    int LASTPLOTROW = -1;
+    for (int w = 0; w < THREADS; ++w) {
+        const FASTPARTTYP& P = B.PARTS[static_cast<std::size_t>(w)];
+        for (const FASTPLOTTYP& Q : P.PLOTS) {
+            SETHIDDEN(AHIDE, Q.VX, Q.VY);
+            PUTPIXEL(ADD16(Q.VX, VX0), ADD16(Q.VY, VY0), Q.COL);
         }
-        ST += R.ST;
-        if (R.COLSET) {
-            COLNEW = R.COLNEW;
+        ST += P.ST;
+        if (P.LASTPLOTROW > LASTPLOTROW) {
+            LASTPLOTROW = P.LASTPLOTROW;
+            COLNEW = P.COLNEW;
         }
     }
-    const FASTROWTYP& LAST = B.ROWS[static_cast<std::size_t>(PLEN - 1)];
+    const FASTROWTYP& LAST = B.LAST;
     S.DOTSEQ = LAST.DOTSEQ;
     S.HIDSEQ = LAST.HIDSEQ;
     S.COLNEW = COLNEW;

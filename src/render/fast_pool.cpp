@@ -95,7 +95,7 @@ class POOLTYP {
         }
     }
 
-    void RUN(int THREADS, int N, const std::function<void(int)>& FN) {
+    void RUN(int THREADS, int N, const std::function<void(int, int)>& FN) {
         // One caller at a time: the pool has one job slot.
         std::lock_guard<std::mutex> one(CALLER);
         const int HELPERS = std::min({THREADS, N, POOLMAX}) - 1;
@@ -118,7 +118,7 @@ class POOLTYP {
                          std::memory_order_release);
         }
         WAKE.notify_all();
-        while (TAKE(static_cast<std::uint32_t>(JOBNO))) {
+        while (TAKE(static_cast<std::uint32_t>(JOBNO), 0)) {
         }
         const auto done = [&] { return DONE.load(std::memory_order_acquire) == N; };
         while (!SPIN(done)) {
@@ -128,8 +128,8 @@ class POOLTYP {
 
   private:
     // Take the next jobs of call number NO, if there are any left, and run
-    // them; false when there were none.
-    bool TAKE(std::uint32_t NO) {
+    // them as thread W; false when there were none.
+    bool TAKE(std::uint32_t NO, int W) {
         std::uint64_t t = TICKET.load(std::memory_order_acquire);
         int first = 0, end = 0;
         for (;;) {
@@ -145,9 +145,9 @@ class POOLTYP {
             }
         }
         // Having taken jobs of its own, this thread may read the call's data.
-        const std::function<void(int)>& FN = *JOB;
+        const std::function<void(int, int)>& FN = *JOB;
         for (int i = first; i < end; ++i) {
-            FN(i);
+            FN(i, W);
         }
         DONE.fetch_add(end - first, std::memory_order_release);
         return true;
@@ -169,7 +169,7 @@ class POOLTYP {
             seen = JOBNOOF(TICKET.load(std::memory_order_acquire));
             // Workers beyond the count asked for sit this one out.
             if (index < WANTED.load(std::memory_order_relaxed)) {
-                while (TAKE(seen)) {
+                while (TAKE(seen, index + 1)) {
                 }
             }
         }
@@ -181,7 +181,7 @@ class POOLTYP {
     std::vector<std::thread> WORKERS;
     bool STOP = false;
     std::uint64_t JOBNO = 0;  // the current call's number
-    const std::function<void(int)>* JOB = nullptr;
+    const std::function<void(int, int)>* JOB = nullptr;
     std::atomic<int> WANTED{0};  // workers taking part
     std::atomic<std::uint64_t> TICKET{0};
     alignas(64) std::atomic<int> DONE{0};  // jobs of the call done, on a line of its own
@@ -194,10 +194,10 @@ POOLTYP& POOL() {
 
 }  // namespace
 
-void POOLRUN(int THREADS, int N, const std::function<void(int)>& JOB) {
+void POOLRUN(int THREADS, int N, const std::function<void(int, int)>& JOB) {
     if (THREADS <= 1 || N <= 1 || N > JOBSMAX) {
         for (int i = 0; i < N; ++i) {
-            JOB(i);
+            JOB(i, 0);
         }
         return;
     }

@@ -413,29 +413,39 @@ TEST(POOLRUN, RunsEveryJobOnce) {
         const int THREADS = 1 + static_cast<int>(rng() % static_cast<unsigned>(hw + 4));
         const int N = static_cast<int>(rng() % 300);
         std::vector<std::atomic<int>> runs(static_cast<std::size_t>(N));
-        POOLRUN(THREADS, N, [&](int i) {
+        std::vector<int> by(static_cast<std::size_t>(N), -1);
+        POOLRUN(THREADS, N, [&](int i, int w) {
             runs[static_cast<std::size_t>(i)].fetch_add(1, std::memory_order_relaxed);
+            by[static_cast<std::size_t>(i)] = w;
         });
         // Every job has returned, and its writes are seen, when POOLRUN returns.
         for (int i = 0; i < N; ++i) {
             ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(std::memory_order_relaxed), 1)
                 << "job " << i << " of " << N << " on " << THREADS << " threads";
+            ASSERT_GE(by[static_cast<std::size_t>(i)], 0);
+            ASSERT_LT(by[static_cast<std::size_t>(i)], THREADS);
         }
     }
 }
 
 TEST(POOLRUN, UsesTheThreadsAskedFor) {
     // With as many jobs as threads, each waiting until all have started, the
-    // jobs can only finish when they run side by side.
+    // jobs can only finish when they run side by side, each on its own
+    // thread.
     for (const int THREADS : {2, 4}) {
         std::atomic<int> started{0};
-        POOLRUN(THREADS, THREADS, [&](int) {
+        std::vector<std::atomic<int>> on(static_cast<std::size_t>(THREADS));
+        POOLRUN(THREADS, THREADS, [&](int, int w) {
+            on[static_cast<std::size_t>(w)].fetch_add(1);
             started.fetch_add(1);
             while (started.load() < THREADS) {
                 std::this_thread::yield();
             }
         });
         EXPECT_EQ(started.load(), THREADS);
+        for (const std::atomic<int>& n : on) {
+            EXPECT_EQ(n.load(), 1);
+        }
     }
 }
 
