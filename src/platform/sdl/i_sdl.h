@@ -76,6 +76,10 @@ struct I_VIDEOTYP {
     bool MINIMISED = false;
     std::chrono::steady_clock::duration PERIOD = std::chrono::milliseconds(16);
     std::chrono::steady_clock::time_point LAST{};  // last present, zero for never
+    // How long the last present of a frame took; until one was measured, a
+    // guess on the slow side, so a first drawing is not slowed down.
+    std::chrono::steady_clock::duration COST = std::chrono::milliseconds(5);
+    std::chrono::steady_clock::time_point RESUMED{};  // the program last stopped blocking
 };
 
 // Set up on a renderer; false when it cannot draw at all.
@@ -86,8 +90,10 @@ void I_VIDEOCLOSE(I_VIDEOTYP& v);
 void I_VIDEORESET(I_VIDEOTYP& v);
 // Draw the frame into the renderer's output (no present); false on an SDL failure.
 bool I_DRAWFRAME(I_VIDEOTYP& v, const I_FRAMETYP& f);
-// Show the framebuffer if it changed (or DIRTY): at most once per PERIOD,
-// unless blocking is next, when it is shown now.
+// Show the framebuffer if it changed (or DIRTY): while the program works
+// (blocking false) at most once per PERIOD and so rarely that presenting
+// takes at most a twentieth of the time since it last presented or stopped
+// blocking; when blocking is next, at once.
 void I_PRESENT(I_VIDEOTYP& v, bool blocking);
 
 // ---- Sound (i_sound.cpp) ------------------------------------------------

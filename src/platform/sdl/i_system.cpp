@@ -28,8 +28,9 @@ struct SYSTYP {
     SDL_Window* WIN = nullptr;
     SDL_Renderer* REN = nullptr;
     I_VIDEOTYP VIDEO;
-    int WINW = 0, WINH = 0;  // window size to come back to from full screen
-    bool FITTED = false;     // the window size follows the mode's pixel shape
+    int WINW = 0, WINH = 0;      // window size to come back to from full screen
+    bool FITTED = false;         // the window size follows the mode's pixel shape
+    CLOCK::time_point PUMPED{};  // the last time the poll asked for events
 };
 
 SYSTYP SYS;
@@ -184,8 +185,12 @@ void EVENT(const SDL_Event& e) {
 
 // Every event that is waiting, in queue order. The window system is asked
 // once; SDL_PollEvent would ask it again for every event taken.
-void PUMP() {
-    SDL_PumpEvents();
+// Take the window system's new events (unless ask is false), then handle
+// every event in SDL's queue.
+void PUMP(bool ask = true) {
+    if (ask) {
+        SDL_PumpEvents();
+    }
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         EVENT(e);
@@ -279,6 +284,7 @@ std::int16_t I_OPEN(int w, int h) {
     SDL_StartTextInput();
     I_SOUNDOPEN();
     SHOW(true);
+    SYS.VIDEO.RESUMED = CLOCK::now();
     return GROK;
 }
 
@@ -300,7 +306,16 @@ void I_POLL() {
     if (!SYS.OPEN) {
         return;
     }
-    PUMP();
+    // The drawing polls after every slice, thousands of times a second;
+    // asking the window system for events costs a round trip, so it is
+    // asked at most once a millisecond. A key still stops the drawing
+    // within a millisecond of being pressed.
+    const auto now = CLOCK::now();
+    const bool ask = now - SYS.PUMPED >= std::chrono::milliseconds(1);
+    if (ask) {
+        SYS.PUMPED = now;
+    }
+    PUMP(ask);
     SHOW(false);
 }
 
@@ -318,6 +333,7 @@ void I_WAIT() {
     }
     EVENT(e);
     PUMP();
+    SYS.VIDEO.RESUMED = CLOCK::now();
 }
 
 void I_DELAY(std::uint16_t ms) {
@@ -343,6 +359,7 @@ void I_DELAY(std::uint16_t ms) {
     }
     // The wait counts whole milliseconds; sleep off what is left of the last one.
     std::this_thread::sleep_until(deadline);
+    SYS.VIDEO.RESUMED = CLOCK::now();
 }
 
 void I_TONE(std::uint16_t hz) {

@@ -33,12 +33,17 @@
  *    real pixels on high-DPI screens.
  *
  * 3. Presenting. A frame is presented only when SCRVERSION moved since the
- *    last one, or after the window was exposed, resized or restored; and at
- *    most once per display refresh (a time-based throttle: the program must
- *    not wait for vertical sync while it draws). Before the program blocks
- *    (a key wait or a delay) a changed frame is presented at once, so what
- *    is drawn is always on the screen while nothing happens. A minimised
- *    window presents nothing until it is restored.
+ *    last one, or after the window was exposed, resized or restored. While
+ *    the program works (the key poll after every slice of a drawing) it is
+ *    presented at most once per display refresh (a time-based throttle: the
+ *    program must not wait for vertical sync while it draws), and no sooner
+ *    than 19 times the last present's own duration after the last present
+ *    or the end of the last wait, so showing the progress takes at most a
+ *    twentieth of the drawing's time even where presenting is slow (a
+ *    software renderer). Before the program blocks (a key wait or a delay)
+ *    a changed frame is presented at once, so what is drawn is always on the
+ *    screen while nothing happens. A minimised window presents nothing until
+ *    it is restored.
  */
 #include <algorithm>
 
@@ -239,9 +244,12 @@ void I_PRESENT(I_VIDEOTYP& v, bool blocking) {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
-    const bool never = v.LAST == std::chrono::steady_clock::time_point{};
-    if (!blocking && !never && now - v.LAST < v.PERIOD) {
-        return;
+    if (!blocking) {
+        const auto since = std::max(v.LAST, v.RESUMED);
+        const auto gap = std::max(v.PERIOD, 19 * v.COST);
+        if (since != std::chrono::steady_clock::time_point{} && now - since < gap) {
+            return;
+        }
     }
     I_FRAMETYP f;
     f.PIX = SCRPIXELS();
@@ -254,6 +262,9 @@ void I_PRESENT(I_VIDEOTYP& v, bool blocking) {
     }
     if (I_DRAWFRAME(v, f)) {
         SDL_RenderPresent(v.REN);
+    }
+    if (f.W > 0 && f.H > 0) {
+        v.COST = std::chrono::steady_clock::now() - now;
     }
     // A failed draw is not retried on its own: a lost device reports itself
     // with a reset event, which marks the frame dirty again.
