@@ -4,7 +4,8 @@
 // progress) costs the drawing.
 //
 // BM_RENDER/n/w/h draws picture n on a w x h screen in the three ways each
-// iteration and reports the best time of each (ref_ms, fast1_ms, fastN_ms)
+// iteration (the reference slice in the slice loop, and PICTURE on one
+// thread and on every core) and reports the best time of each (ref_ms, fast1_ms, fastN_ms)
 // and the ratios: x1 = ref / fast1 (the fast sweep on one thread), xN =
 // fast1 / fastN (what all the cores add) and eff = xN / cores. Its own time
 // is the fastN time.
@@ -51,12 +52,17 @@ void SETUP(int n, int w, int h) {
     AXISDRAW();
 }
 
-// Milliseconds for the sweep of picture n with SLICE on THREADS threads.
+// Milliseconds for the sweep of picture n with SLICE on THREADS threads, or
+// for the program's own drawing, PICTURE, when SLICE is null.
 double DRAWMS(int n, int w, int h, SLICEFN SLICE, int THREADS) {
     SETUP(n, w, h);
     ONCE.THREADS = THREADS;
     const CLOCKTYP::time_point t0 = CLOCKTYP::now();
-    PICTUREBY(SLICE);
+    if (SLICE != nullptr) {
+        PICTUREBY(SLICE);
+    } else {
+        PICTURE();
+    }
     const double ms = MSSINCE(t0);
     PROGEXIT();
     return ms;
@@ -71,8 +77,8 @@ void BM_RENDER(benchmark::State& state) {
     for (auto _ : state) {
         // The three in turn, so that each sees the machine as the others do.
         ref = std::min(ref, DRAWMS(n, w, h, REFSLICE, 1));
-        fast1 = std::min(fast1, DRAWMS(n, w, h, FASTSLICE, 1));
-        const double ms = DRAWMS(n, w, h, FASTSLICE, 0);
+        fast1 = std::min(fast1, DRAWMS(n, w, h, nullptr, 1));
+        const double ms = DRAWMS(n, w, h, nullptr, 0);
         fastN = std::min(fastN, ms);
         state.SetIterationTime(ms / 1000);
     }

@@ -15,6 +15,9 @@
 // row order, on the calling thread.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "common/ahide.h"
 #include "common/state.h"
 #include "render/sweep_slice.h"
@@ -25,3 +28,22 @@ SWEEPSTATSTYP FASTSLICE(const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE, cons
 // FASTSLICE on THREADS threads (1: the calling thread alone).
 SWEEPSTATSTYP FASTSLICEON(int THREADS, const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE,
                           const AHIDETYP& SNAP);
+
+// One slice of the whole sweep, top down: whether the pattern draws it, what
+// the slice is given when it is drawn (IN; its LAYOUT also for a skipped
+// one) and whether the slice above was skipped (PLANE1).
+struct FASTPLANTYP {
+    bool DRAWN = false;
+    bool PLANE1 = false;
+    SLICEINTYP IN;
+};
+
+// The whole sweep on THREADS threads, slice by slice as PLAN lists them from
+// the top: the drawn slices' points go to AHIDE and the screen, their counts
+// to STATS and the registers they leave to S (PLANE1 too) exactly as
+// FASTSLICE gives them slice by slice; after every slice, drawn or not, POLL
+// runs on the calling thread, and the sweep ends early when it returns
+// false. While one slice is applied, the slices below are being drawn
+// already on the other threads.
+void FASTSWEEP(int THREADS, const std::vector<FASTPLANTYP>& PLAN, SWEEPTYP& S, AHIDETYP& AHIDE,
+               SWEEPSTATSTYP& STATS, const std::function<bool()>& POLL);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/getch.h"
 #include "common/consts.h"
@@ -9,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "render/fast.h"
+#include "render/fast_pool.h"
 #include "render/hide.h"
 #include "render/orbit.h"
 #include "stopwatch/timer.h"
@@ -21,6 +23,41 @@ SWEEPSTATSTYP STATS;
 // the first character belongs to the bottom slice.
 bool SLICEDRAWN(const std::string& SLICES, std::int16_t PZ) {
     return SLICES[static_cast<std::size_t>(PZ) % SLICES.size()] != '-';
+}
+
+// What every slice of the current picture is given, but for PZ and b.
+SLICEINTYP PICTUREIN() {
+    SLICEINTYP IN;
+    IN.LAYOUT = ONCE.LAYOUT;
+    IN.F = PIC.F;
+    IN.ITERMIN = PIC.P.ITERMIN;
+    IN.ITERMAX = PIC.P.ITERMAX;
+    IN.COLSTEP = PIC.P.COLSTEP;
+    IN.FILLED = PIC.P.FILLED;
+    IN.PICNUM = RUN.PICNUM;
+    return IN;
+}
+
+// Before the first slice: no counts, no coverage, no key, and the stopwatch
+// running.
+void SWEEPBEGIN() {
+    STATS = SWEEPSTATSTYP{};
+    std::memset(&PIC.AHIDE, 0, sizeof PIC.AHIDE);
+    SNAPSHOT(ONCE.AHIDOLDPTR, PIC.AHIDE);
+    RUN.CH = 0;
+    SWEEP.PLANE1 = false;
+    TIMER(1);
+}
+
+// The poll after every slice: Enter or Esc stay in CH and stop the drawing.
+void POLLKEY() {
+    if (KEYPRESSED()) {
+        GETCH(0);
+    }
+    if (RUN.CH != 0 && RUN.CH != CR && RUN.CH != ESC) {
+        RUN.CH = 0;  // any other key means nothing while drawing
+        BELL();
+    }
 }
 
 }  // namespace
@@ -38,26 +75,14 @@ void PICTUREBY(SLICEFN SLICE) {
     AHIDETYP* const AHIDOLDPTR = ONCE.AHIDOLDPTR;
     const std::string& SLICES = PIC.P.SLICES;
 
-    SLICEINTYP IN;
-    IN.LAYOUT = ONCE.LAYOUT;
-    IN.F = PIC.F;
-    IN.ITERMIN = PIC.P.ITERMIN;
-    IN.ITERMAX = PIC.P.ITERMAX;
-    IN.COLSTEP = PIC.P.COLSTEP;
-    IN.FILLED = PIC.P.FILLED;
-    IN.PICNUM = RUN.PICNUM;
+    SLICEINTYP IN = PICTUREIN();
     const std::int16_t PLEN = IN.LAYOUT.PLEN;
     const std::int16_t ZSTEP = IN.F.ZSTEP;
 
-    STATS = SWEEPSTATSTYP{};
-    std::memset(&AHIDE, 0, sizeof AHIDE);
-    SNAPSHOT(AHIDOLDPTR, AHIDE);
-    RUN.CH = 0;
-    SWEEP.PLANE1 = false;
     std::int16_t BI = IN.F.TBEG;
     std::int16_t BR = ADD16((PLEN - 1) * ZSTEP, IN.F.ZBEG);
     std::int16_t PZ = static_cast<std::int16_t>(PLEN - 1);
-    TIMER(1);
+    SWEEPBEGIN();
 
     // The loop tests before the first slice, so a cube without samples
     // (PLEN 0 on a tiny screen) is an empty drawing rather than a lookup of
@@ -78,20 +103,48 @@ void PICTUREBY(SLICEFN SLICE) {
         }
         BR = SUB16(BR, ZSTEP);
         PZ = static_cast<std::int16_t>(PZ - 1);
-
-        if (KEYPRESSED()) {
-            GETCH(0);
-        }
-        if (RUN.CH != 0 && RUN.CH != CR && RUN.CH != ESC) {
-            RUN.CH = 0;  // any other key means nothing while drawing
-            BELL();
-        }
+        POLLKEY();
     }
     TIMER(2);
 }
 
 void PICTURE() {
-    PICTUREBY(FASTSLICE);
+    const SLICEINTYP IN0 = PICTUREIN();
+    const std::int16_t PLEN = IN0.LAYOUT.PLEN;
+    const std::int16_t ZSTEP = IN0.F.ZSTEP;
+
+    // The slices as the slice loop goes through them, with b and PLANE1 as
+    // it gives them to each.
+    std::vector<FASTPLANTYP> PLAN;
+    bool PLANE1 = false;
+    std::int16_t BI = IN0.F.TBEG;
+    std::int16_t BR = ADD16((PLEN - 1) * ZSTEP, IN0.F.ZBEG);
+    for (std::int16_t PZ = static_cast<std::int16_t>(PLEN - 1); PZ >= 0; --PZ) {
+        FASTPLANTYP E;
+        E.DRAWN = SLICEDRAWN(PIC.P.SLICES, PZ);
+        if (E.DRAWN && IN0.PICNUM == 3) {
+            BI = ADD16(BR, BR);  // picture 3: Im b = 2 Re b, slice by slice
+        }
+        E.PLANE1 = PLANE1;
+        E.IN = IN0;
+        E.IN.PZ = PZ;
+        E.IN.BR = BR;
+        E.IN.BI = BI;
+        PLANE1 = !E.DRAWN;
+        PLAN.push_back(E);
+        BR = SUB16(BR, ZSTEP);
+    }
+
+    SWEEPBEGIN();
+    FASTSWEEP(POOLTHREADS(ONCE.THREADS), PLAN, SWEEP, PIC.AHIDE, STATS, [] {
+        POLLKEY();
+        return RUN.CH == 0;
+    });
+    // The snapshot follows the map after every drawn slice, and nothing looks
+    // at it while the slices are drawn: one copy at the end leaves what a
+    // copy after every slice leaves.
+    SNAPSHOT(ONCE.AHIDOLDPTR, PIC.AHIDE);
+    TIMER(2);
 }
 
 const SWEEPSTATSTYP& SWEEPSTATS() {

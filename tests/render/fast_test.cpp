@@ -259,12 +259,14 @@ struct DRAWNTYP {
     SWEEPSTATSTYP ST;
     std::uint8_t CH;
     std::uint64_t DRAWOPS;  // SCRVERSION steps during the sweep
+    int PLEN;               // slices of the cube
 };
 
 // Picture n on a W x H screen, drawn as one pass of the picture cycle with
-// SLICE on THREADS threads (ONCE.THREADS). With STOPAFTER > 0, Enter is
-// pressed during the poll after that many slices.
-DRAWNTYP DRAW(SIZETYP S, int n, SLICEFN SLICE, int THREADS, int STOPAFTER = 0) {
+// SLICE on THREADS threads (ONCE.THREADS), or by PICTURE when SLICE is null.
+// With STOPAFTER > 0, KEY is pressed during the poll after that many slices.
+DRAWNTYP DRAW(SIZETYP S, int n, SLICEFN SLICE, int THREADS, int STOPAFTER = 0,
+              std::uint8_t KEY = CR) {
     HLRESET();
     SCRCUSTOM(S.W, S.H);
     PROGINIT();
@@ -277,12 +279,16 @@ DRAWNTYP DRAW(SIZETYP S, int n, SLICEFN SLICE, int THREADS, int STOPAFTER = 0) {
     if (STOPAFTER > 0) {
         HLONPOLL([&](std::uint64_t now) {
             if (++polls == STOPAFTER) {
-                HLKEY(now, CR);
+                HLKEY(now, KEY);
             }
         });
     }
     const std::uint64_t before = SCRVERSION();
-    PICTUREBY(SLICE);
+    if (SLICE != nullptr) {
+        PICTUREBY(SLICE);
+    } else {
+        PICTURE();
+    }
     DRAWNTYP D;
     D.DRAWOPS = SCRVERSION() - before;
     HLONPOLL({});
@@ -293,6 +299,7 @@ DRAWNTYP DRAW(SIZETYP S, int n, SLICEFN SLICE, int THREADS, int STOPAFTER = 0) {
     D.SWEEP = SWEEP;
     D.ST = SWEEPSTATS();
     D.CH = RUN.CH;
+    D.PLEN = ONCE.LAYOUT.PLEN;
     PROGEXIT();
     return D;
 }
@@ -353,6 +360,8 @@ TEST_P(FastPicture, DrawsWhatTheReferenceDraws) {
     for (const int THREADS : {1, 2, 0}) {
         SCOPED_TRACE("ONCE.THREADS " + std::to_string(THREADS));
         EXPECTSAME(DRAW(c.S, c.N, FASTSLICE, THREADS), WANT);
+        SCOPED_TRACE("PICTURE");
+        EXPECTSAME(DRAW(c.S, c.N, nullptr, THREADS), WANT);
     }
 }
 
@@ -381,6 +390,36 @@ TEST(FastPictureStopped, StopsWhereTheReferenceStops) {
         EXPECT_LT(WANT.ST.samples, 173ull * 173 * 173);
         EXPECTSAME(DRAW({640, 350}, c.N, FASTSLICE, 0, c.STOPAFTER), WANT);
         EXPECTSAME(DRAW({640, 350}, c.N, FASTSLICE, 3, c.STOPAFTER), WANT);
+        for (const int THREADS : {1, 3, 0}) {
+            SCOPED_TRACE("PICTURE on ONCE.THREADS " + std::to_string(THREADS));
+            EXPECTSAME(DRAW({640, 350}, c.N, nullptr, THREADS, c.STOPAFTER), WANT);
+        }
+    }
+}
+
+// PICTURE stopped after every single slice of small pictures: the slices
+// below, drawn ahead on the other threads, leave nothing behind, whichever
+// slice the stop comes after (the first, the last, inside and across the
+// look-ahead, a skipped one in picture 4). Esc stops as Enter does; any other
+// key only rings the bell and the drawing goes on to the end.
+TEST(FastPictureStopped, StopsAfterEverySlice) {
+    const SIZETYP S = C3SANITIZED ? SIZETYP{160, 100} : SIZETYP{320, 200};
+    for (const int n : {1, 4, 7}) {
+        const DRAWNTYP FULL = DRAW(S, n, REFSLICE, 1);
+        ASSERT_GT(FULL.PLEN, 2 * 8);  // more slices than are drawn ahead
+        for (int STOPAFTER = 1; STOPAFTER <= FULL.PLEN; ++STOPAFTER) {
+            SCOPED_TRACE("picture " + std::to_string(n) + ", stopped after poll " +
+                         std::to_string(STOPAFTER));
+            const std::uint8_t KEY = STOPAFTER % 3 == 0 ? ESC : CR;
+            const DRAWNTYP WANT = DRAW(S, n, REFSLICE, 1, STOPAFTER, KEY);
+            for (const int THREADS : {1, 2, 0}) {
+                SCOPED_TRACE("ONCE.THREADS " + std::to_string(THREADS));
+                EXPECTSAME(DRAW(S, n, nullptr, THREADS, STOPAFTER, KEY), WANT);
+            }
+        }
+        SCOPED_TRACE("another key, picture " + std::to_string(n));
+        const DRAWNTYP WANT = DRAW(S, n, REFSLICE, 1, 5, 'x');
+        EXPECTSAME(DRAW(S, n, nullptr, 0, 5, 'x'), WANT);
     }
 }
 
