@@ -20,6 +20,7 @@
 #include "params/getparams.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
+#include "platform/runtime.h"
 #include "platform/screen.h"
 #include "render/axis.h"
 #include "render/fast_orbit.h"
@@ -421,6 +422,32 @@ TEST(FastPictureStopped, StopsAfterEverySlice) {
         const DRAWNTYP WANT = DRAW(S, n, REFSLICE, 1, 5, 'x');
         EXPECTSAME(DRAW(S, n, nullptr, 0, 5, 'x'), WANT);
     }
+}
+
+// A back end that ends the program with exit() from within the poll (the
+// window closed while a picture is drawn): the other threads are busy with
+// the slices below, and the program still ends, with the code asked for.
+TEST(FastPictureStopped, ProgramEndsFromThePoll) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HLRESET();
+            SCRCUSTOM(640, 350);
+            PROGINIT();
+            ONCE.THREADS = 0;
+            RUN.PICNUM = 5;
+            CLEARDEVICE();
+            GETPARAMS();
+            AXISDRAW();
+            int polls = 0;
+            HLONPOLL([&](std::uint64_t) {
+                if (++polls == 20) {
+                    HALT(3);
+                }
+            });
+            PICTURE();
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 // The program's own drawing, PICTURE, gives what the reference gives.
