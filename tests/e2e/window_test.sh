@@ -379,6 +379,10 @@ xdotool windowactivate "$WIN" 2>/dev/null || true
 wait_mapped IsViewable "restored"
 find_window
 wait_screen "picture 1 after the restore" "$WORK/close-pic1.png" --scale 1
+# Alt+F4 goes to the window that has the focus: make sure that is ours (on
+# a loaded machine the restore may not have given it back yet).
+timeout 5 xdotool windowactivate --sync "$WIN" 2>/dev/null ||
+    timeout 5 xdotool windowfocus --sync "$WIN" 2>/dev/null || true
 key alt+F4
 wait_exit 5000
 ((RC == 0)) || fail "closing the window: exit code $RC, not 0"
