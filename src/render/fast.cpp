@@ -234,9 +234,10 @@ void FASTROW(const SLICEINTYP& IN, bool PLANE1, const COVTYP& COV, std::int16_t 
     R.VYOLD = LAST.VY;
 }
 
-// What one thread gathers from the rows it draws: their points, their counts,
-// and the last of its rows that plotted anything, with its COLNEW. A cache
-// line of its own, so that the threads do not disturb one another.
+// What a share of a slice's rows leaves (the rows one thread draws in the
+// per-slice sweep, one job's block of rows in the wave): their points, their
+// counts, and the last of its rows that plotted anything, with its COLNEW. A
+// cache line of its own, so that the threads do not disturb one another.
 struct alignas(64) FASTPARTTYP {
     std::vector<FASTPLOTTYP> PLOTS;
     SWEEPSTATSTYP ST;
@@ -400,21 +401,12 @@ struct OWNCOVTYP {
     bool OLD(std::int16_t VX, std::int16_t VY) const { return AT(VX, VY); }
 };
 
-// What one job (a block of rows of a slice) leaves: its points, counts, the
-// last of its rows that plotted anything with its COLNEW.
-struct alignas(64) BLOCKOUTTYP {
-    std::vector<FASTPLOTTYP> PLOTS;
-    SWEEPSTATSTYP ST;
-    int LASTPLOTROW = -1;
-    std::int16_t COLNEW = 0;
-};
-
 // The place of one drawn slice in the works (drawn slice i in place i mod
 // AHEAD): its blocks, the summary of its last row, and for every row the
 // number of the drawn slice (counted from the top, from 1) whose row it is
 // once that row is finished (a job finishes its rows in order).
 struct SLOTTYP {
-    BLOCKOUTTYP BLK[BLOCKSMAX];
+    FASTPARTTYP BLK[BLOCKSMAX];
     FASTROWTYP LAST;
     alignas(64) std::atomic<int> DONE[PMAX] = {};
 };
@@ -525,7 +517,7 @@ void RUNJOB(PIPETYP& P, int j) {
     const SLICEINTYP& IN = E.IN;
     const std::int16_t PLEN = IN.LAYOUT.PLEN;
     SLOTTYP& SL = P.B.SLOTS[static_cast<std::size_t>(i % AHEAD)];
-    BLOCKOUTTYP& BO = SL.BLK[b];
+    FASTPARTTYP& BO = SL.BLK[b];
     BO.PLOTS.clear();
     BO.ST = SWEEPSTATSTYP{};
     BO.LASTPLOTROW = -1;
@@ -576,7 +568,7 @@ void APPLYSLICE(PIPETYP& P, int i, SWEEPTYP& S, AHIDETYP& AHIDE, SWEEPSTATSTYP& 
         static_cast<std::uint64_t>(IN.LAYOUT.PLEN) * static_cast<std::uint64_t>(IN.LAYOUT.PLEN);
     std::int16_t COLNEW = S.COLNEW;
     for (int b = 0; b < P.NB; ++b) {
-        const BLOCKOUTTYP& BO = SL.BLK[b];
+        const FASTPARTTYP& BO = SL.BLK[b];
         for (const FASTPLOTTYP& Q : BO.PLOTS) {
             SETHIDDEN(AHIDE, Q.VX, Q.VY);
             PUTPIXEL(ADD16(Q.VX, VX0), ADD16(Q.VY, VY0), Q.COL);

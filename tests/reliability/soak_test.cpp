@@ -15,6 +15,7 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
+#include "support/screen.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define C3_SANITIZED 1
@@ -59,11 +60,7 @@ STRIPTYP CAPTIONSTRIP() {
 
 // What the caption strip shows for "Bild 1" ... "Bild 7" (index 0: nothing).
 std::vector<STRIPTYP> CAPTIONREFS() {
-    HLRESET();
-    SCRCUSTOM(W, H);
-    std::int16_t driver = 0, mode = 0;
-    DETECTGRAPH(driver, mode);
-    INITGRAPH(driver, mode, "");
+    OPENGRAPH(W, H);
     std::vector<STRIPTYP> refs{CAPTIONSTRIP()};
     for (int n = 1; n <= 7; ++n) {
         CLEARDEVICE();
