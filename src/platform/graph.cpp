@@ -207,7 +207,7 @@ void INITGRAPH(std::int16_t& driver, std::int16_t& mode, const std::string& path
         PENDING = GRNOLOADMEM;
         return;
     }
-    const std::int16_t opened = I_OPEN(use.W, use.H);
+    const std::int16_t opened = I_OPEN(use.W, use.H, use.NONSQUARE);
     if (opened != GROK) {
         PENDING = opened;
         return;

@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
-// INITGRAPH: open the screen for a w x h framebuffer; GROK, or GRNOTDETECTED
-// when no display can be had.
-std::int16_t I_OPEN(int w, int h);
+// INITGRAPH: open the screen for a w x h framebuffer whose pixels are not
+// square when nonsquare (shown at 4:3); GROK, or GRNOTDETECTED when no
+// display can be had.
+std::int16_t I_OPEN(int w, int h, bool nonsquare);
 // CLOSEGRAPH: close the screen. Every CLOSEGRAPH calls it, also when the
 // screen is closed already (then there is nothing to close).
 void I_CLOSE();

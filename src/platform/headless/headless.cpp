@@ -101,7 +101,7 @@ void ONPOLL() {
 
 }  // namespace
 
-std::int16_t I_OPEN(int, int) {
+std::int16_t I_OPEN(int, int, bool) {
     if (!HL.DISPLAY) {
         return GRNOTDETECTED;
     }

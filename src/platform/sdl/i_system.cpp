@@ -29,7 +29,6 @@ struct SYSTYP {
     SDL_Renderer* REN = nullptr;
     I_VIDEOTYP VIDEO;
     int WINW = 0, WINH = 0;      // window size to come back to from full screen
-    bool FITTED = false;         // the window size follows the mode's pixel shape
     CLOCK::time_point PUMPED{};  // the last time the poll asked for events
 };
 
@@ -80,29 +79,6 @@ void DEFAULTSIZE(int w, int h, bool nonsquare, int& ww, int& wh) {
         usable = {0, 0, w, h};
     }
     I_WINDOWSIZE(w, h, nonsquare, usable.w, usable.h, ww, wh);
-}
-
-// Whether the mode's pixels are square is known only once graphics are open,
-// after the window was made: the first frame of a non-square mode gives the
-// window its 4:3 size.
-void FITWINDOW() {
-    if (SYS.FITTED || SCRWIDTH() <= 0 || SCRHEIGHT() <= 0) {
-        return;
-    }
-    SYS.FITTED = true;
-    if (!SCRNONSQUARE()) {
-        return;
-    }
-    DEFAULTSIZE(SCRWIDTH(), SCRHEIGHT(), true, SYS.WINW, SYS.WINH);
-    if ((SDL_GetWindowFlags(SYS.WIN) & SDL_WINDOW_FULLSCREEN) == 0) {
-        SDL_SetWindowSize(SYS.WIN, SYS.WINW, SYS.WINH);
-        SDL_SetWindowPosition(SYS.WIN, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
-}
-
-void SHOW(bool blocking) {
-    FITWINDOW();
-    I_PRESENT(SYS.VIDEO, blocking);
 }
 
 // Closing the window, a signal and Ctrl+Break end the program from whatever
@@ -241,7 +217,7 @@ bool WINDOWED() {
 
 }  // namespace
 
-std::int16_t I_OPEN(int w, int h) {
+std::int16_t I_OPEN(int w, int h, bool nonsquare) {
     if (SYS.OPEN) {
         I_CLOSE();
     }
@@ -255,7 +231,7 @@ std::int16_t I_OPEN(int w, int h) {
     const bool windowed = WINDOWED();
     int ww = 0;
     int wh = 0;
-    DEFAULTSIZE(w, h, false, ww, wh);
+    DEFAULTSIZE(w, h, nonsquare, ww, wh);
     const Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE |
                          (windowed ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
     SYS.WIN =
@@ -283,7 +259,7 @@ std::int16_t I_OPEN(int w, int h) {
     }
     SDL_StartTextInput();
     I_SOUNDOPEN();
-    SHOW(true);
+    I_PRESENT(SYS.VIDEO, true);
     SYS.VIDEO.RESUMED = CLOCK::now();
     return GROK;
 }
@@ -316,7 +292,7 @@ void I_POLL() {
         SYS.PUMPED = now;
     }
     PUMP(ask);
-    SHOW(false);
+    I_PRESENT(SYS.VIDEO, false);
 }
 
 void I_WAIT() {
@@ -325,7 +301,7 @@ void I_WAIT() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return;
     }
-    SHOW(true);
+    I_PRESENT(SYS.VIDEO, true);
     SDL_Event e;
     if (SDL_WaitEvent(&e) == 0) {
         SDL_Delay(10);
@@ -344,7 +320,7 @@ void I_DELAY(std::uint16_t ms) {
     }
     PUMP();
     for (;;) {
-        SHOW(true);
+        I_PRESENT(SYS.VIDEO, true);
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - CLOCK::now()).count();
         if (left <= 0) {
