@@ -1,10 +1,20 @@
 // Orbit tests per second: every sample of preset 1 at PLEN = 238, without
 // hiding, 238^3 tests per pass.
+//
+// BM_ORBITALLCORES runs the same tests (the top 24 slices a pass), a row at
+// a time in the fast renderer's SIMD kernel, on one thread and then on every
+// core at once, each thread on its own: per_core
+// is what one thread does a second. Its ratio between the two runs is how
+// much of its speed a core keeps when all of them work, the most that any
+// drawing on all cores can reach per core on this machine.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <thread>
 
 #include "common/fixed.h"
+#include "render/fast_orbit.h"
 #include "render/orbit.h"
 
 namespace {
@@ -36,5 +46,44 @@ void BM_ORBITPRESET1(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ORBITPRESET1)->Unit(benchmark::kMillisecond);
+
+void BM_ORBITALLCORES(benchmark::State& state) {
+    constexpr int PLEN = 238, SLICES = 24;
+    constexpr std::int32_t XBEG = -5120, YBEG = -5120, ZBEG = 5120, TBEG = 0;
+    constexpr std::int32_t XSTEP = 43, YSTEP = 43, ZSTEP = -43;
+    const std::uint8_t NOSKIP[ORBITROWMAX] = {};
+    ORBITROWINTYP T;
+    T.N = PLEN;
+    T.XBEG = NARROW16(XBEG);
+    T.XSTEP = NARROW16(XSTEP);
+    T.BI = NARROW16(TBEG);
+    T.ITERMAX = 11;
+    T.SKIP = NOSKIP;
+    T.KEEPMIN = 1;
+    T.KEEPMAX = 10;
+    ORBITROWOUTTYP O;
+    for (auto _ : state) {
+        std::uint64_t sum = 0;
+        for (int pz = PLEN - 1; pz >= PLEN - SLICES; --pz) {
+            T.BR = NARROW16(ZBEG + pz * ZSTEP);
+            for (int py = 0; py < PLEN; ++py) {
+                T.AI = NARROW16(YBEG + py * YSTEP);
+                ORBITROW(T, O);
+                sum += O.ITERSUM;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["per_core"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * SLICES * PLEN * PLEN,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kAvgThreads);
+}
+
+BENCHMARK(BM_ORBITALLCORES)
+    ->Threads(1)
+    ->Threads(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,7 +28,7 @@ struct ORBITROWOUTTYP {
     std::uint64_t ITERSUM = 0;                  // the sum of their counts
     std::uint64_t KEPT[ORBITROWMAX / 64] = {};  // bit k % 64 of word k / 64: sample k is kept,
                                                 // tested with a count in KEEPMIN ... KEEPMAX
-    std::int16_t IT[ORBITROWMAX] = {};          // the count of every kept sample (others undefined)
+    std::int16_t IT[ORBITROWMAX];               // the count of every kept sample (others undefined)
 };
 
 // The orbit tests of row IN, with the fastest code this processor runs.
