@@ -8,6 +8,13 @@
 // busy machine a spinning worker takes the processor from the threads that
 // the slice waits for.
 //
+// Each worker keeps to a core of its own: the drawing is over in a few
+// milliseconds, less than the system takes to spread threads that it has
+// woken onto the same core, and two threads on one core halve the speed of
+// the whole sweep. Worker k has the (k + 1)th core the process may use, the
+// first is left to the calling thread, and a worker whose core the calling
+// thread is on when a call starts takes that first core for the call.
+//
 // The jobs are handed out through one 64-bit ticket: the call's number, how
 // many jobs there are, and the next one to take. A worker takes jobs by
 // moving the ticket on, so a worker that comes late finds them all taken
@@ -15,6 +22,10 @@
 // jobs done and never waits for workers that took none: as soon as the
 // last job is done, the call returns and the next one can start.
 #include "render/fast_pool.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -78,6 +89,45 @@ bool SPIN(DONEFN&& DONE) {
     }
 }
 
+// The cores the process may use, in order; empty where it cannot tell or
+// choose them.
+std::vector<int> ALLOWEDCORES() {
+    std::vector<int> cores;
+#if defined(__linux__)
+    cpu_set_t all;
+    if (sched_getaffinity(0, sizeof all, &all) == 0) {
+        for (int c = 0; c < CPU_SETSIZE; ++c) {
+            if (CPU_ISSET(c, &all)) {
+                cores.push_back(c);
+            }
+        }
+    }
+#endif
+    return cores;
+}
+
+// The core the calling thread is on, or -1.
+int THISCORE() {
+#if defined(__linux__)
+    return sched_getcpu();
+#else
+    return -1;
+#endif
+}
+
+// Keep the calling thread to core C; whether it worked.
+bool KEEPTO(int C) {
+#if defined(__linux__)
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(C, &one);
+    return sched_setaffinity(0, sizeof one, &one) == 0;
+#else
+    (void)C;
+    return false;
+#endif
+}
+
 class POOLTYP {
   public:
     POOLTYP() = default;
@@ -109,6 +159,7 @@ class POOLTYP {
         // done, and after that no worker takes one of its jobs any more.
         ++JOBNO;
         JOB = &FN;
+        CALLERCORE.store(THISCORE(), std::memory_order_relaxed);
         DONE.store(0, std::memory_order_relaxed);
         WANTED.store(HELPERS, std::memory_order_relaxed);
         {
@@ -153,8 +204,25 @@ class POOLTYP {
         return true;
     }
 
+    // Keep worker INDEX, now kept to core KEPT (-1: to none yet), to its
+    // core for this call, as told at the top.
+    void MOVETO(int index, int& KEPT) {
+        const std::size_t n = CORES.size();
+        if (n < 2) {
+            return;
+        }
+        int want = CORES[static_cast<std::size_t>(index + 1) % n];
+        if (want == CALLERCORE.load(std::memory_order_relaxed)) {
+            want = CORES[0];
+        }
+        if (want != KEPT && KEEPTO(want)) {
+            KEPT = want;
+        }
+    }
+
     // A worker starts out having seen job number SEEN.
     void WORKER(int index, std::uint32_t seen) {
+        int KEPT = -1;
         for (;;) {
             const auto moved = [&] {
                 return JOBNOOF(TICKET.load(std::memory_order_acquire)) != seen;
@@ -169,6 +237,7 @@ class POOLTYP {
             seen = JOBNOOF(TICKET.load(std::memory_order_acquire));
             // Workers beyond the count asked for sit this one out.
             if (index < WANTED.load(std::memory_order_relaxed)) {
+                MOVETO(index, KEPT);
                 while (TAKE(seen, index + 1)) {
                 }
             }
@@ -183,6 +252,8 @@ class POOLTYP {
     std::uint64_t JOBNO = 0;  // the current call's number
     const std::function<void(int, int)>* JOB = nullptr;
     std::atomic<int> WANTED{0};  // workers taking part
+    const std::vector<int> CORES = ALLOWEDCORES();
+    std::atomic<int> CALLERCORE{-1};  // the core the current call's caller was on
     std::atomic<std::uint64_t> TICKET{0};
     alignas(64) std::atomic<int> DONE{0};  // jobs of the call done, on a line of its own
 };
