@@ -279,6 +279,12 @@ int POOLTHREADS(int THREADS) {
     if (THREADS > 0) {
         return THREADS;
     }
+    // The cores this process may run on (fewer than the machine has under
+    // taskset or in a container limited to some of them).
+    const std::vector<int> allowed = ALLOWEDCORES();
+    if (!allowed.empty()) {
+        return static_cast<int>(allowed.size());
+    }
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 0 ? static_cast<int>(cores) : 1;
 }

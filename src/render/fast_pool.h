@@ -13,5 +13,6 @@
 // order. JOB must not throw.
 void POOLRUN(int THREADS, int N, const std::function<void(int, int)>& JOB);
 
-// The thread count that ONCE.THREADS stands for: 0 means every core.
+// The thread count that ONCE.THREADS stands for: 0 means every core the
+// process may run on.
 int POOLTHREADS(int THREADS);

@@ -3,6 +3,7 @@
 #include "render/fast.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cstdint>
@@ -515,9 +516,26 @@ TEST(POOLRUN, UsesTheThreadsAskedFor) {
     }
 }
 
-TEST(POOLTHREADS, ZeroMeansEveryCore) {
-    const unsigned hw = std::thread::hardware_concurrency();
-    EXPECT_EQ(POOLTHREADS(0), hw > 0 ? static_cast<int>(hw) : 1);
+TEST(POOLTHREADS, ZeroMeansEveryCoreTheProcessMayUse) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(POOLTHREADS(0), CPU_COUNT(&all));
     EXPECT_EQ(POOLTHREADS(1), 1);
     EXPECT_EQ(POOLTHREADS(7), 7);
+    if (CPU_COUNT(&all) < 2) {
+        return;
+    }
+    // Held to one of its cores (as under taskset), this thread counts one.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int held = POOLTHREADS(0);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(held, 1);
 }
