@@ -9,6 +9,7 @@
 #include "app/proginit.h"
 #include "common/state.h"
 #include "params/getparams.h"
+#include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/png/png.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     RTARGS(1, name);
     SCRCUSTOM(O.W, O.H);
     HLREALCLOCK(true);
+    // With the picture on stdout, what start-up says goes to stderr.
+    CONSOLETOSTDERR(TOSTDOUT);
     ONCE.THREADS = O.THREADS;
     double seconds = 0;
     const int ran = HLRUN([&] {

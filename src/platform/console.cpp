@@ -11,6 +11,7 @@ namespace {
 
 std::deque<std::uint8_t> KEYS;
 CONSOLETAPTYP TAP = nullptr;
+bool TOSTDERR = false;  // console text to stderr: stdout carries a tool's data
 
 }  // namespace
 
@@ -42,9 +43,10 @@ void BELL() {
 }
 
 void CONSOLELINE(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    std::FILE* to = TOSTDERR ? stderr : stdout;
+    std::fwrite(line.data(), 1, line.size(), to);
+    std::fputc('\n', to);
+    std::fflush(to);
     if (TAP != nullptr) {
         TAP(line);
     }
@@ -56,6 +58,10 @@ void KEYPUSH(std::uint8_t code) {
 void KEYCLEAR() {
     KEYS.clear();
 }
+void CONSOLETOSTDERR(bool on) {
+    TOSTDERR = on;
+}
+
 void CONSOLETAP(CONSOLETAPTYP tap) {
     TAP = tap;
 }

@@ -16,8 +16,12 @@ void SOUND(std::uint16_t hz);
 void NOSOUND();
 // The bell: a short tone; nothing is printed.
 void BELL();
-// One line of console text on stdout (a newline is added).
+// One line of console text on stdout, or where CONSOLETOSTDERR sent it (a
+// newline is added).
 void CONSOLELINE(std::string_view line);
+// Called by a tool whose standard output carries data, before start-up:
+// console text goes to stderr (true) or back to stdout (false).
+void CONSOLETOSTDERR(bool on);
 
 // Called by back ends: append a key code to the key queue.
 void KEYPUSH(std::uint8_t code);

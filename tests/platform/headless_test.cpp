@@ -183,6 +183,20 @@ TEST_F(HeadlessTest, TonesBellsAndConsoleLinesAreRecorded) {
     EXPECT_EQ(HLCONSOLE().size(), 1u);
 }
 
+// A tool whose stdout carries a picture sends the console text to stderr.
+TEST_F(HeadlessTest, ConsoleLinesGoToStderrWhenStdoutCarriesData) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    CONSOLETOSTDERR(true);
+    CONSOLELINE("Fehler: -2 bei Graphic - INIT");
+    CONSOLETOSTDERR(false);
+    CONSOLELINE("back");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(err, "Fehler: -2 bei Graphic - INIT\n");
+    EXPECT_EQ(out, "back\n");
+}
+
 TEST_F(HeadlessTest, PollHookSeesEveryWaitWithItsTime) {
     std::vector<std::uint64_t> seen;
     HLONPOLL([&seen](std::uint64_t now) { seen.push_back(now); });
