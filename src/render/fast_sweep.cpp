@@ -17,7 +17,8 @@
 // start only after the row is done.)
 //
 // The coverage the rows read is an owner map: for every view position the
-// slice that plotted it (PZ + 1; 0 for none). Every position is plotted once
+// slice that plotted it (PZ + 1, above the picture's base; anything below
+// the base, left by an earlier picture, counts as none). Every position is plotted once
 // at most, and a row asks only whether a slice above its own plotted it; a
 // position that the same slice or one below is plotting at that moment
 // gives "no" whether the write is seen or not. The points, counts and
@@ -83,7 +84,7 @@ inline std::int32_t OWNIDX(std::int16_t VX, std::int16_t VY) {
 // slice above PZ plotted it, as the owner map tells.
 struct OWNCOVTYP {
     std::uint16_t* OWN;
-    std::uint16_t SELF;  // PZ + 1, the mark of this slice
+    std::uint16_t SELF;  // the mark of this slice: the picture's base + PZ + 1
     // A probe: a slice below may be writing the entry at that moment, so it
     // is read as an atomic.
     bool AT(std::int16_t VX, std::int16_t VY) const {
@@ -113,9 +114,9 @@ struct OWNCOVTYP {
 };
 
 // One block of a drawn slice in the works: its part of the slice, the number
-// (counted from the top, from 1) of the drawn slice that last claimed it,
-// and for each of its rows the number of the drawn slice whose row it is
-// once that row is finished (a block's rows are finished in order). Lines of
+// (NUM) of the drawn slice that last claimed it, and for each of its rows
+// the number of the drawn slice whose row it is once that row is finished
+// (a block's rows are finished in order). Lines of
 // its own, so that the threads drawing neighbouring blocks do not disturb
 // one another.
 struct alignas(64) BLOCKTYP {
@@ -131,8 +132,22 @@ struct SLOTTYP {
     FASTROWTYP LAST;
 };
 
+// The marks of a picture lie above its base, and every picture has a higher
+// base than the one before, so the map need not be cleared between
+// pictures: only once the bases run out.
+// In the same way the blocks' claims and rows are told apart from those of
+// earlier pictures by the slices' numbers, which run on from picture to
+// picture.
+constexpr int NUMSMAX = 1 << 30;
+constexpr int OWNBASESTEP = 512;  // above any PZ + 1
+constexpr int OWNBASEMAX = 65535 / OWNBASESTEP * OWNBASESTEP - OWNBASESTEP;
+
 struct PIPEBUFTYP {
     std::vector<std::uint16_t> OWN = std::vector<std::uint16_t>(OWNSIZE);
+    int BASE = OWNBASEMAX;  // the last picture's base: the first one clears the map
+    // The numbers of the last picture's slices end below this one; the
+    // first picture clears the claims and rows.
+    int NUMS = NUMSMAX;
     std::unique_ptr<SLOTTYP[]> SLOTS = std::make_unique<SLOTTYP[]>(AHEAD);
 };
 PIPEBUFTYP& PIPEBUF() {
@@ -147,8 +162,10 @@ struct PIPETYP {
     std::vector<int> DRAWN;  // the plan's entries of the drawn slices, top down
     int NDRAWN = 0;
     int PLEN = 0;
-    int NB = 0;  // blocks a slice
-    int NH = 0;  // home ranges
+    int NB = 0;    // blocks a slice
+    int NH = 0;    // home ranges
+    int BASE = 0;  // of the marks in the owner map
+    int NUM0 = 0;  // drawn slice i has number NUM0 + i + 1
     PIPEBUFTYP& B;
     std::atomic<int> HOMENO{0};  // the next home range to hand out
     // The drawn slice each home range's thread is at (NDRAWN once done).
@@ -182,6 +199,11 @@ const FASTPLANTYP& PLANOF(const PIPETYP& P, int i) {
     return P.PLAN[static_cast<std::size_t>(P.DRAWN[static_cast<std::size_t>(i)])];
 }
 
+// The number of drawn slice i in the blocks' claims and rows.
+int NUM(const PIPETYP& P, int i) {
+    return P.NUM0 + i + 1;
+}
+
 SLOTTYP& SLOT(PIPETYP& P, int i) {
     return P.B.SLOTS[static_cast<std::size_t>(i % AHEAD)];
 }
@@ -190,7 +212,7 @@ SLOTTYP& SLOT(PIPETYP& P, int i) {
 // place may then hold a later slice).
 bool ROWDONE(PIPETYP& P, int i, int PY) {
     return SLOT(P, i).BLK[PY / ROWSPERJOB].DONE[PY % ROWSPERJOB].load(std::memory_order_acquire) ==
-               i + 1 ||
+               NUM(P, i) ||
            P.APPLIED.load(std::memory_order_acquire) > i;
 }
 
@@ -206,8 +228,8 @@ int LASTROW(const PIPETYP& P, int k) {
 bool CLAIMBLOCK(PIPETYP& P, int i, int k) {
     std::atomic<int>& C = SLOT(P, i).BLK[k].CLAIM;
     int seen = C.load(std::memory_order_relaxed);
-    while (seen < i + 1) {
-        if (C.compare_exchange_weak(seen, i + 1, std::memory_order_acq_rel,
+    while (seen < NUM(P, i)) {
+        if (C.compare_exchange_weak(seen, NUM(P, i), std::memory_order_acq_rel,
                                     std::memory_order_relaxed)) {
             return true;
         }
@@ -291,7 +313,7 @@ void RUNBLOCK(PIPETYP& P, int i, int k) {
     BO.PLOTS.clear();
     BO.ST = SWEEPSTATSTYP{};
     BO.LASTPLOTROW = -1;
-    const auto SELF = static_cast<std::uint16_t>(IN.PZ + 1);
+    const auto SELF = static_cast<std::uint16_t>(P.BASE + IN.PZ + 1);
     const OWNCOVTYP COV{P.B.OWN.data(), SELF};
     const int END = std::min<int>(PLEN, (k + 1) * ROWSPERJOB);
     for (int PY = k * ROWSPERJOB; PY < END; ++PY) {
@@ -318,7 +340,7 @@ void RUNBLOCK(PIPETYP& P, int i, int k) {
         if (PY == PLEN - 1) {
             SL.LAST = R;
         }
-        BL.DONE[PY % ROWSPERJOB].store(i + 1, std::memory_order_release);
+        BL.DONE[PY % ROWSPERJOB].store(NUM(P, i), std::memory_order_release);
     }
 }
 
@@ -431,8 +453,8 @@ bool HELP(PIPETYP& P) {
             const int k = i == CUR ? K0 + n : K1 - 1 - n;
             // Only a block that can run at once: one that would wait would
             // hold up whoever comes to it next.
-            if (SLOT(P, i).BLK[k].CLAIM.load(std::memory_order_relaxed) < i + 1 && READY(P, i, k) &&
-                CLAIMBLOCK(P, i, k)) {
+            if (SLOT(P, i).BLK[k].CLAIM.load(std::memory_order_relaxed) < NUM(P, i) &&
+                READY(P, i, k) && CLAIMBLOCK(P, i, k)) {
                 RUNBLOCK(P, i, k);
                 return true;
             }
@@ -495,22 +517,33 @@ void FASTSWEEP(int THREADS, const std::vector<FASTPLANTYP>& PLAN, SWEEPTYP& S, A
     // Every thread but the calling one has a home range of a block or more.
     P.NH = std::min(THREADS - 1, P.NB);
     P.CUR = std::make_unique<PIPETYP::CURTYP[]>(static_cast<std::size_t>(std::max(1, P.NH)));
-    std::fill(B.OWN.begin(), B.OWN.end(), std::uint16_t{0});
-    for (int s = 0; s < AHEAD; ++s) {
-        SLOTTYP& SL = B.SLOTS[static_cast<std::size_t>(s)];
-        for (BLOCKTYP& BL : SL.BLK) {
-            BL.CLAIM.store(0, std::memory_order_relaxed);
-            for (std::atomic<int>& D : BL.DONE) {
-                D.store(0, std::memory_order_relaxed);
+    if (B.BASE >= OWNBASEMAX) {
+        std::fill(B.OWN.begin(), B.OWN.end(), std::uint16_t{0});
+        B.BASE = 0;
+    }
+    B.BASE += OWNBASESTEP;
+    P.BASE = B.BASE;
+    if (B.NUMS >= NUMSMAX) {
+        for (int s = 0; s < AHEAD; ++s) {
+            SLOTTYP& SL = B.SLOTS[static_cast<std::size_t>(s)];
+            for (BLOCKTYP& BL : SL.BLK) {
+                BL.CLAIM.store(0, std::memory_order_relaxed);
+                for (std::atomic<int>& D : BL.DONE) {
+                    D.store(0, std::memory_order_relaxed);
+                }
             }
         }
+        B.NUMS = 0;
     }
+    P.NUM0 = B.NUMS;
+    B.NUMS += P.NDRAWN;
     if (THREADS > 1) {
         // The pool exists before the handler that lets its threads go is
         // registered, so that exit() runs the handler before it joins them.
-        POOLRUN(THREADS, 2, [](int, int) {});
-        static const bool HANDLER =
-            std::atexit([] { QUITTING.store(true, std::memory_order_relaxed); }) == 0;
+        static const bool HANDLER = [THREADS] {
+            POOLRUN(THREADS, 2, [](int, int) {});
+            return std::atexit([] { QUITTING.store(true, std::memory_order_relaxed); }) == 0;
+        }();
         (void)HANDLER;
     }
     bool APPLYING = false;  // the calling thread has taken the applying part
