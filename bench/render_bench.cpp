@@ -122,9 +122,11 @@ void BM_RENDER(benchmark::State& state) {
         sched_setaffinity(0, sizeof all, &all);
         // The drawing on every core takes a few milliseconds, where a
         // thread that the system wakes late or stops for a moment counts
-        // for much: the best of a few.
+        // for much: the best of a few. Each starts as in the program, where
+        // a picture follows a wait: with the pool's threads asleep.
         double ms = 1e30;
         for (int k = 0; k < 4; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
             ms = std::min(ms, DRAWMS(n, w, h, nullptr, 0));
         }
         fastN = std::min(fastN, ms);
