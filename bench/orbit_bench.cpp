@@ -19,12 +19,13 @@
 
 namespace {
 
-void BM_ORBITPRESET1(benchmark::State& state) {
-    constexpr int PLEN = 238;
-    constexpr std::int32_t XBEG = -5120, YBEG = -5120, ZBEG = 5120, TBEG = 0;
-    constexpr std::int32_t XSTEP = 43, YSTEP = 43, ZSTEP = -43;
-    constexpr std::int16_t ITERMAX = 11;
+// Preset 1's frame at PLEN = 238.
+constexpr int PLEN = 238;
+constexpr std::int32_t XBEG = -5120, YBEG = -5120, ZBEG = 5120, TBEG = 0;
+constexpr std::int32_t XSTEP = 43, YSTEP = 43, ZSTEP = -43;
+constexpr std::int16_t ITERMAX = 11;
 
+void BM_ORBITPRESET1(benchmark::State& state) {
     std::int64_t sum = 0;
     for (auto _ : state) {
         sum = 0;
@@ -48,19 +49,17 @@ void BM_ORBITPRESET1(benchmark::State& state) {
 BENCHMARK(BM_ORBITPRESET1)->Unit(benchmark::kMillisecond);
 
 void BM_ORBITALLCORES(benchmark::State& state) {
-    constexpr int PLEN = 238, SLICES = 24;
-    constexpr std::int32_t XBEG = -5120, YBEG = -5120, ZBEG = 5120, TBEG = 0;
-    constexpr std::int32_t XSTEP = 43, YSTEP = 43, ZSTEP = -43;
+    constexpr int SLICES = 24;
     const std::uint8_t NOSKIP[ORBITROWMAX] = {};
     ORBITROWINTYP T;
     T.N = PLEN;
     T.XBEG = NARROW16(XBEG);
     T.XSTEP = NARROW16(XSTEP);
     T.BI = NARROW16(TBEG);
-    T.ITERMAX = 11;
+    T.ITERMAX = ITERMAX;
     T.SKIP = NOSKIP;
     T.KEEPMIN = 1;
-    T.KEEPMAX = 10;
+    T.KEEPMAX = ITERMAX - 1;
     ORBITROWOUTTYP O;
     for (auto _ : state) {
         std::uint64_t sum = 0;

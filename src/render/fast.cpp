@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/fixed.h"
-#include "platform/graph.h"
 #include "render/fast_pool.h"
 #include "render/fast_row.h"
 #include "render/hide.h"
@@ -82,34 +80,20 @@ SWEEPSTATSTYP FASTSLICEON(int THREADS, const SLICEINTYP& IN, SWEEPTYP& S, AHIDET
         }
     });
 
-    // The points go to the map and the screen; the map only now, since the
-    // rows read it as it was before the slice. The points of one slice lie
-    // on distinct positions, so their order does not matter. COLNEW is that
-    // of the last row that plotted anything, or kept.
-    const std::int16_t VX0 = IN.LAYOUT.VX0;
-    const std::int16_t VY0 = IN.LAYOUT.VY0;
+    // The threads' parts in any order; COLNEW is that of the last row that
+    // plotted anything, or kept.
     std::int16_t COLNEW = S.COLNEW;
     int LASTPLOTROW = -1;
     for (int w = 0; w < THREADS; ++w) {
         const FASTPARTTYP& P = B.PARTS[static_cast<std::size_t>(w)];
-        for (const FASTPLOTTYP& Q : P.PLOTS) {
-            SETHIDDEN(AHIDE, Q.VX, Q.VY);
-            PUTPIXEL(ADD16(Q.VX, VX0), ADD16(Q.VY, VY0), Q.COL);
-        }
+        PLOTPART(P, IN.LAYOUT, AHIDE);
         ST += P.ST;
         if (P.LASTPLOTROW > LASTPLOTROW) {
             LASTPLOTROW = P.LASTPLOTROW;
             COLNEW = P.COLNEW;
         }
     }
-    const FASTROWTYP& LAST = B.LAST;
-    S.DOTSEQ = LAST.DOTSEQ;
-    S.HIDSEQ = LAST.HIDSEQ;
-    S.COLNEW = COLNEW;
-    // A last row that plotted nothing ends with COLOLD = COLNEW, carried in.
-    S.COLOLD = LAST.COLSET ? LAST.COLOLD : COLNEW;
-    S.VXOLD = LAST.VXOLD;
-    S.VYOLD = LAST.VYOLD;
+    SLICEREGS(B.LAST, COLNEW, S);
     return ST;
 }
 

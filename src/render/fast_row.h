@@ -11,6 +11,7 @@
 
 #include "common/consts.h"
 #include "common/fixed.h"
+#include "platform/graph.h"
 #include "render/fast_orbit.h"
 #include "render/hide.h"
 #include "render/sweep_slice.h"
@@ -222,5 +223,27 @@ struct alignas(64) FASTPARTTYP {
     int LASTPLOTROW = -1;
     std::int16_t COLNEW = 0;
 };
+
+// Put the points of part P to the map and the screen. The map only once the
+// slice is done, since its rows read it as it was before; the points of one
+// slice lie on distinct positions, so their order does not matter.
+inline void PLOTPART(const FASTPARTTYP& P, const LAYOUTTYP& L, AHIDETYP& AHIDE) {
+    for (const FASTPLOTTYP& Q : P.PLOTS) {
+        SETHIDDEN(AHIDE, Q.VX, Q.VY);
+        PUTPIXEL(ADD16(Q.VX, L.VX0), ADD16(Q.VY, L.VY0), Q.COL);
+    }
+}
+
+// The registers a slice leaves in S: those of its last row LAST, with COLNEW
+// that of the last row that plotted anything (or carried in). A last row
+// that plotted nothing ends with COLOLD = COLNEW.
+inline void SLICEREGS(const FASTROWTYP& LAST, std::int16_t COLNEW, SWEEPTYP& S) {
+    S.DOTSEQ = LAST.DOTSEQ;
+    S.HIDSEQ = LAST.HIDSEQ;
+    S.COLNEW = COLNEW;
+    S.COLOLD = LAST.COLSET ? LAST.COLOLD : COLNEW;
+    S.VXOLD = LAST.VXOLD;
+    S.VYOLD = LAST.VYOLD;
+}
 
 }  // namespace fastrow

@@ -54,8 +54,6 @@
 #include <vector>
 
 #include "common/consts.h"
-#include "common/fixed.h"
-#include "platform/graph.h"
 #include "render/fast.h"
 #include "render/fast_pool.h"
 #include "render/fast_row.h"
@@ -260,16 +258,17 @@ bool WAITROW(PIPETYP& P, int i, int PY, bool HELPING = false) {
     return true;
 }
 
-// The rows of the drawn slice above drawn slice i that row PY reads, directly:
-// LO ... HI (some of them may lie outside the slice).
-struct ROWSPANTYP {
-    int LO, HI;
+// How drawn slice i (i > 0) reads the drawn slice above: that one is D1
+// slices up (1 unless below a gap), and row PY reads its rows PY - D1 - 1
+// ... PY - D1 + EXTRA (some of them may lie outside the slice).
+struct ABOVETYP {
+    int D1, EXTRA;
+    int LO(int PY) const { return PY - D1 - 1; }
+    int HI(int PY) const { return PY - D1 + EXTRA; }
 };
-ROWSPANTYP ABOVE(const PIPETYP& P, int i, int PY) {
+ABOVETYP ABOVE(const PIPETYP& P, int i) {
     const FASTPLANTYP& E = PLANOF(P, i);
-    // The drawn slice above is D1 slices up (1 unless below a gap).
-    const int D1 = PLANOF(P, i - 1).IN.PZ - E.IN.PZ;
-    return {PY - D1 - 1, PY - D1 + (E.PLANE1 ? 2 : 0)};
+    return {PLANOF(P, i - 1).IN.PZ - E.IN.PZ, E.PLANE1 ? 2 : 0};
 }
 
 // Whether block k of drawn slice i would run without waiting: the rows
@@ -278,8 +277,9 @@ bool READY(PIPETYP& P, int i, int k) {
     if (i == 0) {
         return true;
     }
-    const int LO = std::max(ABOVE(P, i, k * ROWSPERJOB).LO, 0);
-    const int HI = std::min(ABOVE(P, i, LASTROW(P, k)).HI, P.PLEN - 1);
+    const ABOVETYP A = ABOVE(P, i);
+    const int LO = std::max(A.LO(k * ROWSPERJOB), 0);
+    const int HI = std::min(A.HI(LASTROW(P, k)), P.PLEN - 1);
     for (int PY = HI; PY >= LO; PY = PY / ROWSPERJOB * ROWSPERJOB - 1) {
         if (!ROWDONE(P, i - 1, PY)) {
             return false;
@@ -315,13 +315,11 @@ void RUNBLOCK(PIPETYP& P, int i, int k) {
     BO.LASTPLOTROW = -1;
     const auto SELF = static_cast<std::uint16_t>(P.BASE + IN.PZ + 1);
     const OWNCOVTYP COV{P.B.OWN.data(), SELF};
+    const ABOVETYP A = i > 0 ? ABOVE(P, i) : ABOVETYP{0, 0};  // the top slice waits for none
     const int END = std::min<int>(PLEN, (k + 1) * ROWSPERJOB);
     for (int PY = k * ROWSPERJOB; PY < END; ++PY) {
-        if (i > 0) {
-            const ROWSPANTYP A = ABOVE(P, i, PY);
-            if (!WAITROWS(P, i - 1, A.LO, A.HI)) {
-                return;
-            }
+        if (i > 0 && !WAITROWS(P, i - 1, A.LO(PY), A.HI(PY))) {
+            return;
         }
         FASTPLOTTYP PLOTS[PMAX];
         FASTROWTYP R;
@@ -350,30 +348,19 @@ void RUNBLOCK(PIPETYP& P, int i, int k) {
 void APPLYSLICE(PIPETYP& P, int i, SWEEPTYP& S, AHIDETYP& AHIDE, SWEEPSTATSTYP& STATS) {
     const SLICEINTYP& IN = PLANOF(P, i).IN;
     SLOTTYP& SL = SLOT(P, i);
-    const std::int16_t VX0 = IN.LAYOUT.VX0;
-    const std::int16_t VY0 = IN.LAYOUT.VY0;
     SWEEPSTATSTYP ST;
     ST.samples =
         static_cast<std::uint64_t>(IN.LAYOUT.PLEN) * static_cast<std::uint64_t>(IN.LAYOUT.PLEN);
     std::int16_t COLNEW = S.COLNEW;
     for (int b = 0; b < P.NB; ++b) {
         const FASTPARTTYP& BO = SL.BLK[b].PART;
-        for (const FASTPLOTTYP& Q : BO.PLOTS) {
-            SETHIDDEN(AHIDE, Q.VX, Q.VY);
-            PUTPIXEL(ADD16(Q.VX, VX0), ADD16(Q.VY, VY0), Q.COL);
-        }
+        PLOTPART(BO, IN.LAYOUT, AHIDE);
         ST += BO.ST;
         if (BO.LASTPLOTROW >= 0) {
             COLNEW = BO.COLNEW;  // blocks in row order: the last one that plotted wins
         }
     }
-    const FASTROWTYP& LAST = SL.LAST;
-    S.DOTSEQ = LAST.DOTSEQ;
-    S.HIDSEQ = LAST.HIDSEQ;
-    S.COLNEW = COLNEW;
-    S.COLOLD = LAST.COLSET ? LAST.COLOLD : COLNEW;
-    S.VXOLD = LAST.VXOLD;
-    S.VYOLD = LAST.VYOLD;
+    SLICEREGS(SL.LAST, COLNEW, S);
     STATS += ST;
     P.APPLIED.store(i + 1, std::memory_order_release);
 }
