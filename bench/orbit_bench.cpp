@@ -14,16 +14,12 @@
 #include <thread>
 
 #include "common/fixed.h"
-#include "render/fast_orbit.h"
+#include "preset1_rows.h"
 #include "render/orbit.h"
 
 namespace {
 
-// Preset 1's frame at PLEN = 238.
-constexpr int PLEN = 238;
-constexpr std::int32_t XBEG = -5120, YBEG = -5120, ZBEG = 5120, TBEG = 0;
-constexpr std::int32_t XSTEP = 43, YSTEP = 43, ZSTEP = -43;
-constexpr std::int16_t ITERMAX = 11;
+using namespace preset1;
 
 void BM_ORBITPRESET1(benchmark::State& state) {
     std::int64_t sum = 0;
@@ -50,28 +46,8 @@ BENCHMARK(BM_ORBITPRESET1)->Unit(benchmark::kMillisecond);
 
 void BM_ORBITALLCORES(benchmark::State& state) {
     constexpr int SLICES = 24;
-    const std::uint8_t NOSKIP[ORBITROWMAX] = {};
-    ORBITROWINTYP T;
-    T.N = PLEN;
-    T.XBEG = NARROW16(XBEG);
-    T.XSTEP = NARROW16(XSTEP);
-    T.BI = NARROW16(TBEG);
-    T.ITERMAX = ITERMAX;
-    T.SKIP = NOSKIP;
-    T.KEEPMIN = 1;
-    T.KEEPMAX = ITERMAX - 1;
-    ORBITROWOUTTYP O;
     for (auto _ : state) {
-        std::uint64_t sum = 0;
-        for (int pz = PLEN - 1; pz >= PLEN - SLICES; --pz) {
-            T.BR = NARROW16(ZBEG + pz * ZSTEP);
-            for (int py = 0; py < PLEN; ++py) {
-                T.AI = NARROW16(YBEG + py * YSTEP);
-                ORBITROW(T, O);
-                sum += O.ITERSUM;
-            }
-        }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(TOPSLICES(SLICES));
     }
     state.counters["per_core"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * SLICES * PLEN * PLEN,

@@ -3,21 +3,32 @@
 // the poll after every slice (where a window back end presents the
 // progress) costs the drawing.
 //
-// BM_RENDER/n/w/h draws picture n on a w x h screen in the three ways each
-// iteration (the reference slice in the slice loop, and PICTURE on one
-// thread and on every core, the last four times) and reports the best time
-// of each (ref_ms, fast1_ms, fastN_ms) and the ratios: x1 = ref / fast1
-// (the fast sweep on one thread), xN = fast1 / fastN (what all the cores
-// add) and eff = xN / cores. Its own time is the fastN time.
+// BM_RENDER/n/w/h draws picture n on a w x h screen in rounds, each round
+// the reference slice in the slice loop and PICTURE on one thread, both held
+// to one core, and then PICTURE on every core three times, each started as
+// in the program, where a picture follows a wait: with the pool's threads
+// asleep. It reports the median of each (ref_ms, fast1_ms, fastN_ms) and
+// the ratios: x1 = ref / fast1 (the fast sweep on one thread), xN = fast1 /
+// fastN (what all the cores add) and eff = xN / cores. Its own time is the
+// fastN time.
 //
-// The cores of a virtual machine need not be alike: on the one these
-// figures were first taken on, the same one-thread drawing took from 37 to
-// 57 ms depending on the core it ran on, and the best one-thread time comes
-// from the fastest. So the two one-thread drawings of an iteration are held
-// to the same core, and BM_RENDER also draws on one thread once on every
-// core in turn and takes the median core's time (fast1med_ms): eff_med =
-// fast1med / fastN / cores is what all the cores give against what a
-// typical one of them gives alone.
+// The cores of a virtual machine are not alike, nor is one core from one
+// moment to the next: on the one these figures were first taken on, the
+// same one-thread drawing took from 35 to 65 ms depending on the core and
+// the moment. So the rounds go round the cores the process may use, one
+// core a round, and the one-thread and all-core drawings of a round follow
+// each other closely: the medians compare what one typical core does alone
+// with what all of them do together at the same time. The best times
+// (fast1best_ms, fastNbest_ms, eff_best) are reported too; the best
+// one-thread time comes from the fastest core at its fastest moment.
+//
+// A core on its own may also run faster than it can while all of them work
+// (a higher clock, or a host that gives a lone virtual core a physical one
+// to itself). So each round draws on one thread once more while every
+// other core runs orbit tests of its own (fast1load_ms): eff_load =
+// fast1load / fastN / cores is what the drawing on all cores makes of
+// what the cores give when all of them work, the part of eff that is the
+// program's own.
 //
 // BM_POLL/w/h draws picture 5 as the program does (all cores) and reports
 // how long the sweep spent outside the slices (the snapshot copy and the
@@ -28,6 +39,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -39,6 +51,7 @@
 #include "platform/core.h"
 #include "platform/graph.h"
 #include "platform/screen.h"
+#include "preset1_rows.h"
 #include "render/axis.h"
 #include "render/fast.h"
 #include "render/sweep.h"
@@ -87,61 +100,102 @@ void KEEPTO(int c) {
     sched_setaffinity(0, sizeof one, &one);
 }
 
-// The one-thread drawing once on every core the process may use (ALL), the
-// calling thread held to that core: the median of the times.
-double MEDIANCOREMS(int n, int w, int h, const cpu_set_t& all) {
-    std::vector<double> times;
-    for (int c = 0; c < CPU_SETSIZE; ++c) {
-        if (CPU_ISSET(c, &all)) {
-            KEEPTO(c);
-            times.push_back(DRAWMS(n, w, h, nullptr, 1));
+// Orbit tests on every core of CORES but core C, each thread held to its
+// core, for as long as the load lives.
+class LOADTYP {
+  public:
+    LOADTYP(const std::vector<int>& CORES, int C) {
+        for (int c : CORES) {
+            if (c != C) {
+                THREADS.emplace_back([this, c] {
+                    KEEPTO(c);
+                    while (!STOP.load(std::memory_order_relaxed)) {
+                        benchmark::DoNotOptimize(preset1::TOPSLICES(1));
+                    }
+                });
+            }
         }
     }
-    sched_setaffinity(0, sizeof all, &all);
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    LOADTYP(const LOADTYP&) = delete;
+    LOADTYP& operator=(const LOADTYP&) = delete;
+    ~LOADTYP() {
+        STOP.store(true, std::memory_order_relaxed);
+        for (std::thread& t : THREADS) {
+            t.join();
+        }
+    }
+
+  private:
+    std::atomic<bool> STOP{false};
+    std::vector<std::thread> THREADS;
+};
+
+// The cores the process may use, in order.
+std::vector<int> CORESOF(const cpu_set_t& all) {
+    std::vector<int> cores;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &all)) {
+            cores.push_back(c);
+        }
+    }
+    return cores;
+}
+
+double MEDIAN(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double BEST(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
 }
 
 void BM_RENDER(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const int w = static_cast<int>(state.range(1));
     const int h = static_cast<int>(state.range(2));
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     cpu_set_t all;
     if (sched_getaffinity(0, sizeof all, &all) != 0) {
         state.SkipWithError("cannot tell which cores the process may use");
         return;
     }
-    double ref = 1e30, fast1 = 1e30, fastN = 1e30;
+    const std::vector<int> CORES = CORESOF(all);
+    const int cores = static_cast<int>(CORES.size());
+    std::vector<double> ref, fast1, fast1load, fastN;
+    std::size_t round = 0;
     for (auto _ : state) {
-        // The three in turn, so that each sees the machine as the others do;
-        // the two on one thread on the same core.
-        KEEPTO(sched_getcpu());
-        ref = std::min(ref, DRAWMS(n, w, h, REFSLICE, 1));
-        fast1 = std::min(fast1, DRAWMS(n, w, h, nullptr, 1));
-        sched_setaffinity(0, sizeof all, &all);
-        // The drawing on every core takes a few milliseconds, where a
-        // thread that the system wakes late or stops for a moment counts
-        // for much: the best of a few. Each starts as in the program, where
-        // a picture follows a wait: with the pool's threads asleep.
-        double ms = 1e30;
-        for (int k = 0; k < 4; ++k) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            ms = std::min(ms, DRAWMS(n, w, h, nullptr, 0));
+        const int C = CORES[round++ % CORES.size()];
+        KEEPTO(C);
+        ref.push_back(DRAWMS(n, w, h, REFSLICE, 1));
+        fast1.push_back(DRAWMS(n, w, h, nullptr, 1));
+        {
+            const LOADTYP LOAD(CORES, C);
+            fast1load.push_back(DRAWMS(n, w, h, nullptr, 1));
         }
-        fastN = std::min(fastN, ms);
-        state.SetIterationTime(ms / 1000);
+        sched_setaffinity(0, sizeof all, &all);
+        double sum = 0;
+        for (int k = 0; k < 3; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            fastN.push_back(DRAWMS(n, w, h, nullptr, 0));
+            sum += fastN.back();
+        }
+        state.SetIterationTime(sum / 3 / 1000);
     }
-    state.counters["ref_ms"] = ref;
-    state.counters["fast1_ms"] = fast1;
-    state.counters["fastN_ms"] = fastN;
-    state.counters["x1"] = ref / fast1;
-    state.counters["xN"] = fast1 / fastN;
-    state.counters["eff"] = fast1 / fastN / cores;
+    const double REF = MEDIAN(ref), FAST1 = MEDIAN(fast1), FASTN = MEDIAN(fastN);
     state.counters["cores"] = cores;
-    const double fast1med = MEDIANCOREMS(n, w, h, all);
-    state.counters["fast1med_ms"] = fast1med;
-    state.counters["eff_med"] = fast1med / fastN / cores;
+    state.counters["ref_ms"] = REF;
+    state.counters["fast1_ms"] = FAST1;
+    state.counters["fastN_ms"] = FASTN;
+    state.counters["x1"] = REF / FAST1;
+    state.counters["xN"] = FAST1 / FASTN;
+    state.counters["eff"] = FAST1 / FASTN / cores;
+    const double FAST1LOAD = MEDIAN(fast1load);
+    state.counters["fast1load_ms"] = FAST1LOAD;
+    state.counters["eff_load"] = FAST1LOAD / FASTN / cores;
+    state.counters["fast1best_ms"] = BEST(fast1);
+    state.counters["fastNbest_ms"] = BEST(fastN);
+    state.counters["eff_best"] = BEST(fast1) / BEST(fastN) / cores;
 }
 
 void RENDERARGS(benchmark::internal::Benchmark* b) {
@@ -155,7 +209,7 @@ void RENDERARGS(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_RENDER)
     ->Apply(RENDERARGS)
     ->ArgNames({"picture", "w", "h"})
-    ->Iterations(5)
+    ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,0 +1,44 @@
+// Preset 1's frame at PLEN = 238, and its orbit tests a row at a time in
+// the fast renderer's SIMD kernel: the work of the orbit benchmarks, and
+// the load that the drawing benchmark puts on the other cores.
+#pragma once
+
+#include <cstdint>
+
+#include "common/fixed.h"
+#include "render/fast_orbit.h"
+
+namespace preset1 {
+
+constexpr int PLEN = 238;
+constexpr std::int32_t XBEG = -5120, YBEG = -5120, ZBEG = 5120, TBEG = 0;
+constexpr std::int32_t XSTEP = 43, YSTEP = 43, ZSTEP = -43;
+constexpr std::int16_t ITERMAX = 11;
+
+// The tests of the top SLICES slices, every sample tested (none hidden):
+// the sum of their counts.
+inline std::uint64_t TOPSLICES(int SLICES) {
+    static const std::uint8_t NOSKIP[ORBITROWMAX] = {};
+    ORBITROWINTYP T;
+    T.N = PLEN;
+    T.XBEG = NARROW16(XBEG);
+    T.XSTEP = NARROW16(XSTEP);
+    T.BI = NARROW16(TBEG);
+    T.ITERMAX = ITERMAX;
+    T.SKIP = NOSKIP;
+    T.KEEPMIN = 1;
+    T.KEEPMAX = ITERMAX - 1;
+    ORBITROWOUTTYP O;
+    std::uint64_t sum = 0;
+    for (int pz = PLEN - 1; pz >= PLEN - SLICES; --pz) {
+        T.BR = NARROW16(ZBEG + pz * ZSTEP);
+        for (int py = 0; py < PLEN; ++py) {
+            T.AI = NARROW16(YBEG + py * YSTEP);
+            ORBITROW(T, O);
+            sum += O.ITERSUM;
+        }
+    }
+    return sum;
+}
+
+}  // namespace preset1
