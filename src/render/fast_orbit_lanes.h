@@ -2,9 +2,12 @@
 //
 // Every tested sample of the row gets a lane, and all lanes take one
 // iteration of ORBIT's recipe (orbit.h) per pass, vector by vector. After
-// each iteration the lanes still going are moved together into the other of
-// two buffers, so the next pass runs only over them. That suits the
-// pictures: most orbits end after one or two iterations.
+// each iteration the lanes still going are moved together to the front of
+// the buffer, so the next pass runs only over them. That suits the
+// pictures: most orbits end after one or two iterations. The lanes move in
+// place: those of a vector go to where the lanes going on so far end, never
+// past the vector itself, and a vector whose lanes all go on and have not
+// moved keeps its fixed values where they are.
 //
 // It also gives every lane of a pass the same count. A lane still going
 // after pass P has completed P iterations; one whose values do not all fit
@@ -146,7 +149,7 @@ struct LANEBUFTYP {
 };
 
 struct LANEWORKTYP {
-    LANEBUFTYP B[2];
+    LANEBUFTYP B;
     // The samples that have ended with a count worth handing back, and
     // those counts.
     alignas(32) std::int32_t ENDIDX[LANESLOTS];
@@ -195,12 +198,18 @@ inline LANEI LANESTEP(LANEI ur, LANEI ui, LANEI arai6, LANEI ar2, LANEI br, LANE
 // File the lanes of one vector after iteration P: the lanes in GOON go on
 // into TO at position J; of the other valid lanes, which end, the ones in
 // the list when LIST is set. COUNT holds what each lane has completed, FITS
-// the lanes that completed iteration P.
+// the lanes that completed iteration P. STAY: the vector was read from TO
+// at J, so that lanes which all go on have their fixed values there.
 inline void LANEFILE(LANEWORKTYP& W, LANETALLYTYP& T, LANEBUFTYP& TO, unsigned GOON, unsigned VALID,
-                     unsigned FITS, bool LIST, LANEI count, LANEI ut, LANEI un, LANEI arai6,
-                     LANEI ar2, LANEI idx) {
+                     unsigned FITS, bool LIST, bool STAY, LANEI count, LANEI ut, LANEI un,
+                     LANEI arai6, LANEI ar2, LANEI idx) {
     T.ITERSUM += static_cast<unsigned>(__builtin_popcount(FITS & VALID));
-    if (GOON != 0) {
+    if (GOON == (1u << LANEW) - 1 && STAY) {
+        // All of them go on, in their places: only the point is new.
+        STORE(TO.UR + T.J, ut);
+        STORE(TO.UI + T.J, un);
+        T.J += LANEW;
+    } else if (GOON != 0) {
         const LANEI go = LOAD(LANEPACK.P[GOON]);
         STORE(TO.UR + T.J, LANESHUFFLE(ut, go));
         STORE(TO.UI + T.J, LANESHUFFLE(un, go));
@@ -256,7 +265,7 @@ inline bool LANELIST(const ORBITROWINTYP& IN, std::int32_t P) {
 }
 
 // The first pass: the set-up of ORBIT for the samples of row IN, the escape
-// test of the start point and the first iteration, into buffer 0.
+// test of the start point and the first iteration, into the buffer.
 inline void LANEFIRST(LANEWORKTYP& W, LANETALLYTYP& TALLY, const ORBITROWINTYP& IN, bool LAST) {
     const std::int32_t AI = IN.AI;
     const LANEI br = LANEI{} + IN.BR;
@@ -292,17 +301,17 @@ inline void LANEFIRST(LANEWORKTYP& W, LANETALLYTYP& TALLY, const ORBITROWINTYP& 
         const LANEI count = LANEAFTER(fits, ut, un, 1, LAST, goon);
         const unsigned VALID = LANETESTED(IN.SKIP + k, n);
         T.TESTED += __builtin_popcount(VALID);
-        LANEFILE(W, T, W.B[0], LANEMASK(goon) & VALID, VALID, LANEMASK(fits), LIST, count, ut, un,
-                 arai6, ar2, idx);
+        LANEFILE(W, T, W.B, LANEMASK(goon) & VALID, VALID, LANEMASK(fits), LIST, false, count, ut,
+                 un, arai6, ar2, idx);
     }
     TALLY = T;
 }
 
-// Iteration P from buffer FROM into the other one.
-inline void LANEPASS(LANEWORKTYP& W, LANETALLYTYP& TALLY, const ORBITROWINTYP& IN, int FROM,
-                     std::int32_t P, bool LAST) {
-    const LANEBUFTYP& S = W.B[FROM];
-    LANEBUFTYP& TO = W.B[1 - FROM];
+// Iteration P over the lanes in the buffer. A vector is read before anything
+// is stored at or below it, and what is stored for it ends within it.
+inline void LANEPASS(LANEWORKTYP& W, LANETALLYTYP& TALLY, const ORBITROWINTYP& IN, std::int32_t P,
+                     bool LAST) {
+    LANEBUFTYP& B = W.B;
     const LANEI br = LANEI{} + IN.BR;
     const LANEI bi = LANEI{} + IN.BI;
     const bool LIST = LANELIST(IN, P);
@@ -310,18 +319,18 @@ inline void LANEPASS(LANEWORKTYP& W, LANETALLYTYP& TALLY, const ORBITROWINTYP& I
     const int N = T.J;
     T.J = 0;
     for (int k = 0; k < N; k += LANEW) {
-        const LANEI ur = LOAD(S.UR + k);
-        const LANEI ui = LOAD(S.UI + k);
-        const LANEI arai6 = LOAD(S.ARAI6 + k);
-        const LANEI ar2 = LOAD(S.AR2 + k);
+        const LANEI ur = LOAD(B.UR + k);
+        const LANEI ui = LOAD(B.UI + k);
+        const LANEI arai6 = LOAD(B.ARAI6 + k);
+        const LANEI ar2 = LOAD(B.AR2 + k);
         LANEI ut, un;
         const LANEI fits = LANESTEP(ur, ui, arai6, ar2, br, bi, ut, un);
         LANEI goon;
         const LANEI count = LANEAFTER(fits, ut, un, P, LAST, goon);
         const int n = N - k < LANEW ? N - k : LANEW;
         const unsigned VALID = (1u << n) - 1;
-        LANEFILE(W, T, TO, LANEMASK(goon) & VALID, VALID, LANEMASK(fits), LIST, count, ut, un,
-                 arai6, ar2, LOAD(S.IDX + k));
+        LANEFILE(W, T, B, LANEMASK(goon) & VALID, VALID, LANEMASK(fits), LIST, T.J == k, count, ut,
+                 un, arai6, ar2, LOAD(B.IDX + k));
     }
     TALLY = T;
 }
@@ -335,11 +344,9 @@ inline void ORBITLANES(const ORBITROWINTYP& IN, ORBITROWOUTTYP& OUT) {
     const std::int32_t LIMIT = IN.ITERMAX > 1 ? IN.ITERMAX : 1;
     LANEFIRST(W, T, IN, LIMIT == 1);
     std::int32_t P = 1;  // iterations done by the lanes going on
-    int FROM = 0;
     while (T.J > 0) {
         ++P;
-        LANEPASS(W, T, IN, FROM, P, P == LIMIT);
-        FROM = 1 - FROM;
+        LANEPASS(W, T, IN, P, P == LIMIT);
     }
     OUT.TESTED = T.TESTED;
     OUT.ITERSUM = T.ITERSUM;

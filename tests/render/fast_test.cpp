@@ -187,7 +187,8 @@ TEST(ORBITROW, EqualsOrbitAlongThePresetFrames) {
 
 // The edges of a row: no samples, one, a whole row, everything hidden, the
 // limit below 1 (one iteration all the same), a start point that escapes at
-// once, and counts that are kept only in a narrow band.
+// once, counts that are kept only in a narrow band, and rows whose lanes
+// all go on pass after pass, before or after lanes that end at once.
 TEST(ORBITROW, EdgeRows) {
     struct EDGECASE {
         const char* WHAT;
@@ -213,6 +214,11 @@ TEST(ORBITROW, EdgeRows) {
         {"only counts 5 to 7 kept", 256, -6000, 47, -300, 1500, 0, false, 14, 0, 5, 7},
         {"only the limit kept", 256, -2048, 16, 0, 0, 0, false, 50, 5, 50, 50},
         {"nothing kept", 256, -2048, 16, 0, 0, 0, false, 50, 0, 1, 0},
+        {"every lane runs to the limit", 256, 0, 0, 0, 0, 0, false, 50, 0, FIXMIN, FIXMAX},
+        {"ends at once, then runs to the limit", 256, 12288, -48, 0, 0, 0, false, 50, 0, FIXMIN,
+         FIXMAX},
+        {"runs to the limit, then ends at once", 253, 48, 48, 0, 0, 0, false, 50, 7, FIXMIN,
+         FIXMAX},
     };
     std::vector<std::uint8_t> SKIP(ORBITROWMAX);
     for (const EDGECASE& c : cases) {
