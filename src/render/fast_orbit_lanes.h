@@ -264,8 +264,11 @@ inline bool LANELIST(const ORBITROWINTYP& IN, std::int32_t P) {
     return P >= IN.KEEPMIN && P - 1 <= IN.KEEPMAX;
 }
 
-// The first pass: the set-up of ORBIT for the samples of row IN, the escape
-// test of the start point and the first iteration, into the buffer.
+// The first pass: the set-up of ORBIT for the tested samples of row IN, the
+// escape test of the start point and the first iteration, into the buffer.
+// The numbers of the tested samples are moved together first (into the
+// buffer's IDX, where the lanes going on then take their places), so that
+// the hidden ones take no lanes.
 inline void LANEFIRST(LANEWORKTYP& W, LANETALLYTYP& TALLY, const ORBITROWINTYP& IN, bool LAST) {
     const std::int32_t AI = IN.AI;
     const LANEI br = LANEI{} + IN.BR;
@@ -278,10 +281,21 @@ inline void LANEFIRST(LANEWORKTYP& W, LANETALLYTYP& TALLY, const ORBITROWINTYP& 
         lane[l] = l;
     }
     LANETALLYTYP T = TALLY;
-    T.J = 0;
+    int NT = 0;
     for (int k = 0; k < IN.N; k += LANEW) {
-        const int n = IN.N - k < LANEW ? IN.N - k : LANEW;
-        const LANEI idx = lane + k;
+        const unsigned VALID = LANETESTED(IN.SKIP + k, IN.N - k < LANEW ? IN.N - k : LANEW);
+        if (VALID != 0) {
+            STORE(W.B.IDX + NT, LANESHUFFLE(lane + k, LOAD(LANEPACK.P[VALID])));
+            NT += __builtin_popcount(VALID);
+        }
+    }
+    // The lanes past the last tested sample read something defined.
+    STORE(W.B.IDX + NT, LANEI{});
+    T.TESTED += NT;
+    T.J = 0;
+    for (int k = 0; k < NT; k += LANEW) {
+        const int n = NT - k < LANEW ? NT - k : LANEW;
+        const LANEI idx = LOAD(W.B.IDX + k);
         // Re a of sample k in 16-bit arithmetic: the low 16 bits of the
         // exact value, sign-extended.
         const LANEU a32 = static_cast<std::uint32_t>(IN.XBEG) +
@@ -299,8 +313,7 @@ inline void LANEFIRST(LANEWORKTYP& W, LANETALLYTYP& TALLY, const ORBITROWINTYP& 
             setup & LANEINSIDE(ur, ui) & LANESTEP(ur, ui, arai6, ar2, br, bi, ut, un);
         LANEI goon;
         const LANEI count = LANEAFTER(fits, ut, un, 1, LAST, goon);
-        const unsigned VALID = LANETESTED(IN.SKIP + k, n);
-        T.TESTED += __builtin_popcount(VALID);
+        const unsigned VALID = (1u << n) - 1;
         LANEFILE(W, T, W.B, LANEMASK(goon) & VALID, VALID, LANEMASK(fits), LIST, false, count, ut,
                  un, arai6, ar2, idx);
     }
