@@ -3,12 +3,12 @@
 // the poll after every slice (where a window back end presents the
 // progress) costs the drawing.
 //
-// BM_RENDER/n/w/h draws picture n on a w x h screen in rounds, each round
-// the reference slice in the slice loop and PICTURE on one thread, both held
-// to one core, and then PICTURE on every core three times, each started as
-// in the program, where a picture follows a wait: with the pool's threads
-// asleep. It reports the median of each (ref_ms, fast1_ms, fastN_ms) and
-// the ratios: x1 = ref / fast1 (the fast sweep on one thread), xN = fast1 /
+// BM_RENDER/n/w/h draws picture n on a w x h screen, opened once, in
+// rounds: each round the reference slice in the slice loop and PICTURE on
+// one thread, both held to one core, and then PICTURE on every core three
+// times. Every drawing follows a wait, as a picture of the program does.
+// It reports the median of each (ref_ms, fast1_ms, fastN_ms) and the
+// ratios: x1 = ref / fast1 (the fast sweep on one thread), xN = fast1 /
 // fastN (what all the cores add) and eff = xN / cores. Its own time is the
 // fastN time.
 //
@@ -48,6 +48,7 @@
 #include "app/proginit.h"
 #include "common/state.h"
 #include "params/getparams.h"
+#include "platform/console.h"
 #include "platform/core.h"
 #include "platform/graph.h"
 #include "platform/screen.h"
@@ -64,22 +65,34 @@ double MSSINCE(CLOCKTYP::time_point t0) {
     return std::chrono::duration<double, std::milli>(CLOCKTYP::now() - t0).count();
 }
 
-// A fresh start-up on a w x h screen, picture n set up as the cycle does.
-void SETUP(int n, int w, int h) {
+// Start-up on a w x h screen, once for all the drawings of a case: the
+// program opens its screen once, and a window opened and closed around
+// every drawing would load the window system (an X server spends some 30
+// ms of processor time on it) while the drawings run.
+void OPENSCREEN(int w, int h) {
     STATERESET();
     CORERESET();
     SCRCUSTOM(w, h);
     PROGINIT();
+}
+
+// Milliseconds for the sweep of picture n with SLICE on THREADS threads, or
+// for the program's own drawing, PICTURE, when SLICE is null; set up as the
+// picture cycle does, after a wait as in the program (its shortest between
+// two pictures, the 50 ms of the beep). The wait is real on every back end
+// (the headless one's DELAY takes no time): the processor's cores sit idle
+// before a picture, and a core woken from idle is slower for a while (on
+// the virtual machine these figures were taken on, the drawing on all
+// cores took some 10 % longer after 50 ms idle than after 5 ms), and the
+// pool's threads are asleep.
+double DRAWMS(int n, SLICEFN SLICE, int THREADS) {
+    const CLOCKTYP::time_point waited = CLOCKTYP::now() + std::chrono::milliseconds(50);
+    DELAY(50);
+    std::this_thread::sleep_until(waited);
     RUN.PICNUM = static_cast<std::int16_t>(n);
     CLEARDEVICE();
     GETPARAMS();
     AXISDRAW();
-}
-
-// Milliseconds for the sweep of picture n with SLICE on THREADS threads, or
-// for the program's own drawing, PICTURE, when SLICE is null.
-double DRAWMS(int n, int w, int h, SLICEFN SLICE, int THREADS) {
-    SETUP(n, w, h);
     ONCE.THREADS = THREADS;
     const CLOCKTYP::time_point t0 = CLOCKTYP::now();
     if (SLICE != nullptr) {
@@ -87,9 +100,7 @@ double DRAWMS(int n, int w, int h, SLICEFN SLICE, int THREADS) {
     } else {
         PICTURE();
     }
-    const double ms = MSSINCE(t0);
-    PROGEXIT();
-    return ms;
+    return MSSINCE(t0);
 }
 
 // Hold the calling thread to core C.
@@ -164,24 +175,25 @@ void BM_RENDER(benchmark::State& state) {
     const int cores = static_cast<int>(CORES.size());
     std::vector<double> ref, fast1, fast1load, fastN;
     std::size_t round = 0;
+    OPENSCREEN(w, h);
     for (auto _ : state) {
         const int C = CORES[round++ % CORES.size()];
         KEEPTO(C);
-        ref.push_back(DRAWMS(n, w, h, REFSLICE, 1));
-        fast1.push_back(DRAWMS(n, w, h, nullptr, 1));
+        ref.push_back(DRAWMS(n, REFSLICE, 1));
+        fast1.push_back(DRAWMS(n, nullptr, 1));
         {
             const LOADTYP LOAD(CORES, C);
-            fast1load.push_back(DRAWMS(n, w, h, nullptr, 1));
+            fast1load.push_back(DRAWMS(n, nullptr, 1));
         }
         sched_setaffinity(0, sizeof all, &all);
         double sum = 0;
         for (int k = 0; k < 3; ++k) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            fastN.push_back(DRAWMS(n, w, h, nullptr, 0));
+            fastN.push_back(DRAWMS(n, nullptr, 0));
             sum += fastN.back();
         }
         state.SetIterationTime(sum / 3 / 1000);
     }
+    PROGEXIT();
     const double REF = MEDIAN(ref), FAST1 = MEDIAN(fast1), FASTN = MEDIAN(fastN);
     state.counters["cores"] = cores;
     state.counters["ref_ms"] = REF;
@@ -226,18 +238,15 @@ void BM_POLL(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0));
     const int h = static_cast<int>(state.range(1));
     double total = 0, inside = 0;
+    OPENSCREEN(w, h);
     for (auto _ : state) {
-        SETUP(5, w, h);
-        ONCE.THREADS = 0;
         INSIDEMS = 0;
-        const CLOCKTYP::time_point t0 = CLOCKTYP::now();
-        PICTUREBY(TIMEDSLICE);
-        const double ms = MSSINCE(t0);
-        PROGEXIT();
+        const double ms = DRAWMS(5, TIMEDSLICE, 0);
         total += ms;
         inside += INSIDEMS;
         state.SetIterationTime(ms / 1000);
     }
+    PROGEXIT();
     state.counters["slices_ms"] = inside / static_cast<double>(state.iterations());
     state.counters["poll_pct"] = 100 * (total - inside) / inside;
 }
