@@ -38,6 +38,36 @@ SLICEINTYP PICTUREIN() {
     return IN;
 }
 
+// The slices of the current picture from the top, as the slice loop goes
+// through them: whether each is drawn, b as it stands at each drawn one,
+// and whether the slice above was skipped. A cube without samples (PLEN 0
+// on a tiny screen) has none.
+std::vector<FASTPLANTYP> SWEEPPLAN() {
+    const SLICEINTYP IN0 = PICTUREIN();
+    const std::int16_t PLEN = IN0.LAYOUT.PLEN;
+    const std::int16_t ZSTEP = IN0.F.ZSTEP;
+    std::vector<FASTPLANTYP> PLAN;
+    bool PLANE1 = false;
+    std::int16_t BI = IN0.F.TBEG;
+    std::int16_t BR = ADD16((PLEN - 1) * ZSTEP, IN0.F.ZBEG);
+    for (std::int16_t PZ = static_cast<std::int16_t>(PLEN - 1); PZ >= 0; --PZ) {
+        FASTPLANTYP E;
+        E.DRAWN = SLICEDRAWN(PIC.P.SLICES, PZ);
+        if (E.DRAWN && IN0.PICNUM == 3) {
+            BI = ADD16(BR, BR);  // picture 3: Im b = 2 Re b, slice by slice
+        }
+        E.PLANE1 = PLANE1;
+        E.IN = IN0;
+        E.IN.PZ = PZ;
+        E.IN.BR = BR;
+        E.IN.BI = BI;
+        PLANE1 = !E.DRAWN;
+        PLAN.push_back(E);
+        BR = SUB16(BR, ZSTEP);
+    }
+    return PLAN;
+}
+
 // Before the first slice: no counts, no coverage, no key, and the stopwatch
 // running.
 void SWEEPBEGIN() {
@@ -73,68 +103,26 @@ SWEEPSTATSTYP REFSLICE(const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE, const
 void PICTUREBY(SLICEFN SLICE) {
     AHIDETYP& AHIDE = PIC.AHIDE;
     AHIDETYP* const AHIDOLDPTR = ONCE.AHIDOLDPTR;
-    const std::string& SLICES = PIC.P.SLICES;
-
-    SLICEINTYP IN = PICTUREIN();
-    const std::int16_t PLEN = IN.LAYOUT.PLEN;
-    const std::int16_t ZSTEP = IN.F.ZSTEP;
-
-    std::int16_t BI = IN.F.TBEG;
-    std::int16_t BR = ADD16((PLEN - 1) * ZSTEP, IN.F.ZBEG);
-    std::int16_t PZ = static_cast<std::int16_t>(PLEN - 1);
+    const std::vector<FASTPLANTYP> PLAN = SWEEPPLAN();
     SWEEPBEGIN();
-
-    // The loop tests before the first slice, so a cube without samples
-    // (PLEN 0 on a tiny screen) is an empty drawing rather than a lookup of
-    // slice -1.
-    while (PZ >= 0 && RUN.CH == 0) {
-        if (!SLICEDRAWN(SLICES, PZ)) {
+    for (const FASTPLANTYP& E : PLAN) {
+        if (RUN.CH != 0) {
+            break;
+        }
+        if (!E.DRAWN) {
             SWEEP.PLANE1 = true;
         } else {
-            if (IN.PICNUM == 3) {
-                BI = ADD16(BR, BR);  // picture 3: Im b = 2 Re b, slice by slice
-            }
-            IN.PZ = PZ;
-            IN.BR = BR;
-            IN.BI = BI;
-            STATS += SLICE(IN, SWEEP, AHIDE, *AHIDOLDPTR);
+            STATS += SLICE(E.IN, SWEEP, AHIDE, *AHIDOLDPTR);
             SNAPSHOT(AHIDOLDPTR, AHIDE);
             SWEEP.PLANE1 = false;
         }
-        BR = SUB16(BR, ZSTEP);
-        PZ = static_cast<std::int16_t>(PZ - 1);
         POLLKEY();
     }
     TIMER(2);
 }
 
 void PICTURE() {
-    const SLICEINTYP IN0 = PICTUREIN();
-    const std::int16_t PLEN = IN0.LAYOUT.PLEN;
-    const std::int16_t ZSTEP = IN0.F.ZSTEP;
-
-    // The slices as the slice loop goes through them, with b and PLANE1 as
-    // it gives them to each.
-    std::vector<FASTPLANTYP> PLAN;
-    bool PLANE1 = false;
-    std::int16_t BI = IN0.F.TBEG;
-    std::int16_t BR = ADD16((PLEN - 1) * ZSTEP, IN0.F.ZBEG);
-    for (std::int16_t PZ = static_cast<std::int16_t>(PLEN - 1); PZ >= 0; --PZ) {
-        FASTPLANTYP E;
-        E.DRAWN = SLICEDRAWN(PIC.P.SLICES, PZ);
-        if (E.DRAWN && IN0.PICNUM == 3) {
-            BI = ADD16(BR, BR);  // picture 3: Im b = 2 Re b, slice by slice
-        }
-        E.PLANE1 = PLANE1;
-        E.IN = IN0;
-        E.IN.PZ = PZ;
-        E.IN.BR = BR;
-        E.IN.BI = BI;
-        PLANE1 = !E.DRAWN;
-        PLAN.push_back(E);
-        BR = SUB16(BR, ZSTEP);
-    }
-
+    const std::vector<FASTPLANTYP> PLAN = SWEEPPLAN();
     SWEEPBEGIN();
     FASTSWEEP(POOLTHREADS(ONCE.THREADS), PLAN, SWEEP, PIC.AHIDE, STATS, [] {
         POLLKEY();

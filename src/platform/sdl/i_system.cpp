@@ -159,10 +159,9 @@ void EVENT(const SDL_Event& e) {
     }
 }
 
-// Every event that is waiting, in queue order. The window system is asked
-// once; SDL_PollEvent would ask it again for every event taken.
-// Take the window system's new events (unless ask is false), then handle
-// every event in SDL's queue.
+// Every event that is waiting, in queue order: the window system's new ones
+// are taken once (unless ask is false), then SDL's queue is handled;
+// SDL_PollEvent would ask the window system again for every event taken.
 void PUMP(bool ask = true) {
     if (ask) {
         SDL_PumpEvents();
