@@ -6,8 +6,7 @@
 // BM_RENDER/n/w/h draws picture n on a w x h screen, opened once, in
 // rounds: each round the reference slice in the slice loop and PICTURE on
 // one thread, both held to one core, and then PICTURE on every core three
-// times, the fast drawings each after an untimed one of their kind (WARMUP).
-// Every drawing follows a wait, as a picture of the program does.
+// times. Every drawing follows a wait, as a picture of the program does.
 // It reports the median of each (ref_ms, fast1_ms, fastN_ms) and the
 // ratios: x1 = ref / fast1 (the fast sweep on one thread), xN = fast1 /
 // fastN (what all the cores add) and eff = xN / cores. Its own time is the
@@ -30,16 +29,6 @@
 // fast1load / fastN / cores is what the drawing on all cores makes of
 // what the cores give when all of them work, the part of eff that is the
 // program's own.
-//
-// WARMUP. The program draws every picture on all cores, each one after the
-// last, so a drawing finds the sweep's buffers (the owner map alone is 0.8
-// MB, and the blocks' points) in the caches of the cores that drew them the
-// time before. Here the one-thread and the all-core drawings take
-// turns, and the first drawing of either kind after the other finds them in
-// the wrong caches: the first all-core drawing of a round was some 15 %
-// slower than the two after it (picture 1 at 640 x 480: 4.4 against 3.75
-// ms), every thread spending the time outside its rows. So each kind is
-// drawn once untimed before it is timed.
 //
 // BM_POLL/w/h draws picture 5 as the program does (all cores) and reports
 // how long the sweep spent outside the slices (the snapshot copy and the
@@ -191,14 +180,12 @@ void BM_RENDER(benchmark::State& state) {
         const int C = CORES[round++ % CORES.size()];
         KEEPTO(C);
         ref.push_back(DRAWMS(n, REFSLICE, 1));
-        DRAWMS(n, nullptr, 1);  // after all-core drawings: see WARMUP
         fast1.push_back(DRAWMS(n, nullptr, 1));
         {
             const LOADTYP LOAD(CORES, C);
             fast1load.push_back(DRAWMS(n, nullptr, 1));
         }
         sched_setaffinity(0, sizeof all, &all);
-        DRAWMS(n, nullptr, 0);  // after one-thread drawings: see WARMUP
         double sum = 0;
         for (int k = 0; k < 3; ++k) {
             fastN.push_back(DRAWMS(n, nullptr, 0));

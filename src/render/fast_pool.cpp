@@ -13,7 +13,10 @@
 // woken onto the same core, and two threads on one core halve the speed of
 // the whole sweep. Worker k has the (k + 1)th core the process may use, the
 // first is left to the calling thread, and a worker whose core the calling
-// thread is on when a call starts takes that first core for the call.
+// thread is on when a call starts takes that first core for the call. The
+// calling thread moves the workers before it wakes them: one woken on the
+// core that the caller is running on would wait there until the caller gave
+// way, and the caller draws too, so that could be the whole call.
 //
 // The jobs are handed out through one 64-bit ticket: the call's number, how
 // many jobs there are, and the next one to take. A worker takes jobs by
@@ -24,6 +27,7 @@
 #include "render/fast_pool.h"
 
 #if defined(__linux__)
+#include <pthread.h>
 #include <sched.h>
 #endif
 
@@ -115,14 +119,15 @@ int THISCORE() {
 #endif
 }
 
-// Keep the calling thread to core C; whether it worked.
-bool KEEPTO(int C) {
+// Keep thread T to core C; whether it worked.
+bool KEEPTO(std::thread& T, int C) {
 #if defined(__linux__)
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(C, &one);
-    return sched_setaffinity(0, sizeof one, &one) == 0;
+    return pthread_setaffinity_np(T.native_handle(), sizeof one, &one) == 0;
 #else
+    (void)T;
     (void)C;
     return false;
 #endif
@@ -153,13 +158,14 @@ class POOLTYP {
             const int index = static_cast<int>(WORKERS.size());
             const std::uint32_t seen = JOBNOOF(TICKET.load(std::memory_order_relaxed));
             WORKERS.emplace_back([this, index, seen] { WORKER(index, seen); });
+            KEPT.push_back(-1);
         }
+        MOVEALL();
         // The job's data, for the workers that take one of its jobs (which
         // makes them see it): nothing here changes until its last job is
         // done, and after that no worker takes one of its jobs any more.
         ++JOBNO;
         JOB = &FN;
-        CALLERCORE.store(THISCORE(), std::memory_order_relaxed);
         DONE.store(0, std::memory_order_relaxed);
         WANTED.store(HELPERS, std::memory_order_relaxed);
         {
@@ -204,25 +210,28 @@ class POOLTYP {
         return true;
     }
 
-    // Keep worker INDEX, now kept to core KEPT (-1: to none yet), to its
-    // core for this call, as told at the top.
-    void MOVETO(int index, int& KEPT) {
+    // Keep the workers to their cores for this call, as told at the top (all
+    // of them: those sitting the call out wake too).
+    void MOVEALL() {
         const std::size_t n = CORES.size();
         if (n < 2) {
             return;
         }
-        int want = CORES[static_cast<std::size_t>(index + 1) % n];
-        if (want == CALLERCORE.load(std::memory_order_relaxed)) {
-            want = CORES[0];
-        }
-        if (want != KEPT && KEEPTO(want)) {
-            KEPT = want;
+        const int CALLERCORE = THISCORE();
+        for (int index = 0; index < static_cast<int>(WORKERS.size()); ++index) {
+            int want = CORES[static_cast<std::size_t>(index + 1) % n];
+            if (want == CALLERCORE) {
+                want = CORES[0];
+            }
+            int& kept = KEPT[static_cast<std::size_t>(index)];
+            if (want != kept && KEEPTO(WORKERS[static_cast<std::size_t>(index)], want)) {
+                kept = want;
+            }
         }
     }
 
     // A worker starts out having seen job number SEEN.
     void WORKER(int index, std::uint32_t seen) {
-        int KEPT = -1;
         for (;;) {
             const auto moved = [&] {
                 return JOBNOOF(TICKET.load(std::memory_order_acquire)) != seen;
@@ -237,7 +246,6 @@ class POOLTYP {
             seen = JOBNOOF(TICKET.load(std::memory_order_acquire));
             // Workers beyond the count asked for sit this one out.
             if (index < WANTED.load(std::memory_order_relaxed)) {
-                MOVETO(index, KEPT);
                 while (TAKE(seen, index + 1)) {
                 }
             }
@@ -248,12 +256,12 @@ class POOLTYP {
     std::mutex M;  // with WAKE: sleeping workers, STOP
     std::condition_variable WAKE;
     std::vector<std::thread> WORKERS;
+    std::vector<int> KEPT;  // the core each worker is kept to (-1: none yet)
     bool STOP = false;
     std::uint64_t JOBNO = 0;  // the current call's number
     const std::function<void(int, int)>* JOB = nullptr;
     std::atomic<int> WANTED{0};  // workers taking part
     const std::vector<int> CORES = ALLOWEDCORES();
-    std::atomic<int> CALLERCORE{-1};  // the core the current call's caller was on
     std::atomic<std::uint64_t> TICKET{0};
     alignas(64) std::atomic<int> DONE{0};  // jobs of the call done, on a line of its own
 };

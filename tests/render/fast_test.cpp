@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -519,6 +520,47 @@ TEST(POOLRUN, UsesTheThreadsAskedFor) {
         for (const std::atomic<int>& n : on) {
             EXPECT_EQ(n.load(), 1);
         }
+    }
+}
+
+TEST(POOLRUN, KeepsEveryThreadToACoreOfItsOwn) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> cores;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &all)) {
+            cores.push_back(c);
+        }
+    }
+    if (cores.size() < 3) {
+        GTEST_SKIP() << "needs three cores";
+    }
+    const int THREADS = static_cast<int>(cores.size());
+    // The pool takes the cores it may use from the thread that first calls
+    // it.
+    POOLRUN(THREADS, THREADS, [](int, int) {});
+    // Called from the first core (left to the caller), from a worker's core,
+    // and from that worker's core again: the worker moves off it, and back
+    // when the caller is elsewhere.
+    for (const int C : {cores[0], cores[1], cores[1], cores.back(), cores[0]}) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(C, &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        std::atomic<int> started{0};
+        std::vector<int> on(static_cast<std::size_t>(THREADS), -1);
+        POOLRUN(THREADS, THREADS, [&](int, int w) {
+            on[static_cast<std::size_t>(w)] = sched_getcpu();
+            started.fetch_add(1);
+            while (started.load() < THREADS) {
+                std::this_thread::yield();
+            }
+        });
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        EXPECT_EQ(on[0], C);
+        std::vector<int> sorted = on;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, cores) << "caller on core " << C;
     }
 }
 
