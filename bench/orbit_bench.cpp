@@ -9,12 +9,11 @@
 // drawing on all cores can reach per core on this machine.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <thread>
 
 #include "common/fixed.h"
 #include "preset1_rows.h"
+#include "render/fast_pool.h"
 #include "render/orbit.h"
 
 namespace {
@@ -56,7 +55,7 @@ void BM_ORBITALLCORES(benchmark::State& state) {
 
 BENCHMARK(BM_ORBITALLCORES)
     ->Threads(1)
-    ->Threads(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Threads(POOLTHREADS(0))
     ->UseRealTime()
     ->MinTime(1.0)
     ->Unit(benchmark::kMillisecond);
