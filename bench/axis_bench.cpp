@@ -13,42 +13,42 @@
 namespace {
 
 // Graphics open on a w x h screen with its layout, and a half-covered map.
-void OPEN(int w, int h, LAYOUTTYP layout) {
-    HLRESET();
-    SCRCUSTOM(w, h);
+void open(int w, int h, Layout layout) {
+    headless_reset();
+    screen_custom(w, h);
     std::int16_t driver = 0;
     std::int16_t mode = 0;
     DETECTGRAPH(driver, mode);
     INITGRAPH(driver, mode, "");
-    ONCE.LAYOUT = layout;
+    once_state.layout = layout;
     std::uint32_t seed = 1;
-    for (auto& b : PIC.AHIDE.B) {
+    for (auto& b : picture_state.AHIDE.b) {
         seed = seed * 1103515245u + 12345u;
         b = static_cast<std::uint8_t>(seed >> 16);
     }
 }
 
-void LAYOUTARG(const benchmark::State& st, int& w, int& h, LAYOUTTYP& L) {
+void layout_arg(const benchmark::State& st, int& w, int& h, Layout& l) {
     if (st.range(0) == 1024) {
         w = 1024;
         h = 768;
-        L = {256, 256, 512};
+        l = {256, 256, 512};
     } else {
         w = 640;
         h = 480;
-        L = {238, 82, 359};
+        l = {238, 82, 359};
     }
 }
 
 void BM_AXISERASE(benchmark::State& st) {
     int w = 0;
     int h = 0;
-    LAYOUTTYP L;
-    LAYOUTARG(st, w, h, L);
-    OPEN(w, h, L);
+    Layout l;
+    layout_arg(st, w, h, l);
+    open(w, h, l);
     for (auto _ : st) {
         AXISERASE();
-        benchmark::DoNotOptimize(SCRPIXELS());
+        benchmark::DoNotOptimize(screen_pixels());
     }
     st.SetItemsProcessed(st.iterations() * w * h);
     CLOSEGRAPH();
@@ -58,12 +58,12 @@ BENCHMARK(BM_AXISERASE)->Arg(640)->Arg(1024)->Unit(benchmark::kMillisecond);
 void BM_AXISDRAW(benchmark::State& st) {
     int w = 0;
     int h = 0;
-    LAYOUTTYP L;
-    LAYOUTARG(st, w, h, L);
-    OPEN(w, h, L);
+    Layout l;
+    layout_arg(st, w, h, l);
+    open(w, h, l);
     for (auto _ : st) {
         AXISDRAW();
-        benchmark::DoNotOptimize(SCRPIXELS());
+        benchmark::DoNotOptimize(screen_pixels());
     }
     CLOSEGRAPH();
 }

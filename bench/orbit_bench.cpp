@@ -25,12 +25,12 @@ void BM_ORBITPRESET1(benchmark::State& state) {
     for (auto _ : state) {
         sum = 0;
         for (int pz = PLEN - 1; pz >= 0; --pz) {
-            const std::int16_t BR = NARROW16(ZBEG + pz * ZSTEP);
+            const std::int16_t BR = narrow16(ZBEG + pz * ZSTEP);
             for (int py = 0; py < PLEN; ++py) {
-                const std::int16_t AI = NARROW16(YBEG + py * YSTEP);
+                const std::int16_t AI = narrow16(YBEG + py * YSTEP);
                 for (int px = 0; px < PLEN; ++px) {
-                    const std::int16_t AR = NARROW16(XBEG + px * XSTEP);
-                    sum += ORBIT(AR, AI, BR, NARROW16(TBEG), false, ITERMAX);
+                    const std::int16_t AR = narrow16(XBEG + px * XSTEP);
+                    sum += orbit(AR, AI, BR, narrow16(TBEG), false, ITERMAX);
                 }
             }
         }
@@ -46,7 +46,7 @@ BENCHMARK(BM_ORBITPRESET1)->Unit(benchmark::kMillisecond);
 void BM_ORBITALLCORES(benchmark::State& state) {
     constexpr int SLICES = 24;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(TOPSLICES(SLICES));
+        benchmark::DoNotOptimize(top_slices(SLICES));
     }
     state.counters["per_core"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * SLICES * PLEN * PLEN,
@@ -55,7 +55,7 @@ void BM_ORBITALLCORES(benchmark::State& state) {
 
 BENCHMARK(BM_ORBITALLCORES)
     ->Threads(1)
-    ->Threads(POOLTHREADS(0))
+    ->Threads(pool_threads(0))
     ->UseRealTime()
     ->MinTime(1.0)
     ->Unit(benchmark::kMillisecond);

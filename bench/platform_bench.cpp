@@ -12,22 +12,22 @@
 
 namespace {
 
-void OPENVGA() {
-    HLRESET();
+void open_vga() {
+    headless_reset();
     std::int16_t driver = VGA, mode = VGAHI;
     INITGRAPH(driver, mode, "");
 }
 
 // One full screen of pixels per iteration.
 void BM_PUTPIXEL(benchmark::State& st) {
-    OPENVGA();
+    open_vga();
     for (auto _ : st) {
         for (std::int16_t y = 0; y < 480; ++y) {
             for (std::int16_t x = 0; x < 640; ++x) {
                 PUTPIXEL(x, y, static_cast<std::int16_t>((x ^ y) & 15));
             }
         }
-        benchmark::DoNotOptimize(SCRPIXELS());
+        benchmark::DoNotOptimize(screen_pixels());
     }
     st.SetItemsProcessed(st.iterations() * 640 * 480);
 }
@@ -35,13 +35,13 @@ BENCHMARK(BM_PUTPIXEL);
 
 // Lines across the screen, half of each off it.
 void BM_LINE(benchmark::State& st) {
-    OPENVGA();
+    open_vga();
     std::int16_t i = 0;
     for (auto _ : st) {
         LINE(-320, static_cast<std::int16_t>(i % 480), 959,
              static_cast<std::int16_t>(479 - i % 480));
         ++i;
-        benchmark::DoNotOptimize(SCRPIXELS());
+        benchmark::DoNotOptimize(screen_pixels());
     }
 }
 BENCHMARK(BM_LINE);
@@ -50,9 +50,10 @@ BENCHMARK(BM_LINE);
 void BM_KEYSCRIPT(benchmark::State& st) {
     const auto n = static_cast<int>(st.range(0));
     for (auto _ : st) {
-        HLRESET();
+        headless_reset();
         for (int k = 0; k < n; ++k) {
-            HLKEY(static_cast<std::uint64_t>(k) * 10, static_cast<std::uint8_t>('a' + k % 26));
+            headless_key(static_cast<std::uint64_t>(k) * 10,
+                         static_cast<std::uint8_t>('a' + k % 26));
         }
         for (int k = 0; k < n; ++k) {
             DELAY(5);

@@ -17,25 +17,25 @@ constexpr std::int16_t ITERMAX = 11;
 
 // The tests of the top SLICES slices, every sample tested (none hidden):
 // the sum of their counts.
-inline std::uint64_t TOPSLICES(int SLICES) {
-    static const std::uint8_t NOSKIP[ORBITROWMAX] = {};
-    ORBITROWINTYP T;
-    T.N = PLEN;
-    T.XBEG = NARROW16(XBEG);
-    T.XSTEP = NARROW16(XSTEP);
-    T.BI = NARROW16(TBEG);
-    T.ITERMAX = ITERMAX;
-    T.SKIP = NOSKIP;
-    T.KEEPMIN = 1;
-    T.KEEPMAX = ITERMAX - 1;
-    ORBITROWOUTTYP O;
+inline std::uint64_t top_slices(int SLICES) {
+    static const std::uint8_t no_skip[kOrbitRowMax] = {};
+    OrbitRowIn t;
+    t.n = PLEN;
+    t.XBEG = narrow16(XBEG);
+    t.XSTEP = narrow16(XSTEP);
+    t.BI = narrow16(TBEG);
+    t.ITERMAX = ITERMAX;
+    t.skip = no_skip;
+    t.keep_min = 1;
+    t.keep_max = ITERMAX - 1;
+    OrbitRowOut o;
     std::uint64_t sum = 0;
     for (int pz = PLEN - 1; pz >= PLEN - SLICES; --pz) {
-        T.BR = NARROW16(ZBEG + pz * ZSTEP);
+        t.BR = narrow16(ZBEG + pz * ZSTEP);
         for (int py = 0; py < PLEN; ++py) {
-            T.AI = NARROW16(YBEG + py * YSTEP);
-            ORBITROW(T, O);
-            sum += O.ITERSUM;
+            t.AI = narrow16(YBEG + py * YSTEP);
+            orbit_row(t, o);
+            sum += o.iter_sum;
         }
     }
     return sum;

@@ -59,25 +59,25 @@
 
 namespace {
 
-using CLOCKTYP = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-double MSSINCE(CLOCKTYP::time_point t0) {
-    return std::chrono::duration<double, std::milli>(CLOCKTYP::now() - t0).count();
+double ms_since(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
 // Start-up on a w x h screen, once for all the drawings of a case: the
 // program opens its screen once, and a window opened and closed around
 // every drawing would load the window system (an X server spends some 30
 // ms of processor time on it) while the drawings run.
-void OPENSCREEN(int w, int h) {
-    STATERESET();
-    CORERESET();
-    SCRCUSTOM(w, h);
+void open_screen(int w, int h) {
+    state_reset();
+    core_reset();
+    screen_custom(w, h);
     PROGINIT();
 }
 
-// Milliseconds for the sweep of picture n with SLICE on THREADS threads, or
-// for the program's own drawing, PICTURE, when SLICE is null; set up as the
+// Milliseconds for the sweep of picture n with slice on threads threads, or
+// for the program's own drawing, PICTURE, when slice is null; set up as the
 // picture cycle does, after a wait as in the program (its shortest between
 // two pictures, the 50 ms of the beep). The wait is real on every back end
 // (the headless one's DELAY takes no time): the processor's cores sit idle
@@ -85,64 +85,64 @@ void OPENSCREEN(int w, int h) {
 // the virtual machine these figures were taken on, the drawing on all
 // cores took some 10 % longer after 50 ms idle than after 5 ms), and the
 // pool's threads are asleep.
-double DRAWMS(int n, SLICEFN SLICE, int THREADS) {
-    const CLOCKTYP::time_point waited = CLOCKTYP::now() + std::chrono::milliseconds(50);
+double draw_ms(int n, SliceFn slice, int threads) {
+    const Clock::time_point waited = Clock::now() + std::chrono::milliseconds(50);
     DELAY(50);
     std::this_thread::sleep_until(waited);
-    RUN.PICNUM = static_cast<std::int16_t>(n);
+    run_state.PICNUM = static_cast<std::int16_t>(n);
     CLEARDEVICE();
     GETPARAMS();
     AXISDRAW();
-    ONCE.THREADS = THREADS;
-    const CLOCKTYP::time_point t0 = CLOCKTYP::now();
-    if (SLICE != nullptr) {
-        PICTUREBY(SLICE);
+    once_state.threads = threads;
+    const Clock::time_point t0 = Clock::now();
+    if (slice != nullptr) {
+        picture_by(slice);
     } else {
         PICTURE();
     }
-    return MSSINCE(t0);
+    return ms_since(t0);
 }
 
 // Hold the calling thread to core C.
-void KEEPTO(int c) {
+void keep_to(int c) {
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(c, &one);
     sched_setaffinity(0, sizeof one, &one);
 }
 
-// Orbit tests on every core of CORES but core C, each thread held to its
+// Orbit tests on every core of core_list but core C, each thread held to its
 // core, for as long as the load lives.
-class LOADTYP {
+class Load {
   public:
-    LOADTYP(const std::vector<int>& CORES, int C) {
-        for (int c : CORES) {
-            if (c != C) {
-                THREADS.emplace_back([this, c] {
-                    KEEPTO(c);
-                    while (!STOP.load(std::memory_order_relaxed)) {
-                        benchmark::DoNotOptimize(preset1::TOPSLICES(1));
+    Load(const std::vector<int>& core_list, int caller_core) {
+        for (int c : core_list) {
+            if (c != caller_core) {
+                threads.emplace_back([this, c] {
+                    keep_to(c);
+                    while (!stop.load(std::memory_order_relaxed)) {
+                        benchmark::DoNotOptimize(preset1::top_slices(1));
                     }
                 });
             }
         }
     }
-    LOADTYP(const LOADTYP&) = delete;
-    LOADTYP& operator=(const LOADTYP&) = delete;
-    ~LOADTYP() {
-        STOP.store(true, std::memory_order_relaxed);
-        for (std::thread& t : THREADS) {
+    Load(const Load&) = delete;
+    Load& operator=(const Load&) = delete;
+    ~Load() {
+        stop.store(true, std::memory_order_relaxed);
+        for (std::thread& t : threads) {
             t.join();
         }
     }
 
   private:
-    std::atomic<bool> STOP{false};
-    std::vector<std::thread> THREADS;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
 };
 
 // The cores the process may use, in order.
-std::vector<int> CORESOF(const cpu_set_t& all) {
+std::vector<int> cores_of(const cpu_set_t& all) {
     std::vector<int> cores;
     for (int c = 0; c < CPU_SETSIZE; ++c) {
         if (CPU_ISSET(c, &all)) {
@@ -152,13 +152,13 @@ std::vector<int> CORESOF(const cpu_set_t& all) {
     return cores;
 }
 
-double MEDIAN(std::vector<double> v) {
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-double BEST(const std::vector<double>& v) {
+double best(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
 }
 
@@ -171,46 +171,46 @@ void BM_RENDER(benchmark::State& state) {
         state.SkipWithError("cannot tell which cores the process may use");
         return;
     }
-    const std::vector<int> CORES = CORESOF(all);
-    const int cores = static_cast<int>(CORES.size());
+    const std::vector<int> core_list = cores_of(all);
+    const int cores = static_cast<int>(core_list.size());
     std::vector<double> ref, fast1, fast1load, fastN;
     std::size_t round = 0;
-    OPENSCREEN(w, h);
+    open_screen(w, h);
     for (auto _ : state) {
-        const int C = CORES[round++ % CORES.size()];
-        KEEPTO(C);
-        ref.push_back(DRAWMS(n, REFSLICE, 1));
-        fast1.push_back(DRAWMS(n, nullptr, 1));
+        const int caller_core = core_list[round++ % core_list.size()];
+        keep_to(caller_core);
+        ref.push_back(draw_ms(n, reference_slice, 1));
+        fast1.push_back(draw_ms(n, nullptr, 1));
         {
-            const LOADTYP LOAD(CORES, C);
-            fast1load.push_back(DRAWMS(n, nullptr, 1));
+            const Load lane_load(core_list, caller_core);
+            fast1load.push_back(draw_ms(n, nullptr, 1));
         }
         sched_setaffinity(0, sizeof all, &all);
         double sum = 0;
         for (int k = 0; k < 3; ++k) {
-            fastN.push_back(DRAWMS(n, nullptr, 0));
+            fastN.push_back(draw_ms(n, nullptr, 0));
             sum += fastN.back();
         }
         state.SetIterationTime(sum / 3 / 1000);
     }
     PROGEXIT();
-    const double REF = MEDIAN(ref), FAST1 = MEDIAN(fast1), FASTN = MEDIAN(fastN);
+    const double ref_ms = median(ref), fast1_ms = median(fast1), fastn_ms = median(fastN);
     state.counters["cores"] = cores;
-    state.counters["ref_ms"] = REF;
-    state.counters["fast1_ms"] = FAST1;
-    state.counters["fastN_ms"] = FASTN;
-    state.counters["x1"] = REF / FAST1;
-    state.counters["xN"] = FAST1 / FASTN;
-    state.counters["eff"] = FAST1 / FASTN / cores;
-    const double FAST1LOAD = MEDIAN(fast1load);
-    state.counters["fast1load_ms"] = FAST1LOAD;
-    state.counters["eff_load"] = FAST1LOAD / FASTN / cores;
-    state.counters["fast1best_ms"] = BEST(fast1);
-    state.counters["fastNbest_ms"] = BEST(fastN);
-    state.counters["eff_best"] = BEST(fast1) / BEST(fastN) / cores;
+    state.counters["ref_ms"] = ref_ms;
+    state.counters["fast1_ms"] = fast1_ms;
+    state.counters["fastN_ms"] = fastn_ms;
+    state.counters["x1"] = ref_ms / fast1_ms;
+    state.counters["xN"] = fast1_ms / fastn_ms;
+    state.counters["eff"] = fast1_ms / fastn_ms / cores;
+    const double fast1load_ms = median(fast1load);
+    state.counters["fast1load_ms"] = fast1load_ms;
+    state.counters["eff_load"] = fast1load_ms / fastn_ms / cores;
+    state.counters["fast1best_ms"] = best(fast1);
+    state.counters["fastNbest_ms"] = best(fastN);
+    state.counters["eff_best"] = best(fast1) / best(fastN) / cores;
 }
 
-void RENDERARGS(benchmark::internal::Benchmark* b) {
+void render_args(benchmark::internal::Benchmark* b) {
     for (const auto& [w, h] : {std::pair{640, 480}, std::pair{1024, 768}}) {
         for (int n = 1; n <= 7; ++n) {
             b->Args({n, w, h});
@@ -219,31 +219,31 @@ void RENDERARGS(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_RENDER)
-    ->Apply(RENDERARGS)
+    ->Apply(render_args)
     ->ArgNames({"picture", "w", "h"})
     ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // The slice of the program's drawing, timed.
-double INSIDEMS = 0;
-SWEEPSTATSTYP TIMEDSLICE(const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE, const AHIDETYP& SNAP) {
-    const CLOCKTYP::time_point t0 = CLOCKTYP::now();
-    const SWEEPSTATSTYP ST = FASTSLICE(IN, S, AHIDE, SNAP);
-    INSIDEMS += MSSINCE(t0);
-    return ST;
+double inside_ms = 0;
+SweepStats timed_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const AHIDETYP& snap) {
+    const Clock::time_point t0 = Clock::now();
+    const SweepStats st = fast_slice(in, s, AHIDE, snap);
+    inside_ms += ms_since(t0);
+    return st;
 }
 
 void BM_POLL(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0));
     const int h = static_cast<int>(state.range(1));
     double total = 0, inside = 0;
-    OPENSCREEN(w, h);
+    open_screen(w, h);
     for (auto _ : state) {
-        INSIDEMS = 0;
-        const double ms = DRAWMS(5, TIMEDSLICE, 0);
+        inside_ms = 0;
+        const double ms = draw_ms(5, timed_slice, 0);
         total += ms;
-        inside += INSIDEMS;
+        inside += inside_ms;
         state.SetIterationTime(ms / 1000);
     }
     PROGEXIT();

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-inline void FUZZFAIL(const std::string& fault) {
+inline void fuzz_fail(const std::string& fault) {
     if (!fault.empty()) {
         std::fprintf(stderr, "check failed: %s\n", fault.c_str());
         std::abort();

@@ -6,6 +6,6 @@
 #include "reliability/keystream_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FUZZFAIL(KEYSTREAM::CHECK(data, size));
+    fuzz_fail(keystream::check(data, size));
     return 0;
 }

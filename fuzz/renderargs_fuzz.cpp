@@ -6,6 +6,6 @@
 #include "reliability/renderargs_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FUZZFAIL(RENDERARGSCHECK::CHECK(data, size));
+    fuzz_fail(render_args_check::check(data, size));
     return 0;
 }

@@ -6,6 +6,6 @@
 #include "reliability/slicenorm_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FUZZFAIL(SLICENORMCHECK::CHECK(data, size));
+    fuzz_fail(slice_norm_check::check(data, size));
     return 0;
 }

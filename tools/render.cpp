@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int DRAWN = 1000;  // HLRUN's result when the drawing went through
+constexpr int drawn = 1000;  // headless_run's result when the drawing went through
 
-int FAIL(const std::string& why) {
+int fail(const std::string& why) {
     std::fprintf(stderr, "cubic3d-render: %s\n", why.c_str());
     return 1;
 }
@@ -32,53 +32,53 @@ int FAIL(const std::string& why) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    const RENDERARGSTYP A = RENDERARGS(args);
-    if (A.HELP) {
-        std::fputs(RENDERUSAGE().c_str(), stdout);
+    const RenderArgs a = render_args(args);
+    if (a.help) {
+        std::fputs(render_usage().c_str(), stdout);
         return 0;
     }
-    if (!A.ERROR.empty()) {
-        std::fprintf(stderr, "cubic3d-render: %s\n%s", A.ERROR.c_str(), RENDERUSAGE().c_str());
+    if (!a.error.empty()) {
+        std::fprintf(stderr, "cubic3d-render: %s\n%s", a.error.c_str(), render_usage().c_str());
         return 2;
     }
-    const RENDEROPTSTYP& O = A.OPTS;
-    const bool TOSTDOUT = O.OUTPUT == "-";
+    const RenderOpts& o = a.opts;
+    const bool to_stdout = o.output == "-";
 
     // The program's start-up with no command-line argument, on a screen of
     // the size asked for, with the real clock for the time line.
     char* name[] = {argv[0], nullptr};
-    RTARGS(1, name);
-    SCRCUSTOM(O.W, O.H);
-    HLREALCLOCK(true);
+    runtime_args(1, name);
+    screen_custom(o.w, o.h);
+    headless_real_clock(true);
     // With the picture on stdout, what start-up says goes to stderr.
-    CONSOLETOSTDERR(TOSTDOUT);
-    ONCE.THREADS = O.THREADS;
+    console_to_stderr(to_stdout);
+    once_state.threads = o.threads;
     double seconds = 0;
-    const int ran = HLRUN([&] {
+    const int ran = headless_run([&] {
         PROGINIT();
         CLEARDEVICE();
-        RUN.PICNUM = static_cast<std::int16_t>(O.PICTURE);
+        run_state.PICNUM = static_cast<std::int16_t>(o.PICTURE);
         GETPARAMS();
         AXISDRAW();
         // No key is waiting, so the drawing runs to the end.
         const auto t0 = std::chrono::steady_clock::now();
         PICTURE();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (O.ERASE) {
+        if (o.erase) {
             AXISERASE();
         }
-        return DRAWN;
+        return drawn;
     });
-    if (ran != DRAWN) {
+    if (ran != drawn) {
         // Start-up ended the program (it says why on the console); without a
         // picture there is nothing to save.
-        return FAIL("the screen could not be set up (exit code " + std::to_string(ran) + ")");
+        return fail("the screen could not be set up (exit code " + std::to_string(ran) + ")");
     }
 
     std::string error;
     bool saved = false;
-    if (TOSTDOUT) {
-        saved = PNGWRITE(stdout, error);
+    if (to_stdout) {
+        saved = png_write(stdout, error);
         if (saved && std::fflush(stdout) != 0) {
             saved = false;
             error = "write error";
@@ -87,22 +87,22 @@ int main(int argc, char** argv) {
             error = "cannot write the PNG to standard output: " + error;
         }
     } else {
-        saved = PNGSAVE(O.OUTPUT, error);
+        saved = png_save(o.output, error);
     }
-    const SWEEPSTATSTYP ST = SWEEPSTATS();
+    const SweepStats st = sweep_stats();
     PROGEXIT();
     if (!saved) {
-        return FAIL(error);
+        return fail(error);
     }
-    if (O.STATS) {
+    if (o.stats) {
         // With the PNG on standard output the counts go to standard error,
         // so that the image stream stays clean.
-        std::FILE* to = TOSTDOUT ? stderr : stdout;
-        std::fprintf(to, "samples: %llu\n", static_cast<unsigned long long>(ST.samples));
-        std::fprintf(to, "hidden: %llu\n", static_cast<unsigned long long>(ST.hidden));
-        std::fprintf(to, "tested: %llu\n", static_cast<unsigned long long>(ST.tested));
-        std::fprintf(to, "iterations: %llu\n", static_cast<unsigned long long>(ST.iterations));
-        std::fprintf(to, "plotted: %llu\n", static_cast<unsigned long long>(ST.plotted));
+        std::FILE* to = to_stdout ? stderr : stdout;
+        std::fprintf(to, "samples: %llu\n", static_cast<unsigned long long>(st.samples));
+        std::fprintf(to, "hidden: %llu\n", static_cast<unsigned long long>(st.hidden));
+        std::fprintf(to, "tested: %llu\n", static_cast<unsigned long long>(st.tested));
+        std::fprintf(to, "iterations: %llu\n", static_cast<unsigned long long>(st.iterations));
+        std::fprintf(to, "plotted: %llu\n", static_cast<unsigned long long>(st.plotted));
         std::fprintf(to, "seconds: %.3f\n", seconds);
     }
     return 0;

@@ -7,7 +7,7 @@
 namespace {
 
 // A decimal number of digits only (no sign, no blanks) within lo ... hi.
-std::optional<int> NUMBER(std::string_view s, int lo, int hi) {
+std::optional<int> number(std::string_view s, int lo, int hi) {
     if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) {
         return std::nullopt;
     }
@@ -19,24 +19,24 @@ std::optional<int> NUMBER(std::string_view s, int lo, int hi) {
     return static_cast<int>(v);
 }
 
-RENDERARGSTYP BAD(std::string why) {
-    RENDERARGSTYP r;
-    r.ERROR = std::move(why);
+RenderArgs bad(std::string why) {
+    RenderArgs r;
+    r.error = std::move(why);
     return r;
 }
 
 }  // namespace
 
-RENDERARGSTYP RENDERARGS(const std::vector<std::string_view>& args) {
+RenderArgs render_args(const std::vector<std::string_view>& args) {
     for (const std::string_view a : args) {
         if (a == "--help") {
-            RENDERARGSTYP r;
-            r.HELP = true;
+            RenderArgs r;
+            r.help = true;
             return r;
         }
     }
-    RENDERARGSTYP r;
-    RENDEROPTSTYP& o = r.OPTS;
+    RenderArgs r;
+    RenderOpts& o = r.opts;
     bool picture = false, size = false, erase = false, threads = false, stats = false,
          output = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -48,93 +48,95 @@ RENDERARGSTYP RENDERARGS(const std::vector<std::string_view>& args) {
         };
         if (a == "--erase" || a == "--stats") {
             if (!once(a == "--erase" ? erase : stats)) {
-                return BAD(std::string(a) + " is given twice");
+                return bad(std::string(a) + " is given twice");
             }
-            (a == "--erase" ? o.ERASE : o.STATS) = true;
+            (a == "--erase" ? o.erase : o.stats) = true;
             continue;
         }
         if (a != "--picture" && a != "--size" && a != "--threads" && a != "--output") {
             if (a.starts_with("-") && a != "-") {
-                return BAD("unknown option " + std::string(a));
+                return bad("unknown option " + std::string(a));
             }
-            return BAD("unexpected argument \"" + std::string(a) + "\"");
+            return bad("unexpected argument \"" + std::string(a) + "\"");
         }
         // A value that looks like an option is an option: the value is missing.
         if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
-            return BAD(std::string(a) + " needs a value");
+            return bad(std::string(a) + " needs a value");
         }
         const std::string_view v = args[++i];
         if (a == "--picture") {
             if (!once(picture)) {
-                return BAD("--picture is given twice");
+                return bad("--picture is given twice");
             }
-            const std::optional<int> n = NUMBER(v, 1, 7);
+            const std::optional<int> n = number(v, 1, 7);
             if (!n) {
-                return BAD("--picture must be a number from 1 to 7, not \"" + std::string(v) +
+                return bad("--picture must be a number from 1 to 7, not \"" + std::string(v) +
                            "\"");
             }
             o.PICTURE = *n;
         } else if (a == "--size") {
             if (!once(size)) {
-                return BAD("--size is given twice");
+                return bad("--size is given twice");
             }
             const std::size_t x = v.find('x');
             const std::string range =
-                std::to_string(RENDERSIZEMIN) + " to " + std::to_string(RENDERSIZEMAX);
-            const std::optional<int> w = x == std::string_view::npos
-                                             ? std::nullopt
-                                             : NUMBER(v.substr(0, x), RENDERSIZEMIN, RENDERSIZEMAX);
+                std::to_string(kRenderSizeMin) + " to " + std::to_string(kRenderSizeMax);
+            const std::optional<int> w =
+                x == std::string_view::npos
+                    ? std::nullopt
+                    : number(v.substr(0, x), kRenderSizeMin, kRenderSizeMax);
             const std::optional<int> h =
-                x == std::string_view::npos ? std::nullopt
-                                            : NUMBER(v.substr(x + 1), RENDERSIZEMIN, RENDERSIZEMAX);
+                x == std::string_view::npos
+                    ? std::nullopt
+                    : number(v.substr(x + 1), kRenderSizeMin, kRenderSizeMax);
             if (!w || !h) {
-                return BAD("--size must be WIDTHxHEIGHT, each " + range + " pixels, not \"" +
+                return bad("--size must be WIDTHxHEIGHT, each " + range + " pixels, not \"" +
                            std::string(v) + "\"");
             }
-            o.W = *w;
-            o.H = *h;
+            o.w = *w;
+            o.h = *h;
         } else if (a == "--threads") {
             if (!once(threads)) {
-                return BAD("--threads is given twice");
+                return bad("--threads is given twice");
             }
-            const std::optional<int> n = NUMBER(v, 1, RENDERTHREADSMAX);
+            const std::optional<int> n = number(v, 1, kRenderThreadsMax);
             if (!n) {
-                return BAD("--threads must be a number from 1 to " +
-                           std::to_string(RENDERTHREADSMAX) + ", not \"" + std::string(v) + "\"");
+                return bad("--threads must be a number from 1 to " +
+                           std::to_string(kRenderThreadsMax) + ", not \"" + std::string(v) + "\"");
             }
-            o.THREADS = *n;
+            o.threads = *n;
         } else {
             if (!once(output)) {
-                return BAD("--output is given twice");
+                return bad("--output is given twice");
             }
             if (v.empty()) {
-                return BAD("--output needs a file name, or - for standard output");
+                return bad("--output needs a file name, or - for standard output");
             }
-            o.OUTPUT = std::string(v);
+            o.output = std::string(v);
         }
     }
     if (!picture) {
-        return BAD("--picture is missing");
+        return bad("--picture is missing");
     }
     if (!output) {
-        return BAD("--output is missing");
+        return bad("--output is missing");
     }
     return r;
 }
 
-std::string RENDERUSAGE() {
+std::string render_usage() {
     return "usage: cubic3d-render --picture N [--size WxH] [--erase] [--threads T] [--stats]\n"
            "                      --output FILE.png\n"
            "Draws picture N (1 to 7) as one pass of the picture cycle and saves the screen\n"
            "as an indexed PNG.\n"
            "  --picture N   the picture, 1 to 7\n"
            "  --size WxH    the screen, " +
-           std::to_string(RENDERSIZEMIN) + "x" + std::to_string(RENDERSIZEMIN) + " to " +
-           std::to_string(RENDERSIZEMAX) + "x" + std::to_string(RENDERSIZEMAX) +
+           std::to_string(kRenderSizeMin) + "x" + std::to_string(kRenderSizeMin) + " to " +
+           std::to_string(kRenderSizeMax) + "x" + std::to_string(kRenderSizeMax) +
            " pixels (default 640x480)\n"
            "  --erase       erase everything but the plotted points afterwards (the A key)\n"
            "  --threads T   draw on T threads, 1 to " +
-           std::to_string(RENDERTHREADSMAX) +
+           std::to_string(kRenderThreadsMax) +
            " (default: every core)\n"
            "  --stats       print the counts of the drawing and its time, one name: value\n"
            "                a line (on standard error when the PNG goes to standard output)\n"

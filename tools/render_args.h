@@ -6,27 +6,27 @@
 #include <string_view>
 #include <vector>
 
-constexpr int RENDERSIZEMIN = 64;      // smallest screen width and height
-constexpr int RENDERSIZEMAX = 4096;    // largest
-constexpr int RENDERTHREADSMAX = 256;  // a slice has at most 256 rows to share out
+constexpr int kRenderSizeMin = 64;      // smallest screen width and height
+constexpr int kRenderSizeMax = 4096;    // largest
+constexpr int kRenderThreadsMax = 256;  // a slice has at most 256 rows to share out
 
-struct RENDEROPTSTYP {
+struct RenderOpts {
     int PICTURE = 0;  // 1 ... 7
-    int W = 640, H = 480;
-    bool ERASE = false;  // AXISERASE after the picture
-    int THREADS = 0;     // 0: every core
-    bool STATS = false;
-    std::string OUTPUT;  // a file name, or "-" for standard output
+    int w = 640, h = 480;
+    bool erase = false;  // AXISERASE after the picture
+    int threads = 0;     // 0: every core
+    bool stats = false;
+    std::string output;  // a file name, or "-" for standard output
 };
 
-struct RENDERARGSTYP {
-    bool HELP = false;   // --help was given: show the usage and do nothing else
-    std::string ERROR;   // not empty: the arguments are bad, and this says why
-    RENDEROPTSTYP OPTS;  // otherwise, what to draw and where to put it
+struct RenderArgs {
+    bool help = false;  // --help was given: show the usage and do nothing else
+    std::string error;  // not empty: the arguments are bad, and this says why
+    RenderOpts opts;    // otherwise, what to draw and where to put it
 };
 
 // The arguments after the program name.
-RENDERARGSTYP RENDERARGS(const std::vector<std::string_view>& args);
+RenderArgs render_args(const std::vector<std::string_view>& args);
 
 // The usage text, lines ending in newlines.
-std::string RENDERUSAGE();
+std::string render_usage();

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::string_view USAGE[] = {
+constexpr std::string_view kUsage[] = {
     "Usage: cubic3d [DRIVERDIR]",
     "       cubic3d --help | --version",
     "",
@@ -49,19 +49,19 @@ constexpr std::string_view USAGE[] = {
 };
 
 // a ... z become A ... Z; no other character changes.
-std::uint8_t UPCASE(std::uint8_t c) {
+std::uint8_t up_case(std::uint8_t c) {
     return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
 }
 
 // The wait after a picture: the first GETCH defaults to A, so that demo mode
 // erases the grid ten seconds after the picture, and every further one to
 // Enter, which moves on to the next picture. Ends on Enter or Esc.
-void COMMANDWAIT() {
+void command_wait() {
     std::uint8_t CHDEF = 'A';
     do {
         GETCH(CHDEF);
         CHDEF = CR;
-        switch (UPCASE(RUN.CH)) {
+        switch (up_case(run_state.CH)) {
             case 0:
             case CR:
             case ESC:
@@ -73,29 +73,29 @@ void COMMANDWAIT() {
                 TIMER(0);
                 break;
             default:
-                BELL();
+                bell();
                 break;
         }
-    } while (RUN.CH != CR && RUN.CH != ESC);
+    } while (run_state.CH != CR && run_state.CH != ESC);
 }
 
 }  // namespace
 
-int CUBICMAIN(int argc, char** argv) {
-    RTARGS(argc, argv);
-    const std::string arg = PARAMSTR(1);
+int cubic_main(int argc, char** argv) {
+    runtime_args(argc, argv);
+    const std::string arg = param_str(1);
     if (arg == "--help") {
-        for (const std::string_view line : USAGE) {
-            CONSOLELINE(line);
+        for (const std::string_view line : kUsage) {
+            console_line(line);
         }
         return 0;
     }
     if (arg == "--version") {
-        CONSOLELINE("cubic3d " C3_VERSION);
+        console_line("cubic3d " C3_VERSION);
         return 0;
     }
     PROGINIT();
-    RUN.PICNUM = 0;
+    run_state.PICNUM = 0;
     do {
         CLEARDEVICE();
         GETPARAMS();
@@ -105,9 +105,9 @@ int CUBICMAIN(int argc, char** argv) {
         SOUND(440);
         DELAY(50);
         NOSOUND();
-        COMMANDWAIT();
-        RUN.PICNUM = NARROW16(RUN.PICNUM + 1);
-    } while (RUN.CH != ESC);
+        command_wait();
+        run_state.PICNUM = narrow16(run_state.PICNUM + 1);
+    } while (run_state.CH != ESC);
     PROGEXIT();
     return 0;
 }

@@ -14,37 +14,37 @@
 
 namespace {
 
-constexpr std::uint16_t POLLMS = 10;              // one idle poll
-constexpr int IDLEMAX = TIMDEMO * 1000 / POLLMS;  // idle polls until the default
-constexpr std::uint8_t CTRLC = 3;                 // counts as Esc
-constexpr std::uint8_t SPACE = 32;
+constexpr std::uint16_t kPollMs = 10;               // one idle poll
+constexpr int kIdleMax = TIMDEMO * 1000 / kPollMs;  // idle polls until the default
+constexpr std::uint8_t kCtrlC = 3;                  // counts as Esc
+constexpr std::uint8_t kSpace = 32;
 constexpr const char* DEMOTXT[2] = {"aus", "ein"};
 
 // "Demo aus" or "Demo ein".
-std::string DEMOLABEL(bool on) {
-    return STRCAT("Demo ", DEMOTXT[on ? 1 : 0]);
+std::string demo_label(bool on) {
+    return str_cat("Demo ", DEMOTXT[on ? 1 : 0]);
 }
 
 }  // namespace
 
 void GETCH(std::uint8_t def) {
     // Both belong to this one wait: a pause never outlasts it.
-    bool PAUSE = false;
-    int IDLE = 0;
+    bool pause = false;
+    int idle = 0;
     do {
         if (KEYPRESSED()) {
-            IDLE = 0;
-            RUN.CH = READKEY();
-            switch (RUN.CH) {
+            idle = 0;
+            run_state.CH = READKEY();
+            switch (run_state.CH) {
                 case 'D':
                 case 'd':
                     DEMOTOGG(2);
-                    RUN.CH = 0;
+                    run_state.CH = 0;
                     return;
-                case SPACE:
-                    PAUSE = !PAUSE;
-                    RUN.CH = 0;
-                    if (!PAUSE) {
+                case kSpace:
+                    pause = !pause;
+                    run_state.CH = 0;
+                    if (!pause) {
                         return;
                     }
                     break;
@@ -52,46 +52,46 @@ void GETCH(std::uint8_t def) {
                     // An extended key: its second code is dropped, it asks for
                     // nothing, and a pause goes on.
                     READKEY();
-                    RUN.CH = 0;
-                    BELL();
-                    if (!PAUSE) {
+                    run_state.CH = 0;
+                    bell();
+                    if (!pause) {
                         return;
                     }
                     break;
                 case ESC:
-                case CTRLC:
-                    RUN.CH = ESC;
+                case kCtrlC:
+                    run_state.CH = ESC;
                     return;
                 default:
                     // Lower case stays as typed; callers upper-case it.
                     return;
             }
         } else {
-            DELAY(POLLMS);
+            DELAY(kPollMs);
             // The timeout counts polls, not clock time, and only in demo mode
             // outside a pause.
-            if (RUN.DEMOON && !PAUSE) {
-                ++IDLE;
+            if (run_state.DEMOON && !pause) {
+                ++idle;
             } else {
-                IDLE = 0;
+                idle = 0;
             }
         }
-    } while (IDLE < IDLEMAX);
-    RUN.CH = def;
+    } while (idle < kIdleMax);
+    run_state.CH = def;
 }
 
 void DEMOTOGG(std::int16_t mode) {
     // The label sits on the bottom text row, shared with the time line.
-    const std::int16_t Y = NARROW16(GETMAXY() - 8);
+    const std::int16_t y = narrow16(GETMAXY() - 8);
     // Erasing writes the current label in colour 0; whatever lay under its
     // glyphs is not restored.
     SETCOLOR(0);
-    OUTTEXTXY(0, Y, DEMOLABEL(RUN.DEMOON));
+    OUTTEXTXY(0, y, demo_label(run_state.DEMOON));
     if (mode == 2) {
-        RUN.DEMOON = !RUN.DEMOON;
+        run_state.DEMOON = !run_state.DEMOON;
     }
     if (mode > 0) {
         SETCOLOR(COLAXIS);
-        OUTTEXTXY(0, Y, DEMOLABEL(RUN.DEMOON));
+        OUTTEXTXY(0, y, demo_label(run_state.DEMOON));
     }
 }

@@ -8,13 +8,13 @@
 
 #include <cstdint>
 
-constexpr int AHIDECOLS = 64;     // bytes across: 8 * 64 = 2 * PMAX view columns
-constexpr int AHIDEROWS = 512;    // rows per column byte
-constexpr int AHIDEROW0 = 383;    // offset of row 0 within a column byte
-constexpr int AHIDEBYTES = AHIDECOLS * AHIDEROWS;  // 32768
+constexpr int kAhideCols = 64;   // bytes across: 8 * 64 = 2 * PMAX view columns
+constexpr int kAhideRows = 512;  // rows per column byte
+constexpr int kAhideRow0 = 383;  // offset of row 0 within a column byte
+constexpr int kAhideBytes = kAhideCols * kAhideRows;  // 32768
 
 struct AHIDETYP {
-    std::uint8_t B[AHIDEBYTES];
+    std::uint8_t b[kAhideBytes];
 };
 
 static_assert(sizeof(AHIDETYP) == 32768);

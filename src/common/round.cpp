@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-std::int32_t ROUNDHALF(double x) {
+std::int32_t round_half(double x) {
     // std::round rounds halves away from zero; out-of-range values saturate
     // instead of invoking an undefined conversion.
     const double r = std::round(x);

@@ -5,4 +5,4 @@
 
 #include <cstdint>
 
-std::int32_t ROUNDHALF(double x);
+std::int32_t round_half(double x);

@@ -1,13 +1,13 @@
 #include "common/state.h"
 
-ONCETYP ONCE;
-PICTYP PIC;
-SWEEPTYP SWEEP;
-RUNTYP RUN;
+OnceState once_state;
+PictureState picture_state;
+SweepState sweep_state;
+RunState run_state;
 
-void STATERESET() {
-    ONCE = ONCETYP{};
-    PIC = PICTYP{};
-    SWEEP = SWEEPTYP{};
-    RUN = RUNTYP{};
+void state_reset() {
+    once_state = OnceState{};
+    picture_state = PictureState{};
+    sweep_state = SweepState{};
+    run_state = RunState{};
 }

@@ -1,12 +1,12 @@
 // Program-wide state, grouped by lifetime.
 //
-//   ONCE   what start-up sets once: the screen layout and the snapshot block.
-//   PIC    what each picture sets: its parameters, fixed-point frame and the
+//   once_state   what start-up sets once: the screen layout and the snapshot block.
+//   picture_state    what each picture sets: its parameters, fixed-point frame and the
 //          current coverage map.
-//   SWEEP  what the slice sweep carries from sample to sample (and, for the
+//   sweep_state  what the slice sweep carries from sample to sample (and, for the
 //          values that are never plotted stale, from row to row and picture
 //          to picture).
-//   RUN    what lives for the whole run: picture number, last key, demo
+//   run_state    what lives for the whole run: picture number, last key, demo
 //          switch, stopwatch.
 //
 // Pure computations take their inputs as arguments; these structs are read
@@ -20,20 +20,20 @@
 #include "common/ahide.h"
 
 // Screen layout, computed once from the resolution.
-struct LAYOUTTYP {
+struct Layout {
     std::int16_t PLEN = 0;  // samples along each cube edge, at most PMAX
     std::int16_t VX0 = 0;   // screen pixel of view position (0, 0)
     std::int16_t VY0 = 0;
 };
 
-struct ONCETYP {
-    LAYOUTTYP LAYOUT;
+struct OnceState {
+    Layout layout;
     AHIDETYP* AHIDOLDPTR = nullptr;  // the snapshot block, taken by PROGINIT, returned by PROGEXIT
-    int THREADS = 0;                 // worker threads of the renderer; 0 means all cores
+    int threads = 0;                 // worker threads of the renderer; 0 means all cores
 };
 
 // Picture parameters: filled from the preset table.
-struct PARAMTYP {
+struct PictureParams {
     double XBEG_R = 0, YBEG_R = 0, ZBEG_R = 0, TBEG_R = 0, LEN_R = 0;
     std::int16_t XDIR = 1, YDIR = 1, ZDIR = 1;
     std::int16_t ITERMAX = 0, ITERMIN = 0, COLSTEP = 1;
@@ -42,19 +42,19 @@ struct PARAMTYP {
 };
 
 // Fixed-point frame derived from the parameters and PLEN.
-struct FRAMETYP {
+struct FixedFrame {
     std::int16_t XBEG = 0, YBEG = 0, ZBEG = 0, TBEG = 0, LEN = 0;
     std::int16_t XSTEP = 0, YSTEP = 0, ZSTEP = 0;
 };
 
-struct PICTYP {
-    PARAMTYP P;
-    FRAMETYP F;
+struct PictureState {
+    PictureParams params;
+    FixedFrame frame;
     AHIDETYP AHIDE;  // current coverage
 };
 
 // Carried by the sweep from sample to sample.
-struct SWEEPTYP {
+struct SweepState {
     std::uint8_t DOTSEQ = 0;  // plotted-sample shift register of the row, bit 7 = current sample
     std::uint8_t HIDSEQ = 0;  // hidden-sample shift register of the row
     std::int16_t COLNEW = 0;  // base colour of the current sample
@@ -63,18 +63,18 @@ struct SWEEPTYP {
     bool PLANE1 = false;  // the slice directly above was skipped
 };
 
-struct RUNTYP {
-    std::int16_t PICNUM = 0;     // picture to draw; GETPARAMS maps values outside 1 ... 7 to 1
-    std::uint8_t CH = 0;         // the last key
-    bool DEMOON = false;         // demo mode
-    std::int32_t TIMSTART = 0;   // stopwatch, hundredths of a second
+struct RunState {
+    std::int16_t PICNUM = 0;    // picture to draw; GETPARAMS maps values outside 1 ... 7 to 1
+    std::uint8_t CH = 0;        // the last key
+    bool DEMOON = false;        // demo mode
+    std::int32_t TIMSTART = 0;  // stopwatch, hundredths of a second
 };
 
-extern ONCETYP ONCE;
-extern PICTYP PIC;
-extern SWEEPTYP SWEEP;
-extern RUNTYP RUN;
+extern OnceState once_state;
+extern PictureState picture_state;
+extern SweepState sweep_state;
+extern RunState run_state;
 
 // Back to the state of a program that has just started (used between runs
 // of the picture cycle inside one test process).
-void STATERESET();
+void state_reset();

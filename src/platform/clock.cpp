@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::int32_t HUNDREDTHSPERDAY = 24 * 60 * 60 * 100;
+constexpr std::int32_t kHundredthsPerDay = 24 * 60 * 60 * 100;
 
 }  // namespace
 
@@ -13,9 +13,9 @@ void GETTIME(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
              std::uint16_t& hundredths) {
     // Back ends give 0 ... 8 639 999; folding into one day keeps the fields
     // in range whatever they give.
-    std::int32_t t = I_TIMEOFDAY() % HUNDREDTHSPERDAY;
+    std::int32_t t = backend_time_of_day() % kHundredthsPerDay;
     if (t < 0) {
-        t += HUNDREDTHSPERDAY;
+        t += kHundredthsPerDay;
     }
     hundredths = static_cast<std::uint16_t>(t % 100);
     second = static_cast<std::uint16_t>(t / 100 % 60);

@@ -9,59 +9,59 @@
 
 namespace {
 
-std::deque<std::uint8_t> KEYS;
-CONSOLETAPTYP TAP = nullptr;
-bool TOSTDERR = false;  // console text to stderr: stdout carries a tool's data
+std::deque<std::uint8_t> keys;
+ConsoleTap tap_fn = nullptr;
+bool to_stderr = false;  // console text to stderr: stdout carries a tool's data
 
 }  // namespace
 
 bool KEYPRESSED() {
-    I_POLL();
-    return !KEYS.empty();
+    backend_poll();
+    return !keys.empty();
 }
 
 std::uint8_t READKEY() {
-    while (KEYS.empty()) {
-        I_WAIT();
+    while (keys.empty()) {
+        backend_wait();
     }
-    const std::uint8_t code = KEYS.front();
-    KEYS.pop_front();
+    const std::uint8_t code = keys.front();
+    keys.pop_front();
     return code;
 }
 
 void DELAY(std::uint16_t ms) {
-    I_DELAY(ms);
+    backend_delay(ms);
 }
 void SOUND(std::uint16_t hz) {
-    I_TONE(hz);
+    backend_tone(hz);
 }
 void NOSOUND() {
-    I_TONE(0);
+    backend_tone(0);
 }
-void BELL() {
-    I_BELL();
+void bell() {
+    backend_bell();
 }
 
-void CONSOLELINE(std::string_view line) {
-    std::FILE* to = TOSTDERR ? stderr : stdout;
+void console_line(std::string_view line) {
+    std::FILE* to = to_stderr ? stderr : stdout;
     std::fwrite(line.data(), 1, line.size(), to);
     std::fputc('\n', to);
     std::fflush(to);
-    if (TAP != nullptr) {
-        TAP(line);
+    if (tap_fn != nullptr) {
+        tap_fn(line);
     }
 }
 
-void KEYPUSH(std::uint8_t code) {
-    KEYS.push_back(code);
+void key_push(std::uint8_t code) {
+    keys.push_back(code);
 }
-void KEYCLEAR() {
-    KEYS.clear();
+void key_clear() {
+    keys.clear();
 }
-void CONSOLETOSTDERR(bool on) {
-    TOSTDERR = on;
+void console_to_stderr(bool on) {
+    to_stderr = on;
 }
 
-void CONSOLETAP(CONSOLETAPTYP tap) {
-    TAP = tap;
+void console_tap(ConsoleTap tap) {
+    tap_fn = tap;
 }

@@ -15,19 +15,19 @@ void DELAY(std::uint16_t ms);
 void SOUND(std::uint16_t hz);
 void NOSOUND();
 // The bell: a short tone; nothing is printed.
-void BELL();
-// One line of console text on stdout, or where CONSOLETOSTDERR sent it (a
+void bell();
+// One line of console text on stdout, or where console_to_stderr sent it (a
 // newline is added).
-void CONSOLELINE(std::string_view line);
+void console_line(std::string_view line);
 // Called by a tool whose standard output carries data, before start-up:
 // console text goes to stderr (true) or back to stdout (false).
-void CONSOLETOSTDERR(bool on);
+void console_to_stderr(bool on);
 
 // Called by back ends: append a key code to the key queue.
-void KEYPUSH(std::uint8_t code);
+void key_push(std::uint8_t code);
 // Called by back ends and tests: empty the key queue.
-void KEYCLEAR();
-// Called by back ends: a function that also gets every CONSOLELINE line
+void key_clear();
+// Called by back ends: a function that also gets every console_line line
 // (the headless back end records them); nullptr for none.
-using CONSOLETAPTYP = void (*)(std::string_view line);
-void CONSOLETAP(CONSOLETAPTYP tap);
+using ConsoleTap = void (*)(std::string_view line);
+void console_tap(ConsoleTap tap);

@@ -3,8 +3,8 @@
 
 #include "platform/console.h"
 
-void CORERESET() {
-    GRAPHRESET();
-    RTRESET();
-    KEYCLEAR();
+void core_reset() {
+    graph_reset();
+    runtime_reset();
+    key_clear();
 }

@@ -4,8 +4,8 @@
 
 // Graphics closed (the back end is not called), no custom screen size,
 // pending GRAPHRESULT code GROK.
-void GRAPHRESET();
-// The next GETMEM succeeds again; no command line.
-void RTRESET();
-// All of the platform core at once: GRAPHRESET, RTRESET and an empty key queue.
-void CORERESET();
+void graph_reset();
+// The next get_mem succeeds again; no command line.
+void runtime_reset();
+// All of the platform core at once: graph_reset, runtime_reset and an empty key queue.
+void core_reset();

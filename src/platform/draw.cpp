@@ -10,13 +10,13 @@
 
 namespace {
 
-constexpr int GLYPHSIZE = 8;
+constexpr int kGlyphSize = 8;
 
 // One pixel, when it lies on the screen.
-inline void PLOT(std::int32_t x, std::int32_t y, std::uint8_t colour) {
-    if (static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(GRAPH.W) &&
-        static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(GRAPH.H)) {
-        GRAPH.PIX[static_cast<std::size_t>(y) * static_cast<std::size_t>(GRAPH.W) +
+inline void plot(std::int32_t x, std::int32_t y, std::uint8_t colour) {
+    if (static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(graph.w) &&
+        static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(graph.h)) {
+        graph.pix[static_cast<std::size_t>(y) * static_cast<std::size_t>(graph.w) +
                   static_cast<std::size_t>(x)] = colour;
     }
 }
@@ -24,17 +24,17 @@ inline void PLOT(std::int32_t x, std::int32_t y, std::uint8_t colour) {
 }  // namespace
 
 void CLEARDEVICE() {
-    std::fill(GRAPH.PIX.begin(), GRAPH.PIX.end(), std::uint8_t{0});
-    ++GRAPH.VERSION;
+    std::fill(graph.pix.begin(), graph.pix.end(), std::uint8_t{0});
+    ++graph.version;
 }
 
 void SETCOLOR(std::int16_t colour) {
-    GRAPH.COLOUR = COLOURINDEX(colour);
+    graph.colour = colour_index(colour);
 }
 
 void PUTPIXEL(std::int16_t x, std::int16_t y, std::int16_t colour) {
-    PLOT(x, y, COLOURINDEX(colour));
-    ++GRAPH.VERSION;
+    plot(x, y, colour_index(colour));
+    ++graph.version;
 }
 
 // Bresenham's line, traced from the end with the smaller coordinate along
@@ -44,9 +44,9 @@ void PUTPIXEL(std::int16_t x, std::int16_t y, std::int16_t colour) {
 // Pixels off the screen are passed over; the part of the line on the screen
 // is the same as on a screen large enough to hold all of it.
 void LINE(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-    ++GRAPH.VERSION;
+    ++graph.version;
     std::int32_t ax = x1, ay = y1, bx = x2, by = y2;
-    const std::int32_t w = GRAPH.W, h = GRAPH.H;
+    const std::int32_t w = graph.w, h = graph.h;
     if ((ax < 0 && bx < 0) || (ay < 0 && by < 0) || (ax >= w && bx >= w) || (ay >= h && by >= h)) {
         return;
     }
@@ -56,13 +56,13 @@ void LINE(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
         std::swap(ax, bx);
         std::swap(ay, by);
     }
-    const std::uint8_t colour = GRAPH.COLOUR;
+    const std::uint8_t colour = graph.colour;
     if (xmajor) {
         const std::int32_t sy = by >= ay ? 1 : -1;
         const std::int32_t last = std::min(bx, w - 1);  // beyond the right edge nothing shows
         std::int32_t err = 2 * dy - dx;
         for (std::int32_t x = ax, y = ay; x <= last; ++x) {
-            PLOT(x, y, colour);
+            plot(x, y, colour);
             if (err > 0) {
                 y += sy;
                 err -= 2 * dx;
@@ -74,7 +74,7 @@ void LINE(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
         const std::int32_t last = std::min(by, h - 1);  // below the bottom edge nothing shows
         std::int32_t err = 2 * dx - dy;
         for (std::int32_t y = ay, x = ax; y <= last; ++y) {
-            PLOT(x, y, colour);
+            plot(x, y, colour);
             if (err > 0) {
                 x += sx;
                 err -= 2 * dy;
@@ -87,23 +87,23 @@ void LINE(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
 // Each byte is one glyph of the 8 x 8 font, 8 pixels to the right of the
 // one before; only the set pixels of a glyph are drawn.
 void OUTTEXTXY(std::int16_t x, std::int16_t y, std::string_view text) {
-    ++GRAPH.VERSION;
-    const std::uint8_t colour = GRAPH.COLOUR;
+    ++graph.version;
+    const std::uint8_t colour = graph.colour;
     std::int32_t gx = x;
     for (const char ch : text) {
-        if (gx >= GRAPH.W) {
+        if (gx >= graph.w) {
             break;
         }
-        if (gx + GLYPHSIZE > 0) {
-            const std::uint8_t* rows = FONT8X8[static_cast<std::uint8_t>(ch)];
-            for (std::int32_t r = 0; r < GLYPHSIZE; ++r) {
-                for (std::int32_t c = 0; c < GLYPHSIZE; ++c) {
+        if (gx + kGlyphSize > 0) {
+            const std::uint8_t* rows = kFont8x8[static_cast<std::uint8_t>(ch)];
+            for (std::int32_t r = 0; r < kGlyphSize; ++r) {
+                for (std::int32_t c = 0; c < kGlyphSize; ++c) {
                     if (rows[r] & (0x80 >> c)) {
-                        PLOT(gx + c, y + r, colour);
+                        plot(gx + c, y + r, colour);
                     }
                 }
             }
         }
-        gx += GLYPHSIZE;
+        gx += kGlyphSize;
     }
 }

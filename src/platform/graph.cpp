@@ -14,15 +14,15 @@
 // Any other value ends the program with exit code 2 before graphics start.
 // INITGRAPH accepts each of these drivers with the modes listed, whatever
 // adapter is emulated; another driver number fails with GRNOTDETECTED and
-// another mode with GRINVALIDMODE. SCRCUSTOM makes DETECTGRAPH report a VGA
+// another mode with GRINVALIDMODE. screen_custom makes DETECTGRAPH report a VGA
 // whose screen has the custom size.
 //
 // Colours. The framebuffer keeps each colour index as it was drawn (the low
 // four bits of the colour). What an index shows depends on the adapter:
 //
-//   16-colour modes  index i shows colour-table entry MAP[i] (SETPALETTE),
+//   16-colour modes  index i shows colour-table entry map[i] (SETPALETTE),
 //                    whose colour SETRGBPALETTE sets; after INITGRAPH the
-//                    table holds the standard 16 PC colours and MAP[i] = i.
+//                    table holds the standard 16 PC colours and map[i] = i.
 //   CGAC0            the fixed colours of CGA palette 0: 0 is black, and a
 //                    non-zero index i shows colour 1 + (i - 1) mod 3, that
 //                    is green, red, brown, green, ...; so every index drawn
@@ -46,32 +46,32 @@
 #include "platform/runtime.h"
 #include "platform/screen.h"
 
-GRAPHTYP GRAPH;
+GraphState graph;
 
 namespace {
 
-struct MODETYP {
-    std::int16_t DRIVER, MODE;
-    int W, H;
-    std::int16_t MAXCOLOR;
-    COLOURSTYP COLOURS;
-    bool NONSQUARE;
+struct GraphMode {
+    std::int16_t driver, mode;
+    int w, h;
+    std::int16_t max_colour;
+    ColourModel colours;
+    bool nonsquare;
 };
 
-constexpr MODETYP MODES[] = {
-    {VGA, VGAHI, 640, 480, 15, COLOURSTYP::TABLE, false},
-    {EGA, EGAHI, 640, 350, 15, COLOURSTYP::TABLE, true},
-    {CGA, CGAC0, 320, 200, 3, COLOURSTYP::CGAC0, true},
-    {CGA, CGAHI, 640, 200, 1, COLOURSTYP::MONO, true},
-    {HERCMONO, HERCMONOHI, 720, 348, 1, COLOURSTYP::MONO, true},
+constexpr GraphMode kModes[] = {
+    {VGA, VGAHI, 640, 480, 15, ColourModel::Table, false},
+    {EGA, EGAHI, 640, 350, 15, ColourModel::Table, true},
+    {CGA, CGAC0, 320, 200, 3, ColourModel::CgaC0, true},
+    {CGA, CGAHI, 640, 200, 1, ColourModel::Mono, true},
+    {HERCMONO, HERCMONOHI, 720, 348, 1, ColourModel::Mono, true},
 };
 
-struct ADAPTERNAMETYP {
-    std::string_view NAME;
-    std::int16_t DRIVER, MODE;
+struct AdapterName {
+    std::string_view name;
+    std::int16_t driver, mode;
 };
 
-constexpr ADAPTERNAMETYP ADAPTERNAMES[] = {
+constexpr AdapterName kAdapterNames[] = {
     {"vga", VGA, VGAHI},
     {"ega", EGA, EGAHI},
     {"cga", CGA, CGAHI},
@@ -79,23 +79,23 @@ constexpr ADAPTERNAMETYP ADAPTERNAMES[] = {
 };
 
 // The standard 16 colours of the PC, 0 ... 63 components.
-constexpr RGBTYP PCCOLOURS[16] = {
+constexpr Rgb kPcColours[16] = {
     {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
     {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 };
 
-constexpr RGBTYP CGAC0COLOURS[4] = {{0, 0, 0}, {0, 42, 0}, {42, 0, 0}, {42, 21, 0}};
-constexpr RGBTYP BLACK = {0, 0, 0}, WHITE = {63, 63, 63};
+constexpr Rgb kCgaC0Colours[4] = {{0, 0, 0}, {0, 42, 0}, {42, 0, 0}, {42, 21, 0}};
+constexpr Rgb kBlack = {0, 0, 0}, kWhite = {63, 63, 63};
 
 // A custom screen can have at most 32768 pixels across and down, so that
 // GETMAXX and GETMAXY fit.
-constexpr int CUSTOMMAX = 32768;
+constexpr int kCustomMax = 32768;
 
-std::int16_t PENDING = GROK;
-int CUSTOMW = 0, CUSTOMH = 0;  // 0: no custom screen
+std::int16_t pending = GROK;
+int custom_w = 0, custom_h = 0;  // 0: no custom screen
 
-bool SAMENAME(std::string_view a, std::string_view b) {
+bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
     }
@@ -114,7 +114,7 @@ bool SAMENAME(std::string_view a, std::string_view b) {
 // The driver directory: empty, or an existing directory. We keep no driver
 // files, so an existing directory is all that is asked for; a path with a
 // NUL byte in it names no directory at all.
-bool DRIVERDIROK(const std::string& path) {
+bool driver_dir_ok(const std::string& path) {
     if (path.empty()) {
         return true;
     }
@@ -125,32 +125,32 @@ bool DRIVERDIROK(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-const MODETYP* FINDMODE(std::int16_t driver, std::int16_t mode) {
-    for (const MODETYP& m : MODES) {
-        if (m.DRIVER == driver && m.MODE == mode) {
+const GraphMode* find_mode(std::int16_t driver, std::int16_t mode) {
+    for (const GraphMode& m : kModes) {
+        if (m.driver == driver && m.mode == mode) {
             return &m;
         }
     }
     return nullptr;
 }
 
-bool KNOWNDRIVER(std::int16_t driver) {
-    for (const MODETYP& m : MODES) {
-        if (m.DRIVER == driver) {
+bool known_driver(std::int16_t driver) {
+    for (const GraphMode& m : kModes) {
+        if (m.driver == driver) {
             return true;
         }
     }
     return false;
 }
 
-void CHANGED() {
-    ++GRAPH.VERSION;
+void changed() {
+    ++graph.version;
 }
 
 }  // namespace
 
 void DETECTGRAPH(std::int16_t& driver, std::int16_t& mode) {
-    if (CUSTOMW > 0) {
+    if (custom_w > 0) {
         driver = VGA;
         mode = VGAHI;
         return;
@@ -162,175 +162,175 @@ void DETECTGRAPH(std::int16_t& driver, std::int16_t& mode) {
         mode = VGAHI;
         return;
     }
-    for (const ADAPTERNAMETYP& a : ADAPTERNAMES) {
-        if (SAMENAME(name, a.NAME)) {
-            driver = a.DRIVER;
-            mode = a.MODE;
+    for (const AdapterName& a : kAdapterNames) {
+        if (same_name(name, a.name)) {
+            driver = a.driver;
+            mode = a.mode;
             return;
         }
     }
     std::fprintf(stderr, "cubic3d: CUBIC3D_ADAPTER must be vga, ega, cga or herc\n");
-    HALT(2);
+    halt(2);
 }
 
 void INITGRAPH(std::int16_t& driver, std::int16_t& mode, const std::string& path) {
-    if (GRAPH.OPEN) {
+    if (graph.open) {
         CLOSEGRAPH();
     }
-    if (!KNOWNDRIVER(driver)) {
-        PENDING = GRNOTDETECTED;
+    if (!known_driver(driver)) {
+        pending = GRNOTDETECTED;
         return;
     }
-    if (!DRIVERDIROK(path)) {
-        PENDING = GRFILENOTFOUND;
+    if (!driver_dir_ok(path)) {
+        pending = GRFILENOTFOUND;
         return;
     }
-    const MODETYP* m = FINDMODE(driver, mode);
+    const GraphMode* m = find_mode(driver, mode);
     if (m == nullptr) {
-        PENDING = GRINVALIDMODE;
+        pending = GRINVALIDMODE;
         return;
     }
-    MODETYP use = *m;
-    if (CUSTOMW > 0 && driver == VGA && mode == VGAHI) {
-        if (CUSTOMW > CUSTOMMAX || CUSTOMH > CUSTOMMAX) {
-            PENDING = GRINVALIDMODE;
+    GraphMode use = *m;
+    if (custom_w > 0 && driver == VGA && mode == VGAHI) {
+        if (custom_w > kCustomMax || custom_h > kCustomMax) {
+            pending = GRINVALIDMODE;
             return;
         }
-        use.W = CUSTOMW;
-        use.H = CUSTOMH;
-        use.NONSQUARE = false;
+        use.w = custom_w;
+        use.h = custom_h;
+        use.nonsquare = false;
     }
     std::vector<std::uint8_t> pix;
     try {
-        pix.assign(static_cast<std::size_t>(use.W) * static_cast<std::size_t>(use.H), 0);
+        pix.assign(static_cast<std::size_t>(use.w) * static_cast<std::size_t>(use.h), 0);
     } catch (const std::bad_alloc&) {
-        PENDING = GRNOLOADMEM;
+        pending = GRNOLOADMEM;
         return;
     }
-    const std::int16_t opened = I_OPEN(use.W, use.H, use.NONSQUARE);
+    const std::int16_t opened = backend_open(use.w, use.h, use.nonsquare);
     if (opened != GROK) {
-        PENDING = opened;
+        pending = opened;
         return;
     }
-    GRAPH.OPEN = true;
-    GRAPH.W = use.W;
-    GRAPH.H = use.H;
-    GRAPH.PIX = std::move(pix);
-    GRAPH.MAXCOLOR = use.MAXCOLOR;
-    GRAPH.COLOUR = COLOURINDEX(use.MAXCOLOR);
-    GRAPH.COLOURS = use.COLOURS;
-    GRAPH.NONSQUARE = use.NONSQUARE;
+    graph.open = true;
+    graph.w = use.w;
+    graph.h = use.h;
+    graph.pix = std::move(pix);
+    graph.max_colour = use.max_colour;
+    graph.colour = colour_index(use.max_colour);
+    graph.colours = use.colours;
+    graph.nonsquare = use.nonsquare;
     for (int i = 0; i < 16; ++i) {
-        GRAPH.MAP[i] = static_cast<std::uint8_t>(i);
-        GRAPH.TABLE[i] = PCCOLOURS[i];
+        graph.map[i] = static_cast<std::uint8_t>(i);
+        graph.table[i] = kPcColours[i];
     }
-    CHANGED();
-    PENDING = GROK;
+    changed();
+    pending = GROK;
 }
 
 std::int16_t GRAPHRESULT() {
-    const std::int16_t code = PENDING;
-    PENDING = GROK;
+    const std::int16_t code = pending;
+    pending = GROK;
     return code;
 }
 
 // Every CLOSEGRAPH reaches the back end, also with graphics closed already,
 // so that a headless run counts each call the program makes.
 void CLOSEGRAPH() {
-    I_CLOSE();
-    if (GRAPH.OPEN) {
-        GRAPH.OPEN = false;
-        GRAPH.W = 0;
-        GRAPH.H = 0;
-        GRAPH.PIX = {};
-        CHANGED();
+    backend_close();
+    if (graph.open) {
+        graph.open = false;
+        graph.w = 0;
+        graph.h = 0;
+        graph.pix = {};
+        changed();
     }
 }
 
 std::int16_t GETMAXX() {
-    return static_cast<std::int16_t>(GRAPH.W - 1);
+    return static_cast<std::int16_t>(graph.w - 1);
 }
 std::int16_t GETMAXY() {
-    return static_cast<std::int16_t>(GRAPH.H - 1);
+    return static_cast<std::int16_t>(graph.h - 1);
 }
-std::int16_t GETMAXCOLOR() {
-    return GRAPH.MAXCOLOR;
+std::int16_t get_max_colour() {
+    return graph.max_colour;
 }
 
 void SETPALETTE(std::int16_t index, std::int16_t entry) {
-    if (GRAPH.COLOURS != COLOURSTYP::TABLE || index < 0 || index > GRAPH.MAXCOLOR || entry < 0 ||
+    if (graph.colours != ColourModel::Table || index < 0 || index > graph.max_colour || entry < 0 ||
         entry > 15) {
         return;
     }
-    GRAPH.MAP[index] = static_cast<std::uint8_t>(entry);
-    CHANGED();
+    graph.map[index] = static_cast<std::uint8_t>(entry);
+    changed();
 }
 
 // Components keep their low six bits, as the colour registers do.
 void SETRGBPALETTE(std::int16_t entry, std::int16_t r, std::int16_t g, std::int16_t b) {
-    if (GRAPH.COLOURS != COLOURSTYP::TABLE || entry < 0 || entry > 15) {
+    if (graph.colours != ColourModel::Table || entry < 0 || entry > 15) {
         return;
     }
-    GRAPH.TABLE[entry] = {static_cast<std::uint8_t>(r & 63), static_cast<std::uint8_t>(g & 63),
+    graph.table[entry] = {static_cast<std::uint8_t>(r & 63), static_cast<std::uint8_t>(g & 63),
                           static_cast<std::uint8_t>(b & 63)};
-    CHANGED();
+    changed();
 }
 
-int SCRWIDTH() {
-    return GRAPH.W;
+int screen_width() {
+    return graph.w;
 }
-int SCRHEIGHT() {
-    return GRAPH.H;
+int screen_height() {
+    return graph.h;
 }
-const std::uint8_t* SCRPIXELS() {
-    return GRAPH.PIX.data();
+const std::uint8_t* screen_pixels() {
+    return graph.pix.data();
 }
 
-std::uint8_t SCRPIXEL(int x, int y) {
-    if (x < 0 || y < 0 || x >= GRAPH.W || y >= GRAPH.H) {
+std::uint8_t screen_pixel(int x, int y) {
+    if (x < 0 || y < 0 || x >= graph.w || y >= graph.h) {
         return 0;
     }
-    return GRAPH.PIX[static_cast<std::size_t>(y) * static_cast<std::size_t>(GRAPH.W) +
+    return graph.pix[static_cast<std::size_t>(y) * static_cast<std::size_t>(graph.w) +
                      static_cast<std::size_t>(x)];
 }
 
-RGBTYP SCRCOLOUR(int index) {
+Rgb screen_colour(int index) {
     if (index < 0 || index > 15) {
-        return BLACK;
+        return kBlack;
     }
-    switch (GRAPH.COLOURS) {
-        case COLOURSTYP::TABLE:
-            return GRAPH.TABLE[GRAPH.MAP[index]];
-        case COLOURSTYP::CGAC0:
-            return index == 0 ? BLACK : CGAC0COLOURS[1 + (index - 1) % 3];
-        case COLOURSTYP::MONO:
-            return index == 0 ? BLACK : WHITE;
+    switch (graph.colours) {
+        case ColourModel::Table:
+            return graph.table[graph.map[index]];
+        case ColourModel::CgaC0:
+            return index == 0 ? kBlack : kCgaC0Colours[1 + (index - 1) % 3];
+        case ColourModel::Mono:
+            return index == 0 ? kBlack : kWhite;
     }
-    return BLACK;
+    return kBlack;
 }
 
-std::uint64_t SCRVERSION() {
-    return GRAPH.VERSION;
+std::uint64_t screen_version() {
+    return graph.version;
 }
-bool SCRNONSQUARE() {
-    return GRAPH.NONSQUARE;
+bool screen_nonsquare() {
+    return graph.nonsquare;
 }
 
-void SCRCUSTOM(int w, int h) {
+void screen_custom(int w, int h) {
     if (w > 0 && h > 0) {
-        CUSTOMW = w;
-        CUSTOMH = h;
+        custom_w = w;
+        custom_h = h;
     } else {
-        CUSTOMW = 0;
-        CUSTOMH = 0;
+        custom_w = 0;
+        custom_h = 0;
     }
 }
 
-void GRAPHRESET() {
-    const std::uint64_t version = GRAPH.VERSION;
-    GRAPH = GRAPHTYP{};
-    GRAPH.VERSION = version + 1;
-    PENDING = GROK;
-    CUSTOMW = 0;
-    CUSTOMH = 0;
+void graph_reset() {
+    const std::uint64_t version = graph.version;
+    graph = GraphState{};
+    graph.version = version + 1;
+    pending = GROK;
+    custom_w = 0;
+    custom_h = 0;
 }

@@ -37,7 +37,7 @@ void CLEARDEVICE();
 std::int16_t GETMAXX();
 std::int16_t GETMAXY();
 // Highest colour number of the mode (15, 3 or 1).
-std::int16_t GETMAXCOLOR();
+std::int16_t get_max_colour();
 
 // Colour index -> colour-table entry; indices the mode lacks are ignored.
 void SETPALETTE(std::int16_t index, std::int16_t entry);

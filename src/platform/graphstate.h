@@ -9,29 +9,29 @@
 #include "platform/screen.h"
 
 // How an adapter turns colour indices into colours.
-enum class COLOURSTYP {
-    TABLE,  // 16 indices, each showing an entry of a settable 16-entry colour table
-    CGAC0,  // the fixed colours of CGA palette 0: black, green, red, brown
-    MONO,   // black and white
+enum class ColourModel {
+    Table,  // 16 indices, each showing an entry of a settable 16-entry colour table
+    CgaC0,  // the fixed colours of CGA palette 0: black, green, red, brown
+    Mono,   // black and white
 };
 
-struct GRAPHTYP {
-    bool OPEN = false;
-    int W = 0, H = 0;
-    std::vector<std::uint8_t> PIX;  // W * H colour indices 0 ... 15, row-major
-    std::int16_t MAXCOLOR = 15;
-    std::uint8_t COLOUR = 15;  // drawing colour of LINE and OUTTEXTXY
-    COLOURSTYP COLOURS = COLOURSTYP::TABLE;
-    bool NONSQUARE = false;
-    std::uint8_t MAP[16] = {};  // colour index -> colour-table entry
-    RGBTYP TABLE[16] = {};      // colour table, 0 ... 63 components
+struct GraphState {
+    bool open = false;
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> pix;  // W * H colour indices 0 ... 15, row-major
+    std::int16_t max_colour = 15;
+    std::uint8_t colour = 15;  // drawing colour of LINE and OUTTEXTXY
+    ColourModel colours = ColourModel::Table;
+    bool nonsquare = false;
+    std::uint8_t map[16] = {};  // colour index -> colour-table entry
+    Rgb table[16] = {};         // colour table, 0 ... 63 components
     // Plain counter, not atomic: the graphics core is used from one thread.
-    std::uint64_t VERSION = 0;
+    std::uint64_t version = 0;
 };
 
-extern GRAPHTYP GRAPH;
+extern GraphState graph;
 
 // Colours are indices 0 ... 15: the low four bits of what the program gives.
-constexpr std::uint8_t COLOURINDEX(std::int32_t colour) {
+constexpr std::uint8_t colour_index(std::int32_t colour) {
     return static_cast<std::uint8_t>(colour & 15);
 }

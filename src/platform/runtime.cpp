@@ -10,51 +10,51 @@
 
 namespace {
 
-constexpr int HEAPOVERFLOW = 203;
+constexpr int kHeapOverflow = 203;
 
-std::vector<std::string> ARGS;
-bool FAILNEXT = false;
+std::vector<std::string> args;
+bool fail_next = false;
 
 }  // namespace
 
-void RTARGS(int argc, char** argv) {
-    ARGS.assign(argv, argv + argc);
+void runtime_args(int argc, char** argv) {
+    args.assign(argv, argv + argc);
 }
 
-// PARAMSTR(0) is the program's own name, as the command line gives it.
-std::string PARAMSTR(int n) {
-    if (n < 0 || static_cast<std::size_t>(n) >= ARGS.size()) {
+// param_str(0) is the program's own name, as the command line gives it.
+std::string param_str(int n) {
+    if (n < 0 || static_cast<std::size_t>(n) >= args.size()) {
         return {};
     }
-    return ARGS[static_cast<std::size_t>(n)];
+    return args[static_cast<std::size_t>(n)];
 }
 
-void* GETMEM(std::size_t size, std::string_view what) {
+void* get_mem(std::size_t size, std::string_view what) {
     void* p = nullptr;
-    if (!FAILNEXT) {
+    if (!fail_next) {
         p = std::malloc(size > 0 ? size : 1);
     }
-    FAILNEXT = false;
+    fail_next = false;
     if (p == nullptr) {
         std::fprintf(stderr, "cubic3d: out of memory (%zu bytes for %.*s)\n", size,
                      static_cast<int>(what.size()), what.data());
-        HALT(HEAPOVERFLOW);
+        halt(kHeapOverflow);
     }
     return p;
 }
 
-void FREEMEM(void* p) {
+void free_mem(void* p) {
     std::free(p);
 }
-void RTFAILNEXTALLOC() {
-    FAILNEXT = true;
+void runtime_fail_next_alloc() {
+    fail_next = true;
 }
-void RTRESET() {
-    FAILNEXT = false;
-    ARGS.clear();
+void runtime_reset() {
+    fail_next = false;
+    args.clear();
 }
 
-void HALT(int code) {
+void halt(int code) {
     std::fflush(stdout);
-    I_HALT(code);
+    backend_halt(code);
 }

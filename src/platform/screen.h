@@ -5,29 +5,29 @@
 
 #include <cstdint>
 
-struct RGBTYP {
-    std::uint8_t R, G, B;  // 0 ... 63 each, as the colour table holds them
+struct Rgb {
+    std::uint8_t r, g, b;  // 0 ... 63 each, as the colour table holds them
 };
 
 // Framebuffer size in pixels.
-int SCRWIDTH();
-int SCRHEIGHT();
-// Row-major colour indices, SCRWIDTH() * SCRHEIGHT() bytes.
-const std::uint8_t* SCRPIXELS();
+int screen_width();
+int screen_height();
+// Row-major colour indices, screen_width() * screen_height() bytes.
+const std::uint8_t* screen_pixels();
 // The colour index at (x, y) (0 outside the screen).
-std::uint8_t SCRPIXEL(int x, int y);
+std::uint8_t screen_pixel(int x, int y);
 // The colour that colour index i shows on this adapter (0 ... 63 components).
 // Modes with fewer than 16 colours keep every non-zero index visible.
-RGBTYP SCRCOLOUR(int index);
+Rgb screen_colour(int index);
 // Grows at every drawing operation and every change of colours (by one per
 // call, whether or not a pixel changed); back ends present when it moved. A
 // plain counter: the graphics core is used from one thread only.
-std::uint64_t SCRVERSION();
+std::uint64_t screen_version();
 // True when the mode's pixels are not square (shown at 4:3).
-bool SCRNONSQUARE();
+bool screen_nonsquare();
 
 // Adapter emulation: a custom screen of w x h pixels with 16 colours, used by
 // the render tool before DETECTGRAPH (VGA is reported with this size, and
 // INITGRAPH(VGA, VGAHI) opens it; above 32768 pixels either way it fails with
 // GRINVALIDMODE). A size of 0 or below returns to the emulated adapter.
-void SCRCUSTOM(int w, int h);
+void screen_custom(int w, int h);

@@ -18,45 +18,45 @@ char SIGNOF(std::int16_t dir) {
 }
 
 // One family of eleven parallel grid lines: both ends are fixed points of
-// the grid except the coordinate RUN, which is the running i.
-struct FAMILYTYP {
-    std::int16_t FROM[3];
-    std::int16_t TO[3];
-    int RUN;  // 0 = x, 1 = y, 2 = z
+// the grid except the coordinate running_axis, which is the running i.
+struct GridFamily {
+    std::int16_t from[3];
+    std::int16_t to[3];
+    int running_axis;  // 0 = x, 1 = y, 2 = z
 };
 
 // The six families in drawing order: the floor along x and along y, the wall
 // x = 0 along z and along y, the wall y = 10 along z and along x.
-constexpr FAMILYTYP FAMILIES[6] = {
+constexpr GridFamily kFamilies[6] = {
     {{0, 0, 0}, {10, 0, 0}, 1}, {{0, 0, 0}, {0, 10, 0}, 0},   {{0, 0, 0}, {0, 0, 10}, 1},
     {{0, 0, 0}, {0, 10, 0}, 2}, {{0, 10, 0}, {0, 10, 10}, 0}, {{0, 10, 0}, {10, 10, 0}, 2},
 };
 
 // Draw family f with i from 10 down to 0, so the line for i = 0 comes last;
 // the result is the view position of its end point, where the label goes.
-VPOSTYP FAMILYDRAW(const LAYOUTTYP& L, const FAMILYTYP& f) {
-    VPOSTYP end{0, 0};
+ViewPos family_draw(const Layout& l, const GridFamily& f) {
+    ViewPos end{0, 0};
     for (std::int16_t i = 10; i >= 0; --i) {
-        std::int16_t from[3] = {f.FROM[0], f.FROM[1], f.FROM[2]};
-        std::int16_t to[3] = {f.TO[0], f.TO[1], f.TO[2]};
-        from[f.RUN] = i;
-        to[f.RUN] = i;
-        end = AXISLINE(L, from[0], from[1], from[2], to[0], to[1], to[2]);
+        std::int16_t from[3] = {f.from[0], f.from[1], f.from[2]};
+        std::int16_t to[3] = {f.to[0], f.to[1], f.to[2]};
+        from[f.running_axis] = i;
+        to[f.running_axis] = i;
+        end = AXISLINE(l, from[0], from[1], from[2], to[0], to[1], to[2]);
     }
     return end;
 }
 
 // The label of an axis, its sign then its letter, dx pixels left of and a
 // text row above the end point of its family's last line.
-void AXISLABEL(const LAYOUTTYP& L, VPOSTYP end, std::int32_t dx, std::int16_t dir, char letter) {
+void axis_label(const Layout& l, ViewPos end, std::int32_t dx, std::int16_t dir, char letter) {
     const std::string text{SIGNOF(dir), letter};
-    OUTTEXTXY(NARROW16(end.VX - dx + L.VX0), NARROW16(end.VY - 8 + L.VY0), text);
+    OUTTEXTXY(narrow16(end.VX - dx + l.VX0), narrow16(end.VY - 8 + l.VY0), text);
 }
 
 // Clear the rows first ... last of screen column x.
-void CLEARRUN(std::int16_t x, std::int32_t first, std::int32_t last) {
+void clear_run(std::int16_t x, std::int32_t first, std::int32_t last) {
     for (std::int32_t y = first; y <= last; ++y) {
-        PUTPIXEL(x, NARROW16(y), 0);
+        PUTPIXEL(x, narrow16(y), 0);
     }
 }
 
@@ -69,37 +69,37 @@ void CLEARRUN(std::int16_t x, std::int32_t first, std::int32_t last) {
 std::int16_t AXISPOS(std::int16_t a, std::int16_t PLEN) {
     const std::int32_t n = (static_cast<std::int32_t>(PLEN) + 1) * a;
     const std::int32_t q = n >= 0 ? (n + 5) / 10 : -((-n + 5) / 10);
-    return NARROW16(q - 1);
+    return narrow16(q - 1);
 }
 
-VPOSTYP AXISLINE(const LAYOUTTYP& L, std::int16_t x1, std::int16_t y1, std::int16_t z1,
+ViewPos AXISLINE(const Layout& l, std::int16_t x1, std::int16_t y1, std::int16_t z1,
                  std::int16_t x2, std::int16_t y2, std::int16_t z2) {
-    const VPOSTYP start = VCOORD(AXISPOS(x1, L.PLEN), AXISPOS(y1, L.PLEN), AXISPOS(z1, L.PLEN));
-    const VPOSTYP end = VCOORD(AXISPOS(x2, L.PLEN), AXISPOS(y2, L.PLEN), AXISPOS(z2, L.PLEN));
+    const ViewPos start = VCOORD(AXISPOS(x1, l.PLEN), AXISPOS(y1, l.PLEN), AXISPOS(z1, l.PLEN));
+    const ViewPos end = VCOORD(AXISPOS(x2, l.PLEN), AXISPOS(y2, l.PLEN), AXISPOS(z2, l.PLEN));
     SETCOLOR(COLAXIS);
-    LINE(NARROW16(start.VX + L.VX0), NARROW16(start.VY + L.VY0), NARROW16(end.VX + L.VX0),
-         NARROW16(end.VY + L.VY0));
+    LINE(narrow16(start.VX + l.VX0), narrow16(start.VY + l.VY0), narrow16(end.VX + l.VX0),
+         narrow16(end.VY + l.VY0));
     return end;
 }
 
 void AXISDRAW() {
-    const LAYOUTTYP L = ONCE.LAYOUT;
-    const PARAMTYP& P = PIC.P;
-    AXISLABEL(L, FAMILYDRAW(L, FAMILIES[0]), 40, P.XDIR, 'x');
-    AXISLABEL(L, FAMILYDRAW(L, FAMILIES[1]), 20, P.YDIR, 'y');
-    AXISLABEL(L, FAMILYDRAW(L, FAMILIES[2]), 20, P.ZDIR, 'z');
-    FAMILYDRAW(L, FAMILIES[3]);
+    const Layout l = once_state.layout;
+    const PictureParams& p = picture_state.params;
+    axis_label(l, family_draw(l, kFamilies[0]), 40, p.XDIR, 'x');
+    axis_label(l, family_draw(l, kFamilies[1]), 20, p.YDIR, 'y');
+    axis_label(l, family_draw(l, kFamilies[2]), 20, p.ZDIR, 'z');
+    family_draw(l, kFamilies[3]);
     // The view origin is the sample (0, 0, 0), just inside the grid corner.
-    OUTTEXTXY(NARROW16(L.VX0 - 15), L.VY0, "0");
-    FAMILYDRAW(L, FAMILIES[4]);
-    FAMILYDRAW(L, FAMILIES[5]);
+    OUTTEXTXY(narrow16(l.VX0 - 15), l.VY0, "0");
+    family_draw(l, kFamilies[4]);
+    family_draw(l, kFamilies[5]);
 }
 
 // The bounds are strict on purpose: column VX = 0, where the samples with
 // PX = PY = 0 fall, is cleared even where a point was plotted, and so is row
 // VY = 128, which no point reaches.
-bool AXISKEEP(const AHIDETYP& AHIDE, std::int32_t VX, std::int32_t VY) {
-    return VX > 0 && VX < 512 && VY > -384 && VY < 128 && HIDDEN(AHIDE, NARROW16(VX), NARROW16(VY));
+bool axis_keep(const AHIDETYP& AHIDE, std::int32_t VX, std::int32_t VY) {
+    return VX > 0 && VX < 512 && VY > -384 && VY < 128 && HIDDEN(AHIDE, narrow16(VX), narrow16(VY));
 }
 
 // Column by column from the left, each column from the top. Only the coverage
@@ -107,26 +107,26 @@ bool AXISKEEP(const AHIDETYP& AHIDE, std::int32_t VX, std::int32_t VY) {
 // map and the rows above and below it are cleared as whole runs; only the
 // band in between asks the map.
 void AXISERASE() {
-    const LAYOUTTYP L = ONCE.LAYOUT;
-    const AHIDETYP& AHIDE = PIC.AHIDE;
+    const Layout l = once_state.layout;
+    const AHIDETYP& AHIDE = picture_state.AHIDE;
     const std::int32_t maxx = GETMAXX();
     const std::int32_t maxy = GETMAXY();
     // Screen rows of the view rows -383 ... 127, within the screen.
-    const std::int32_t top = std::max<std::int32_t>(0, -383 + L.VY0);
-    const std::int32_t bottom = std::min<std::int32_t>(maxy, 127 + L.VY0);
+    const std::int32_t top = std::max<std::int32_t>(0, -383 + l.VY0);
+    const std::int32_t bottom = std::min<std::int32_t>(maxy, 127 + l.VY0);
     for (std::int32_t x = 0; x <= maxx; ++x) {
-        const std::int16_t sx = NARROW16(x);
-        const std::int32_t VX = x - L.VX0;
+        const std::int16_t sx = narrow16(x);
+        const std::int32_t VX = x - l.VX0;
         if (VX <= 0 || VX >= 512 || top > bottom) {
-            CLEARRUN(sx, 0, maxy);
+            clear_run(sx, 0, maxy);
             continue;
         }
-        CLEARRUN(sx, 0, top - 1);
+        clear_run(sx, 0, top - 1);
         for (std::int32_t y = top; y <= bottom; ++y) {
-            if (!AXISKEEP(AHIDE, VX, y - L.VY0)) {
-                PUTPIXEL(sx, NARROW16(y), 0);
+            if (!axis_keep(AHIDE, VX, y - l.VY0)) {
+                PUTPIXEL(sx, narrow16(y), 0);
             }
         }
-        CLEARRUN(sx, bottom + 1, maxy);
+        clear_run(sx, bottom + 1, maxy);
     }
 }

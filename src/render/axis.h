@@ -18,7 +18,7 @@ std::int16_t AXISPOS(std::int16_t a, std::int16_t PLEN);
 
 // Draw one grid line in COLAXIS from grid point (x1, y1, z1) to (x2, y2, z2)
 // for the screen layout L; the result is the view position of the end point.
-VPOSTYP AXISLINE(const LAYOUTTYP& L, std::int16_t x1, std::int16_t y1, std::int16_t z1,
+ViewPos AXISLINE(const Layout& l, std::int16_t x1, std::int16_t y1, std::int16_t z1,
                  std::int16_t x2, std::int16_t y2, std::int16_t z2);
 
 // Draw the axis grid with its labels for the current picture.
@@ -26,7 +26,7 @@ void AXISDRAW();
 
 // Whether view position (VX, VY) keeps its pixel in the erase: it lies inside
 // the strict bounds 0 < VX < 512, -384 < VY < 128 and AHIDE marks it.
-bool AXISKEEP(const AHIDETYP& AHIDE, std::int32_t VX, std::int32_t VY);
+bool axis_keep(const AHIDETYP& AHIDE, std::int32_t VX, std::int32_t VY);
 
 // Set every pixel that shows no plotted point to colour 0.
 void AXISERASE();

@@ -17,86 +17,86 @@ namespace {
 
 // The coverage a row of the per-slice sweep reads: the map as it was before
 // the slice (AHIDE, which the rows leave alone) and the snapshot.
-struct MAPCOVTYP {
+struct MapCoverage {
     const AHIDETYP& AHIDE;
-    const AHIDETYP& SNAP;
-    // HID of a row: which of its samples lie on covered positions.
-    void ROW(std::int16_t PLEN, std::int16_t PY, std::int16_t PZ, std::uint8_t* HID) const {
-        ROWHIDDENBY([&](int ofs) { return unsigned{AHIDE.B[ofs]}; }, PLEN, PY, PZ, HID);
+    const AHIDETYP& snap;
+    // hid of a row: which of its samples lie on covered positions.
+    void row(std::int16_t PLEN, std::int16_t PY, std::int16_t PZ, std::uint8_t* hid) const {
+        row_hidden_by([&](int ofs) { return unsigned{AHIDE.b[ofs]}; }, PLEN, PY, PZ, hid);
     }
     // The exposure probes above a sample.
-    bool NOW(std::int16_t VX, std::int16_t VY) const { return HIDDEN(AHIDE, VX, VY); }
+    bool now(std::int16_t VX, std::int16_t VY) const { return HIDDEN(AHIDE, VX, VY); }
     // The edge probe, in the snapshot.
-    bool OLD(std::int16_t VX, std::int16_t VY) const { return HIDDENOLD(&SNAP, VX, VY); }
+    bool old(std::int16_t VX, std::int16_t VY) const { return HIDDENOLD(&snap, VX, VY); }
 };
 
 // The threads' parts and the summary of the slice's last row, kept from
 // slice to slice.
-struct FASTSLICEBUFTYP {
-    std::vector<FASTPARTTYP> PARTS;
-    FASTROWTYP LAST;
+struct FastSliceBuffer {
+    std::vector<FastPart> parts;
+    FastRow last;
 };
-FASTSLICEBUFTYP& BUF() {
-    static FASTSLICEBUFTYP buf;
+FastSliceBuffer& buf() {
+    static FastSliceBuffer buf;
     return buf;
 }
 
 }  // namespace
 
-SWEEPSTATSTYP FASTSLICEON(int THREADS, const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE,
-                          const AHIDETYP& SNAP) {
-    const std::int16_t PLEN = IN.LAYOUT.PLEN;
-    SWEEPSTATSTYP ST;
-    ST.samples = static_cast<std::uint64_t>(PLEN) * static_cast<std::uint64_t>(PLEN);
+SweepStats fast_slice_on(int threads, const SliceIn& in, SweepState& s, AHIDETYP& AHIDE,
+                         const AHIDETYP& snap) {
+    const std::int16_t PLEN = in.layout.PLEN;
+    SweepStats st;
+    st.samples = static_cast<std::uint64_t>(PLEN) * static_cast<std::uint64_t>(PLEN);
     if (PLEN <= 0) {
-        return ST;
+        return st;
     }
-    THREADS = std::max(1, THREADS);
-    FASTSLICEBUFTYP& B = BUF();
-    if (B.PARTS.size() < static_cast<std::size_t>(THREADS)) {
-        B.PARTS.resize(static_cast<std::size_t>(THREADS));
+    threads = std::max(1, threads);
+    FastSliceBuffer& b = buf();
+    if (b.parts.size() < static_cast<std::size_t>(threads)) {
+        b.parts.resize(static_cast<std::size_t>(threads));
     }
-    for (int w = 0; w < THREADS; ++w) {
-        FASTPARTTYP& P = B.PARTS[static_cast<std::size_t>(w)];
-        P.PLOTS.clear();
-        P.ST = SWEEPSTATSTYP{};
-        P.LASTPLOTROW = -1;
+    for (int w = 0; w < threads; ++w) {
+        FastPart& p = b.parts[static_cast<std::size_t>(w)];
+        p.plots.clear();
+        p.st = SweepStats{};
+        p.last_plot_row = -1;
     }
-    const bool PLANE1 = S.PLANE1;
-    const MAPCOVTYP MAPCOV{AHIDE, SNAP};
-    POOLRUN(THREADS, PLEN, [&](int PY, int w) {
-        FASTPLOTTYP PLOTS[PMAX];
-        FASTROWTYP R;
-        FASTROW(IN, PLANE1, MAPCOV, static_cast<std::int16_t>(PY), R, PLOTS);
-        FASTPARTTYP& P = B.PARTS[static_cast<std::size_t>(w)];
-        P.PLOTS.insert(P.PLOTS.end(), PLOTS, PLOTS + R.NPLOTS);
-        P.ST += R.ST;
-        if (R.COLSET && PY > P.LASTPLOTROW) {
-            P.LASTPLOTROW = PY;
-            P.COLNEW = R.COLNEW;
+    const bool PLANE1 = s.PLANE1;
+    const MapCoverage map_cov{AHIDE, snap};
+    pool_run(threads, PLEN, [&](int PY, int w) {
+        FastPlot plots[PMAX];
+        FastRow r;
+        fast_row(in, PLANE1, map_cov, static_cast<std::int16_t>(PY), r, plots);
+        FastPart& p = b.parts[static_cast<std::size_t>(w)];
+        p.plots.insert(p.plots.end(), plots, plots + r.n_plots);
+        p.st += r.st;
+        if (r.col_set && PY > p.last_plot_row) {
+            p.last_plot_row = PY;
+            p.COLNEW = r.COLNEW;
         }
         if (PY == PLEN - 1) {
-            B.LAST = R;
+            b.last = r;
         }
     });
 
     // The threads' parts in any order; COLNEW is that of the last row that
     // plotted anything, or kept.
-    std::int16_t COLNEW = S.COLNEW;
-    int LASTPLOTROW = -1;
-    for (int w = 0; w < THREADS; ++w) {
-        const FASTPARTTYP& P = B.PARTS[static_cast<std::size_t>(w)];
-        PLOTPART(P, IN.LAYOUT, AHIDE);
-        ST += P.ST;
-        if (P.LASTPLOTROW > LASTPLOTROW) {
-            LASTPLOTROW = P.LASTPLOTROW;
-            COLNEW = P.COLNEW;
+    std::int16_t COLNEW = s.COLNEW;
+    int last_plot_row = -1;
+    for (int w = 0; w < threads; ++w) {
+        const FastPart& p = b.parts[static_cast<std::size_t>(w)];
+        plot_part(p, in.layout, AHIDE);
+        st += p.st;
+        if (p.last_plot_row > last_plot_row) {
+            last_plot_row = p.last_plot_row;
+            COLNEW = p.COLNEW;
         }
     }
-    SLICEREGS(B.LAST, COLNEW, S);
-    return ST;
+    slice_registers(b.last, COLNEW, s);
+    return st;
 }
 
-SWEEPSTATSTYP FASTSLICE(const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE, const AHIDETYP& SNAP) {
-    return FASTSLICEON(POOLTHREADS(ONCE.THREADS), IN, S, AHIDE, SNAP);
+SweepStats fast_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const AHIDETYP& snap) {
+    return fast_slice_on(pool_threads(once_state.threads), in, s, AHIDE, snap);
 }

@@ -1,6 +1,6 @@
-// The fast slice: draws a slice exactly as REFSLICE does (the same pixels,
+// The fast slice: draws a slice exactly as reference_slice does (the same pixels,
 // the same coverage bits, the same counts and the same registers left in
-// SWEEP), with its rows on every core and the orbit tests in SIMD lanes.
+// sweep_state), with its rows on every core and the orbit tests in SIMD lanes.
 //
 // Why the rows of a slice can run side by side: every question the sweep
 // asks of the coverage while it draws a slice has the same answer before the
@@ -22,28 +22,28 @@
 #include "common/state.h"
 #include "render/sweep_slice.h"
 
-// A SLICEFN for PICTUREBY, on POOLTHREADS(ONCE.THREADS) threads.
-SWEEPSTATSTYP FASTSLICE(const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE, const AHIDETYP& SNAP);
+// A SliceFn for picture_by, on pool_threads(once_state.threads) threads.
+SweepStats fast_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const AHIDETYP& snap);
 
-// FASTSLICE on THREADS threads (1: the calling thread alone).
-SWEEPSTATSTYP FASTSLICEON(int THREADS, const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE,
-                          const AHIDETYP& SNAP);
+// fast_slice on threads threads (1: the calling thread alone).
+SweepStats fast_slice_on(int threads, const SliceIn& in, SweepState& s, AHIDETYP& AHIDE,
+                         const AHIDETYP& snap);
 
 // One slice of the whole sweep, top down: whether the pattern draws it, what
-// the slice is given when it is drawn (IN; its LAYOUT also for a skipped
+// the slice is given when it is drawn (in; its layout also for a skipped
 // one) and whether the slice above was skipped (PLANE1).
-struct FASTPLANTYP {
-    bool DRAWN = false;
+struct SlicePlan {
+    bool drawn = false;
     bool PLANE1 = false;
-    SLICEINTYP IN;
+    SliceIn in;
 };
 
-// The whole sweep on THREADS threads, slice by slice as PLAN lists them from
+// The whole sweep on threads threads, slice by slice as plan lists them from
 // the top: the drawn slices' points go to AHIDE and the screen, their counts
-// to STATS and the registers they leave to S (PLANE1 too) exactly as
-// FASTSLICE gives them slice by slice; after every slice, drawn or not, POLL
+// to stats and the registers they leave to S (PLANE1 too) exactly as
+// fast_slice gives them slice by slice; after every slice, drawn or not, poll
 // runs on the calling thread, and the sweep ends early when it returns
 // false. While one slice is applied, the slices below are being drawn
 // already on the other threads.
-void FASTSWEEP(int THREADS, const std::vector<FASTPLANTYP>& PLAN, SWEEPTYP& S, AHIDETYP& AHIDE,
-               SWEEPSTATSTYP& STATS, const std::function<bool()>& POLL);
+void fast_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, AHIDETYP& AHIDE,
+                SweepStats& stats, const std::function<bool()>& poll);

@@ -1,26 +1,26 @@
-// ORBITROW: the portable build of the lane kernel, and the choice between
+// orbit_row: the portable build of the lane kernel, and the choice between
 // it and the AVX2 build, made once from what the processor offers.
 #include "render/fast_orbit.h"
 
 #include "render/fast_orbit_lanes.h"
 
-void ORBITROWPORTABLE(const ORBITROWINTYP& IN, ORBITROWOUTTYP& OUT) {
-    ORBITLANES(IN, OUT);
+void orbit_row_portable(const OrbitRowIn& in, OrbitRowOut& out) {
+    orbit_lanes(in, out);
 }
 
-bool ORBITAVX2OK() {
+bool orbit_avx2_ok() {
 #if defined(__x86_64__) || defined(__i386__)
-    return ORBITAVX2BUILT && __builtin_cpu_supports("avx2") != 0;
+    return kOrbitAvx2Built && __builtin_cpu_supports("avx2") != 0;
 #else
     return false;
 #endif
 }
 
-void ORBITROW(const ORBITROWINTYP& IN, ORBITROWOUTTYP& OUT) {
-    static const bool AVX2 = ORBITAVX2OK();
-    if (AVX2) {
-        ORBITROWAVX2(IN, OUT);
+void orbit_row(const OrbitRowIn& in, OrbitRowOut& out) {
+    static const bool avx2 = orbit_avx2_ok();
+    if (avx2) {
+        orbit_row_avx2(in, out);
     } else {
-        ORBITROWPORTABLE(IN, OUT);
+        orbit_row_portable(in, out);
     }
 }

@@ -2,43 +2,43 @@
 //
 // Within a row of a slice only Re(a) changes from sample to sample, and the
 // tests of the samples that are not hidden are independent of each other;
-// ORBITROW runs them side by side. Every count equals what ORBIT (orbit.h)
+// orbit_row runs them side by side. Every count equals what orbit (orbit.h)
 // gives for that sample, whatever the inputs.
 #pragma once
 
 #include <cstdint>
 
-constexpr int ORBITROWMAX = 256;  // samples of one row at most (PMAX)
+constexpr int kOrbitRowMax = 256;  // samples of one row at most (PMAX)
 
 // One row of samples: sample k (0 <= k < N) has a = AR_k + i AI, where AR_k
 // = XBEG + k XSTEP in 16-bit arithmetic (as the sweep steps it, wrapping),
 // and b = BR + i BI.
-struct ORBITROWINTYP {
-    int N = 0;  // 0 ... ORBITROWMAX
+struct OrbitRowIn {
+    int n = 0;  // 0 ... kOrbitRowMax
     std::int16_t XBEG = 0, XSTEP = 0, AI = 0, BR = 0, BI = 0;
-    bool FROMB = false;  // the orbit starts at b (picture 7), else at -a
+    bool from_b = false;  // the orbit starts at b (picture 7), else at -a
     std::int16_t ITERMAX = 0;
-    const std::uint8_t* SKIP = nullptr;  // N entries, 0 or 1: sample k is tested when SKIP[k] == 0
+    const std::uint8_t* skip = nullptr;  // N entries, 0 or 1: sample k is tested when skip[k] == 0
     // Which counts are handed back one by one; the others only add to the sums.
-    std::int16_t KEEPMIN = 0, KEEPMAX = 0;
+    std::int16_t keep_min = 0, keep_max = 0;
 };
 
-struct ORBITROWOUTTYP {
-    int TESTED = 0;                             // samples tested
-    std::uint64_t ITERSUM = 0;                  // the sum of their counts
-    std::uint64_t KEPT[ORBITROWMAX / 64] = {};  // bit k % 64 of word k / 64: sample k is kept,
-                                                // tested with a count in KEEPMIN ... KEEPMAX
-    std::int16_t IT[ORBITROWMAX];               // the count of every kept sample (others undefined)
+struct OrbitRowOut {
+    int TESTED = 0;                              // samples tested
+    std::uint64_t iter_sum = 0;                  // the sum of their counts
+    std::uint64_t kept[kOrbitRowMax / 64] = {};  // bit k % 64 of word k / 64: sample k is kept,
+                                                 // tested with a count in keep_min ... keep_max
+    std::int16_t it[kOrbitRowMax];  // the count of every kept sample (others undefined)
 };
 
-// The orbit tests of row IN, with the fastest code this processor runs.
-void ORBITROW(const ORBITROWINTYP& IN, ORBITROWOUTTYP& OUT);
+// The orbit tests of row in, with the fastest code this processor runs.
+void orbit_row(const OrbitRowIn& in, OrbitRowOut& out);
 
-// The two builds of ORBITROW, for tests and benchmarks: the portable one, and
-// the one for AVX2, which may only be called when ORBITAVX2OK() is true.
-void ORBITROWPORTABLE(const ORBITROWINTYP& IN, ORBITROWOUTTYP& OUT);
-void ORBITROWAVX2(const ORBITROWINTYP& IN, ORBITROWOUTTYP& OUT);
+// The two builds of orbit_row, for tests and benchmarks: the portable one, and
+// the one for AVX2, which may only be called when orbit_avx2_ok() is true.
+void orbit_row_portable(const OrbitRowIn& in, OrbitRowOut& out);
+void orbit_row_avx2(const OrbitRowIn& in, OrbitRowOut& out);
 // Whether this build has the AVX2 code and this processor can run it.
-bool ORBITAVX2OK();
+bool orbit_avx2_ok();
 // Whether fast_orbit_avx2.cpp was built for AVX2 (set there).
-extern const bool ORBITAVX2BUILT;
+extern const bool kOrbitAvx2Built;

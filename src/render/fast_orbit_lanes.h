@@ -1,7 +1,7 @@
-// The orbit test in SIMD lanes: the kernel behind ORBITROW (fast_orbit.h).
+// The orbit test in SIMD lanes: the kernel behind orbit_row (fast_orbit.h).
 //
 // Every tested sample of the row gets a lane, and all lanes take one
-// iteration of ORBIT's recipe (orbit.h) per pass, vector by vector. After
+// iteration of orbit's recipe (orbit.h) per pass, vector by vector. After
 // each iteration the lanes still going are moved together to the front of
 // the buffer, so the next pass runs only over them. That suits the
 // pictures: most orbits end after one or two iterations. The lanes move in
@@ -24,7 +24,7 @@
 // whose values no longer fit: their products may wrap, so the arithmetic is
 // done on unsigned lanes (defined wrap) and only the shifts and comparisons
 // see the lanes as signed. For a lane that is going on every value is exact,
-// as in ORBIT: the squares are at most 2^30, and once the escape test has
+// as in orbit: the squares are at most 2^30, and once the escape test has
 // passed each product is below 2^28.
 //
 // This header is compiled into two translation units, one of them for AVX2.
@@ -44,72 +44,72 @@ namespace {
 // int32 lanes per vector: 256 bits where AVX2 is there, else the 128 bits
 // that every x86-64 (and most other processors) have.
 #if defined(__AVX2__)
-constexpr int LANEW = 8;
+constexpr int kLaneWidth = 8;
 #else
-constexpr int LANEW = 4;
+constexpr int kLaneWidth = 4;
 #endif
 
-using LANEI = std::int32_t __attribute__((vector_size(4 * LANEW)));
-using LANEU = std::uint32_t __attribute__((vector_size(4 * LANEW)));
+using LaneI32 = std::int32_t __attribute__((vector_size(4 * kLaneWidth)));
+using LaneU32 = std::uint32_t __attribute__((vector_size(4 * kLaneWidth)));
 
-constexpr int LANESHIFT = 12;            // LDNORM
-constexpr std::int32_t LANEESC = 16384;  // 4.0: |u| >= 2 escapes
-constexpr int LANEMAX = ORBITROWMAX;
+constexpr int kLaneShift = 12;               // LDNORM
+constexpr std::int32_t kLaneEscape = 16384;  // 4.0: |u| >= 2 escapes
+constexpr int kLaneMax = kOrbitRowMax;
 // A whole vector is stored at the end of a list, so every list has one
 // vector to spare.
-constexpr int LANESLOTS = LANEMAX + LANEW;
+constexpr int kLaneSlots = kLaneMax + kLaneWidth;
 
-inline LANEI LANEMUL(LANEI a, LANEI b) {
-    return reinterpret_cast<LANEI>(reinterpret_cast<LANEU>(a) * reinterpret_cast<LANEU>(b));
+inline LaneI32 lane_mul(LaneI32 a, LaneI32 b) {
+    return reinterpret_cast<LaneI32>(reinterpret_cast<LaneU32>(a) * reinterpret_cast<LaneU32>(b));
 }
-inline LANEI LANEADD(LANEI a, LANEI b) {
-    return reinterpret_cast<LANEI>(reinterpret_cast<LANEU>(a) + reinterpret_cast<LANEU>(b));
+inline LaneI32 lane_add(LaneI32 a, LaneI32 b) {
+    return reinterpret_cast<LaneI32>(reinterpret_cast<LaneU32>(a) + reinterpret_cast<LaneU32>(b));
 }
-inline LANEI LANESUB(LANEI a, LANEI b) {
-    return reinterpret_cast<LANEI>(reinterpret_cast<LANEU>(a) - reinterpret_cast<LANEU>(b));
+inline LaneI32 lane_sub(LaneI32 a, LaneI32 b) {
+    return reinterpret_cast<LaneI32>(reinterpret_cast<LaneU32>(a) - reinterpret_cast<LaneU32>(b));
 }
-inline LANEI LANESAR(LANEI a) {
-    return a >> LANESHIFT;
+inline LaneI32 lane_sar(LaneI32 a) {
+    return a >> kLaneShift;
 }
 // 32768 + v: below 65536 exactly when v fits into 16 signed bits.
-inline LANEU LANEBIAS(LANEI a) {
-    return reinterpret_cast<LANEU>(a) + 32768u;
+inline LaneU32 lane_bias(LaneI32 a) {
+    return reinterpret_cast<LaneU32>(a) + 32768u;
 }
 
-inline LANEI LOAD(const std::int32_t* p) {
-    LANEI v;
+inline LaneI32 lane_load(const std::int32_t* p) {
+    LaneI32 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void STORE(std::int32_t* p, LANEI v) {
+inline void lane_store(std::int32_t* p, LaneI32 v) {
     std::memcpy(p, &v, sizeof v);
 }
 
 // Bit l set for every lane l that is -1.
-inline unsigned LANEMASK(LANEI m) {
+inline unsigned lane_mask(LaneI32 m) {
 #if defined(__AVX2__)
-    using LANEF = float __attribute__((vector_size(4 * LANEW)));
-    return static_cast<unsigned>(__builtin_ia32_movmskps256(reinterpret_cast<LANEF>(m)));
+    using LaneF32 = float __attribute__((vector_size(4 * kLaneWidth)));
+    return static_cast<unsigned>(__builtin_ia32_movmskps256(reinterpret_cast<LaneF32>(m)));
 #elif defined(__SSE__)
-    using LANEF = float __attribute__((vector_size(4 * LANEW)));
-    return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<LANEF>(m)));
+    using LaneF32 = float __attribute__((vector_size(4 * kLaneWidth)));
+    return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<LaneF32>(m)));
 #else
     unsigned bits = 0;
-    for (int l = 0; l < LANEW; ++l) {
+    for (int l = 0; l < kLaneWidth; ++l) {
         bits |= static_cast<unsigned>(m[l] & 1) << l;
     }
     return bits;
 #endif
 }
 
-// Lane l of the result is lane IDX[l] of V.
-inline LANEI LANESHUFFLE(LANEI v, LANEI idx) {
+// Lane l of the result is lane idx[l] of V.
+inline LaneI32 lane_shuffle(LaneI32 v, LaneI32 idx) {
 #if defined(__AVX2__)
     return __builtin_ia32_permvarsi256(v, idx);
 #else
-    LANEI r{};
-    for (int l = 0; l < LANEW; ++l) {
-        r[l] = v[idx[l] & (LANEW - 1)];
+    LaneI32 r{};
+    for (int l = 0; l < kLaneWidth; ++l) {
+        r[l] = v[idx[l] & (kLaneWidth - 1)];
     }
     return r;
 #endif
@@ -117,261 +117,264 @@ inline LANEI LANESHUFFLE(LANEI v, LANEI idx) {
 
 // For every set of lanes (bit l for lane l): those lanes in order, then the
 // others. Shuffling a vector by it moves the lanes of the set to the front.
-struct LANEPACKTYP {
-    std::int32_t P[1 << LANEW][LANEW];
+struct LanePermutations {
+    std::int32_t p[1 << kLaneWidth][kLaneWidth];
 };
-constexpr LANEPACKTYP LANEPACKOF() {
-    LANEPACKTYP t{};
-    for (int m = 0; m < (1 << LANEW); ++m) {
+constexpr LanePermutations lane_permutations() {
+    LanePermutations t{};
+    for (int m = 0; m < (1 << kLaneWidth); ++m) {
         int j = 0;
-        for (int l = 0; l < LANEW; ++l) {
+        for (int l = 0; l < kLaneWidth; ++l) {
             if ((m >> l & 1) != 0) {
-                t.P[m][j++] = l;
+                t.p[m][j++] = l;
             }
         }
-        for (int l = 0; l < LANEW; ++l) {
+        for (int l = 0; l < kLaneWidth; ++l) {
             if ((m >> l & 1) == 0) {
-                t.P[m][j++] = l;
+                t.p[m][j++] = l;
             }
         }
     }
     return t;
 }
-constexpr LANEPACKTYP LANEPACK = LANEPACKOF();
+constexpr LanePermutations kLanePermutations = lane_permutations();
 
 // The orbits going on, one lane each, structure of arrays.
-struct LANEBUFTYP {
-    alignas(32) std::int32_t UR[LANESLOTS];
-    alignas(32) std::int32_t UI[LANESLOTS];
-    alignas(32) std::int32_t ARAI6[LANESLOTS];  // 3 Im(a^2)
-    alignas(32) std::int32_t AR2[LANESLOTS];    // Re(a^2)
-    alignas(32) std::int32_t IDX[LANESLOTS];    // which sample of the row
+struct LaneBuffer {
+    alignas(32) std::int32_t UR[kLaneSlots];
+    alignas(32) std::int32_t UI[kLaneSlots];
+    alignas(32) std::int32_t ARAI6[kLaneSlots];  // 3 Im(a^2)
+    alignas(32) std::int32_t ar2[kLaneSlots];    // Re(a^2)
+    alignas(32) std::int32_t idx[kLaneSlots];    // which sample of the row
 };
 
-struct LANEWORKTYP {
-    LANEBUFTYP B;
+struct LaneWork {
+    LaneBuffer b;
     // The samples that have ended with a count worth handing back, and
     // those counts.
-    alignas(32) std::int32_t ENDIDX[LANESLOTS];
-    alignas(32) std::int32_t ENDIT[LANESLOTS];
+    alignas(32) std::int32_t end_idx[kLaneSlots];
+    alignas(32) std::int32_t end_it[kLaneSlots];
 };
 
 // The counts of a row so far, kept apart from the arrays (so that they stay
 // in registers while the arrays are written).
-struct LANETALLYTYP {
+struct LaneTally {
     int J = 0;      // lanes going on into the next buffer
-    int ENDED = 0;  // entries of ENDIDX and ENDIT
+    int ended = 0;  // entries of end_idx and end_it
     int TESTED = 0;
-    std::uint64_t ITERSUM = 0;
+    std::uint64_t iter_sum = 0;
 };
 
 // The two squares of the escape test, rescaled.
-inline void LANESQUARES(LANEI ur, LANEI ui, LANEI& sr, LANEI& si) {
-    sr = LANESAR(LANEMUL(ur, ur));
-    si = LANESAR(LANEMUL(ui, ui));
+inline void lane_squares(LaneI32 ur, LaneI32 ui, LaneI32& sr, LaneI32& si) {
+    sr = lane_sar(lane_mul(ur, ur));
+    si = lane_sar(lane_mul(ui, ui));
 }
 
 // -1 in the lanes whose point passes the escape test (|u| < 2).
-inline LANEI LANEINSIDE(LANEI ur, LANEI ui) {
-    LANEI sr, si;
-    LANESQUARES(ur, ui, sr, si);
-    return LANEADD(sr, si) < LANEESC;
+inline LaneI32 lane_inside(LaneI32 ur, LaneI32 ui) {
+    LaneI32 sr, si;
+    lane_squares(ur, ui, sr, si);
+    return lane_add(sr, si) < kLaneEscape;
 }
 
 // The rest of an iteration for a point that has passed the escape test: the
 // new point (UT, UN), and -1 in the lanes where every value fits.
-inline LANEI LANESTEP(LANEI ur, LANEI ui, LANEI arai6, LANEI ar2, LANEI br, LANEI bi, LANEI& ut,
-                      LANEI& un) {
-    LANEI sr, si;
-    LANESQUARES(ur, ui, sr, si);
-    const LANEI s = LANEADD(si, ar2);
-    const LANEI fr = LANESUB(sr, LANEADD(LANEADD(s, s), s));
-    ut = LANEADD(br, LANESAR(LANEADD(LANEMUL(fr, ur), LANEMUL(arai6, ui))));
-    const LANEI d = LANESUB(sr, ar2);
-    const LANEI fi = LANESUB(si, LANEADD(LANEADD(d, d), d));
+inline LaneI32 lane_step(LaneI32 ur, LaneI32 ui, LaneI32 arai6, LaneI32 ar2, LaneI32 br, LaneI32 bi,
+                         LaneI32& ut, LaneI32& un) {
+    LaneI32 sr, si;
+    lane_squares(ur, ui, sr, si);
+    const LaneI32 s = lane_add(si, ar2);
+    const LaneI32 fr = lane_sub(sr, lane_add(lane_add(s, s), s));
+    ut = lane_add(br, lane_sar(lane_add(lane_mul(fr, ur), lane_mul(arai6, ui))));
+    const LaneI32 d = lane_sub(sr, ar2);
+    const LaneI32 fi = lane_sub(si, lane_add(lane_add(d, d), d));
     // From the old UI and UR.
-    un = LANESUB(bi, LANESAR(LANEADD(LANEMUL(fi, ui), LANEMUL(arai6, ur))));
-    return reinterpret_cast<LANEI>((LANEBIAS(fr) | LANEBIAS(ut) | LANEBIAS(fi) | LANEBIAS(un)) <
-                                   65536u);
+    un = lane_sub(bi, lane_sar(lane_add(lane_mul(fi, ui), lane_mul(arai6, ur))));
+    return reinterpret_cast<LaneI32>(
+        (lane_bias(fr) | lane_bias(ut) | lane_bias(fi) | lane_bias(un)) < 65536u);
 }
 
-// File the lanes of one vector after iteration P: the lanes in GOON go on
-// into TO at position J; of the other valid lanes, which end, the ones in
-// the list when LIST is set. COUNT holds what each lane has completed, FITS
-// the lanes that completed iteration P. STAY: the vector was read from TO
+// File the lanes of one vector after iteration P: the lanes in go_on go on
+// into to at position J; of the other valid lanes, which end, the ones in
+// the list when list is set. count holds what each lane has completed, fits
+// the lanes that completed iteration P. stay: the vector was read from to
 // at J, so that lanes which all go on have their fixed values there.
-inline void LANEFILE(LANEWORKTYP& W, LANETALLYTYP& T, LANEBUFTYP& TO, unsigned GOON, unsigned VALID,
-                     unsigned FITS, bool LIST, bool STAY, LANEI count, LANEI ut, LANEI un,
-                     LANEI arai6, LANEI ar2, LANEI idx) {
-    T.ITERSUM += static_cast<unsigned>(__builtin_popcount(FITS & VALID));
-    if (GOON == (1u << LANEW) - 1 && STAY) {
+inline void lane_file(LaneWork& w, LaneTally& t, LaneBuffer& to, unsigned go_on, unsigned valid,
+                      unsigned fits, bool list, bool stay, LaneI32 count, LaneI32 ut, LaneI32 un,
+                      LaneI32 arai6, LaneI32 ar2, LaneI32 idx) {
+    t.iter_sum += static_cast<unsigned>(__builtin_popcount(fits & valid));
+    if (go_on == (1u << kLaneWidth) - 1 && stay) {
         // All of them go on, in their places: only the point is new.
-        STORE(TO.UR + T.J, ut);
-        STORE(TO.UI + T.J, un);
-        T.J += LANEW;
-    } else if (GOON != 0) {
-        const LANEI go = LOAD(LANEPACK.P[GOON]);
-        STORE(TO.UR + T.J, LANESHUFFLE(ut, go));
-        STORE(TO.UI + T.J, LANESHUFFLE(un, go));
-        STORE(TO.ARAI6 + T.J, LANESHUFFLE(arai6, go));
-        STORE(TO.AR2 + T.J, LANESHUFFLE(ar2, go));
-        STORE(TO.IDX + T.J, LANESHUFFLE(idx, go));
-        T.J += __builtin_popcount(GOON);
+        lane_store(to.UR + t.J, ut);
+        lane_store(to.UI + t.J, un);
+        t.J += kLaneWidth;
+    } else if (go_on != 0) {
+        const LaneI32 go = lane_load(kLanePermutations.p[go_on]);
+        lane_store(to.UR + t.J, lane_shuffle(ut, go));
+        lane_store(to.UI + t.J, lane_shuffle(un, go));
+        lane_store(to.ARAI6 + t.J, lane_shuffle(arai6, go));
+        lane_store(to.ar2 + t.J, lane_shuffle(ar2, go));
+        lane_store(to.idx + t.J, lane_shuffle(idx, go));
+        t.J += __builtin_popcount(go_on);
     }
-    const unsigned END = VALID & ~GOON;
-    if (LIST && END != 0) {
-        const LANEI end = LOAD(LANEPACK.P[END]);
-        STORE(W.ENDIDX + T.ENDED, LANESHUFFLE(idx, end));
-        STORE(W.ENDIT + T.ENDED, LANESHUFFLE(count, end));
-        T.ENDED += __builtin_popcount(END);
+    const unsigned ends = valid & ~go_on;
+    if (list && ends != 0) {
+        const LaneI32 end = lane_load(kLanePermutations.p[ends]);
+        lane_store(w.end_idx + t.ended, lane_shuffle(idx, end));
+        lane_store(w.end_it + t.ended, lane_shuffle(count, end));
+        t.ended += __builtin_popcount(ends);
     }
 }
 
 // After iteration P: what each lane has completed, and which go on. A lane
 // whose values did not all fit has completed P - 1; one whose new point
 // fails the escape test that the next iteration begins with ends here with
-// P, which saves that iteration a pass of its own. After the LAST iteration
+// P, which saves that iteration a pass of its own. After the last iteration
 // that the limit allows, every lane ends.
-inline LANEI LANEAFTER(LANEI fits, LANEI ut, LANEI un, std::int32_t P, bool LAST, LANEI& goon) {
-    goon = LAST ? LANEI{} : fits & LANEINSIDE(ut, un);
-    return (LANEI{} + (P - 1)) - fits;  // a set mask is -1
+inline LaneI32 lane_after(LaneI32 fits, LaneI32 ut, LaneI32 un, std::int32_t p, bool last,
+                          LaneI32& goon) {
+    goon = last ? LaneI32{} : fits & lane_inside(ut, un);
+    return (LaneI32{} + (p - 1)) - fits;  // a set mask is -1
 }
 
 // Bit l set for every lane l < N of a vector whose sample is tested, from
-// the N (at most LANEW) flags SKIP, each 0 or 1: the flags gathered into one
+// the N (at most kLaneWidth) flags skip, each 0 or 1: the flags gathered into one
 // word a byte each, and the low bit of every byte multiplied into the top
 // bits (no two of them meet, so nothing carries).
-inline unsigned LANETESTED(const std::uint8_t* SKIP, int N) {
+inline unsigned lane_tested(const std::uint8_t* skip, int total) {
     std::uint64_t x = 0;
-    if (N == LANEW) {
-        for (int l = 0; l < LANEW; ++l) {
-            x |= std::uint64_t{SKIP[l]} << (8 * l);
+    if (total == kLaneWidth) {
+        for (int l = 0; l < kLaneWidth; ++l) {
+            x |= std::uint64_t{skip[l]} << (8 * l);
         }
     } else {
-        for (int l = 0; l < N; ++l) {
-            x |= std::uint64_t{SKIP[l]} << (8 * l);
+        for (int l = 0; l < total; ++l) {
+            x |= std::uint64_t{skip[l]} << (8 * l);
         }
     }
     const unsigned skipped =
-        LANEW == 8 ? static_cast<unsigned>((x * 0x0102040810204080u) >> 56)
-                   : static_cast<unsigned>(static_cast<std::uint32_t>(x) * 0x10204080u >> 28);
-    return ~skipped & ((1u << N) - 1);
+        kLaneWidth == 8 ? static_cast<unsigned>((x * 0x0102040810204080u) >> 56)
+                        : static_cast<unsigned>(static_cast<std::uint32_t>(x) * 0x10204080u >> 28);
+    return ~skipped & ((1u << total) - 1);
 }
 
 // Whether the lanes that end after iteration P, with P - 1 or P, can have a
-// count that IN keeps.
-inline bool LANELIST(const ORBITROWINTYP& IN, std::int32_t P) {
-    return P >= IN.KEEPMIN && P - 1 <= IN.KEEPMAX;
+// count that in keeps.
+inline bool lane_list(const OrbitRowIn& in, std::int32_t p) {
+    return p >= in.keep_min && p - 1 <= in.keep_max;
 }
 
-// The first pass: the set-up of ORBIT for the tested samples of row IN, the
+// The first pass: the set-up of orbit for the tested samples of row in, the
 // escape test of the start point and the first iteration, into the buffer.
 // The numbers of the tested samples are moved together first (into the
-// buffer's IDX, where the lanes going on then take their places), so that
+// buffer's idx, where the lanes going on then take their places), so that
 // the hidden ones take no lanes.
-inline void LANEFIRST(LANEWORKTYP& W, LANETALLYTYP& TALLY, const ORBITROWINTYP& IN, bool LAST) {
-    const std::int32_t AI = IN.AI;
-    const LANEI br = LANEI{} + IN.BR;
-    const LANEI bi = LANEI{} + IN.BI;
-    const LANEI ai = LANEI{} + AI;
-    const LANEI ai2 = LANEI{} + AI * AI;
-    const bool LIST = LANELIST(IN, 1);
-    LANEI lane{};
-    for (int l = 0; l < LANEW; ++l) {
+inline void lane_first(LaneWork& w, LaneTally& tally, const OrbitRowIn& in, bool last) {
+    const std::int32_t AI = in.AI;
+    const LaneI32 br = LaneI32{} + in.BR;
+    const LaneI32 bi = LaneI32{} + in.BI;
+    const LaneI32 ai = LaneI32{} + AI;
+    const LaneI32 ai2 = LaneI32{} + AI * AI;
+    const bool list = lane_list(in, 1);
+    LaneI32 lane{};
+    for (int l = 0; l < kLaneWidth; ++l) {
         lane[l] = l;
     }
-    LANETALLYTYP T = TALLY;
-    int NT = 0;
-    for (int k = 0; k < IN.N; k += LANEW) {
-        const unsigned VALID = LANETESTED(IN.SKIP + k, IN.N - k < LANEW ? IN.N - k : LANEW);
-        if (VALID != 0) {
-            STORE(W.B.IDX + NT, LANESHUFFLE(lane + k, LOAD(LANEPACK.P[VALID])));
-            NT += __builtin_popcount(VALID);
+    LaneTally t = tally;
+    int nt = 0;
+    for (int k = 0; k < in.n; k += kLaneWidth) {
+        const unsigned valid =
+            lane_tested(in.skip + k, in.n - k < kLaneWidth ? in.n - k : kLaneWidth);
+        if (valid != 0) {
+            lane_store(w.b.idx + nt, lane_shuffle(lane + k, lane_load(kLanePermutations.p[valid])));
+            nt += __builtin_popcount(valid);
         }
     }
     // The lanes past the last tested sample read something defined.
-    STORE(W.B.IDX + NT, LANEI{});
-    T.TESTED += NT;
-    T.J = 0;
-    for (int k = 0; k < NT; k += LANEW) {
-        const int n = NT - k < LANEW ? NT - k : LANEW;
-        const LANEI idx = LOAD(W.B.IDX + k);
+    lane_store(w.b.idx + nt, LaneI32{});
+    t.TESTED += nt;
+    t.J = 0;
+    for (int k = 0; k < nt; k += kLaneWidth) {
+        const int n = nt - k < kLaneWidth ? nt - k : kLaneWidth;
+        const LaneI32 idx = lane_load(w.b.idx + k);
         // Re a of sample k in 16-bit arithmetic: the low 16 bits of the
         // exact value, sign-extended.
-        const LANEU a32 = static_cast<std::uint32_t>(IN.XBEG) +
-                          reinterpret_cast<LANEU>(idx) * static_cast<std::uint32_t>(IN.XSTEP);
-        const LANEI a = reinterpret_cast<LANEI>(a32 << 16) >> 16;
-        // 6 AR as a 16-bit value, wrapping as ORBIT's factor does.
-        const LANEI a6 = reinterpret_cast<LANEI>(reinterpret_cast<LANEU>(a) * 6u << 16) >> 16;
-        const LANEI arai6 = LANESAR(LANEMUL(a6, ai));
-        const LANEI ar2 = LANESAR(LANESUB(LANEMUL(a, a), ai2));
-        const LANEI setup = reinterpret_cast<LANEI>((LANEBIAS(arai6) | LANEBIAS(ar2)) < 65536u);
-        const LANEI ur = IN.FROMB ? br : LANESUB(LANEI{}, a);
-        const LANEI ui = IN.FROMB ? bi : LANEI{} - AI;
-        LANEI ut, un;
-        const LANEI fits =
-            setup & LANEINSIDE(ur, ui) & LANESTEP(ur, ui, arai6, ar2, br, bi, ut, un);
-        LANEI goon;
-        const LANEI count = LANEAFTER(fits, ut, un, 1, LAST, goon);
-        const unsigned VALID = (1u << n) - 1;
-        LANEFILE(W, T, W.B, LANEMASK(goon) & VALID, VALID, LANEMASK(fits), LIST, false, count, ut,
-                 un, arai6, ar2, idx);
+        const LaneU32 a32 = static_cast<std::uint32_t>(in.XBEG) +
+                            reinterpret_cast<LaneU32>(idx) * static_cast<std::uint32_t>(in.XSTEP);
+        const LaneI32 a = reinterpret_cast<LaneI32>(a32 << 16) >> 16;
+        // 6 AR as a 16-bit value, wrapping as orbit's factor does.
+        const LaneI32 a6 = reinterpret_cast<LaneI32>(reinterpret_cast<LaneU32>(a) * 6u << 16) >> 16;
+        const LaneI32 arai6 = lane_sar(lane_mul(a6, ai));
+        const LaneI32 ar2 = lane_sar(lane_sub(lane_mul(a, a), ai2));
+        const LaneI32 setup =
+            reinterpret_cast<LaneI32>((lane_bias(arai6) | lane_bias(ar2)) < 65536u);
+        const LaneI32 ur = in.from_b ? br : lane_sub(LaneI32{}, a);
+        const LaneI32 ui = in.from_b ? bi : LaneI32{} - AI;
+        LaneI32 ut, un;
+        const LaneI32 fits =
+            setup & lane_inside(ur, ui) & lane_step(ur, ui, arai6, ar2, br, bi, ut, un);
+        LaneI32 goon;
+        const LaneI32 count = lane_after(fits, ut, un, 1, last, goon);
+        const unsigned valid = (1u << n) - 1;
+        lane_file(w, t, w.b, lane_mask(goon) & valid, valid, lane_mask(fits), list, false, count,
+                  ut, un, arai6, ar2, idx);
     }
-    TALLY = T;
+    tally = t;
 }
 
 // Iteration P over the lanes in the buffer. A vector is read before anything
 // is stored at or below it, and what is stored for it ends within it.
-inline void LANEPASS(LANEWORKTYP& W, LANETALLYTYP& TALLY, const ORBITROWINTYP& IN, std::int32_t P,
-                     bool LAST) {
-    LANEBUFTYP& B = W.B;
-    const LANEI br = LANEI{} + IN.BR;
-    const LANEI bi = LANEI{} + IN.BI;
-    const bool LIST = LANELIST(IN, P);
-    LANETALLYTYP T = TALLY;
-    const int N = T.J;
-    T.J = 0;
-    for (int k = 0; k < N; k += LANEW) {
-        const LANEI ur = LOAD(B.UR + k);
-        const LANEI ui = LOAD(B.UI + k);
-        const LANEI arai6 = LOAD(B.ARAI6 + k);
-        const LANEI ar2 = LOAD(B.AR2 + k);
-        LANEI ut, un;
-        const LANEI fits = LANESTEP(ur, ui, arai6, ar2, br, bi, ut, un);
-        LANEI goon;
-        const LANEI count = LANEAFTER(fits, ut, un, P, LAST, goon);
-        const int n = N - k < LANEW ? N - k : LANEW;
-        const unsigned VALID = (1u << n) - 1;
-        LANEFILE(W, T, B, LANEMASK(goon) & VALID, VALID, LANEMASK(fits), LIST, T.J == k, count, ut,
-                 un, arai6, ar2, LOAD(B.IDX + k));
+inline void lane_pass(LaneWork& w, LaneTally& tally, const OrbitRowIn& in, std::int32_t p,
+                      bool last) {
+    LaneBuffer& b = w.b;
+    const LaneI32 br = LaneI32{} + in.BR;
+    const LaneI32 bi = LaneI32{} + in.BI;
+    const bool list = lane_list(in, p);
+    LaneTally t = tally;
+    const int total = t.J;
+    t.J = 0;
+    for (int k = 0; k < total; k += kLaneWidth) {
+        const LaneI32 ur = lane_load(b.UR + k);
+        const LaneI32 ui = lane_load(b.UI + k);
+        const LaneI32 arai6 = lane_load(b.ARAI6 + k);
+        const LaneI32 ar2 = lane_load(b.ar2 + k);
+        LaneI32 ut, un;
+        const LaneI32 fits = lane_step(ur, ui, arai6, ar2, br, bi, ut, un);
+        LaneI32 goon;
+        const LaneI32 count = lane_after(fits, ut, un, p, last, goon);
+        const int n = total - k < kLaneWidth ? total - k : kLaneWidth;
+        const unsigned valid = (1u << n) - 1;
+        lane_file(w, t, b, lane_mask(goon) & valid, valid, lane_mask(fits), list, t.J == k, count,
+                  ut, un, arai6, ar2, lane_load(b.idx + k));
     }
-    TALLY = T;
+    tally = t;
 }
 
-// ORBIT for the samples of row IN, as ORBITROW hands them back.
-inline void ORBITLANES(const ORBITROWINTYP& IN, ORBITROWOUTTYP& OUT) {
-    LANEWORKTYP W;
-    LANETALLYTYP T;
+// orbit for the samples of row in, as orbit_row hands them back.
+inline void orbit_lanes(const OrbitRowIn& in, OrbitRowOut& out) {
+    LaneWork w;
+    LaneTally t;
     // The limit test follows each iteration, so at least one is run; the
     // point of the last one is never tested.
-    const std::int32_t LIMIT = IN.ITERMAX > 1 ? IN.ITERMAX : 1;
-    LANEFIRST(W, T, IN, LIMIT == 1);
-    std::int32_t P = 1;  // iterations done by the lanes going on
-    while (T.J > 0) {
-        ++P;
-        LANEPASS(W, T, IN, P, P == LIMIT);
+    const std::int32_t limit = in.ITERMAX > 1 ? in.ITERMAX : 1;
+    lane_first(w, t, in, limit == 1);
+    std::int32_t p = 1;  // iterations done by the lanes going on
+    while (t.J > 0) {
+        ++p;
+        lane_pass(w, t, in, p, p == limit);
     }
-    OUT.TESTED = T.TESTED;
-    OUT.ITERSUM = T.ITERSUM;
-    for (std::uint64_t& w : OUT.KEPT) {
+    out.TESTED = t.TESTED;
+    out.iter_sum = t.iter_sum;
+    for (std::uint64_t& w : out.kept) {
         w = 0;
     }
-    for (int k = 0; k < T.ENDED; ++k) {
-        const std::int32_t c = W.ENDIT[k];
-        if (c >= IN.KEEPMIN && c <= IN.KEEPMAX) {
-            const std::int32_t i = W.ENDIDX[k];
-            OUT.KEPT[i >> 6] |= std::uint64_t{1} << (i & 63);
-            OUT.IT[i] = static_cast<std::int16_t>(c);
+    for (int k = 0; k < t.ended; ++k) {
+        const std::int32_t c = w.end_it[k];
+        if (c >= in.keep_min && c <= in.keep_max) {
+            const std::int32_t i = w.end_idx[k];
+            out.kept[i >> 6] |= std::uint64_t{1} << (i & 63);
+            out.it[i] = static_cast<std::int16_t>(c);
         }
     }
 }

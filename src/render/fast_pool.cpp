@@ -2,7 +2,7 @@
 //
 // A slice takes some ten microseconds on all cores, less than it takes to
 // wake a sleeping thread, so a worker that has run out of jobs keeps looking
-// for the next ones for a while (SPINFOR, then YIELDFOR giving way to other
+// for the next ones for a while (kSpinFor, then kYieldFor giving way to other
 // threads between looks) before it goes to sleep; the sweep hands out the
 // next slice within a few microseconds. Short, and yielding, because on a
 // busy machine a spinning worker takes the processor from the threads that
@@ -42,52 +42,52 @@
 
 namespace {
 
-using CLOCKTYP = std::chrono::steady_clock;
-constexpr auto SPINFOR = std::chrono::microseconds(50);    // spinning on the spot
-constexpr auto YIELDFOR = std::chrono::microseconds(200);  // then giving way between looks
-constexpr int POOLMAX = 1024;                              // threads at most
+using Clock = std::chrono::steady_clock;
+constexpr auto kSpinFor = std::chrono::microseconds(50);    // spinning on the spot
+constexpr auto kYieldFor = std::chrono::microseconds(200);  // then giving way between looks
+constexpr int kPoolMax = 1024;                              // threads at most
 
 // The ticket: bits 32 ... 63 the call's number (wrapping), 16 ... 31 how many
 // jobs it has, 0 ... 15 the next one to take.
-constexpr int JOBSMAX = 0xFFFF;
-constexpr std::uint64_t TICKETOF(std::uint32_t JOBNO, int N, int NEXT) {
-    return std::uint64_t{JOBNO} << 32 | static_cast<std::uint64_t>(N) << 16 |
-           static_cast<std::uint64_t>(NEXT);
+constexpr int kJobsMax = 0xFFFF;
+constexpr std::uint64_t ticket_of(std::uint32_t job_no, int n, int next) {
+    return std::uint64_t{job_no} << 32 | static_cast<std::uint64_t>(n) << 16 |
+           static_cast<std::uint64_t>(next);
 }
-constexpr std::uint32_t JOBNOOF(std::uint64_t T) {
-    return static_cast<std::uint32_t>(T >> 32);
+constexpr std::uint32_t job_no_of(std::uint64_t t) {
+    return static_cast<std::uint32_t>(t >> 32);
 }
-constexpr int NOF(std::uint64_t T) {
-    return static_cast<int>(T >> 16 & 0xFFFF);
+constexpr int job_count_of(std::uint64_t t) {
+    return static_cast<int>(t >> 16 & 0xFFFF);
 }
-constexpr int NEXTOF(std::uint64_t T) {
-    return static_cast<int>(T & 0xFFFF);
+constexpr int next_job_of(std::uint64_t t) {
+    return static_cast<int>(t & 0xFFFF);
 }
 // Jobs taken at a time: every take passes the ticket's cache line from core
 // to core, and small jobs would queue for it.
-constexpr int CHUNKOF(int N) {
-    return std::max(1, N / 64);
+constexpr int chunk_of(int n) {
+    return std::max(1, n / 64);
 }
 
-// Look for DONE() until it comes true or SPINFOR and YIELDFOR have passed;
+// Look for jobs_done() until it comes true or kSpinFor and kYieldFor have passed;
 // whether it came true.
-template <class DONEFN>
-bool SPIN(DONEFN&& DONE) {
-    const CLOCKTYP::time_point start = CLOCKTYP::now();
+template <class DoneFn>
+bool spin(DoneFn&& jobs_done) {
+    const Clock::time_point start = Clock::now();
     for (;;) {
         for (int i = 0; i < 64; ++i) {
-            if (DONE()) {
+            if (jobs_done()) {
                 return true;
             }
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
 #endif
         }
-        const CLOCKTYP::duration spent = CLOCKTYP::now() - start;
-        if (spent >= SPINFOR + YIELDFOR) {
-            return DONE();
+        const Clock::duration spent = Clock::now() - start;
+        if (spent >= kSpinFor + kYieldFor) {
+            return jobs_done();
         }
-        if (spent >= SPINFOR) {
+        if (spent >= kSpinFor) {
             std::this_thread::yield();
         }
     }
@@ -95,7 +95,7 @@ bool SPIN(DONEFN&& DONE) {
 
 // The cores the process may use, in order; empty where it cannot tell or
 // choose them.
-std::vector<int> ALLOWEDCORES() {
+std::vector<int> allowed_cores() {
     std::vector<int> cores;
 #if defined(__linux__)
     cpu_set_t all;
@@ -111,7 +111,7 @@ std::vector<int> ALLOWEDCORES() {
 }
 
 // The core the calling thread is on, or -1.
-int THISCORE() {
+int this_core() {
 #if defined(__linux__)
     return sched_getcpu();
 #else
@@ -120,176 +120,176 @@ int THISCORE() {
 }
 
 // Keep thread T to core C; whether it worked.
-bool KEEPTO(std::thread& T, int C) {
+bool keep_to(std::thread& t, int c) {
 #if defined(__linux__)
     cpu_set_t one;
     CPU_ZERO(&one);
-    CPU_SET(C, &one);
-    return pthread_setaffinity_np(T.native_handle(), sizeof one, &one) == 0;
+    CPU_SET(c, &one);
+    return pthread_setaffinity_np(t.native_handle(), sizeof one, &one) == 0;
 #else
-    (void)T;
-    (void)C;
+    (void)t;
+    (void)c;
     return false;
 #endif
 }
 
-class POOLTYP {
+class WorkerPool {
   public:
-    POOLTYP() = default;
-    POOLTYP(const POOLTYP&) = delete;
-    POOLTYP& operator=(const POOLTYP&) = delete;
+    WorkerPool() = default;
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
 
-    ~POOLTYP() {
+    ~WorkerPool() {
         {
-            std::lock_guard<std::mutex> lock(M);
-            STOP = true;
+            std::lock_guard<std::mutex> lock(m);
+            stop = true;
         }
-        WAKE.notify_all();
-        for (std::thread& t : WORKERS) {
+        wake.notify_all();
+        for (std::thread& t : workers) {
             t.join();
         }
     }
 
-    void RUN(int THREADS, int N, const std::function<void(int, int)>& FN) {
+    void run_state(int threads, int n, const std::function<void(int, int)>& fn) {
         // One caller at a time: the pool has one job slot.
-        std::lock_guard<std::mutex> one(CALLER);
-        const int HELPERS = std::min({THREADS, N, POOLMAX}) - 1;
-        while (static_cast<int>(WORKERS.size()) < HELPERS) {
-            const int index = static_cast<int>(WORKERS.size());
-            const std::uint32_t seen = JOBNOOF(TICKET.load(std::memory_order_relaxed));
-            WORKERS.emplace_back([this, index, seen] { WORKER(index, seen); });
-            KEPT.push_back(-1);
+        std::lock_guard<std::mutex> one(caller);
+        const int helpers = std::min({threads, n, kPoolMax}) - 1;
+        while (static_cast<int>(workers.size()) < helpers) {
+            const int index = static_cast<int>(workers.size());
+            const std::uint32_t seen = job_no_of(ticket.load(std::memory_order_relaxed));
+            workers.emplace_back([this, index, seen] { worker(index, seen); });
+            kept_cores.push_back(-1);
         }
-        MOVEALL();
+        move_all();
         // The job's data, for the workers that take one of its jobs (which
         // makes them see it): nothing here changes until its last job is
         // done, and after that no worker takes one of its jobs any more.
-        ++JOBNO;
-        JOB = &FN;
-        DONE.store(0, std::memory_order_relaxed);
-        WANTED.store(HELPERS, std::memory_order_relaxed);
+        ++job_no;
+        job = &fn;
+        jobs_done.store(0, std::memory_order_relaxed);
+        wanted.store(helpers, std::memory_order_relaxed);
         {
             // Under the lock, so that a worker about to sleep sees it.
-            std::lock_guard<std::mutex> lock(M);
-            TICKET.store(TICKETOF(static_cast<std::uint32_t>(JOBNO), N, 0),
+            std::lock_guard<std::mutex> lock(m);
+            ticket.store(ticket_of(static_cast<std::uint32_t>(job_no), n, 0),
                          std::memory_order_release);
         }
-        WAKE.notify_all();
-        while (TAKE(static_cast<std::uint32_t>(JOBNO), 0)) {
+        wake.notify_all();
+        while (take(static_cast<std::uint32_t>(job_no), 0)) {
         }
-        const auto done = [&] { return DONE.load(std::memory_order_acquire) == N; };
-        while (!SPIN(done)) {
+        const auto done = [&] { return jobs_done.load(std::memory_order_acquire) == n; };
+        while (!spin(done)) {
             std::this_thread::yield();
         }
     }
 
   private:
-    // Take the next jobs of call number NO, if there are any left, and run
+    // Take the next jobs of call number no, if there are any left, and run
     // them as thread W; false when there were none.
-    bool TAKE(std::uint32_t NO, int W) {
-        std::uint64_t t = TICKET.load(std::memory_order_acquire);
+    bool take(std::uint32_t no, int w) {
+        std::uint64_t t = ticket.load(std::memory_order_acquire);
         int first = 0, end = 0;
         for (;;) {
-            if (JOBNOOF(t) != NO || NEXTOF(t) >= NOF(t)) {
+            if (job_no_of(t) != no || next_job_of(t) >= job_count_of(t)) {
                 return false;
             }
-            first = NEXTOF(t);
-            end = std::min(first + CHUNKOF(NOF(t)), NOF(t));
-            if (TICKET.compare_exchange_weak(t, TICKETOF(NO, NOF(t), end),
+            first = next_job_of(t);
+            end = std::min(first + chunk_of(job_count_of(t)), job_count_of(t));
+            if (ticket.compare_exchange_weak(t, ticket_of(no, job_count_of(t), end),
                                              std::memory_order_acq_rel,
                                              std::memory_order_acquire)) {
                 break;
             }
         }
         // Having taken jobs of its own, this thread may read the call's data.
-        const std::function<void(int, int)>& FN = *JOB;
+        const std::function<void(int, int)>& fn = *job;
         for (int i = first; i < end; ++i) {
-            FN(i, W);
+            fn(i, w);
         }
-        DONE.fetch_add(end - first, std::memory_order_release);
+        jobs_done.fetch_add(end - first, std::memory_order_release);
         return true;
     }
 
     // Keep the workers to their cores for this call, as told at the top (all
     // of them: those sitting the call out wake too).
-    void MOVEALL() {
-        const std::size_t n = CORES.size();
+    void move_all() {
+        const std::size_t n = cores.size();
         if (n < 2) {
             return;
         }
-        const int CALLERCORE = THISCORE();
-        for (int index = 0; index < static_cast<int>(WORKERS.size()); ++index) {
-            int want = CORES[static_cast<std::size_t>(index + 1) % n];
-            if (want == CALLERCORE) {
-                want = CORES[0];
+        const int caller_core = this_core();
+        for (int index = 0; index < static_cast<int>(workers.size()); ++index) {
+            int want = cores[static_cast<std::size_t>(index + 1) % n];
+            if (want == caller_core) {
+                want = cores[0];
             }
-            int& kept = KEPT[static_cast<std::size_t>(index)];
-            if (want != kept && KEEPTO(WORKERS[static_cast<std::size_t>(index)], want)) {
+            int& kept = kept_cores[static_cast<std::size_t>(index)];
+            if (want != kept && keep_to(workers[static_cast<std::size_t>(index)], want)) {
                 kept = want;
             }
         }
     }
 
     // A worker starts out having seen job number SEEN.
-    void WORKER(int index, std::uint32_t seen) {
+    void worker(int index, std::uint32_t seen) {
         for (;;) {
             const auto moved = [&] {
-                return JOBNOOF(TICKET.load(std::memory_order_acquire)) != seen;
+                return job_no_of(ticket.load(std::memory_order_acquire)) != seen;
             };
-            if (!SPIN(moved)) {
-                std::unique_lock<std::mutex> lock(M);
-                WAKE.wait(lock, [&] { return STOP || moved(); });
-                if (STOP) {
+            if (!spin(moved)) {
+                std::unique_lock<std::mutex> lock(m);
+                wake.wait(lock, [&] { return stop || moved(); });
+                if (stop) {
                     return;
                 }
             }
-            seen = JOBNOOF(TICKET.load(std::memory_order_acquire));
+            seen = job_no_of(ticket.load(std::memory_order_acquire));
             // Workers beyond the count asked for sit this one out.
-            if (index < WANTED.load(std::memory_order_relaxed)) {
-                while (TAKE(seen, index + 1)) {
+            if (index < wanted.load(std::memory_order_relaxed)) {
+                while (take(seen, index + 1)) {
                 }
             }
         }
     }
 
-    std::mutex CALLER;
-    std::mutex M;  // with WAKE: sleeping workers, STOP
-    std::condition_variable WAKE;
-    std::vector<std::thread> WORKERS;
-    std::vector<int> KEPT;  // the core each worker is kept to (-1: none yet)
-    bool STOP = false;
-    std::uint64_t JOBNO = 0;  // the current call's number
-    const std::function<void(int, int)>* JOB = nullptr;
-    std::atomic<int> WANTED{0};  // workers taking part
-    const std::vector<int> CORES = ALLOWEDCORES();
-    std::atomic<std::uint64_t> TICKET{0};
-    alignas(64) std::atomic<int> DONE{0};  // jobs of the call done, on a line of its own
+    std::mutex caller;
+    std::mutex m;  // with wake: sleeping workers, stop
+    std::condition_variable wake;
+    std::vector<std::thread> workers;
+    std::vector<int> kept_cores;  // the core each worker is kept to (-1: none yet)
+    bool stop = false;
+    std::uint64_t job_no = 0;  // the current call's number
+    const std::function<void(int, int)>* job = nullptr;
+    std::atomic<int> wanted{0};  // workers taking part
+    const std::vector<int> cores = allowed_cores();
+    std::atomic<std::uint64_t> ticket{0};
+    alignas(64) std::atomic<int> jobs_done{0};  // jobs of the call done, on a line of its own
 };
 
-POOLTYP& POOL() {
-    static POOLTYP pool;
+WorkerPool& pool() {
+    static WorkerPool pool;
     return pool;
 }
 
 }  // namespace
 
-void POOLRUN(int THREADS, int N, const std::function<void(int, int)>& JOB) {
-    if (THREADS <= 1 || N <= 1 || N > JOBSMAX) {
-        for (int i = 0; i < N; ++i) {
-            JOB(i, 0);
+void pool_run(int threads, int n, const std::function<void(int, int)>& job) {
+    if (threads <= 1 || n <= 1 || n > kJobsMax) {
+        for (int i = 0; i < n; ++i) {
+            job(i, 0);
         }
         return;
     }
-    POOL().RUN(THREADS, N, JOB);
+    pool().run_state(threads, n, job);
 }
 
-int POOLTHREADS(int THREADS) {
-    if (THREADS > 0) {
-        return THREADS;
+int pool_threads(int threads) {
+    if (threads > 0) {
+        return threads;
     }
     // The cores this process may run on (fewer than the machine has under
     // taskset or in a container limited to some of them).
-    const std::vector<int> allowed = ALLOWEDCORES();
+    const std::vector<int> allowed = allowed_cores();
     if (!allowed.empty()) {
         return static_cast<int>(allowed.size());
     }

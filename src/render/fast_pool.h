@@ -5,14 +5,14 @@
 
 #include <functional>
 
-// Run JOB(i, w) for every i in 0 ... N - 1 on THREADS threads, the calling
+// Run job(i, w) for every i in 0 ... N - 1 on threads threads, the calling
 // one among them, each taking the next few i as it becomes free; w (0 ...
-// THREADS - 1, 0 for the calling thread) tells the threads apart, so that
-// each can gather into a place of its own. Returns when every JOB has
-// returned. THREADS 1 (or below) runs everything on the calling thread, in
-// order. JOB must not throw.
-void POOLRUN(int THREADS, int N, const std::function<void(int, int)>& JOB);
+// threads - 1, 0 for the calling thread) tells the threads apart, so that
+// each can gather into a place of its own. Returns when every job has
+// returned. threads 1 (or below) runs everything on the calling thread, in
+// order. job must not throw.
+void pool_run(int threads, int n, const std::function<void(int, int)>& job);
 
-// The thread count that ONCE.THREADS stands for: 0 means every core the
+// The thread count that once_state.threads stands for: 0 means every core the
 // process may run on.
-int POOLTHREADS(int THREADS);
+int pool_threads(int threads);

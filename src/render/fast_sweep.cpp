@@ -1,4 +1,4 @@
-// The whole sweep as a pipeline: FASTSWEEP.
+// The whole sweep as a pipeline: fast_sweep.
 //
 // What a row reads of the slices above. Sample (PX, PY, PZ) lies on the
 // view position of samples (PX + d, PY - d, PZ + d); its edge probe on that
@@ -7,7 +7,7 @@
 // (PX + d, PY + 1 - d, PZ + d) and (PX - 1 + d, PY + 2 - d, PZ + d), d >= 1.
 // So of a drawn slice d slices up, row PY of a slice reads rows PY - d - 1
 // and PY - d, and below a gap also PY - d + 1 and PY - d + 2. Row PY waits
-// for just those rows of the drawn slice right above (D1 slices up), and
+// for just those rows of the drawn slice right above (d1 slices up), and
 // each of them waited in the same way for the slice above that: what they
 // waited for there spans one row more on either side than row PY reads
 // there, and so on up the cube. A row can start as soon as a few rows of the
@@ -63,71 +63,71 @@ using namespace fastrow;
 
 namespace {
 
-constexpr int ROWSPERJOB = 4;  // rows of a block
-constexpr int BLOCKSMAX = (PMAX + ROWSPERJOB - 1) / ROWSPERJOB;
-constexpr int AHEAD = 16;  // drawn slices in the works at most, the next applied among them
+constexpr int kRowsPerJob = 4;  // rows of a block
+constexpr int kBlocksMax = (PMAX + kRowsPerJob - 1) / kRowsPerJob;
+constexpr int kAhead = 16;  // drawn slices in the works at most, the next applied among them
 
 // The owner map: view position (VX, VY) at line VX - 2 VY (VX and that line
 // have the same parity), entry VX div 2, so that the samples of a row lie on
 // two lines next to each other. A few lines to spare on both sides.
-constexpr int OWNLINE0 = 2 * 128 + 10;                       // line of VX - 2 VY = 0
-constexpr int OWNLINES = OWNLINE0 + 511 + 2 * 383 + 1 + 10;  // up to VX 511, VY -383
-constexpr int OWNSIZE = OWNLINES * 256;
+constexpr int kOwnLine0 = 2 * 128 + 10;                        // line of VX - 2 VY = 0
+constexpr int kOwnLines = kOwnLine0 + 511 + 2 * 383 + 1 + 10;  // up to VX 511, VY -383
+constexpr int kOwnSize = kOwnLines * 256;
 
-inline std::int32_t OWNIDX(std::int16_t VX, std::int16_t VY) {
-    return (std::int32_t{VX} - 2 * std::int32_t{VY} + OWNLINE0) * 256 + (std::int32_t{VX} >> 1);
+inline std::int32_t own_idx(std::int16_t VX, std::int16_t VY) {
+    return (std::int32_t{VX} - 2 * std::int32_t{VY} + kOwnLine0) * 256 + (std::int32_t{VX} >> 1);
 }
 
 // The coverage a row of the pipeline reads: a position is covered when a
 // slice above PZ plotted it, as the owner map tells.
-struct OWNCOVTYP {
-    std::uint16_t* OWN;
-    std::uint16_t SELF;  // the mark of this slice: the picture's base + PZ + 1
+struct OwnerCoverage {
+    std::uint16_t* own;
+    std::uint16_t self;  // the mark of this slice: the picture's base + PZ + 1
     // A probe: a slice below may be writing the entry at that moment, so it
     // is read as an atomic.
-    bool AT(std::int16_t VX, std::int16_t VY) const {
-        return std::atomic_ref<std::uint16_t>(OWN[OWNIDX(VX, VY)]).load(std::memory_order_relaxed) >
-               SELF;
+    bool at(std::int16_t VX, std::int16_t VY) const {
+        return std::atomic_ref<std::uint16_t>(own[own_idx(VX, VY)])
+                   .load(std::memory_order_relaxed) > self;
     }
     // The row's own positions. The samples at even PX - PY lie on line
     // 2 (PY + PZ), those at odd PX - PY on the next, each at entry
     // (PX + PY) div 2: two runs of entries. Only the samples below on them,
     // (PX - j, PY + j, PZ - j), write them, and those start after this row
     // is done (the wave), so they are read as plain memory, many at once.
-    void ROW(std::int16_t PLEN, std::int16_t PY, std::int16_t PZ, std::uint8_t* HID) const {
-        const std::uint16_t* EVEN = OWN + (2 * (PY + PZ) + OWNLINE0) * 256;
-        const std::uint16_t* ODD = EVEN + 256;
-        const int Q0 = PY >> 1;                          // the first entry
-        const int NQ = ((PY + PLEN - 1) >> 1) - Q0 + 1;  // entries the row spans
-        // T[2 q] and T[2 q + 1]: the samples at PX + PY = 2 (Q0 + q) and one on.
-        alignas(32) std::uint8_t T[PMAX + 2];
-        for (int q = 0; q < NQ; ++q) {
-            T[2 * q] = EVEN[Q0 + q] > SELF;
-            T[2 * q + 1] = ODD[Q0 + q] > SELF;
+    void row(std::int16_t PLEN, std::int16_t PY, std::int16_t PZ, std::uint8_t* hid) const {
+        const std::uint16_t* even = own + (2 * (PY + PZ) + kOwnLine0) * 256;
+        const std::uint16_t* odd = even + 256;
+        const int q0 = PY >> 1;                          // the first entry
+        const int nq = ((PY + PLEN - 1) >> 1) - q0 + 1;  // entries the row spans
+        // T[2 q] and T[2 q + 1]: the samples at PX + PY = 2 (q0 + q) and one on.
+        alignas(32) std::uint8_t t[PMAX + 2];
+        for (int q = 0; q < nq; ++q) {
+            t[2 * q] = even[q0 + q] > self;
+            t[2 * q + 1] = odd[q0 + q] > self;
         }
-        std::memcpy(HID, T + (PY & 1), static_cast<std::size_t>(PLEN));
+        std::memcpy(hid, t + (PY & 1), static_cast<std::size_t>(PLEN));
     }
-    bool NOW(std::int16_t VX, std::int16_t VY) const { return AT(VX, VY); }
-    bool OLD(std::int16_t VX, std::int16_t VY) const { return AT(VX, VY); }
+    bool now(std::int16_t VX, std::int16_t VY) const { return at(VX, VY); }
+    bool old(std::int16_t VX, std::int16_t VY) const { return at(VX, VY); }
 };
 
 // One block of a drawn slice in the works: its part of the slice, the number
-// (NUM) of the drawn slice that last claimed it, and for each of its rows
+// (num) of the drawn slice that last claimed it, and for each of its rows
 // the number of the drawn slice whose row it is once that row is finished
 // (a block's rows are finished in order). Lines of
 // its own, so that the threads drawing neighbouring blocks do not disturb
 // one another.
-struct alignas(64) BLOCKTYP {
-    FASTPARTTYP PART;
-    std::atomic<int> CLAIM{0};
-    std::atomic<int> DONE[ROWSPERJOB] = {};
+struct alignas(64) Block {
+    FastPart part;
+    std::atomic<int> claim{0};
+    std::atomic<int> done[kRowsPerJob] = {};
 };
 
 // The place of one drawn slice in the works (drawn slice i in place i mod
-// AHEAD): its blocks and the summary of its last row.
-struct SLOTTYP {
-    BLOCKTYP BLK[BLOCKSMAX];
-    FASTROWTYP LAST;
+// kAhead): its blocks and the summary of its last row.
+struct Slot {
+    Block blk[kBlocksMax];
+    FastRow last;
 };
 
 // The marks of a picture lie above its base, and every picture has a higher
@@ -136,55 +136,55 @@ struct SLOTTYP {
 // In the same way the blocks' claims and rows are told apart from those of
 // earlier pictures by the slices' numbers, which run on from picture to
 // picture.
-constexpr int NUMSMAX = 1 << 30;
-constexpr int OWNBASESTEP = 512;  // above any PZ + 1
-constexpr int OWNBASEMAX = 65535 / OWNBASESTEP * OWNBASESTEP - OWNBASESTEP;
+constexpr int kNumsMax = 1 << 30;
+constexpr int kOwnBaseStep = 512;  // above any PZ + 1
+constexpr int kOwnBaseMax = 65535 / kOwnBaseStep * kOwnBaseStep - kOwnBaseStep;
 
-struct PIPEBUFTYP {
-    std::vector<std::uint16_t> OWN = std::vector<std::uint16_t>(OWNSIZE);
-    int BASE = OWNBASEMAX;  // the last picture's base: the first one clears the map
+struct PipeBuffer {
+    std::vector<std::uint16_t> own = std::vector<std::uint16_t>(kOwnSize);
+    int base = kOwnBaseMax;  // the last picture's base: the first one clears the map
     // The numbers of the last picture's slices end below this one; the
     // first picture clears the claims and rows.
-    int NUMS = NUMSMAX;
-    std::unique_ptr<SLOTTYP[]> SLOTS = std::make_unique<SLOTTYP[]>(AHEAD);
+    int nums = kNumsMax;
+    std::unique_ptr<Slot[]> slots = std::make_unique<Slot[]>(kAhead);
 };
-PIPEBUFTYP& PIPEBUF() {
-    static PIPEBUFTYP buf;
+PipeBuffer& pipe_buf() {
+    static PipeBuffer buf;
     return buf;
 }
 
 // One picture's pipeline.
-struct PIPETYP {
-    PIPETYP(const std::vector<FASTPLANTYP>& plan, PIPEBUFTYP& buf) : PLAN(plan), B(buf) {}
-    const std::vector<FASTPLANTYP>& PLAN;
-    std::vector<int> DRAWN;  // the plan's entries of the drawn slices, top down
-    int NDRAWN = 0;
+struct Wave {
+    Wave(const std::vector<SlicePlan>& plan, PipeBuffer& buf) : plan(plan), b(buf) {}
+    const std::vector<SlicePlan>& plan;
+    std::vector<int> drawn;  // the plan's entries of the drawn slices, top down
+    int n_drawn = 0;
     int PLEN = 0;
-    int NB = 0;    // blocks a slice
-    int NH = 0;    // home ranges
-    int BASE = 0;  // of the marks in the owner map
-    int NUM0 = 0;  // drawn slice i has number NUM0 + i + 1
-    PIPEBUFTYP& B;
-    std::atomic<int> HOMENO{0};  // the next home range to hand out
-    // The drawn slice each home range's thread is at (NDRAWN once done).
-    struct alignas(64) CURTYP {
+    int nb = 0;    // blocks a slice
+    int nh = 0;    // home ranges
+    int base = 0;  // of the marks in the owner map
+    int num0 = 0;  // drawn slice i has number num0 + i + 1
+    PipeBuffer& b;
+    std::atomic<int> home_no{0};  // the next home range to hand out
+    // The drawn slice each home range's thread is at (n_drawn once done).
+    struct alignas(64) Cur {
         std::atomic<int> I{0};
     };
-    std::unique_ptr<CURTYP[]> CUR;
-    std::atomic<int> APPLIED{0};  // drawn slices applied
-    std::atomic<bool> STOP{false};
-    std::exception_ptr FAILED;  // what the poll threw
+    std::unique_ptr<Cur[]> cur;
+    std::atomic<int> applied{0};  // drawn slices applied
+    std::atomic<bool> stop{false};
+    std::exception_ptr failed;  // what the poll threw
 };
 
 // Set when the program ends by exit() during a poll: the threads drop their
 // blocks, so that the pool can join them.
-std::atomic<bool> QUITTING{false};
+std::atomic<bool> quitting{false};
 
-bool STOPPED(const PIPETYP& P) {
-    return P.STOP.load(std::memory_order_relaxed) || QUITTING.load(std::memory_order_relaxed);
+bool stopped(const Wave& p) {
+    return p.stop.load(std::memory_order_relaxed) || quitting.load(std::memory_order_relaxed);
 }
 
-void RELAX(int& spins) {
+void relax(int& spins) {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
@@ -193,41 +193,41 @@ void RELAX(int& spins) {
     }
 }
 
-const FASTPLANTYP& PLANOF(const PIPETYP& P, int i) {
-    return P.PLAN[static_cast<std::size_t>(P.DRAWN[static_cast<std::size_t>(i)])];
+const SlicePlan& plan_of(const Wave& p, int i) {
+    return p.plan[static_cast<std::size_t>(p.drawn[static_cast<std::size_t>(i)])];
 }
 
 // The number of drawn slice i in the blocks' claims and rows.
-int NUM(const PIPETYP& P, int i) {
-    return P.NUM0 + i + 1;
+int num(const Wave& p, int i) {
+    return p.num0 + i + 1;
 }
 
-SLOTTYP& SLOT(PIPETYP& P, int i) {
-    return P.B.SLOTS[static_cast<std::size_t>(i % AHEAD)];
+Slot& slot(Wave& p, int i) {
+    return p.b.slots[static_cast<std::size_t>(i % kAhead)];
 }
 
 // Whether row PY of drawn slice i is done, or the slice applied already (its
 // place may then hold a later slice).
-bool ROWDONE(PIPETYP& P, int i, int PY) {
-    return SLOT(P, i).BLK[PY / ROWSPERJOB].DONE[PY % ROWSPERJOB].load(std::memory_order_acquire) ==
-               NUM(P, i) ||
-           P.APPLIED.load(std::memory_order_acquire) > i;
+bool row_done(Wave& p, int i, int PY) {
+    return slot(p, i).blk[PY / kRowsPerJob].done[PY % kRowsPerJob].load(
+               std::memory_order_acquire) == num(p, i) ||
+           p.applied.load(std::memory_order_acquire) > i;
 }
 
 // The last row of block k.
-int LASTROW(const PIPETYP& P, int k) {
-    return std::min(P.PLEN - 1, (k + 1) * ROWSPERJOB - 1);
+int last_row(const Wave& p, int k) {
+    return std::min(p.PLEN - 1, (k + 1) * kRowsPerJob - 1);
 }
 
 // Claim block k of drawn slice i, which must be in the works (not applied,
-// and fewer than AHEAD past the last applied); false when someone has
+// and fewer than kAhead past the last applied); false when someone has
 // claimed it already. The numbers in a place only grow, so a claim that
 // comes after the slice was applied and its place reused fails too.
-bool CLAIMBLOCK(PIPETYP& P, int i, int k) {
-    std::atomic<int>& C = SLOT(P, i).BLK[k].CLAIM;
-    int seen = C.load(std::memory_order_relaxed);
-    while (seen < NUM(P, i)) {
-        if (C.compare_exchange_weak(seen, NUM(P, i), std::memory_order_acq_rel,
+bool claim_block(Wave& p, int i, int k) {
+    std::atomic<int>& c = slot(p, i).blk[k].claim;
+    int seen = c.load(std::memory_order_relaxed);
+    while (seen < num(p, i)) {
+        if (c.compare_exchange_weak(seen, num(p, i), std::memory_order_acq_rel,
                                     std::memory_order_relaxed)) {
             return true;
         }
@@ -235,65 +235,65 @@ bool CLAIMBLOCK(PIPETYP& P, int i, int k) {
     return false;
 }
 
-void RUNBLOCK(PIPETYP& P, int i, int k);
-bool HELP(PIPETYP& P);
+void run_block(Wave& p, int i, int k);
+bool help(Wave& p);
 
 // Wait until row PY of drawn slice i is done, drawing its block meanwhile if
-// nobody has claimed it; while another thread draws it, HELPING (the
+// nobody has claimed it; while another thread draws it, helping (the
 // calling thread) helps the thread furthest behind. False when the drawing
 // stops meanwhile.
-bool WAITROW(PIPETYP& P, int i, int PY, bool HELPING = false) {
+bool wait_row(Wave& p, int i, int PY, bool helping = false) {
     int spins = 0;
-    while (!ROWDONE(P, i, PY)) {
-        if (STOPPED(P)) {
+    while (!row_done(p, i, PY)) {
+        if (stopped(p)) {
             return false;
         }
-        const int k = PY / ROWSPERJOB;
-        if (CLAIMBLOCK(P, i, k)) {
-            RUNBLOCK(P, i, k);
-        } else if (!HELPING || !HELP(P)) {
-            RELAX(spins);
+        const int k = PY / kRowsPerJob;
+        if (claim_block(p, i, k)) {
+            run_block(p, i, k);
+        } else if (!helping || !help(p)) {
+            relax(spins);
         }
     }
     return true;
 }
 
-// How drawn slice i (i > 0) reads the drawn slice above: that one is D1
-// slices up (1 unless below a gap), and row PY reads its rows PY - D1 - 1
-// ... PY - D1 + EXTRA (some of them may lie outside the slice).
-struct ABOVETYP {
-    int D1, EXTRA;
-    int LO(int PY) const { return PY - D1 - 1; }
-    int HI(int PY) const { return PY - D1 + EXTRA; }
+// How drawn slice i (i > 0) reads the drawn slice above: that one is d1
+// slices up (1 unless below a gap), and row PY reads its rows PY - d1 - 1
+// ... PY - d1 + extra (some of them may lie outside the slice).
+struct Above {
+    int d1, extra;
+    int lo(int PY) const { return PY - d1 - 1; }
+    int hi(int PY) const { return PY - d1 + extra; }
 };
-ABOVETYP ABOVE(const PIPETYP& P, int i) {
-    const FASTPLANTYP& E = PLANOF(P, i);
-    return {PLANOF(P, i - 1).IN.PZ - E.IN.PZ, E.PLANE1 ? 2 : 0};
+Above above(const Wave& p, int i) {
+    const SlicePlan& e = plan_of(p, i);
+    return {plan_of(p, i - 1).in.PZ - e.in.PZ, e.PLANE1 ? 2 : 0};
 }
 
 // Whether block k of drawn slice i would run without waiting: the rows
 // above that its rows read are all done.
-bool READY(PIPETYP& P, int i, int k) {
+bool ready(Wave& p, int i, int k) {
     if (i == 0) {
         return true;
     }
-    const ABOVETYP A = ABOVE(P, i);
-    const int LO = std::max(A.LO(k * ROWSPERJOB), 0);
-    const int HI = std::min(A.HI(LASTROW(P, k)), P.PLEN - 1);
-    for (int PY = HI; PY >= LO; PY = PY / ROWSPERJOB * ROWSPERJOB - 1) {
-        if (!ROWDONE(P, i - 1, PY)) {
+    const Above a = above(p, i);
+    const int lo = std::max(a.lo(k * kRowsPerJob), 0);
+    const int hi = std::min(a.hi(last_row(p, k)), p.PLEN - 1);
+    for (int PY = hi; PY >= lo; PY = PY / kRowsPerJob * kRowsPerJob - 1) {
+        if (!row_done(p, i - 1, PY)) {
             return false;
         }
     }
     return true;
 }
 
-// Wait until rows LO ... HI of drawn slice i (those of them that exist) are
+// Wait until rows lo ... hi of drawn slice i (those of them that exist) are
 // done: the last of them in each block, the others being done before it.
-bool WAITROWS(PIPETYP& P, int i, int LO, int HI) {
-    LO = std::max(LO, 0);
-    for (int PY = std::min(HI, P.PLEN - 1); PY >= LO; PY = PY / ROWSPERJOB * ROWSPERJOB - 1) {
-        if (!WAITROW(P, i, PY)) {
+bool wait_rows(Wave& p, int i, int lo, int hi) {
+    lo = std::max(lo, 0);
+    for (int PY = std::min(hi, p.PLEN - 1); PY >= lo; PY = PY / kRowsPerJob * kRowsPerJob - 1) {
+        if (!wait_row(p, i, PY)) {
             return false;
         }
     }
@@ -303,146 +303,146 @@ bool WAITROWS(PIPETYP& P, int i, int LO, int HI) {
 // Draw block k of drawn slice i, claimed by this thread: each row as soon
 // as the rows of the drawn slice above that it reads are done, its points
 // marked in the owner map. Gives up when the drawing stops meanwhile.
-void RUNBLOCK(PIPETYP& P, int i, int k) {
-    const FASTPLANTYP& E = PLANOF(P, i);
-    const SLICEINTYP& IN = E.IN;
-    const std::int16_t PLEN = IN.LAYOUT.PLEN;
-    SLOTTYP& SL = SLOT(P, i);
-    BLOCKTYP& BL = SL.BLK[k];
-    FASTPARTTYP& BO = BL.PART;
-    BO.PLOTS.clear();
-    BO.ST = SWEEPSTATSTYP{};
-    BO.LASTPLOTROW = -1;
-    const auto SELF = static_cast<std::uint16_t>(P.BASE + IN.PZ + 1);
-    const OWNCOVTYP COV{P.B.OWN.data(), SELF};
-    const ABOVETYP A = i > 0 ? ABOVE(P, i) : ABOVETYP{0, 0};  // the top slice waits for none
-    const int END = std::min<int>(PLEN, (k + 1) * ROWSPERJOB);
-    for (int PY = k * ROWSPERJOB; PY < END; ++PY) {
-        if (i > 0 && !WAITROWS(P, i - 1, A.LO(PY), A.HI(PY))) {
+void run_block(Wave& p, int i, int k) {
+    const SlicePlan& e = plan_of(p, i);
+    const SliceIn& in = e.in;
+    const std::int16_t PLEN = in.layout.PLEN;
+    Slot& sl = slot(p, i);
+    Block& block = sl.blk[k];
+    FastPart& bo = block.part;
+    bo.plots.clear();
+    bo.st = SweepStats{};
+    bo.last_plot_row = -1;
+    const auto self = static_cast<std::uint16_t>(p.base + in.PZ + 1);
+    const OwnerCoverage cov{p.b.own.data(), self};
+    const Above a = i > 0 ? above(p, i) : Above{0, 0};  // the top slice waits for none
+    const int end = std::min<int>(PLEN, (k + 1) * kRowsPerJob);
+    for (int PY = k * kRowsPerJob; PY < end; ++PY) {
+        if (i > 0 && !wait_rows(p, i - 1, a.lo(PY), a.hi(PY))) {
             return;
         }
-        FASTPLOTTYP PLOTS[PMAX];
-        FASTROWTYP R;
-        FASTROW(IN, E.PLANE1, COV, static_cast<std::int16_t>(PY), R, PLOTS);
-        for (int q = 0; q < R.NPLOTS; ++q) {
-            const FASTPLOTTYP& Q = PLOTS[q];
-            std::atomic_ref<std::uint16_t>(P.B.OWN[static_cast<std::size_t>(OWNIDX(Q.VX, Q.VY))])
-                .store(SELF, std::memory_order_relaxed);
+        FastPlot plots[PMAX];
+        FastRow r;
+        fast_row(in, e.PLANE1, cov, static_cast<std::int16_t>(PY), r, plots);
+        for (int q = 0; q < r.n_plots; ++q) {
+            const FastPlot& pt = plots[q];
+            std::atomic_ref<std::uint16_t>(p.b.own[static_cast<std::size_t>(own_idx(pt.VX, pt.VY))])
+                .store(self, std::memory_order_relaxed);
         }
-        BO.PLOTS.insert(BO.PLOTS.end(), PLOTS, PLOTS + R.NPLOTS);
-        BO.ST += R.ST;
-        if (R.COLSET) {
-            BO.LASTPLOTROW = PY;
-            BO.COLNEW = R.COLNEW;
+        bo.plots.insert(bo.plots.end(), plots, plots + r.n_plots);
+        bo.st += r.st;
+        if (r.col_set) {
+            bo.last_plot_row = PY;
+            bo.COLNEW = r.COLNEW;
         }
         if (PY == PLEN - 1) {
-            SL.LAST = R;
+            sl.last = r;
         }
-        BL.DONE[PY % ROWSPERJOB].store(NUM(P, i), std::memory_order_release);
+        block.done[PY % kRowsPerJob].store(num(p, i), std::memory_order_release);
     }
 }
 
 // Put drawn slice i to the map and the screen and take its counts and
-// registers, as FASTSLICEON does with a slice. Its place is free then for
-// the drawn slice AHEAD further down.
-void APPLYSLICE(PIPETYP& P, int i, SWEEPTYP& S, AHIDETYP& AHIDE, SWEEPSTATSTYP& STATS) {
-    const SLICEINTYP& IN = PLANOF(P, i).IN;
-    SLOTTYP& SL = SLOT(P, i);
-    SWEEPSTATSTYP ST;
-    ST.samples =
-        static_cast<std::uint64_t>(IN.LAYOUT.PLEN) * static_cast<std::uint64_t>(IN.LAYOUT.PLEN);
-    std::int16_t COLNEW = S.COLNEW;
-    for (int b = 0; b < P.NB; ++b) {
-        const FASTPARTTYP& BO = SL.BLK[b].PART;
-        PLOTPART(BO, IN.LAYOUT, AHIDE);
-        ST += BO.ST;
-        if (BO.LASTPLOTROW >= 0) {
-            COLNEW = BO.COLNEW;  // blocks in row order: the last one that plotted wins
+// registers, as fast_slice_on does with a slice. Its place is free then for
+// the drawn slice kAhead further down.
+void apply_slice(Wave& p, int i, SweepState& s, AHIDETYP& AHIDE, SweepStats& stats) {
+    const SliceIn& in = plan_of(p, i).in;
+    Slot& sl = slot(p, i);
+    SweepStats st;
+    st.samples =
+        static_cast<std::uint64_t>(in.layout.PLEN) * static_cast<std::uint64_t>(in.layout.PLEN);
+    std::int16_t COLNEW = s.COLNEW;
+    for (int b = 0; b < p.nb; ++b) {
+        const FastPart& bo = sl.blk[b].part;
+        plot_part(bo, in.layout, AHIDE);
+        st += bo.st;
+        if (bo.last_plot_row >= 0) {
+            COLNEW = bo.COLNEW;  // blocks in row order: the last one that plotted wins
         }
     }
-    SLICEREGS(SL.LAST, COLNEW, S);
-    STATS += ST;
-    P.APPLIED.store(i + 1, std::memory_order_release);
+    slice_registers(sl.last, COLNEW, s);
+    stats += st;
+    p.applied.store(i + 1, std::memory_order_release);
 }
 
 // The calling thread: the slices in order, each drawn slice applied as soon
 // as its blocks are done (drawing those nobody has claimed yet itself, and
 // helping meanwhile), each slice followed by the poll.
-void APPLYALL(PIPETYP& P, SWEEPTYP& S, AHIDETYP& AHIDE, SWEEPSTATSTYP& STATS,
-              const std::function<bool()>& POLL) {
+void apply_all(Wave& p, SweepState& s, AHIDETYP& AHIDE, SweepStats& stats,
+               const std::function<bool()>& poll) {
     int i = 0;
-    for (const FASTPLANTYP& E : P.PLAN) {
-        if (!E.DRAWN) {
-            S.PLANE1 = true;
+    for (const SlicePlan& e : p.plan) {
+        if (!e.drawn) {
+            s.PLANE1 = true;
         } else {
             // The slice above is applied, so these blocks wait for nothing
             // but the threads drawing them.
-            bool ALLDONE = true;
-            for (int k = P.NB - 1; k >= 0 && ALLDONE; --k) {
-                ALLDONE = WAITROW(P, i, LASTROW(P, k), true);
+            bool all_done = true;
+            for (int k = p.nb - 1; k >= 0 && all_done; --k) {
+                all_done = wait_row(p, i, last_row(p, k), true);
             }
-            if (!ALLDONE) {
+            if (!all_done) {
                 break;  // the program is ending
             }
-            APPLYSLICE(P, i, S, AHIDE, STATS);
-            S.PLANE1 = false;
+            apply_slice(p, i, s, AHIDE, stats);
+            s.PLANE1 = false;
             ++i;
         }
-        bool GOON = false;
+        bool go_on = false;
         try {
-            GOON = POLL();
+            go_on = poll();
         } catch (...) {
             // A back end that ends the program by unwinding: the other threads
-            // leave first, then it goes on from FASTSWEEP.
-            P.FAILED = std::current_exception();
+            // leave first, then it goes on from fast_sweep.
+            p.failed = std::current_exception();
         }
-        if (!GOON) {
+        if (!go_on) {
             break;
         }
     }
-    P.STOP.store(true, std::memory_order_relaxed);
+    p.stop.store(true, std::memory_order_relaxed);
 }
 
-// The blocks of home range h: K0 ... K1 - 1.
-void HOMEOF(const PIPETYP& P, int h, int& K0, int& K1) {
-    K0 = h * P.NB / P.NH;
-    K1 = (h + 1) * P.NB / P.NH;
+// The blocks of home range h: k0 ... k1 - 1.
+void home_of(const Wave& p, int h, int& k0, int& k1) {
+    k0 = h * p.nb / p.nh;
+    k1 = (h + 1) * p.nb / p.nh;
 }
 
 // Help the thread that is furthest behind, when this one has nothing to do
-// (its own work is AHEAD slices ahead or done, or it waits for a block that
+// (its own work is kAhead slices ahead or done, or it waits for a block that
 // another thread draws): draw a block of that thread's range that it has not
 // come to yet. In its current slice those are the top ones, which it comes
 // to last; in the slices after, the bottom ones first, whose rows above it
 // does first. A thread that has not started yet (the pool's threads wake one
 // by one) is at slice 0 and loses the blocks of as many slices as the others
 // can take. False when there is none to take.
-bool HELP(PIPETYP& P) {
+bool help(Wave& p) {
     int h = -1;
-    int CUR = P.NDRAWN;
-    for (int g = 0; g < P.NH; ++g) {
-        const int c = P.CUR[static_cast<std::size_t>(g)].I.load(std::memory_order_relaxed);
-        if (c < CUR) {
+    int cur = p.n_drawn;
+    for (int g = 0; g < p.nh; ++g) {
+        const int c = p.cur[static_cast<std::size_t>(g)].I.load(std::memory_order_relaxed);
+        if (c < cur) {
             h = g;
-            CUR = c;
+            cur = c;
         }
     }
     if (h < 0) {
         return false;
     }
-    int K0 = 0, K1 = 0;
-    HOMEOF(P, h, K0, K1);
+    int k0 = 0, k1 = 0;
+    home_of(p, h, k0, k1);
     // Only slices in the works: the place of one further down may still hold
     // an earlier slice.
-    const int END = std::min(P.NDRAWN, P.APPLIED.load(std::memory_order_acquire) + AHEAD);
-    for (int i = CUR; i < END; ++i) {
-        for (int n = 0; n < K1 - K0; ++n) {
-            const int k = i == CUR ? K0 + n : K1 - 1 - n;
+    const int end = std::min(p.n_drawn, p.applied.load(std::memory_order_acquire) + kAhead);
+    for (int i = cur; i < end; ++i) {
+        for (int n = 0; n < k1 - k0; ++n) {
+            const int k = i == cur ? k0 + n : k1 - 1 - n;
             // Only a block that can run at once: one that would wait would
             // hold up whoever comes to it next.
-            if (SLOT(P, i).BLK[k].CLAIM.load(std::memory_order_relaxed) < NUM(P, i) &&
-                READY(P, i, k) && CLAIMBLOCK(P, i, k)) {
-                RUNBLOCK(P, i, k);
+            if (slot(p, i).blk[k].claim.load(std::memory_order_relaxed) < num(p, i) &&
+                ready(p, i, k) && claim_block(p, i, k)) {
+                run_block(p, i, k);
                 return true;
             }
         }
@@ -451,98 +451,98 @@ bool HELP(PIPETYP& P) {
 }
 
 // A thread of the pool: its home range of blocks of every drawn slice, top
-// down and bottom up, no further than AHEAD slices past the last one
+// down and bottom up, no further than kAhead slices past the last one
 // applied; then help until the drawing ends. A thread keeps its job until
 // then, so that the calling thread, which applies the slices, always finds
 // one of the jobs left for it.
-void WORKBLOCKS(PIPETYP& P) {
-    const int h = P.HOMENO.fetch_add(1, std::memory_order_relaxed);
+void work_blocks(Wave& p) {
+    const int h = p.home_no.fetch_add(1, std::memory_order_relaxed);
     int spins = 0;
-    const auto IDLE = [&] {
-        if (!HELP(P)) {
-            RELAX(spins);
+    const auto idle = [&] {
+        if (!help(p)) {
+            relax(spins);
         }
     };
-    if (h < P.NH) {
-        int K0 = 0, K1 = 0;
-        HOMEOF(P, h, K0, K1);
-        std::atomic<int>& CUR = P.CUR[static_cast<std::size_t>(h)].I;
-        for (int i = 0; i < P.NDRAWN && !STOPPED(P); ++i) {
-            CUR.store(i, std::memory_order_relaxed);
-            while (i >= P.APPLIED.load(std::memory_order_acquire) + AHEAD && !STOPPED(P)) {
-                IDLE();
+    if (h < p.nh) {
+        int k0 = 0, k1 = 0;
+        home_of(p, h, k0, k1);
+        std::atomic<int>& cur = p.cur[static_cast<std::size_t>(h)].I;
+        for (int i = 0; i < p.n_drawn && !stopped(p); ++i) {
+            cur.store(i, std::memory_order_relaxed);
+            while (i >= p.applied.load(std::memory_order_acquire) + kAhead && !stopped(p)) {
+                idle();
             }
-            for (int k = K1 - 1; k >= K0 && !STOPPED(P); --k) {
-                if (CLAIMBLOCK(P, i, k)) {
-                    RUNBLOCK(P, i, k);
+            for (int k = k1 - 1; k >= k0 && !stopped(p); --k) {
+                if (claim_block(p, i, k)) {
+                    run_block(p, i, k);
                 }
             }
         }
-        CUR.store(P.NDRAWN, std::memory_order_relaxed);
+        cur.store(p.n_drawn, std::memory_order_relaxed);
     }
-    while (!STOPPED(P)) {
-        IDLE();
+    while (!stopped(p)) {
+        idle();
     }
 }
 
 }  // namespace
 
-void FASTSWEEP(int THREADS, const std::vector<FASTPLANTYP>& PLAN, SWEEPTYP& S, AHIDETYP& AHIDE,
-               SWEEPSTATSTYP& STATS, const std::function<bool()>& POLL) {
-    PIPEBUFTYP& B = PIPEBUF();
-    PIPETYP P(PLAN, B);
-    for (std::size_t e = 0; e < PLAN.size(); ++e) {
-        if (PLAN[e].DRAWN) {
-            P.DRAWN.push_back(static_cast<int>(e));
+void fast_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, AHIDETYP& AHIDE,
+                SweepStats& stats, const std::function<bool()>& poll) {
+    PipeBuffer& b = pipe_buf();
+    Wave p(plan, b);
+    for (std::size_t e = 0; e < plan.size(); ++e) {
+        if (plan[e].drawn) {
+            p.drawn.push_back(static_cast<int>(e));
         }
     }
-    const int PLEN = PLAN.empty() ? 0 : PLAN.front().IN.LAYOUT.PLEN;
-    P.PLEN = PLEN;
-    P.NDRAWN = static_cast<int>(P.DRAWN.size());
-    P.NB = (PLEN + ROWSPERJOB - 1) / ROWSPERJOB;
-    THREADS = std::max(1, THREADS);
+    const int PLEN = plan.empty() ? 0 : plan.front().in.layout.PLEN;
+    p.PLEN = PLEN;
+    p.n_drawn = static_cast<int>(p.drawn.size());
+    p.nb = (PLEN + kRowsPerJob - 1) / kRowsPerJob;
+    threads = std::max(1, threads);
     // Every thread but the calling one has a home range of a block or more.
-    P.NH = std::min(THREADS - 1, P.NB);
-    P.CUR = std::make_unique<PIPETYP::CURTYP[]>(static_cast<std::size_t>(std::max(1, P.NH)));
-    if (B.BASE >= OWNBASEMAX) {
-        std::fill(B.OWN.begin(), B.OWN.end(), std::uint16_t{0});
-        B.BASE = 0;
+    p.nh = std::min(threads - 1, p.nb);
+    p.cur = std::make_unique<Wave::Cur[]>(static_cast<std::size_t>(std::max(1, p.nh)));
+    if (b.base >= kOwnBaseMax) {
+        std::fill(b.own.begin(), b.own.end(), std::uint16_t{0});
+        b.base = 0;
     }
-    B.BASE += OWNBASESTEP;
-    P.BASE = B.BASE;
-    if (B.NUMS >= NUMSMAX) {
-        for (int s = 0; s < AHEAD; ++s) {
-            SLOTTYP& SL = B.SLOTS[static_cast<std::size_t>(s)];
-            for (BLOCKTYP& BL : SL.BLK) {
-                BL.CLAIM.store(0, std::memory_order_relaxed);
-                for (std::atomic<int>& D : BL.DONE) {
-                    D.store(0, std::memory_order_relaxed);
+    b.base += kOwnBaseStep;
+    p.base = b.base;
+    if (b.nums >= kNumsMax) {
+        for (int s = 0; s < kAhead; ++s) {
+            Slot& sl = b.slots[static_cast<std::size_t>(s)];
+            for (Block& block : sl.blk) {
+                block.claim.store(0, std::memory_order_relaxed);
+                for (std::atomic<int>& d : block.done) {
+                    d.store(0, std::memory_order_relaxed);
                 }
             }
         }
-        B.NUMS = 0;
+        b.nums = 0;
     }
-    P.NUM0 = B.NUMS;
-    B.NUMS += P.NDRAWN;
-    if (THREADS > 1) {
+    p.num0 = b.nums;
+    b.nums += p.n_drawn;
+    if (threads > 1) {
         // The pool exists before the handler that lets its threads go is
         // registered, so that exit() runs the handler before it joins them.
-        static const bool HANDLER = [THREADS] {
-            POOLRUN(THREADS, 2, [](int, int) {});
-            return std::atexit([] { QUITTING.store(true, std::memory_order_relaxed); }) == 0;
+        static const bool handler = [threads] {
+            pool_run(threads, 2, [](int, int) {});
+            return std::atexit([] { quitting.store(true, std::memory_order_relaxed); }) == 0;
         }();
-        (void)HANDLER;
+        (void)handler;
     }
-    bool APPLYING = false;  // the calling thread has taken the applying part
-    POOLRUN(THREADS, THREADS, [&](int, int w) {
-        if (w == 0 && !APPLYING) {
-            APPLYING = true;
-            APPLYALL(P, S, AHIDE, STATS, POLL);
+    bool applying = false;  // the calling thread has taken the applying part
+    pool_run(threads, threads, [&](int, int w) {
+        if (w == 0 && !applying) {
+            applying = true;
+            apply_all(p, s, AHIDE, stats, poll);
         } else {
-            WORKBLOCKS(P);
+            work_blocks(p);
         }
     });
-    if (P.FAILED) {
-        std::rethrow_exception(P.FAILED);
+    if (p.failed) {
+        std::rethrow_exception(p.failed);
     }
 }

@@ -9,7 +9,7 @@
 #include "common/ahide.h"
 #include "common/fixed.h"
 
-struct VPOSTYP {
+struct ViewPos {
     std::int16_t VX, VY;
 };
 
@@ -17,20 +17,20 @@ struct VPOSTYP {
 // along x moves one pixel right and half a pixel down, along y one right and
 // half up, along z one up. The halving is an arithmetic shift, so a
 // difference of -1 gives -1, not 0.
-inline VPOSTYP VCOORD(std::int16_t PX, std::int16_t PY, std::int16_t PZ) {
-    return {NARROW16(PX + PY), NARROW16(SAR(PX - PY, 1) - PZ)};
+inline ViewPos VCOORD(std::int16_t PX, std::int16_t PY, std::int16_t PZ) {
+    return {narrow16(PX + PY), narrow16(sar(PX - PY, 1) - PZ)};
 }
 
 // Byte offset of view position (VX, VY) in a map: the column byte VX div 8
 // times 512, plus the row counted from -383. Exact in int32 for every
 // position inside the map (0 ... 32767).
-inline std::int32_t AHIDEOFS(std::int16_t VX, std::int16_t VY) {
-    return (std::int32_t{VX} & ~7) * 64 + VY + AHIDEROW0;
+inline std::int32_t ahide_offset(std::int16_t VX, std::int16_t VY) {
+    return (std::int32_t{VX} & ~7) * 64 + VY + kAhideRow0;
 }
 
 // The coverage bit of (VX, VY) in the current map.
 inline bool HIDDEN(const AHIDETYP& AHIDE, std::int16_t VX, std::int16_t VY) {
-    return ((AHIDE.B[AHIDEOFS(VX, VY)] >> (VX & 7)) & 1) != 0;
+    return ((AHIDE.b[ahide_offset(VX, VY)] >> (VX & 7)) & 1) != 0;
 }
 
 // The coverage bit of (VX, VY) in the snapshot.
@@ -40,10 +40,10 @@ inline bool HIDDENOLD(const AHIDETYP* AHIDOLDPTR, std::int16_t VX, std::int16_t 
 
 // Set the coverage bit of (VX, VY) in the current map; every other bit stays.
 inline void SETHIDDEN(AHIDETYP& AHIDE, std::int16_t VX, std::int16_t VY) {
-    AHIDE.B[AHIDEOFS(VX, VY)] |= static_cast<std::uint8_t>(1u << (VX & 7));
+    AHIDE.b[ahide_offset(VX, VY)] |= static_cast<std::uint8_t>(1u << (VX & 7));
 }
 
 // Copy the current map whole into the snapshot.
-inline void SNAPSHOT(AHIDETYP* AHIDOLDPTR, const AHIDETYP& AHIDE) {
+inline void snapshot(AHIDETYP* AHIDOLDPTR, const AHIDETYP& AHIDE) {
     std::memcpy(AHIDOLDPTR, &AHIDE, sizeof AHIDE);
 }

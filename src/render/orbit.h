@@ -12,70 +12,70 @@
 
 #include "common/fixed.h"
 
-// Observer of ORBITSEQ. START is called once the set-up has succeeded, with
-// 3 Im(a^2), Re(a^2) and the start point; STEP after every completed
-// iteration with the new point. The renderer uses NOOBS, which costs nothing.
-struct NOOBS {
-    void START(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
-    void STEP(std::int32_t, std::int32_t) {}
+// Observer of orbit_seq. start is called once the set-up has succeeded, with
+// 3 Im(a^2), Re(a^2) and the start point; step after every completed
+// iteration with the new point. The renderer uses NoObserver, which costs nothing.
+struct NoObserver {
+    void start(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+    void step(std::int32_t, std::int32_t) {}
 };
 
-// ITERATIONS for a = AR + i AI, b = BR + i BI, reporting to OBS on the way;
-// the orbit starts at b when FROMB (picture 7), otherwise at -a.
-template <class OBSTYP>
-inline std::int16_t ORBITSEQ(std::int16_t AR, std::int16_t AI, std::int16_t BR, std::int16_t BI,
-                             bool FROMB, std::int16_t ITERMAX, OBSTYP& OBS) {
+// ITERATIONS for a = AR + i AI, b = BR + i BI, reporting to obs on the way;
+// the orbit starts at b when from_b (picture 7), otherwise at -a.
+template <class Observation>
+inline std::int16_t orbit_seq(std::int16_t AR, std::int16_t AI, std::int16_t BR, std::int16_t BI,
+                              bool from_b, std::int16_t ITERMAX, Observation& obs) {
     const std::int32_t ar = AR, ai = AI, br = BR, bi = BI;
 
     // 6 AR is formed as a 16-bit value before the multiplication, as the
     // 16-bit machine word does: it wraps for |AR| >= 5462. Every sample of
     // the presets keeps |AR| <= 5201, where the factor is exact.
-    const std::int32_t AR6 = NARROW16(6 * ar);
-    const std::int32_t ARAI6 = SAR(AR6 * ai, LDNORM);  // 3 Im(a^2)
-    if (!FITS16(ARAI6)) {
+    const std::int32_t ar6 = narrow16(6 * ar);
+    const std::int32_t ARAI6 = sar(ar6 * ai, LDNORM);  // 3 Im(a^2)
+    if (!fits16(ARAI6)) {
         return 0;
     }
-    const std::int32_t AR2_AI2 = SAR(ar * ar - ai * ai, LDNORM);  // Re(a^2)
-    if (!FITS16(AR2_AI2)) {
+    const std::int32_t AR2_AI2 = sar(ar * ar - ai * ai, LDNORM);  // Re(a^2)
+    if (!fits16(AR2_AI2)) {
         return 0;
     }
 
     // -AR of -32768 is held exactly as 32768; such a start point fails the
     // escape test at once.
-    std::int32_t UR = FROMB ? br : -ar;
-    std::int32_t UI = FROMB ? bi : -ai;
-    OBS.START(ARAI6, AR2_AI2, UR, UI);
+    std::int32_t UR = from_b ? br : -ar;
+    std::int32_t UI = from_b ? bi : -ai;
+    obs.start(ARAI6, AR2_AI2, UR, UI);
 
     std::int32_t ITERATIONS = 0;
     for (;;) {
         // The two squares serve the escape test and both factors. Each is at
         // most 2^30 before the shift; once the test has passed, |UR| and |UI|
         // are below 8192, so no product below reaches 2^28.
-        const std::int32_t sr = SAR(UR * UR, LDNORM);
-        const std::int32_t si = SAR(UI * UI, LDNORM);
+        const std::int32_t sr = sar(UR * UR, LDNORM);
+        const std::int32_t si = sar(UI * UI, LDNORM);
         if (sr + si >= 4 * NORM) {
             break;  // |u| >= 2
         }
         const std::int32_t fr = sr - 3 * (si + AR2_AI2);
-        if (!FITS16(fr)) {
+        if (!fits16(fr)) {
             break;
         }
         // The sum of the two products is shifted as a whole.
-        const std::int32_t UT = br + SAR(fr * UR + ARAI6 * UI, LDNORM);
-        if (!FITS16(UT)) {
+        const std::int32_t UT = br + sar(fr * UR + ARAI6 * UI, LDNORM);
+        if (!fits16(UT)) {
             break;
         }
         const std::int32_t fi = si - 3 * (sr - AR2_AI2);
-        if (!FITS16(fi)) {
+        if (!fits16(fi)) {
             break;
         }
-        UI = bi - SAR(fi * UI + ARAI6 * UR, LDNORM);  // from the old UI and UR
-        if (!FITS16(UI)) {
+        UI = bi - sar(fi * UI + ARAI6 * UR, LDNORM);  // from the old UI and UR
+        if (!fits16(UI)) {
             break;
         }
         UR = UT;
         ++ITERATIONS;
-        OBS.STEP(UR, UI);
+        obs.step(UR, UI);
         // The limit test follows the iteration: the loop runs at least once,
         // and the point of the last permitted iteration is never tested.
         if (ITERATIONS >= ITERMAX) {
@@ -83,13 +83,13 @@ inline std::int16_t ORBITSEQ(std::int16_t AR, std::int16_t AI, std::int16_t BR, 
         }
     }
     // At most max(ITERMAX, 1), so it fits.
-    return NARROW16(ITERATIONS);
+    return narrow16(ITERATIONS);
 }
 
 // ITERATIONS for a = AR + i AI, b = BR + i BI; the orbit starts at b when
-// FROMB (picture 7), otherwise at -a.
-inline std::int16_t ORBIT(std::int16_t AR, std::int16_t AI, std::int16_t BR, std::int16_t BI,
-                          bool FROMB, std::int16_t ITERMAX) {
-    NOOBS OBS;
-    return ORBITSEQ(AR, AI, BR, BI, FROMB, ITERMAX, OBS);
+// from_b (picture 7), otherwise at -a.
+inline std::int16_t orbit(std::int16_t AR, std::int16_t AI, std::int16_t BR, std::int16_t BI,
+                          bool from_b, std::int16_t ITERMAX) {
+    NoObserver obs;
+    return orbit_seq(AR, AI, BR, BI, from_b, ITERMAX, obs);
 }

@@ -17,124 +17,125 @@
 
 namespace {
 
-SWEEPSTATSTYP STATS;
+SweepStats stats;
 
 // Does the pattern draw slice PZ? Character (PZ mod L) + 1 governs it, so
 // the first character belongs to the bottom slice.
-bool SLICEDRAWN(const std::string& SLICES, std::int16_t PZ) {
+bool slice_drawn(const std::string& SLICES, std::int16_t PZ) {
     return SLICES[static_cast<std::size_t>(PZ) % SLICES.size()] != '-';
 }
 
 // What every slice of the current picture is given, but for PZ and b.
-SLICEINTYP PICTUREIN() {
-    SLICEINTYP IN;
-    IN.LAYOUT = ONCE.LAYOUT;
-    IN.F = PIC.F;
-    IN.ITERMIN = PIC.P.ITERMIN;
-    IN.ITERMAX = PIC.P.ITERMAX;
-    IN.COLSTEP = PIC.P.COLSTEP;
-    IN.FILLED = PIC.P.FILLED;
-    IN.PICNUM = RUN.PICNUM;
-    return IN;
+SliceIn picture_in() {
+    SliceIn in;
+    in.layout = once_state.layout;
+    in.frame = picture_state.frame;
+    in.ITERMIN = picture_state.params.ITERMIN;
+    in.ITERMAX = picture_state.params.ITERMAX;
+    in.COLSTEP = picture_state.params.COLSTEP;
+    in.FILLED = picture_state.params.FILLED;
+    in.PICNUM = run_state.PICNUM;
+    return in;
 }
 
 // The slices of the current picture from the top, as the slice loop goes
 // through them: whether each is drawn, b as it stands at each drawn one,
 // and whether the slice above was skipped. A cube without samples (PLEN 0
 // on a tiny screen) has none.
-std::vector<FASTPLANTYP> SWEEPPLAN() {
-    const SLICEINTYP IN0 = PICTUREIN();
-    const std::int16_t PLEN = IN0.LAYOUT.PLEN;
-    const std::int16_t ZSTEP = IN0.F.ZSTEP;
-    std::vector<FASTPLANTYP> PLAN;
+std::vector<SlicePlan> sweep_plan() {
+    const SliceIn in0 = picture_in();
+    const std::int16_t PLEN = in0.layout.PLEN;
+    const std::int16_t ZSTEP = in0.frame.ZSTEP;
+    std::vector<SlicePlan> plan;
     bool PLANE1 = false;
-    std::int16_t BI = IN0.F.TBEG;
-    std::int16_t BR = ADD16((PLEN - 1) * ZSTEP, IN0.F.ZBEG);
+    std::int16_t BI = in0.frame.TBEG;
+    std::int16_t BR = add16((PLEN - 1) * ZSTEP, in0.frame.ZBEG);
     for (std::int16_t PZ = static_cast<std::int16_t>(PLEN - 1); PZ >= 0; --PZ) {
-        FASTPLANTYP E;
-        E.DRAWN = SLICEDRAWN(PIC.P.SLICES, PZ);
-        if (E.DRAWN && IN0.PICNUM == 3) {
-            BI = ADD16(BR, BR);  // picture 3: Im b = 2 Re b, slice by slice
+        SlicePlan e;
+        e.drawn = slice_drawn(picture_state.params.SLICES, PZ);
+        if (e.drawn && in0.PICNUM == 3) {
+            BI = add16(BR, BR);  // picture 3: Im b = 2 Re b, slice by slice
         }
-        E.PLANE1 = PLANE1;
-        E.IN = IN0;
-        E.IN.PZ = PZ;
-        E.IN.BR = BR;
-        E.IN.BI = BI;
-        PLANE1 = !E.DRAWN;
-        PLAN.push_back(E);
-        BR = SUB16(BR, ZSTEP);
+        e.PLANE1 = PLANE1;
+        e.in = in0;
+        e.in.PZ = PZ;
+        e.in.BR = BR;
+        e.in.BI = BI;
+        PLANE1 = !e.drawn;
+        plan.push_back(e);
+        BR = sub16(BR, ZSTEP);
     }
-    return PLAN;
+    return plan;
 }
 
 // Before the first slice: no counts, no coverage, no key, and the stopwatch
 // running.
-void SWEEPBEGIN() {
-    STATS = SWEEPSTATSTYP{};
-    std::memset(&PIC.AHIDE, 0, sizeof PIC.AHIDE);
-    SNAPSHOT(ONCE.AHIDOLDPTR, PIC.AHIDE);
-    RUN.CH = 0;
-    SWEEP.PLANE1 = false;
+void sweep_begin() {
+    stats = SweepStats{};
+    std::memset(&picture_state.AHIDE, 0, sizeof picture_state.AHIDE);
+    snapshot(once_state.AHIDOLDPTR, picture_state.AHIDE);
+    run_state.CH = 0;
+    sweep_state.PLANE1 = false;
     TIMER(1);
 }
 
 // The poll after every slice: Enter or Esc stay in CH and stop the drawing.
-void POLLKEY() {
+void poll_key() {
     if (KEYPRESSED()) {
         GETCH(0);
     }
-    if (RUN.CH != 0 && RUN.CH != CR && RUN.CH != ESC) {
-        RUN.CH = 0;  // any other key means nothing while drawing
-        BELL();
+    if (run_state.CH != 0 && run_state.CH != CR && run_state.CH != ESC) {
+        run_state.CH = 0;  // any other key means nothing while drawing
+        bell();
     }
 }
 
 }  // namespace
 
-SWEEPSTATSTYP REFSLICE(const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE, const AHIDETYP& SNAP) {
-    return SWEEPSLICE(
-        IN, S, AHIDE, SNAP,
-        [](std::int16_t AR, std::int16_t AI, std::int16_t BR, std::int16_t BI, bool FROMB,
-           std::int16_t ITERMAX) { return ORBIT(AR, AI, BR, BI, FROMB, ITERMAX); },
+SweepStats reference_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE,
+                           const AHIDETYP& snap) {
+    return sweep_slice(
+        in, s, AHIDE, snap,
+        [](std::int16_t AR, std::int16_t AI, std::int16_t BR, std::int16_t BI, bool from_b,
+           std::int16_t ITERMAX) { return orbit(AR, AI, BR, BI, from_b, ITERMAX); },
         [](std::int16_t x, std::int16_t y, std::int16_t colour) { PUTPIXEL(x, y, colour); });
 }
 
-void PICTUREBY(SLICEFN SLICE) {
-    AHIDETYP& AHIDE = PIC.AHIDE;
-    AHIDETYP* const AHIDOLDPTR = ONCE.AHIDOLDPTR;
-    const std::vector<FASTPLANTYP> PLAN = SWEEPPLAN();
-    SWEEPBEGIN();
-    for (const FASTPLANTYP& E : PLAN) {
-        if (RUN.CH != 0) {
+void picture_by(SliceFn slice) {
+    AHIDETYP& AHIDE = picture_state.AHIDE;
+    AHIDETYP* const AHIDOLDPTR = once_state.AHIDOLDPTR;
+    const std::vector<SlicePlan> plan = sweep_plan();
+    sweep_begin();
+    for (const SlicePlan& e : plan) {
+        if (run_state.CH != 0) {
             break;
         }
-        if (!E.DRAWN) {
-            SWEEP.PLANE1 = true;
+        if (!e.drawn) {
+            sweep_state.PLANE1 = true;
         } else {
-            STATS += SLICE(E.IN, SWEEP, AHIDE, *AHIDOLDPTR);
-            SNAPSHOT(AHIDOLDPTR, AHIDE);
-            SWEEP.PLANE1 = false;
+            stats += slice(e.in, sweep_state, AHIDE, *AHIDOLDPTR);
+            snapshot(AHIDOLDPTR, AHIDE);
+            sweep_state.PLANE1 = false;
         }
-        POLLKEY();
+        poll_key();
     }
     TIMER(2);
 }
 
 void PICTURE() {
-    const std::vector<FASTPLANTYP> PLAN = SWEEPPLAN();
-    SWEEPBEGIN();
-    FASTSWEEP(POOLTHREADS(ONCE.THREADS), PLAN, SWEEP, PIC.AHIDE, STATS, [] {
-        POLLKEY();
-        return RUN.CH == 0;
+    const std::vector<SlicePlan> plan = sweep_plan();
+    sweep_begin();
+    fast_sweep(pool_threads(once_state.threads), plan, sweep_state, picture_state.AHIDE, stats, [] {
+        poll_key();
+        return run_state.CH == 0;
     });
     // The snapshot follows the map after every drawn slice, and nothing looks
     // at it while the slices are drawn: one copy at the end leaves what a
     // copy after every slice leaves.
-    SNAPSHOT(ONCE.AHIDOLDPTR, PIC.AHIDE);
+    snapshot(once_state.AHIDOLDPTR, picture_state.AHIDE);
     TIMER(2);
 }
 
-const SWEEPSTATSTYP& SWEEPSTATS() {
-    return STATS;
+const SweepStats& sweep_stats() {
+    return stats;
 }

@@ -6,21 +6,21 @@
 #include "render/sweep_slice.h"
 
 // Draws one slice; the slice loop calls it once for every drawn slice.
-using SLICEFN = SWEEPSTATSTYP (*)(const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE,
-                                  const AHIDETYP& SNAP);
+using SliceFn = SweepStats (*)(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE,
+                               const AHIDETYP& snap);
 
-// The reference slice: SWEEPSLICE with the orbit test and PUTPIXEL.
-SWEEPSTATSTYP REFSLICE(const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE, const AHIDETYP& SNAP);
+// The reference slice: sweep_slice with the orbit test and PUTPIXEL.
+SweepStats reference_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const AHIDETYP& snap);
 
-// The slice loop of the current picture (GETPARAMS has run), with SLICE
+// The slice loop of the current picture (GETPARAMS has run), with slice
 // drawing each slice that the pattern marks: clears the coverage, starts the
 // stopwatch, goes from the top slice down, polls the keyboard after every
 // slice (Enter or Esc stop the drawing), and stops the stopwatch.
-void PICTUREBY(SLICEFN SLICE);
+void picture_by(SliceFn slice);
 
 // Draw the volume of the current picture with the fast slice (render/fast.h),
 // which draws what the reference slice draws, on every core.
 void PICTURE();
 
 // The counts of the last (or the running) PICTURE.
-const SWEEPSTATSTYP& SWEEPSTATS();
+const SweepStats& sweep_stats();

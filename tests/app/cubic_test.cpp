@@ -16,25 +16,25 @@ namespace {
 
 // A small screen keeps every picture quick to draw: PLEN 58, the cube from
 // column 142 on, clear of the caption and the bottom text row's left end.
-constexpr int W = 400;
-constexpr int H = 120;
+constexpr int w = 400;
+constexpr int h = 120;
 
-void SMALLSCREEN() {
-    HLRESET();
-    SCRCUSTOM(W, H);
+void small_screen() {
+    headless_reset();
+    screen_custom(w, h);
 }
 
 // The picture number at every end-of-picture beep.
-struct BEEPWATCH {
+struct BeepWatch {
     std::vector<std::int16_t> pictures;
     std::vector<std::vector<std::uint8_t>> screens;
     std::size_t seen = 0;
     void Install() {
-        HLONPOLL([this](std::uint64_t) {
-            const auto& t = HLTONES();
+        headless_on_poll([this](std::uint64_t) {
+            const auto& t = headless_tones();
             if (t.size() != seen && t.back().hz == 440) {
-                pictures.push_back(RUN.PICNUM);
-                screens.push_back(SCREENNOW());
+                pictures.push_back(run_state.PICNUM);
+                screens.push_back(screen_now());
             }
             seen = t.size();
         });
@@ -42,69 +42,69 @@ struct BEEPWATCH {
 };
 
 // The caption's strip of a screen: 6 characters of 8 x 8.
-std::vector<std::uint8_t> CAPTIONSTRIP(const std::vector<std::uint8_t>& s) {
+std::vector<std::uint8_t> caption_strip(const std::vector<std::uint8_t>& s) {
     std::vector<std::uint8_t> strip;
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 48; ++x) {
-            strip.push_back(s[static_cast<std::size_t>(y * W + x)]);
+            strip.push_back(s[static_cast<std::size_t>(y * w + x)]);
         }
     }
     return strip;
 }
 
-std::vector<std::uint8_t> CAPTIONOF(int n) {
+std::vector<std::uint8_t> caption_of(int n) {
     CLEARDEVICE();
     SETCOLOR(10);
     OUTTEXTXY(0, 0, "Bild " + std::to_string(n));
-    return CAPTIONSTRIP(SCREENNOW());
+    return caption_strip(screen_now());
 }
 
-TEST(CUBICMAIN, CyclesThroughTheSevenPicturesAndEndsOnEscOrCtrlC) {
+TEST(CubicMain, CyclesThroughTheSevenPicturesAndEndsOnEscOrCtrlC) {
     for (const std::uint8_t last : {std::uint8_t{27}, std::uint8_t{3}}) {
         SCOPED_TRACE(last == 27 ? "Esc" : "Ctrl-C");
-        SMALLSCREEN();
+        small_screen();
         for (int k = 1; k <= 7; ++k) {
-            HLKEY(1000u * static_cast<unsigned>(k), 13);
+            headless_key(1000u * static_cast<unsigned>(k), 13);
         }
-        HLKEY(8000, last);
-        BEEPWATCH watch;
+        headless_key(8000, last);
+        BeepWatch watch;
         watch.Install();
-        EXPECT_EQ(RUNCUBIC({"cubic3d"}), 0);
-        HLONPOLL({});
+        EXPECT_EQ(run_cubic({"cubic3d"}), 0);
+        headless_on_poll({});
         EXPECT_EQ(watch.pictures, (std::vector<std::int16_t>{1, 2, 3, 4, 5, 6, 7, 1}));
-        EXPECT_EQ(HLCLOSECOUNT(), 1);
-        EXPECT_FALSE(HLGRAPHOPEN());
-        EXPECT_EQ(ONCE.AHIDOLDPTR, nullptr);
-        EXPECT_TRUE(HLCONSOLE().empty());
+        EXPECT_EQ(headless_close_count(), 1);
+        EXPECT_FALSE(headless_graph_open());
+        EXPECT_EQ(once_state.AHIDOLDPTR, nullptr);
+        EXPECT_TRUE(headless_console().empty());
         // Each picture shows its own caption until the end.
         ASSERT_EQ(watch.screens.size(), 8u);
-        OPENGRAPH(W, H);
+        open_graph(w, h);
         for (std::size_t i = 0; i < watch.screens.size(); ++i) {
-            EXPECT_EQ(CAPTIONSTRIP(watch.screens[i]), CAPTIONOF(watch.pictures[i]))
+            EXPECT_EQ(caption_strip(watch.screens[i]), caption_of(watch.pictures[i]))
                 << "pass " << i + 1;
         }
         CLOSEGRAPH();
     }
 }
 
-TEST(CUBICMAIN, BeepsFor50msAt440HzAfterEveryPicture) {
-    SMALLSCREEN();
-    HLKEY(1000, 13);
-    HLKEY(2000, 13);
-    HLKEY(3000, 27);
-    EXPECT_EQ(RUNCUBIC({"cubic3d"}), 0);
-    const std::vector<HLTONE>& t = HLTONES();
+TEST(CubicMain, BeepsFor50msAt440HzAfterEveryPicture) {
+    small_screen();
+    headless_key(1000, 13);
+    headless_key(2000, 13);
+    headless_key(3000, 27);
+    EXPECT_EQ(run_cubic({"cubic3d"}), 0);
+    const std::vector<HeadlessTone>& t = headless_tones();
     ASSERT_EQ(t.size(), 6u);
     for (std::size_t i = 0; i < t.size(); i += 2) {
         EXPECT_EQ(t[i].hz, 440);
         EXPECT_EQ(t[i + 1].hz, 0);
         EXPECT_EQ(t[i + 1].at_ms - t[i].at_ms, 50u);
     }
-    EXPECT_TRUE(HLBELLS().empty());
+    EXPECT_TRUE(headless_bells().empty());
 }
 
-TEST(CUBICMAIN, RefusedKeysRingTheBellAndTheWaitGoesOn) {
-    SMALLSCREEN();
+TEST(CubicMain, RefusedKeysRingTheBellAndTheWaitGoesOn) {
+    small_screen();
     // x, a digit, Backspace, Tab, a lower-case letter without a command, then
     // the command letters in both cases, which ring nothing.
     const std::vector<std::uint8_t> refused = {'x', '5', 8, 9, 'q', '+', 127};
@@ -113,84 +113,84 @@ TEST(CUBICMAIN, RefusedKeysRingTheBellAndTheWaitGoesOn) {
     std::vector<std::uint64_t> refused_at;
     for (std::uint8_t k : refused) {
         refused_at.push_back(at);
-        HLKEY(at, k);
+        headless_key(at, k);
         at += 1000;
     }
     for (std::uint8_t k : commands) {
-        HLKEY(at, k);
+        headless_key(at, k);
         at += 1000;
     }
-    HLKEY(at, 27);
-    EXPECT_EQ(RUNCUBIC({"cubic3d"}), 0);
-    const std::vector<std::uint64_t>& bells = HLBELLS();
+    headless_key(at, 27);
+    EXPECT_EQ(run_cubic({"cubic3d"}), 0);
+    const std::vector<std::uint64_t>& bells = headless_bells();
     ASSERT_EQ(bells.size(), refused.size());
     for (std::size_t i = 0; i < bells.size(); ++i) {
         EXPECT_GE(bells[i], refused_at[i]);
         EXPECT_LT(bells[i], refused_at[i] + 1000);
     }
     // All in the wait after the first picture.
-    EXPECT_EQ(HLTONES().size(), 2u);
-    EXPECT_EQ(RUN.PICNUM, 2);
+    EXPECT_EQ(headless_tones().size(), 2u);
+    EXPECT_EQ(run_state.PICNUM, 2);
 }
 
-TEST(CUBICMAIN, AErasesTheCaptionInEitherCase) {
+TEST(CubicMain, AErasesTheCaptionInEitherCase) {
     for (const std::uint8_t key : {std::uint8_t{'A'}, std::uint8_t{'a'}}) {
         SCOPED_TRACE(static_cast<char>(key));
-        SMALLSCREEN();
-        HLKEY(1000, key);
-        HLKEY(2000, 27);
+        small_screen();
+        headless_key(1000, key);
+        headless_key(2000, 27);
         std::vector<std::uint8_t> before, after;
-        HLONPOLL([&](std::uint64_t now) {
+        headless_on_poll([&](std::uint64_t now) {
             if (now >= 500 && now < 1000) {
-                before = SCREENNOW();
+                before = screen_now();
             } else if (now >= 1500 && now < 2000) {
-                after = SCREENNOW();
+                after = screen_now();
             }
         });
-        EXPECT_EQ(RUNCUBIC({"cubic3d"}), 0);
-        HLONPOLL({});
+        EXPECT_EQ(run_cubic({"cubic3d"}), 0);
+        headless_on_poll({});
         ASSERT_FALSE(before.empty());
         ASSERT_FALSE(after.empty());
-        EXPECT_GT(COUNTCOLOUR(before, W, 0, 0, 48, 8, 10), 0);
-        EXPECT_EQ(COUNTCOLOUR(after, W, 0, 0, 48, 8, 0), 48 * 8);
-        EXPECT_TRUE(HLBELLS().empty());
+        EXPECT_GT(count_colour(before, w, 0, 0, 48, 8, 10), 0);
+        EXPECT_EQ(count_colour(after, w, 0, 0, 48, 8, 0), 48 * 8);
+        EXPECT_TRUE(headless_bells().empty());
     }
 }
 
-TEST(CUBICMAIN, THidesTheTimeLineInEitherCase) {
+TEST(CubicMain, THidesTheTimeLineInEitherCase) {
     for (const std::uint8_t key : {std::uint8_t{'T'}, std::uint8_t{'t'}}) {
         SCOPED_TRACE(static_cast<char>(key));
-        SMALLSCREEN();
-        HLKEY(1000, key);
-        HLKEY(2000, key);
-        HLKEY(3000, 27);
+        small_screen();
+        headless_key(1000, key);
+        headless_key(2000, key);
+        headless_key(3000, 27);
         std::vector<std::uint8_t> before, once, twice;
-        HLONPOLL([&](std::uint64_t now) {
+        headless_on_poll([&](std::uint64_t now) {
             if (now >= 500 && now < 1000) {
-                before = SCREENNOW();
+                before = screen_now();
             } else if (now >= 1500 && now < 2000) {
-                once = SCREENNOW();
+                once = screen_now();
             } else if (now >= 2500 && now < 3000) {
-                twice = SCREENNOW();
+                twice = screen_now();
             }
         });
-        EXPECT_EQ(RUNCUBIC({"cubic3d"}), 0);
-        HLONPOLL({});
+        EXPECT_EQ(run_cubic({"cubic3d"}), 0);
+        headless_on_poll({});
         ASSERT_FALSE(before.empty());
         ASSERT_FALSE(once.empty());
         // The bottom text row, left of the cube.
-        EXPECT_GT(COUNTCOLOUR(before, W, 0, H - 8, 128, H, 10), 0);
-        EXPECT_EQ(COUNTCOLOUR(once, W, 0, H - 8, 128, H, 0), 128 * 8);
+        EXPECT_GT(count_colour(before, w, 0, h - 8, 128, h, 10), 0);
+        EXPECT_EQ(count_colour(once, w, 0, h - 8, 128, h, 0), 128 * 8);
         // The caption stays, and a second T changes nothing.
-        EXPECT_GT(COUNTCOLOUR(once, W, 0, 0, 48, 8, 10), 0);
+        EXPECT_GT(count_colour(once, w, 0, 0, 48, 8, 10), 0);
         EXPECT_EQ(once, twice);
-        EXPECT_TRUE(HLBELLS().empty());
+        EXPECT_TRUE(headless_bells().empty());
     }
 }
 
 // A key pressed while the first picture is drawn only stops the drawing: the
 // beep sounds and the command wait starts as after a finished picture.
-TEST(CUBICMAIN, KeyDuringDrawingStopsOnlyTheDrawing) {
+TEST(CubicMain, KeyDuringDrawingStopsOnlyTheDrawing) {
     struct StopCase {
         std::uint8_t during;
         std::vector<std::int16_t> pictures;  // at each beep
@@ -198,50 +198,50 @@ TEST(CUBICMAIN, KeyDuringDrawingStopsOnlyTheDrawing) {
     const StopCase cases[] = {{27, {1}}, {3, {1}}, {13, {1, 2}}};
     for (const StopCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.during));
-        SMALLSCREEN();
+        small_screen();
         // After Esc or Ctrl-C a second Esc ends the program; after Enter a
         // second Enter draws the next picture.
         if (c.during == 13) {
-            HLKEY(5000, 13);
-            HLKEY(6000, 27);
+            headless_key(5000, 13);
+            headless_key(6000, 27);
         } else {
-            HLKEY(5000, 27);
+            headless_key(5000, 27);
         }
         bool pushed = false;
-        BEEPWATCH watch;
-        HLONPOLL([&](std::uint64_t) {
-            const auto& t = HLTONES();
-            if (!pushed && RUN.PICNUM == 1 && t.empty()) {
-                KEYPUSH(c.during);
+        BeepWatch watch;
+        headless_on_poll([&](std::uint64_t) {
+            const auto& t = headless_tones();
+            if (!pushed && run_state.PICNUM == 1 && t.empty()) {
+                key_push(c.during);
                 pushed = true;
             }
             if (t.size() != watch.seen && t.back().hz == 440) {
-                watch.pictures.push_back(RUN.PICNUM);
+                watch.pictures.push_back(run_state.PICNUM);
             }
             watch.seen = t.size();
         });
-        EXPECT_EQ(RUNCUBIC({"cubic3d"}), 0);
-        HLONPOLL({});
+        EXPECT_EQ(run_cubic({"cubic3d"}), 0);
+        headless_on_poll({});
         EXPECT_TRUE(pushed);
         EXPECT_EQ(watch.pictures, c.pictures);
         // The first beep comes before any scripted key: the drawing did stop.
-        ASSERT_FALSE(HLTONES().empty());
-        EXPECT_LT(HLTONES()[0].at_ms, 5000u);
-        EXPECT_GE(HLNOW(), 5000u);
-        EXPECT_EQ(HLCLOSECOUNT(), 1);
+        ASSERT_FALSE(headless_tones().empty());
+        EXPECT_LT(headless_tones()[0].at_ms, 5000u);
+        EXPECT_GE(headless_now(), 5000u);
+        EXPECT_EQ(headless_close_count(), 1);
     }
 }
 
-TEST(CUBICMAIN, HelpAndVersion) {
-    HLRESET();
-    EXPECT_EQ(RUNCUBIC({"cubic3d", "--version"}), 0);
-    EXPECT_EQ(HLCONSOLE(), std::vector<std::string>{"cubic3d 1.0.0"});
-    EXPECT_EQ(SCRWIDTH(), 0);
+TEST(CubicMain, HelpAndVersion) {
+    headless_reset();
+    EXPECT_EQ(run_cubic({"cubic3d", "--version"}), 0);
+    EXPECT_EQ(headless_console(), std::vector<std::string>{"cubic3d 1.0.0"});
+    EXPECT_EQ(screen_width(), 0);
 
-    HLRESET();
-    EXPECT_EQ(RUNCUBIC({"cubic3d", "--help"}), 0);
+    headless_reset();
+    EXPECT_EQ(run_cubic({"cubic3d", "--help"}), 0);
     std::string text;
-    for (const std::string& line : HLCONSOLE()) {
+    for (const std::string& line : headless_console()) {
         text += line + "\n";
     }
     EXPECT_EQ(text.rfind("Usage: cubic3d [DRIVERDIR]", 0), 0u) << text;
@@ -249,8 +249,8 @@ TEST(CUBICMAIN, HelpAndVersion) {
                              "Space", "DRIVERDIR"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
-    EXPECT_EQ(SCRWIDTH(), 0);
-    EXPECT_EQ(HLCLOSECOUNT(), 0);
+    EXPECT_EQ(screen_width(), 0);
+    EXPECT_EQ(headless_close_count(), 0);
 }
 
 }  // namespace

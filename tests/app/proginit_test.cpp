@@ -19,18 +19,18 @@ struct LayoutCase {
     std::int16_t PLEN, VX0, VY0;
 };
 
-TEST(SCREENLAYOUT, CentresTheCube) {
+TEST(ScreenLayout, CentresTheCube) {
     const LayoutCase cases[] = {
         {640, 480, 238, 82, 359},  {640, 350, 173, 147, 261},
         {640, 200, 98, 222, 149},  {320, 200, 98, 62, 149},
         {720, 348, 172, 188, 260}, {1024, 768, 256, 256, 512},  // 382 before the cap
     };
     for (const LayoutCase& c : cases) {
-        const LAYOUTTYP L =
-            SCREENLAYOUT(static_cast<std::int16_t>(c.w - 1), static_cast<std::int16_t>(c.h - 1));
-        EXPECT_EQ(L.PLEN, c.PLEN) << c.w << " x " << c.h;
-        EXPECT_EQ(L.VX0, c.VX0) << c.w << " x " << c.h;
-        EXPECT_EQ(L.VY0, c.VY0) << c.w << " x " << c.h;
+        const Layout l =
+            screen_layout(static_cast<std::int16_t>(c.w - 1), static_cast<std::int16_t>(c.h - 1));
+        EXPECT_EQ(l.PLEN, c.PLEN) << c.w << " x " << c.h;
+        EXPECT_EQ(l.VX0, c.VX0) << c.w << " x " << c.h;
+        EXPECT_EQ(l.VY0, c.VY0) << c.w << " x " << c.h;
     }
 }
 
@@ -38,7 +38,7 @@ struct LevelCase {
     std::int16_t v, band, out;
 };
 
-TEST(RGBLEVEL, BrightensPerBand) {
+TEST(RgbLevel, BrightensPerBand) {
     const LevelCase cases[] = {
         {25, 1, 35}, {0, 1, 5},   {32, 1, 43},  // 38.4 gives 38
         {32, 2, 61},                            // 51.2 gives 51
@@ -53,18 +53,18 @@ TEST(RGBLEVEL, BrightensPerBand) {
 
 // --- Start-up and shut-down on the headless back end ------------------------
 
-struct RGB {
+struct PaletteRgb {
     int r, g, b;
 };
 
 // The palette that start-up loads: five hues in three brightness bands.
-const RGB PALETTE[16] = {
+const PaletteRgb palette[16] = {
     {0, 0, 0},    {25, 0, 0},   {20, 20, 20}, {32, 20, 20}, {20, 32, 20}, {20, 20, 32},
     {35, 5, 5},   {29, 29, 29}, {43, 29, 29}, {29, 43, 29}, {29, 29, 43}, {50, 10, 10},
     {42, 42, 42}, {61, 42, 42}, {42, 61, 42}, {42, 42, 61},
 };
 
-TEST(PROGINIT, SetsLayoutPaletteAndBlockOnEgaAndVga) {
+TEST(ProgInit, SetsLayoutPaletteAndBlockOnEgaAndVga) {
     struct AdapterCase {
         const char* adapter;  // nullptr: not set
         std::int16_t PLEN, VX0, VY0;
@@ -73,53 +73,53 @@ TEST(PROGINIT, SetsLayoutPaletteAndBlockOnEgaAndVga) {
         {nullptr, 238, 82, 359}, {"vga", 238, 82, 359}, {"ega", 173, 147, 261}};
     for (const AdapterCase& c : cases) {
         SCOPED_TRACE(c.adapter ? c.adapter : "(unset)");
-        HLRESET();
+        headless_reset();
         unsetenv("CUBIC3D_ADAPTER");
         if (c.adapter) {
             setenv("CUBIC3D_ADAPTER", c.adapter, 1);
         }
-        ASSERT_EQ(RUNPROGINIT(), STARTED);
-        EXPECT_TRUE(HLGRAPHOPEN());
-        EXPECT_EQ(ONCE.LAYOUT.PLEN, c.PLEN);
-        EXPECT_EQ(ONCE.LAYOUT.VX0, c.VX0);
-        EXPECT_EQ(ONCE.LAYOUT.VY0, c.VY0);
+        ASSERT_EQ(run_proginit(), kStarted);
+        EXPECT_TRUE(headless_graph_open());
+        EXPECT_EQ(once_state.layout.PLEN, c.PLEN);
+        EXPECT_EQ(once_state.layout.VX0, c.VX0);
+        EXPECT_EQ(once_state.layout.VY0, c.VY0);
         for (int i = 0; i < 16; ++i) {
-            const RGBTYP k = SCRCOLOUR(i);
-            EXPECT_EQ(k.R, PALETTE[i].r) << "index " << i;
-            EXPECT_EQ(k.G, PALETTE[i].g) << "index " << i;
-            EXPECT_EQ(k.B, PALETTE[i].b) << "index " << i;
+            const Rgb k = screen_colour(i);
+            EXPECT_EQ(k.r, palette[i].r) << "index " << i;
+            EXPECT_EQ(k.g, palette[i].g) << "index " << i;
+            EXPECT_EQ(k.b, palette[i].b) << "index " << i;
         }
-        ASSERT_NE(ONCE.AHIDOLDPTR, nullptr);
+        ASSERT_NE(once_state.AHIDOLDPTR, nullptr);
         // The whole block is usable.
-        ONCE.AHIDOLDPTR->B[0] = 1;
-        ONCE.AHIDOLDPTR->B[AHIDEBYTES - 1] = 1;
-        EXPECT_TRUE(HLCONSOLE().empty());
+        once_state.AHIDOLDPTR->b[0] = 1;
+        once_state.AHIDOLDPTR->b[kAhideBytes - 1] = 1;
+        EXPECT_TRUE(headless_console().empty());
         PROGEXIT();
-        EXPECT_FALSE(HLGRAPHOPEN());
-        EXPECT_EQ(HLCLOSECOUNT(), 1);
-        EXPECT_EQ(ONCE.AHIDOLDPTR, nullptr);
+        EXPECT_FALSE(headless_graph_open());
+        EXPECT_EQ(headless_close_count(), 1);
+        EXPECT_EQ(once_state.AHIDOLDPTR, nullptr);
         unsetenv("CUBIC3D_ADAPTER");
     }
 }
 
-TEST(PROGINIT, DropsKeysTypedBeforeStartUp) {
-    HLRESET();
+TEST(ProgInit, DropsKeysTypedBeforeStartUp) {
+    headless_reset();
     // On VGA there is no warning, so even an Esc typed ahead is simply dropped.
-    HLKEYS(0, {'a', 0, 72, 27, 3, 13});
-    ASSERT_EQ(RUNPROGINIT(), STARTED);
+    headless_keys(0, {'a', 0, 72, 27, 3, 13});
+    ASSERT_EQ(run_proginit(), kStarted);
     EXPECT_FALSE(KEYPRESSED());
-    EXPECT_EQ(HLPENDINGKEYS(), 0u);
-    EXPECT_EQ(HLCLOSECOUNT(), 0);
+    EXPECT_EQ(headless_pending_keys(), 0u);
+    EXPECT_EQ(headless_close_count(), 0);
     PROGEXIT();
 }
 
-TEST(PROGINIT, NoSnapshotBlockEndsWith203) {
-    HLRESET();
-    RTFAILNEXTALLOC();
-    EXPECT_EQ(RUNPROGINIT(), 203);
+TEST(ProgInit, NoSnapshotBlockEndsWith203) {
+    headless_reset();
+    runtime_fail_next_alloc();
+    EXPECT_EQ(run_proginit(), 203);
 }
 
-TEST(PROGINIT, FailedStartWritesOneLineAndEndsWith0) {
+TEST(ProgInit, FailedStartWritesOneLineAndEndsWith0) {
     struct FailCase {
         bool display;
         std::vector<std::string> args;
@@ -131,34 +131,34 @@ TEST(PROGINIT, FailedStartWritesOneLineAndEndsWith0) {
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.line);
-        HLRESET();
-        HLSETDISPLAY(c.display);
-        HLKEY(1000, 27);
-        EXPECT_EQ(RUNCUBIC(c.args), 0);
-        EXPECT_EQ(HLCONSOLE(), std::vector<std::string>{c.line});
+        headless_reset();
+        headless_set_display(c.display);
+        headless_key(1000, 27);
+        EXPECT_EQ(run_cubic(c.args), 0);
+        EXPECT_EQ(headless_console(), std::vector<std::string>{c.line});
         // Graphics never started: nothing closed, nothing drawn, no beep.
-        EXPECT_EQ(HLCLOSECOUNT(), 0);
-        EXPECT_FALSE(HLGRAPHOPEN());
-        EXPECT_TRUE(HLTONES().empty());
-        EXPECT_EQ(ONCE.AHIDOLDPTR, nullptr);
+        EXPECT_EQ(headless_close_count(), 0);
+        EXPECT_FALSE(headless_graph_open());
+        EXPECT_TRUE(headless_tones().empty());
+        EXPECT_EQ(once_state.AHIDOLDPTR, nullptr);
     }
 }
 
-TEST(PROGINIT, OnlyTheFirstArgumentIsTheDriverDirectory) {
-    HLRESET();
-    SCRCUSTOM(400, 120);  // quick to draw
+TEST(ProgInit, OnlyTheFirstArgumentIsTheDriverDirectory) {
+    headless_reset();
+    screen_custom(400, 120);  // quick to draw
     char dir[] = "/tmp/cubic3d-drvXXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    HLKEY(1000, 27);
-    EXPECT_EQ(RUNCUBIC({"cubic3d", dir, "/nonexistent/cubic3d-drivers"}), 0);
-    EXPECT_TRUE(HLCONSOLE().empty());
-    EXPECT_EQ(HLCLOSECOUNT(), 1);
+    headless_key(1000, 27);
+    EXPECT_EQ(run_cubic({"cubic3d", dir, "/nonexistent/cubic3d-drivers"}), 0);
+    EXPECT_TRUE(headless_console().empty());
+    EXPECT_EQ(headless_close_count(), 1);
     rmdir(dir);
 }
 
 // The screen right after INITGRAPH with the two warning lines on it, drawn
 // directly with the library's defaults; graphics are closed again after.
-std::vector<std::uint8_t> WARNINGSCREEN(int& colour) {
+std::vector<std::uint8_t> warning_screen(int& colour) {
     std::int16_t d = 0;
     std::int16_t m = 0;
     DETECTGRAPH(d, m);
@@ -167,10 +167,10 @@ std::vector<std::uint8_t> WARNINGSCREEN(int& colour) {
     }
     INITGRAPH(d, m, "");
     EXPECT_EQ(GRAPHRESULT(), GROK);
-    colour = GETMAXCOLOR();
+    colour = get_max_colour();
     OUTTEXTXY(0, 8, "Warnung: Programm ist nur");
     OUTTEXTXY(0, 16, "      mit EGA/VGA getestet!");
-    std::vector<std::uint8_t> s = SCREENNOW();
+    std::vector<std::uint8_t> s = screen_now();
     CLOSEGRAPH();
     return s;
 }
@@ -180,7 +180,7 @@ struct WarnCase {
     bool goes_on;
 };
 
-TEST(PROGINIT, AdapterWarningOnCgaAndHercules) {
+TEST(ProgInit, AdapterWarningOnCgaAndHercules) {
     const WarnCase cases[] = {
         {{'x'}, true},
         {{0, 72}, true},            // an extended key is one key
@@ -194,92 +194,92 @@ TEST(PROGINIT, AdapterWarningOnCgaAndHercules) {
         {{3, 'x'}, false},
     };
     for (const char* adapter : {"cga", "herc"}) {
-        const ENVSET env("CUBIC3D_ADAPTER", adapter);
-        HLRESET();
+        const EnvSet env("CUBIC3D_ADAPTER", adapter);
+        headless_reset();
         int colour = 0;
-        const std::vector<std::uint8_t> reference = WARNINGSCREEN(colour);
+        const std::vector<std::uint8_t> reference = warning_screen(colour);
         for (const WarnCase& c : cases) {
             SCOPED_TRACE(std::string(adapter) + ", " + std::to_string(c.keys.size()) +
                          " keys, first " + std::to_string(c.keys[0]));
-            HLRESET();
-            HLKEYS(0, c.keys);
+            headless_reset();
+            headless_keys(0, c.keys);
             std::vector<std::uint8_t> shown;
-            HLONPOLL([&](std::uint64_t) {
+            headless_on_poll([&](std::uint64_t) {
                 if (shown.empty()) {
-                    shown = SCREENNOW();
+                    shown = screen_now();
                 }
             });
-            const int rc = RUNPROGINIT();
-            HLONPOLL({});
+            const int rc = run_proginit();
+            headless_on_poll({});
             // The warning is on the screen while the program waits for its key.
             EXPECT_EQ(shown, reference);
             if (c.goes_on) {
-                EXPECT_EQ(rc, STARTED);
-                EXPECT_TRUE(HLGRAPHOPEN());
-                EXPECT_NE(ONCE.AHIDOLDPTR, nullptr);
-                EXPECT_EQ(HLPENDINGKEYS(), 0u);
+                EXPECT_EQ(rc, kStarted);
+                EXPECT_TRUE(headless_graph_open());
+                EXPECT_NE(once_state.AHIDOLDPTR, nullptr);
+                EXPECT_EQ(headless_pending_keys(), 0u);
                 EXPECT_FALSE(KEYPRESSED());
                 PROGEXIT();
             } else {
                 EXPECT_EQ(rc, 0);
-                EXPECT_EQ(HLCLOSECOUNT(), 1);
-                EXPECT_FALSE(HLGRAPHOPEN());
-                EXPECT_EQ(ONCE.AHIDOLDPTR, nullptr);
-                EXPECT_TRUE(HLCONSOLE().empty());
+                EXPECT_EQ(headless_close_count(), 1);
+                EXPECT_FALSE(headless_graph_open());
+                EXPECT_EQ(once_state.AHIDOLDPTR, nullptr);
+                EXPECT_TRUE(headless_console().empty());
             }
         }
         // The warning texts themselves: in the mode's highest colour at (0, 8) and (0, 16).
         const int w =
             static_cast<int>(reference.size()) / (std::string(adapter) == "cga" ? 200 : 348);
-        EXPECT_GT(COUNTCOLOUR(reference, w, 0, 8, w, 16, colour), 0);
-        EXPECT_GT(COUNTCOLOUR(reference, w, 48, 16, w, 24, colour), 0);
+        EXPECT_GT(count_colour(reference, w, 0, 8, w, 16, colour), 0);
+        EXPECT_GT(count_colour(reference, w, 48, 16, w, 24, colour), 0);
         // The six blanks in front of the second line draw nothing.
-        EXPECT_EQ(COUNTCOLOUR(reference, w, 0, 16, 48, 24, colour), 0);
-        EXPECT_EQ(COUNTCOLOUR(reference, w, 0, 0, w, 8, colour), 0);
+        EXPECT_EQ(count_colour(reference, w, 0, 16, 48, 24, colour), 0);
+        EXPECT_EQ(count_colour(reference, w, 0, 0, w, 8, colour), 0);
     }
 }
 
-TEST(PROGINIT, AdapterWarningWaitsForAKey) {
-    const ENVSET env("CUBIC3D_ADAPTER", "cga");
-    HLRESET();
-    HLKEY(5000, 'x');
-    ASSERT_EQ(RUNPROGINIT(), STARTED);
-    EXPECT_GE(HLNOW(), 5000u);
+TEST(ProgInit, AdapterWarningWaitsForAKey) {
+    const EnvSet env("CUBIC3D_ADAPTER", "cga");
+    headless_reset();
+    headless_key(5000, 'x');
+    ASSERT_EQ(run_proginit(), kStarted);
+    EXPECT_GE(headless_now(), 5000u);
     PROGEXIT();
 }
 
-TEST(PROGINIT, NoWarningOnEgaAndVga) {
+TEST(ProgInit, NoWarningOnEgaAndVga) {
     for (const char* adapter : {"ega", "vga"}) {
         SCOPED_TRACE(adapter);
-        const ENVSET env("CUBIC3D_ADAPTER", adapter);
-        HLRESET();
-        HLKEYS(0, {27});  // would end the program at a warning
+        const EnvSet env("CUBIC3D_ADAPTER", adapter);
+        headless_reset();
+        headless_keys(0, {27});  // would end the program at a warning
         std::vector<std::uint8_t> shown;
-        HLONPOLL([&](std::uint64_t) {
+        headless_on_poll([&](std::uint64_t) {
             if (shown.empty()) {
-                shown = SCREENNOW();
+                shown = screen_now();
             }
         });
-        ASSERT_EQ(RUNPROGINIT(), STARTED);
-        HLONPOLL({});
+        ASSERT_EQ(run_proginit(), kStarted);
+        headless_on_poll({});
         ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(COUNTCOLOUR(shown, SCRWIDTH(), 0, 0, SCRWIDTH(), SCRHEIGHT(), 0),
-                  SCRWIDTH() * SCRHEIGHT());
-        EXPECT_EQ(HLNOW(), 0u);  // no wait
+        EXPECT_EQ(count_colour(shown, screen_width(), 0, 0, screen_width(), screen_height(), 0),
+                  screen_width() * screen_height());
+        EXPECT_EQ(headless_now(), 0u);  // no wait
         PROGEXIT();
     }
 }
 
-TEST(CUBICMAIN, CgaRunsOnAfterTheWarning) {
-    const ENVSET env("CUBIC3D_ADAPTER", "cga");
-    HLRESET();
-    HLKEY(0, 'x');
-    HLKEY(10000, 27);
-    EXPECT_EQ(RUNCUBIC({"cubic3d"}), 0);
-    EXPECT_EQ(ONCE.LAYOUT.PLEN, 98);
-    ASSERT_FALSE(HLTONES().empty());
-    EXPECT_EQ(HLTONES()[0].hz, 440);
-    EXPECT_EQ(HLCLOSECOUNT(), 1);
+TEST(CubicMain, CgaRunsOnAfterTheWarning) {
+    const EnvSet env("CUBIC3D_ADAPTER", "cga");
+    headless_reset();
+    headless_key(0, 'x');
+    headless_key(10000, 27);
+    EXPECT_EQ(run_cubic({"cubic3d"}), 0);
+    EXPECT_EQ(once_state.layout.PLEN, 98);
+    ASSERT_FALSE(headless_tones().empty());
+    EXPECT_EQ(headless_tones()[0].hz, 440);
+    EXPECT_EQ(headless_close_count(), 1);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct PresetRow {
     std::string SLICES;
 };
 
-TEST(PRESET, HoldsTheSevenPictures) {
+TEST(Preset, HoldsTheSevenPictures) {
     const std::string p4 = std::string(8, '*') + std::string(15, '-');
     const std::string p6 = std::string(5, '*') + std::string(51, '-');
     const PresetRow rows[7] = {
@@ -37,7 +37,7 @@ TEST(PRESET, HoldsTheSevenPictures) {
     for (int n = 1; n <= 7; ++n) {
         SCOPED_TRACE("preset " + std::to_string(n));
         const PresetRow& r = rows[n - 1];
-        const PARAMTYP p = PRESET(n);
+        const PictureParams p = preset(n);
         EXPECT_EQ(p.XBEG_R, r.XBEG_R);
         EXPECT_EQ(p.YBEG_R, r.YBEG_R);
         EXPECT_EQ(p.ZBEG_R, r.ZBEG_R);
@@ -54,8 +54,8 @@ TEST(PRESET, HoldsTheSevenPictures) {
     }
 }
 
-PARAMTYP Custom(double xbeg, std::int16_t xdir, double len) {
-    PARAMTYP p;
+PictureParams Custom(double xbeg, std::int16_t xdir, double len) {
+    PictureParams p;
     p.XBEG_R = xbeg;
     p.XDIR = xdir;
     p.YBEG_R = -0.17;
@@ -69,18 +69,18 @@ PARAMTYP Custom(double xbeg, std::int16_t xdir, double len) {
 
 struct FrameCase {
     const char* what;
-    PARAMTYP p;
+    PictureParams p;
     std::int16_t PLEN;
-    FRAMETYP f;  // XBEG, YBEG, ZBEG, TBEG, LEN, XSTEP, YSTEP, ZSTEP
+    FixedFrame f;  // XBEG, YBEG, ZBEG, TBEG, LEN, XSTEP, YSTEP, ZSTEP
     std::int16_t XDIR, YDIR;
 };
 
-TEST(FRAMEOF, FixedPointValuesAndSteps) {
-    const FRAMETYP f137{-5120, -5120, 5120, 0, 10240, 0, 0, 0};
-    const FRAMETYP f2{5120, 5120, 5120, 5612, 10240, 0, 0, 0};
-    const FRAMETYP f4{-1024, -4096, 1024, 0, 6144, 0, 0, 0};
-    const FRAMETYP f56{2867, -696, 0, 0, 287, 0, 0, 0};
-    auto with = [](FRAMETYP f, std::int16_t x, std::int16_t y, std::int16_t z) {
+TEST(FrameOf, FixedPointValuesAndSteps) {
+    const FixedFrame f137{-5120, -5120, 5120, 0, 10240, 0, 0, 0};
+    const FixedFrame f2{5120, 5120, 5120, 5612, 10240, 0, 0, 0};
+    const FixedFrame f4{-1024, -4096, 1024, 0, 6144, 0, 0, 0};
+    const FixedFrame f56{2867, -696, 0, 0, 287, 0, 0, 0};
+    auto with = [](FixedFrame f, std::int16_t x, std::int16_t y, std::int16_t z) {
         f.XSTEP = x;
         f.YSTEP = y;
         f.ZSTEP = z;
@@ -89,7 +89,7 @@ TEST(FRAMEOF, FixedPointValuesAndSteps) {
     std::vector<FrameCase> cases;
     struct StepRow {
         int preset;
-        FRAMETYP base;
+        FixedFrame base;
         std::int16_t s256, s238, s173;  // step magnitudes for PLEN 256, 238, 173
         std::int16_t xdir, ydir, zdir;
     };
@@ -105,7 +105,7 @@ TEST(FRAMEOF, FixedPointValuesAndSteps) {
         for (int i = 0; i < 3; ++i) {
             const auto m = mags[i];
             cases.push_back(
-                {"preset", PRESET(s.preset), plens[i],
+                {"preset", preset(s.preset), plens[i],
                  with(s.base, static_cast<std::int16_t>(s.xdir * m),
                       static_cast<std::int16_t>(s.ydir * m), static_cast<std::int16_t>(s.zdir * m)),
                  s.xdir, s.ydir});
@@ -146,7 +146,7 @@ TEST(FRAMEOF, FixedPointValuesAndSteps) {
     for (FrameCase& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", PLEN " + std::to_string(c.PLEN) + ", XBEG_R " +
                      std::to_string(c.p.XBEG_R));
-        const FRAMETYP f = FRAMEOF(c.p, c.PLEN);
+        const FixedFrame f = frame_of(c.p, c.PLEN);
         EXPECT_EQ(f.XBEG, c.f.XBEG);
         EXPECT_EQ(f.YBEG, c.f.YBEG);
         EXPECT_EQ(f.ZBEG, c.f.ZBEG);
@@ -165,7 +165,7 @@ struct SliceCase {
     std::string in, out;
 };
 
-TEST(SLICENORM, NormalForms) {
+TEST(SliceNorm, NormalForms) {
     const std::string dashes255(255, '-');
     const SliceCase cases[] = {
         {"empty draws every slice", "", "*"},
@@ -187,15 +187,15 @@ TEST(SLICENORM, NormalForms) {
          std::string(255, '-')},
     };
     for (const SliceCase& c : cases) {
-        EXPECT_EQ(SLICENORM(c.in), c.out) << c.what;
+        EXPECT_EQ(slice_norm(c.in), c.out) << c.what;
     }
 }
 
 // --- GETPARAMS on the headless back end -------------------------------------
 
 std::vector<std::uint8_t> ScreenNow() {
-    const std::uint8_t* p = SCRPIXELS();
-    return std::vector<std::uint8_t>(p, p + SCRWIDTH() * SCRHEIGHT());
+    const std::uint8_t* p = screen_pixels();
+    return std::vector<std::uint8_t>(p, p + screen_width() * screen_height());
 }
 
 struct PicCase {
@@ -205,27 +205,27 @@ struct PicCase {
     std::size_t slices;   // length of the normal pattern
 };
 
-TEST(GETPARAMS, LoadsThePresetAndWritesTheCaption) {
+TEST(GetParams, LoadsThePresetAndWritesTheCaption) {
     const PicCase cases[] = {
         {0, 1, 43, 1},  {1, 1, 43, 1},  {2, 2, -43, 1},     {3, 3, 43, 1},
         {4, 4, 26, 23}, {5, 5, 1, 1},   {6, 6, 1, 56},      {7, 7, 43, 1},
         {8, 1, 43, 1},  {-5, 1, 43, 1}, {-32768, 1, 43, 1}, {32767, 1, 43, 1},
     };
-    HLRESET();
-    ASSERT_EQ(RUNPROGINIT(), STARTED);
-    ASSERT_EQ(ONCE.LAYOUT.PLEN, 238);
+    headless_reset();
+    ASSERT_EQ(run_proginit(), kStarted);
+    ASSERT_EQ(once_state.layout.PLEN, 238);
     for (const PicCase& c : cases) {
         SCOPED_TRACE("PICNUM " + std::to_string(c.PICNUM));
         CLEARDEVICE();
-        RUN.PICNUM = c.PICNUM;
+        run_state.PICNUM = c.PICNUM;
         GETPARAMS();
-        EXPECT_EQ(RUN.PICNUM, c.shown);
-        const PARAMTYP want = PRESET(c.shown);
-        EXPECT_EQ(PIC.P.ITERMIN, want.ITERMIN);
-        EXPECT_EQ(PIC.P.TBEG_R, want.TBEG_R);
-        EXPECT_EQ(PIC.F.XSTEP, c.XSTEP);
-        EXPECT_EQ(PIC.P.SLICES.size(), c.slices);
-        EXPECT_EQ(PIC.P.SLICES, SLICENORM(want.SLICES));
+        EXPECT_EQ(run_state.PICNUM, c.shown);
+        const PictureParams want = preset(c.shown);
+        EXPECT_EQ(picture_state.params.ITERMIN, want.ITERMIN);
+        EXPECT_EQ(picture_state.params.TBEG_R, want.TBEG_R);
+        EXPECT_EQ(picture_state.frame.XSTEP, c.XSTEP);
+        EXPECT_EQ(picture_state.params.SLICES.size(), c.slices);
+        EXPECT_EQ(picture_state.params.SLICES, slice_norm(want.SLICES));
         const std::vector<std::uint8_t> shot = ScreenNow();
         // The same text written by hand on a cleared screen.
         CLEARDEVICE();
@@ -242,20 +242,20 @@ TEST(GETPARAMS, LoadsThePresetAndWritesTheCaption) {
     PROGEXIT();
 }
 
-TEST(GETPARAMS, NoValueCarriesOverFromThePictureBefore) {
-    HLRESET();
-    ASSERT_EQ(RUNPROGINIT(), STARTED);
-    RUN.PICNUM = 6;
+TEST(GetParams, NoValueCarriesOverFromThePictureBefore) {
+    headless_reset();
+    ASSERT_EQ(run_proginit(), kStarted);
+    run_state.PICNUM = 6;
     GETPARAMS();
-    PIC.P.XDIR = 0;
-    RUN.PICNUM = 1;
+    picture_state.params.XDIR = 0;
+    run_state.PICNUM = 1;
     GETPARAMS();
-    EXPECT_EQ(PIC.P.SLICES, "*");
-    EXPECT_TRUE(PIC.P.FILLED);
-    EXPECT_EQ(PIC.P.COLSTEP, 1);
-    EXPECT_EQ(PIC.P.ITERMAX, 11);
-    EXPECT_EQ(PIC.P.XDIR, 1);
-    EXPECT_EQ(PIC.F.ZSTEP, -43);
+    EXPECT_EQ(picture_state.params.SLICES, "*");
+    EXPECT_TRUE(picture_state.params.FILLED);
+    EXPECT_EQ(picture_state.params.COLSTEP, 1);
+    EXPECT_EQ(picture_state.params.ITERMAX, 11);
+    EXPECT_EQ(picture_state.params.XDIR, 1);
+    EXPECT_EQ(picture_state.frame.ZSTEP, -43);
     PROGEXIT();
 }
 

@@ -4,18 +4,18 @@
 
 #include "platform/headless/headless.h"
 
-TEST(KEYQUEUE, KeysComeOutInTheOrderPushed) {
-    HLRESET();
+TEST(KeyQueue, KeysComeOutInTheOrderPushed) {
+    headless_reset();
     EXPECT_FALSE(KEYPRESSED());
-    KEYPUSH(13);
-    KEYPUSH(0);
-    KEYPUSH(72);
+    key_push(13);
+    key_push(0);
+    key_push(72);
     EXPECT_TRUE(KEYPRESSED());
     EXPECT_EQ(READKEY(), 13);
     EXPECT_EQ(READKEY(), 0);
     EXPECT_EQ(READKEY(), 72);
     EXPECT_FALSE(KEYPRESSED());
-    KEYPUSH(27);
-    KEYCLEAR();
+    key_push(27);
+    key_clear();
     EXPECT_FALSE(KEYPRESSED());
 }

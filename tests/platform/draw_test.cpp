@@ -11,13 +11,13 @@
 
 namespace {
 
-using PIXELSETTYP = std::set<std::pair<int, int>>;
+using PixelSet = std::set<std::pair<int, int>>;
 
-PIXELSETTYP LITPIXELS() {
-    PIXELSETTYP lit;
-    for (int y = 0; y < SCRHEIGHT(); ++y) {
-        for (int x = 0; x < SCRWIDTH(); ++x) {
-            if (SCRPIXEL(x, y) != 0) {
+PixelSet lit_pixels() {
+    PixelSet lit;
+    for (int y = 0; y < screen_height(); ++y) {
+        for (int x = 0; x < screen_width(); ++x) {
+            if (screen_pixel(x, y) != 0) {
                 lit.insert({x, y});
             }
         }
@@ -25,20 +25,20 @@ PIXELSETTYP LITPIXELS() {
     return lit;
 }
 
-PIXELSETTYP LINEPIXELS(int x1, int y1, int x2, int y2) {
+PixelSet line_pixels(int x1, int y1, int x2, int y2) {
     CLEARDEVICE();
     LINE(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
          static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2));
-    return LITPIXELS();
+    return lit_pixels();
 }
 
 }  // namespace
 
 TEST_F(GraphTest, LineCasesIncludeBothEndPoints) {
-    OPENCUSTOM(64, 48);
+    open_custom(64, 48);
     struct Case {
         int x1, y1, x2, y2;
-        PIXELSETTYP want;
+        PixelSet want;
     };
     const Case cases[] = {
         {5, 5, 5, 5, {{5, 5}}},
@@ -53,7 +53,7 @@ TEST_F(GraphTest, LineCasesIncludeBothEndPoints) {
         {60, 47, 63, 47, {{60, 47}, {61, 47}, {62, 47}, {63, 47}}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(LINEPIXELS(c.x1, c.y1, c.x2, c.y2), c.want)
+        EXPECT_EQ(line_pixels(c.x1, c.y1, c.x2, c.y2), c.want)
             << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
     }
 }
@@ -61,14 +61,14 @@ TEST_F(GraphTest, LineCasesIncludeBothEndPoints) {
 // Every line is symmetric, one pixel per step along its longer axis, within
 // half a pixel of the exact line, and made of 8-connected steps.
 TEST_F(GraphTest, LinesAreSymmetricThinAndClose) {
-    OPENCUSTOM(80, 60);
+    open_custom(80, 60);
     std::mt19937 rng(1234);
     std::uniform_int_distribution<int> xs(0, 79), ys(0, 59);
     for (int n = 0; n < 2000; ++n) {
         const int x1 = xs(rng), y1 = ys(rng), x2 = xs(rng), y2 = ys(rng);
         SCOPED_TRACE(testing::Message() << x1 << "," << y1 << " - " << x2 << "," << y2);
-        const PIXELSETTYP fwd = LINEPIXELS(x1, y1, x2, y2);
-        ASSERT_EQ(fwd, LINEPIXELS(x2, y2, x1, y1));
+        const PixelSet fwd = line_pixels(x1, y1, x2, y2);
+        ASSERT_EQ(fwd, line_pixels(x2, y2, x1, y1));
         const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
         ASSERT_EQ(fwd.size(), static_cast<std::size_t>(std::max(dx, dy) + 1));
         ASSERT_TRUE(fwd.count({x1, y1}) && fwd.count({x2, y2}));
@@ -84,81 +84,81 @@ TEST_F(GraphTest, LinesAreSymmetricThinAndClose) {
 // The part of a line that shows is the part of the same line on a screen
 // large enough to hold it whole.
 TEST_F(GraphTest, ClippedLinesShowThePartOnTheScreen) {
-    constexpr int W = 40, H = 30, M = 200;
+    constexpr int w = 40, h = 30, m = 200;
     std::mt19937 rng(99);
-    std::uniform_int_distribution<int> xs(-M, W + M - 1), ys(-M, H + M - 1);
-    struct LineTYP {
+    std::uniform_int_distribution<int> xs(-m, w + m - 1), ys(-m, h + m - 1);
+    struct Line {
         int x1, y1, x2, y2;
     };
-    std::vector<LineTYP> lines = {{-5, 10, 50, 10},   {10, -5, 10, 50}, {-100, -100, 100, 100},
-                                  {-10, -1, -1, -10}, {45, 0, 45, 29},  {0, 30, 39, 30}};
+    std::vector<Line> lines = {{-5, 10, 50, 10},   {10, -5, 10, 50}, {-100, -100, 100, 100},
+                               {-10, -1, -1, -10}, {45, 0, 45, 29},  {0, 30, 39, 30}};
     for (int n = 0; n < 400; ++n) {
         lines.push_back({xs(rng), ys(rng), xs(rng), ys(rng)});
     }
-    std::vector<PIXELSETTYP> big;
-    OPENCUSTOM(W + 2 * M, H + 2 * M);
-    for (const LineTYP& l : lines) {
-        PIXELSETTYP seen;
-        for (const auto& [x, y] : LINEPIXELS(l.x1 + M, l.y1 + M, l.x2 + M, l.y2 + M)) {
-            if (x >= M && x < M + W && y >= M && y < M + H) {
-                seen.insert({x - M, y - M});
+    std::vector<PixelSet> big;
+    open_custom(w + 2 * m, h + 2 * m);
+    for (const Line& l : lines) {
+        PixelSet seen;
+        for (const auto& [x, y] : line_pixels(l.x1 + m, l.y1 + m, l.x2 + m, l.y2 + m)) {
+            if (x >= m && x < m + w && y >= m && y < m + h) {
+                seen.insert({x - m, y - m});
             }
         }
         big.push_back(seen);
     }
     CLOSEGRAPH();
-    OPENCUSTOM(W, H);
+    open_custom(w, h);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const LineTYP& l = lines[i];
-        EXPECT_EQ(LINEPIXELS(l.x1, l.y1, l.x2, l.y2), big[i])
+        const Line& l = lines[i];
+        EXPECT_EQ(line_pixels(l.x1, l.y1, l.x2, l.y2), big[i])
             << l.x1 << "," << l.y1 << " - " << l.x2 << "," << l.y2;
     }
 }
 
 TEST_F(GraphTest, LinesFarOffTheScreenDrawNothing) {
-    OPENCUSTOM(32, 32);
-    EXPECT_TRUE(LINEPIXELS(-32768, -32768, 32767, -1).empty());
-    EXPECT_TRUE(LINEPIXELS(-32768, 40, -1, 32767).empty());
-    EXPECT_TRUE(LINEPIXELS(32, 0, 32767, 31).empty());
-    EXPECT_EQ(LINEPIXELS(-32768, 5, 32767, 5).size(), 32u);
-    EXPECT_EQ(LINEPIXELS(5, 32767, 5, -32768).size(), 32u);
+    open_custom(32, 32);
+    EXPECT_TRUE(line_pixels(-32768, -32768, 32767, -1).empty());
+    EXPECT_TRUE(line_pixels(-32768, 40, -1, 32767).empty());
+    EXPECT_TRUE(line_pixels(32, 0, 32767, 31).empty());
+    EXPECT_EQ(line_pixels(-32768, 5, 32767, 5).size(), 32u);
+    EXPECT_EQ(line_pixels(5, 32767, 5, -32768).size(), 32u);
 }
 
 TEST_F(GraphTest, LineReplacesPixelsInTheDrawingColour) {
-    OPENCUSTOM(16, 16);
+    open_custom(16, 16);
     PUTPIXEL(3, 3, 5);
     SETCOLOR(0);
     LINE(0, 3, 15, 3);
-    EXPECT_EQ(SCRPIXEL(3, 3), 0);
+    EXPECT_EQ(screen_pixel(3, 3), 0);
     SETCOLOR(10);
     LINE(0, 0, 15, 15);
-    EXPECT_EQ(SCRPIXEL(7, 7), 10);
+    EXPECT_EQ(screen_pixel(7, 7), 10);
     SETCOLOR(16 + 2);  // the low four bits
     LINE(0, 1, 0, 1);
-    EXPECT_EQ(SCRPIXEL(0, 1), 2);
+    EXPECT_EQ(screen_pixel(0, 1), 2);
 }
 
 TEST_F(GraphTest, PutPixelOffTheScreenIsIgnored) {
-    OPENCUSTOM(8, 8);
+    open_custom(8, 8);
     const std::pair<int, int> outside[] = {{-1, 0},          {0, -1},        {8, 0}, {0, 8},
                                            {-32768, -32768}, {32767, 32767}, {8, 7}, {7, 8}};
     for (const auto& [x, y] : outside) {
         PUTPIXEL(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 9);
     }
-    EXPECT_EQ(LIT(), 0);
+    EXPECT_EQ(lit(), 0);
     PUTPIXEL(7, 7, 9);
     PUTPIXEL(0, 0, 31);
-    EXPECT_EQ(SCRPIXEL(7, 7), 9);
-    EXPECT_EQ(SCRPIXEL(0, 0), 15);
-    EXPECT_EQ(LIT(), 2);
+    EXPECT_EQ(screen_pixel(7, 7), 9);
+    EXPECT_EQ(screen_pixel(0, 0), 15);
+    EXPECT_EQ(lit(), 2);
 }
 
 TEST_F(GraphTest, EveryDrawingOperationMovesTheVersion) {
-    OPENCUSTOM(8, 8);
-    std::uint64_t v = SCRVERSION();
+    open_custom(8, 8);
+    std::uint64_t v = screen_version();
     const auto moved = [&v] {
-        const bool grew = SCRVERSION() > v;
-        v = SCRVERSION();
+        const bool grew = screen_version() > v;
+        v = screen_version();
         return grew;
     };
     PUTPIXEL(1, 1, 1);
@@ -176,16 +176,16 @@ TEST_F(GraphTest, EveryDrawingOperationMovesTheVersion) {
 }
 
 TEST_F(GraphTest, ClearDeviceErasesEverythingButThePalette) {
-    OPENCUSTOM(16, 16);
+    open_custom(16, 16);
     SETRGBPALETTE(2, 1, 2, 3);
     LINE(0, 0, 15, 15);
     CLEARDEVICE();
-    EXPECT_EQ(LIT(), 0);
-    EXPECT_EQ(SCRCOLOUR(2).B, 3);
+    EXPECT_EQ(lit(), 0);
+    EXPECT_EQ(screen_colour(2).b, 3);
 }
 
 TEST_F(GraphTest, TextDrawsOnlyGlyphPixels) {
-    OPENCUSTOM(64, 16);
+    open_custom(64, 16);
     // Fill the screen with colour 3, then write in colour 0 and colour 10.
     SETCOLOR(3);
     for (int y = 0; y < 16; ++y) {
@@ -196,7 +196,7 @@ TEST_F(GraphTest, TextDrawsOnlyGlyphPixels) {
     int glyph = 0;
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 64; ++x) {
-            const std::uint8_t p = SCRPIXEL(x, y);
+            const std::uint8_t p = screen_pixel(x, y);
             if (x < 8 || x >= 16 || y < 4 || y >= 12) {
                 EXPECT_EQ(p, 3) << x << "," << y;  // outside the 8 x 8 cell nothing changes
             } else {
@@ -210,66 +210,66 @@ TEST_F(GraphTest, TextDrawsOnlyGlyphPixels) {
 
     CLEARDEVICE();
     OUTTEXTXY(0, 0, "     ");
-    EXPECT_EQ(LIT(), 0);
+    EXPECT_EQ(lit(), 0);
     // Erasing a text by writing it again in colour 0.
     OUTTEXTXY(0, 0, "Bild 7");
-    EXPECT_GT(LIT(), 0);
+    EXPECT_GT(lit(), 0);
     SETCOLOR(0);
     OUTTEXTXY(0, 0, "Bild 7");
-    EXPECT_EQ(LIT(), 0);
+    EXPECT_EQ(lit(), 0);
 }
 
 TEST_F(GraphTest, TextAdvancesEightPixelsAndClipsAtTheEdges) {
-    OPENCUSTOM(20, 10);
+    open_custom(20, 10);
     OUTTEXTXY(0, 0, "II");
-    const PIXELSETTYP two = LITPIXELS();
+    const PixelSet two = lit_pixels();
     CLEARDEVICE();
     OUTTEXTXY(0, 0, "I");
-    PIXELSETTYP one = LITPIXELS();
-    for (const auto& [x, y] : PIXELSETTYP(one)) {
+    PixelSet one = lit_pixels();
+    for (const auto& [x, y] : PixelSet(one)) {
         one.insert({x + 8, y});
     }
     EXPECT_EQ(two, one);
 
     // Partly off every edge: the pixels that show are those of the glyph
     // drawn at a position where it fits, shifted.
-    OPENCUSTOM(40, 40);
+    open_custom(40, 40);
     OUTTEXTXY(16, 16, "W");
-    const PIXELSETTYP whole = LITPIXELS();
+    const PixelSet whole = lit_pixels();
     for (const auto& [ox, oy] : {std::pair{-4, -3}, std::pair{36, 35}, std::pair{-7, 37}}) {
         CLEARDEVICE();
         OUTTEXTXY(static_cast<std::int16_t>(ox), static_cast<std::int16_t>(oy), "W");
-        PIXELSETTYP want;
+        PixelSet want;
         for (const auto& [x, y] : whole) {
             const int sx = x - 16 + ox, sy = y - 16 + oy;
             if (sx >= 0 && sx < 40 && sy >= 0 && sy < 40) {
                 want.insert({sx, sy});
             }
         }
-        EXPECT_EQ(LITPIXELS(), want) << ox << "," << oy;
+        EXPECT_EQ(lit_pixels(), want) << ox << "," << oy;
     }
     CLEARDEVICE();
     OUTTEXTXY(-32768, -32768, "far away");
     OUTTEXTXY(32767, 32767, "far away");
-    EXPECT_EQ(LIT(), 0);
+    EXPECT_EQ(lit(), 0);
 }
 
 TEST_F(GraphTest, EveryPrintableCharacterButBlankHasAGlyph) {
-    OPENCUSTOM(16, 8);
+    open_custom(16, 8);
     for (int c = 32; c < 127; ++c) {
         CLEARDEVICE();
         OUTTEXTXY(0, 0, std::string(1, static_cast<char>(c)));
-        EXPECT_EQ(LIT() > 0, c != ' ') << c;
+        EXPECT_EQ(lit() > 0, c != ' ') << c;
     }
     // Distinct glyphs for characters that must not be confused.
     CLEARDEVICE();
     OUTTEXTXY(0, 0, "0");
-    const PIXELSETTYP zero = LITPIXELS();
+    const PixelSet zero = lit_pixels();
     CLEARDEVICE();
     OUTTEXTXY(0, 0, "O");
-    EXPECT_NE(LITPIXELS(), zero);
+    EXPECT_NE(lit_pixels(), zero);
     // A control code shows as a box rather than vanishing.
     CLEARDEVICE();
     OUTTEXTXY(0, 0, std::string(1, '\x01'));
-    EXPECT_GT(LIT(), 0);
+    EXPECT_GT(lit(), 0);
 }

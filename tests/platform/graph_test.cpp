@@ -14,8 +14,8 @@
 
 namespace {
 
-bool SAMECOLOUR(RGBTYP a, RGBTYP b) {
-    return a.R == b.R && a.G == b.G && a.B == b.B;
+bool same_colour(Rgb a, Rgb b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
 struct AdapterCase {
@@ -37,7 +37,7 @@ TEST_F(GraphTest, AdapterEmulationReportsAndOpensEachMode) {
     };
     for (const AdapterCase& c : cases) {
         SCOPED_TRACE(c.env == nullptr ? "(unset)" : c.env);
-        HLRESET();
+        headless_reset();
         if (c.env == nullptr) {
             unsetenv("CUBIC3D_ADAPTER");
         } else {
@@ -47,49 +47,49 @@ TEST_F(GraphTest, AdapterEmulationReportsAndOpensEachMode) {
         DETECTGRAPH(driver, mode);
         EXPECT_EQ(driver, c.driver);
         EXPECT_EQ(mode, c.mode);
-        EXPECT_EQ(OPEN(driver, mode), GROK);
-        EXPECT_TRUE(HLGRAPHOPEN());
-        EXPECT_EQ(SCRWIDTH(), c.w);
-        EXPECT_EQ(SCRHEIGHT(), c.h);
+        EXPECT_EQ(open(driver, mode), GROK);
+        EXPECT_TRUE(headless_graph_open());
+        EXPECT_EQ(screen_width(), c.w);
+        EXPECT_EQ(screen_height(), c.h);
         EXPECT_EQ(GETMAXX(), c.w - 1);
         EXPECT_EQ(GETMAXY(), c.h - 1);
-        EXPECT_EQ(GETMAXCOLOR(), c.maxcolor);
-        EXPECT_EQ(SCRNONSQUARE(), c.nonsquare);
+        EXPECT_EQ(get_max_colour(), c.maxcolor);
+        EXPECT_EQ(screen_nonsquare(), c.nonsquare);
         CLOSEGRAPH();
     }
 }
 
 TEST_F(GraphTest, CgaLowResolutionModeHasFourFixedColours) {
-    ASSERT_EQ(OPEN(CGA, CGAC0), GROK);
-    EXPECT_EQ(SCRWIDTH(), 320);
-    EXPECT_EQ(SCRHEIGHT(), 200);
-    EXPECT_EQ(GETMAXCOLOR(), 3);
-    EXPECT_TRUE(SCRNONSQUARE());
+    ASSERT_EQ(open(CGA, CGAC0), GROK);
+    EXPECT_EQ(screen_width(), 320);
+    EXPECT_EQ(screen_height(), 200);
+    EXPECT_EQ(get_max_colour(), 3);
+    EXPECT_TRUE(screen_nonsquare());
     // Every non-zero index stays visible: 1 + (i - 1) mod 3 of green, red, brown.
-    const RGBTYP fixed[4] = {{0, 0, 0}, {0, 42, 0}, {42, 0, 0}, {42, 21, 0}};
+    const Rgb fixed[4] = {{0, 0, 0}, {0, 42, 0}, {42, 0, 0}, {42, 21, 0}};
     for (int i = 0; i < 16; ++i) {
-        const RGBTYP want = i == 0 ? fixed[0] : fixed[1 + (i - 1) % 3];
-        EXPECT_TRUE(SAMECOLOUR(SCRCOLOUR(i), want)) << i;
+        const Rgb want = i == 0 ? fixed[0] : fixed[1 + (i - 1) % 3];
+        EXPECT_TRUE(same_colour(screen_colour(i), want)) << i;
     }
     SETRGBPALETTE(1, 63, 63, 63);
     SETPALETTE(2, 5);
-    EXPECT_TRUE(SAMECOLOUR(SCRCOLOUR(1), fixed[1]));
-    EXPECT_TRUE(SAMECOLOUR(SCRCOLOUR(2), fixed[2]));
+    EXPECT_TRUE(same_colour(screen_colour(1), fixed[1]));
+    EXPECT_TRUE(same_colour(screen_colour(2), fixed[2]));
     // The framebuffer keeps the index as drawn.
     PUTPIXEL(3, 4, 10);
-    EXPECT_EQ(SCRPIXEL(3, 4), 10);
+    EXPECT_EQ(screen_pixel(3, 4), 10);
 }
 
 TEST_F(GraphTest, TwoColourModesShowEveryNonZeroIndexWhite) {
     for (const auto& [driver, mode] : {std::pair{CGA, CGAHI}, std::pair{HERCMONO, HERCMONOHI}}) {
-        HLRESET();
-        ASSERT_EQ(OPEN(driver, mode), GROK);
-        EXPECT_TRUE(SAMECOLOUR(SCRCOLOUR(0), {0, 0, 0}));
+        headless_reset();
+        ASSERT_EQ(open(driver, mode), GROK);
+        EXPECT_TRUE(same_colour(screen_colour(0), {0, 0, 0}));
         SETRGBPALETTE(7, 10, 10, 10);
         for (int i = 1; i < 16; ++i) {
-            EXPECT_TRUE(SAMECOLOUR(SCRCOLOUR(i), {63, 63, 63})) << driver << " " << i;
+            EXPECT_TRUE(same_colour(screen_colour(i), {63, 63, 63})) << driver << " " << i;
         }
-        EXPECT_EQ(GETMAXCOLOR(), 1);
+        EXPECT_EQ(get_max_colour(), 1);
     }
 }
 
@@ -101,82 +101,82 @@ TEST_F(GraphTest, UnknownAdapterNameEndsWithCodeTwo) {
     };
     EXPECT_EXIT(detect(), ::testing::ExitedWithCode(2),
                 "CUBIC3D_ADAPTER must be vga, ega, cga or herc");
-    EXPECT_EQ(HLRUN([] {
+    EXPECT_EQ(headless_run([] {
                   std::int16_t driver = 0, mode = 0;
                   DETECTGRAPH(driver, mode);
                   return 0;
               }),
               2);
-    EXPECT_FALSE(HLGRAPHOPEN());
+    EXPECT_FALSE(headless_graph_open());
 }
 
 TEST_F(GraphTest, CustomScreenIsVgaWithItsSizeAndSquarePixels) {
     setenv("CUBIC3D_ADAPTER", "herc", 1);
-    SCRCUSTOM(1024, 768);
+    screen_custom(1024, 768);
     std::int16_t driver = 0, mode = 0;
     DETECTGRAPH(driver, mode);
     EXPECT_EQ(driver, VGA);
     EXPECT_EQ(mode, VGAHI);
-    ASSERT_EQ(OPEN(driver, mode), GROK);
+    ASSERT_EQ(open(driver, mode), GROK);
     EXPECT_EQ(GETMAXX(), 1023);
     EXPECT_EQ(GETMAXY(), 767);
-    EXPECT_EQ(GETMAXCOLOR(), 15);
-    EXPECT_FALSE(SCRNONSQUARE());
+    EXPECT_EQ(get_max_colour(), 15);
+    EXPECT_FALSE(screen_nonsquare());
     CLOSEGRAPH();
-    SCRCUSTOM(40000, 10);
-    EXPECT_EQ(OPEN(VGA, VGAHI), GRINVALIDMODE);
-    EXPECT_FALSE(HLGRAPHOPEN());
-    SCRCUSTOM(0, 0);
+    screen_custom(40000, 10);
+    EXPECT_EQ(open(VGA, VGAHI), GRINVALIDMODE);
+    EXPECT_FALSE(headless_graph_open());
+    screen_custom(0, 0);
     DETECTGRAPH(driver, mode);
     EXPECT_EQ(driver, HERCMONO);
 }
 
 TEST_F(GraphTest, DefaultPaletteAndDrawingColourAfterInit) {
-    ASSERT_EQ(OPEN(VGA, VGAHI), GROK);
-    const RGBTYP pc[16] = {
+    ASSERT_EQ(open(VGA, VGAHI), GROK);
+    const Rgb pc[16] = {
         {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
         {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
         {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
     };
     for (int i = 0; i < 16; ++i) {
-        EXPECT_TRUE(SAMECOLOUR(SCRCOLOUR(i), pc[i])) << i;
+        EXPECT_TRUE(same_colour(screen_colour(i), pc[i])) << i;
     }
     LINE(0, 0, 0, 0);
-    EXPECT_EQ(SCRPIXEL(0, 0), 15);  // the drawing colour is GETMAXCOLOR
-    EXPECT_EQ(LIT(), 1);
+    EXPECT_EQ(screen_pixel(0, 0), 15);  // the drawing colour is get_max_colour
+    EXPECT_EQ(lit(), 1);
 }
 
 TEST_F(GraphTest, PaletteMapsIndicesToTableEntries) {
-    ASSERT_EQ(OPEN(VGA, VGAHI), GROK);
-    const std::uint64_t v0 = SCRVERSION();
+    ASSERT_EQ(open(VGA, VGAHI), GROK);
+    const std::uint64_t v0 = screen_version();
     SETRGBPALETTE(3, 1, 2, 3);
-    EXPECT_TRUE(SAMECOLOUR(SCRCOLOUR(3), {1, 2, 3}));
-    EXPECT_GT(SCRVERSION(), v0);
+    EXPECT_TRUE(same_colour(screen_colour(3), {1, 2, 3}));
+    EXPECT_GT(screen_version(), v0);
     SETPALETTE(5, 3);  // index 5 shows entry 3
-    EXPECT_TRUE(SAMECOLOUR(SCRCOLOUR(5), {1, 2, 3}));
+    EXPECT_TRUE(same_colour(screen_colour(5), {1, 2, 3}));
     SETRGBPALETTE(3, 60, 0, 0);
-    EXPECT_TRUE(SAMECOLOUR(SCRCOLOUR(5), {60, 0, 0}));
+    EXPECT_TRUE(same_colour(screen_colour(5), {60, 0, 0}));
     // Components keep their low six bits; entries and indices out of range are ignored.
     SETRGBPALETTE(4, 64 + 7, -1, 63);
-    EXPECT_TRUE(SAMECOLOUR(SCRCOLOUR(4), {7, 63, 63}));
+    EXPECT_TRUE(same_colour(screen_colour(4), {7, 63, 63}));
     SETRGBPALETTE(16, 1, 1, 1);
     SETRGBPALETTE(-1, 1, 1, 1);
     SETPALETTE(16, 0);
     SETPALETTE(6, 16);
     SETPALETTE(-1, 0);
-    EXPECT_TRUE(SAMECOLOUR(SCRCOLOUR(6), {42, 21, 0}));
-    EXPECT_TRUE(SAMECOLOUR(SCRCOLOUR(15), {63, 63, 63}));
-    EXPECT_TRUE(SAMECOLOUR(SCRCOLOUR(16), {0, 0, 0}));
+    EXPECT_TRUE(same_colour(screen_colour(6), {42, 21, 0}));
+    EXPECT_TRUE(same_colour(screen_colour(15), {63, 63, 63}));
+    EXPECT_TRUE(same_colour(screen_colour(16), {0, 0, 0}));
     // A new INITGRAPH brings back the standard table.
     CLOSEGRAPH();
-    ASSERT_EQ(OPEN(VGA, VGAHI), GROK);
-    EXPECT_TRUE(SAMECOLOUR(SCRCOLOUR(3), {0, 42, 42}));
-    EXPECT_TRUE(SAMECOLOUR(SCRCOLOUR(5), {42, 0, 42}));
+    ASSERT_EQ(open(VGA, VGAHI), GROK);
+    EXPECT_TRUE(same_colour(screen_colour(3), {0, 42, 42}));
+    EXPECT_TRUE(same_colour(screen_colour(5), {42, 0, 42}));
 }
 
 TEST_F(GraphTest, GraphResultIsReadAndReset) {
     EXPECT_EQ(GRAPHRESULT(), GROK);
-    HLSETDISPLAY(false);
+    headless_set_display(false);
     std::int16_t driver = VGA, mode = VGAHI;
     INITGRAPH(driver, mode, "");
     EXPECT_EQ(GRAPHRESULT(), GRNOTDETECTED);
@@ -213,41 +213,41 @@ TEST_F(GraphTest, InitFailuresLeaveGraphicsClosed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HLRESET();
-        HLSETDISPLAY(c.display);
-        EXPECT_EQ(OPEN(c.driver, c.mode, c.path), c.result);
-        EXPECT_EQ(HLGRAPHOPEN(), c.result == GROK);
-        EXPECT_EQ(SCRWIDTH() > 0, c.result == GROK);
-        EXPECT_EQ(HLCLOSECOUNT(), 0);
+        headless_reset();
+        headless_set_display(c.display);
+        EXPECT_EQ(open(c.driver, c.mode, c.path), c.result);
+        EXPECT_EQ(headless_graph_open(), c.result == GROK);
+        EXPECT_EQ(screen_width() > 0, c.result == GROK);
+        EXPECT_EQ(headless_close_count(), 0);
     }
     std::filesystem::remove_all(dir);
 }
 
 TEST_F(GraphTest, CloseGraphClosesAndCountsEveryCall) {
-    ASSERT_EQ(OPEN(VGA, VGAHI), GROK);
+    ASSERT_EQ(open(VGA, VGAHI), GROK);
     CLOSEGRAPH();
-    EXPECT_FALSE(HLGRAPHOPEN());
-    EXPECT_EQ(SCRWIDTH(), 0);
-    EXPECT_EQ(SCRHEIGHT(), 0);
-    EXPECT_EQ(SCRPIXEL(0, 0), 0);
+    EXPECT_FALSE(headless_graph_open());
+    EXPECT_EQ(screen_width(), 0);
+    EXPECT_EQ(screen_height(), 0);
+    EXPECT_EQ(screen_pixel(0, 0), 0);
     PUTPIXEL(0, 0, 1);  // nothing to draw on, and nothing breaks
     LINE(0, 0, 10, 10);
     OUTTEXTXY(0, 0, "A");
     CLEARDEVICE();
     CLOSEGRAPH();
-    EXPECT_EQ(HLCLOSECOUNT(), 2);
+    EXPECT_EQ(headless_close_count(), 2);
 }
 
 TEST_F(GraphTest, ResetClosesGraphicsAndForgetsPendingState) {
-    SCRCUSTOM(100, 100);
-    ASSERT_EQ(OPEN(VGA, VGAHI), GROK);
-    HLSETDISPLAY(false);
+    screen_custom(100, 100);
+    ASSERT_EQ(open(VGA, VGAHI), GROK);
+    headless_set_display(false);
     std::int16_t driver = VGA, mode = VGAHI;
     INITGRAPH(driver, mode, "");  // leaves GRNOTDETECTED pending
-    HLRESET();
-    EXPECT_FALSE(HLGRAPHOPEN());
-    EXPECT_EQ(SCRWIDTH(), 0);
+    headless_reset();
+    EXPECT_FALSE(headless_graph_open());
+    EXPECT_EQ(screen_width(), 0);
     EXPECT_EQ(GRAPHRESULT(), GROK);
-    ASSERT_EQ(OPEN(VGA, VGAHI), GROK);
-    EXPECT_EQ(SCRWIDTH(), 640);  // the custom size is gone
+    ASSERT_EQ(open(VGA, VGAHI), GROK);
+    EXPECT_EQ(screen_width(), 640);  // the custom size is gone
 }

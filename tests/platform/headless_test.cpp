@@ -15,62 +15,62 @@ namespace {
 
 class HeadlessTest : public ::testing::Test {
   protected:
-    void SetUp() override { HLRESET(); }
+    void SetUp() override { headless_reset(); }
 };
 
-struct TIMETYP {
-    std::uint16_t H, M, S, C;
+struct Time {
+    std::uint16_t h, m, s, c;
 };
 
-TIMETYP NOWTIME() {
-    TIMETYP t{};
-    GETTIME(t.H, t.M, t.S, t.C);
+Time now_time() {
+    Time t{};
+    GETTIME(t.h, t.m, t.s, t.c);
     return t;
 }
 
 }  // namespace
 
 TEST_F(HeadlessTest, DelayAdvancesVirtualTimeAndTheClock) {
-    EXPECT_EQ(HLNOW(), 0u);
-    TIMETYP t = NOWTIME();
-    EXPECT_EQ(t.H, 12);
-    EXPECT_EQ(t.M, 0);
-    EXPECT_EQ(t.S, 0);
-    EXPECT_EQ(t.C, 0);
+    EXPECT_EQ(headless_now(), 0u);
+    Time t = now_time();
+    EXPECT_EQ(t.h, 12);
+    EXPECT_EQ(t.m, 0);
+    EXPECT_EQ(t.s, 0);
+    EXPECT_EQ(t.c, 0);
     DELAY(1234);
-    EXPECT_EQ(HLNOW(), 1234u);
-    t = NOWTIME();
-    EXPECT_EQ(t.S, 1);
-    EXPECT_EQ(t.C, 23);
+    EXPECT_EQ(headless_now(), 1234u);
+    t = now_time();
+    EXPECT_EQ(t.s, 1);
+    EXPECT_EQ(t.c, 23);
     // Ten minutes of virtual time take no real time.
     for (int i = 0; i < 60000; ++i) {
         DELAY(10);
     }
-    EXPECT_EQ(HLNOW(), 601234u);
-    t = NOWTIME();
-    EXPECT_EQ(t.M, 10);
-    EXPECT_EQ(t.S, 1);
+    EXPECT_EQ(headless_now(), 601234u);
+    t = now_time();
+    EXPECT_EQ(t.m, 10);
+    EXPECT_EQ(t.s, 1);
 }
 
 TEST_F(HeadlessTest, TimeOfDayWrapsAtMidnight) {
-    HLSETTIMEOFDAY(24 * 360000 - 50);  // 23:59:59.50
-    TIMETYP t = NOWTIME();
-    EXPECT_EQ(t.H, 23);
-    EXPECT_EQ(t.M, 59);
-    EXPECT_EQ(t.S, 59);
-    EXPECT_EQ(t.C, 50);
+    headless_set_time_of_day(24 * 360000 - 50);  // 23:59:59.50
+    Time t = now_time();
+    EXPECT_EQ(t.h, 23);
+    EXPECT_EQ(t.m, 59);
+    EXPECT_EQ(t.s, 59);
+    EXPECT_EQ(t.c, 50);
     DELAY(700);
-    t = NOWTIME();
-    EXPECT_EQ(t.H, 0);
-    EXPECT_EQ(t.M, 0);
-    EXPECT_EQ(t.S, 0);
-    EXPECT_EQ(t.C, 20);
+    t = now_time();
+    EXPECT_EQ(t.h, 0);
+    EXPECT_EQ(t.m, 0);
+    EXPECT_EQ(t.s, 0);
+    EXPECT_EQ(t.c, 20);
 }
 
 TEST_F(HeadlessTest, ScriptedKeysArriveAtTheirTime) {
-    HLKEY(100, 'a');
-    HLKEYS(250, {0, 59});
-    EXPECT_EQ(HLPENDINGKEYS(), 3u);
+    headless_key(100, 'a');
+    headless_keys(250, {0, 59});
+    EXPECT_EQ(headless_pending_keys(), 3u);
     EXPECT_FALSE(KEYPRESSED());
     DELAY(99);
     EXPECT_FALSE(KEYPRESSED());
@@ -80,77 +80,77 @@ TEST_F(HeadlessTest, ScriptedKeysArriveAtTheirTime) {
     EXPECT_EQ(READKEY(), 'a');
     EXPECT_FALSE(KEYPRESSED());
     DELAY(200);
-    EXPECT_EQ(HLPENDINGKEYS(), 0u);
+    EXPECT_EQ(headless_pending_keys(), 0u);
     EXPECT_EQ(READKEY(), 0);  // an extended key: 0, then its scan code
     EXPECT_EQ(READKEY(), 59);
-    EXPECT_EQ(HLNOW(), 300u);
+    EXPECT_EQ(headless_now(), 300u);
 }
 
 TEST_F(HeadlessTest, ReadKeyJumpsToTheNextScriptedKey) {
-    HLKEY(5000, 'x');
-    HLKEY(2000, 'w');  // scripted out of order, delivered in time order
-    HLKEY(2000, 'v');
+    headless_key(5000, 'x');
+    headless_key(2000, 'w');  // scripted out of order, delivered in time order
+    headless_key(2000, 'v');
     EXPECT_EQ(READKEY(), 'w');
-    EXPECT_EQ(HLNOW(), 2000u);
+    EXPECT_EQ(headless_now(), 2000u);
     EXPECT_EQ(READKEY(), 'v');
     EXPECT_EQ(READKEY(), 'x');
-    EXPECT_EQ(HLNOW(), 5000u);
+    EXPECT_EQ(headless_now(), 5000u);
     // A key scripted for a time that has passed is there at once.
-    HLKEY(10, 'y');
+    headless_key(10, 'y');
     EXPECT_TRUE(KEYPRESSED());
     EXPECT_EQ(READKEY(), 'y');
-    EXPECT_EQ(HLNOW(), 5000u);
+    EXPECT_EQ(headless_now(), 5000u);
 }
 
 TEST_F(HeadlessTest, WaitingForAKeyThatNeverComesStalls) {
-    HLKEY(10, 'a');
-    EXPECT_EQ(HLRUN([] {
+    headless_key(10, 'a');
+    EXPECT_EQ(headless_run([] {
                   READKEY();
                   READKEY();
                   return 0;
               }),
-              HLSTALLED);
-    EXPECT_EQ(HLNOW(), 10u);
+              kHeadlessStalled);
+    EXPECT_EQ(headless_now(), 10u);
     EXPECT_THROW(READKEY(), std::runtime_error);
 }
 
 TEST_F(HeadlessTest, DelayBeyondTheLimitStalls) {
     // Default: one hour after the last scripted key.
-    HLKEY(1000, 'a');
-    EXPECT_EQ(HLRUN([] {
+    headless_key(1000, 'a');
+    EXPECT_EQ(headless_run([] {
                   for (;;) {
                       DELAY(10000);
                   }
                   return 0;
               }),
-              HLSTALLED);
-    EXPECT_EQ(HLNOW(), 1000u + 3600000u);
-    HLRESET();
-    HLSETLIMIT(500);
-    HLKEY(800, 'z');
-    EXPECT_EQ(HLRUN([] {
+              kHeadlessStalled);
+    EXPECT_EQ(headless_now(), 1000u + 3600000u);
+    headless_reset();
+    headless_set_limit(500);
+    headless_key(800, 'z');
+    EXPECT_EQ(headless_run([] {
                   DELAY(400);
                   DELAY(400);
                   return 7;
               }),
-              HLSTALLED);
-    HLRESET();
-    HLSETLIMIT(500);
-    HLKEY(800, 'z');
-    EXPECT_EQ(HLRUN([] { return static_cast<int>(READKEY()); }), HLSTALLED);
+              kHeadlessStalled);
+    headless_reset();
+    headless_set_limit(500);
+    headless_key(800, 'z');
+    EXPECT_EQ(headless_run([] { return static_cast<int>(READKEY()); }), kHeadlessStalled);
 }
 
 TEST_F(HeadlessTest, RunReturnsTheHaltCodeOrTheResult) {
-    EXPECT_EQ(HLRUN([] { return 5; }), 5);
-    EXPECT_EQ(HLRUN([] {
-                  HALT(255);
+    EXPECT_EQ(headless_run([] { return 5; }), 5);
+    EXPECT_EQ(headless_run([] {
+                  halt(255);
                   return 1;
               }),
               255);
     // Nested runs unwind to the innermost.
-    EXPECT_EQ(HLRUN([] {
-                  return HLRUN([] {
-                             HALT(3);
+    EXPECT_EQ(headless_run([] {
+                  return headless_run([] {
+                             halt(3);
                              return 0;
                          }) +
                          10;
@@ -159,38 +159,38 @@ TEST_F(HeadlessTest, RunReturnsTheHaltCodeOrTheResult) {
 }
 
 TEST_F(HeadlessTest, HaltOutsideARunEndsTheProcess) {
-    EXPECT_EXIT(HALT(42), ::testing::ExitedWithCode(42), "");
+    EXPECT_EXIT(halt(42), ::testing::ExitedWithCode(42), "");
 }
 
 TEST_F(HeadlessTest, TonesBellsAndConsoleLinesAreRecorded) {
     SOUND(440);
     DELAY(50);
     NOSOUND();
-    BELL();
-    CONSOLELINE("Fehler: -2 bei Graphic - INIT");
-    ASSERT_EQ(HLTONES().size(), 2u);
-    EXPECT_EQ(HLTONES()[0].at_ms, 0u);
-    EXPECT_EQ(HLTONES()[0].hz, 440);
-    EXPECT_EQ(HLTONES()[1].at_ms, 50u);
-    EXPECT_EQ(HLTONES()[1].hz, 0);
-    EXPECT_EQ(HLBELLS(), std::vector<std::uint64_t>{50});
-    EXPECT_EQ(HLCONSOLE(), std::vector<std::string>{"Fehler: -2 bei Graphic - INIT"});
-    HLRESET();
-    EXPECT_TRUE(HLTONES().empty());
-    EXPECT_TRUE(HLBELLS().empty());
-    EXPECT_TRUE(HLCONSOLE().empty());
-    CONSOLELINE("again");
-    EXPECT_EQ(HLCONSOLE().size(), 1u);
+    bell();
+    console_line("Fehler: -2 bei Graphic - INIT");
+    ASSERT_EQ(headless_tones().size(), 2u);
+    EXPECT_EQ(headless_tones()[0].at_ms, 0u);
+    EXPECT_EQ(headless_tones()[0].hz, 440);
+    EXPECT_EQ(headless_tones()[1].at_ms, 50u);
+    EXPECT_EQ(headless_tones()[1].hz, 0);
+    EXPECT_EQ(headless_bells(), std::vector<std::uint64_t>{50});
+    EXPECT_EQ(headless_console(), std::vector<std::string>{"Fehler: -2 bei Graphic - INIT"});
+    headless_reset();
+    EXPECT_TRUE(headless_tones().empty());
+    EXPECT_TRUE(headless_bells().empty());
+    EXPECT_TRUE(headless_console().empty());
+    console_line("again");
+    EXPECT_EQ(headless_console().size(), 1u);
 }
 
 // A tool whose stdout carries a picture sends the console text to stderr.
 TEST_F(HeadlessTest, ConsoleLinesGoToStderrWhenStdoutCarriesData) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    CONSOLETOSTDERR(true);
-    CONSOLELINE("Fehler: -2 bei Graphic - INIT");
-    CONSOLETOSTDERR(false);
-    CONSOLELINE("back");
+    console_to_stderr(true);
+    console_line("Fehler: -2 bei Graphic - INIT");
+    console_to_stderr(false);
+    console_line("back");
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(err, "Fehler: -2 bei Graphic - INIT\n");
@@ -199,26 +199,26 @@ TEST_F(HeadlessTest, ConsoleLinesGoToStderrWhenStdoutCarriesData) {
 
 TEST_F(HeadlessTest, PollHookSeesEveryWaitWithItsTime) {
     std::vector<std::uint64_t> seen;
-    HLONPOLL([&seen](std::uint64_t now) { seen.push_back(now); });
-    HLKEY(300, 'k');
+    headless_on_poll([&seen](std::uint64_t now) { seen.push_back(now); });
+    headless_key(300, 'k');
     KEYPRESSED();
     DELAY(20);
     READKEY();
-    HLONPOLL({});
+    headless_on_poll({});
     DELAY(5);
     EXPECT_EQ(seen, (std::vector<std::uint64_t>{0, 20, 300}));
 }
 
 TEST_F(HeadlessTest, ResetEmptiesQueueScriptAndProgramState) {
-    HLKEY(0, 'a');
-    HLKEY(100, 'b');
+    headless_key(0, 'a');
+    headless_key(100, 'b');
     KEYPRESSED();
-    KEYPUSH('c');
-    RUN.PICNUM = 5;
+    key_push('c');
+    run_state.PICNUM = 5;
     DELAY(50);
-    HLRESET();
-    EXPECT_EQ(HLNOW(), 0u);
-    EXPECT_EQ(HLPENDINGKEYS(), 0u);
+    headless_reset();
+    EXPECT_EQ(headless_now(), 0u);
+    EXPECT_EQ(headless_pending_keys(), 0u);
     EXPECT_FALSE(KEYPRESSED());
-    EXPECT_EQ(RUN.PICNUM, 0);
+    EXPECT_EQ(run_state.PICNUM, 0);
 }

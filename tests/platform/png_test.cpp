@@ -22,14 +22,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // What a PNG file holds, read back with libpng (indices unpacked to one a byte).
-struct PNGINFOTYP {
-    png_uint_32 W = 0, H = 0;
-    int DEPTH = 0, COLORTYPE = 0, NPALETTE = 0;
-    png_color PALETTE[256] = {};
+struct PngInfo {
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, color_type = 0, n_palette = 0;
+    png_color palette[256] = {};
 };
 
 // Plain data only between setjmp and longjmp; pix has room for cap bytes.
-bool READPNG(const char* path, PNGINFOTYP* info, unsigned char* pix, std::size_t cap) {
+bool read_png(const char* path, PngInfo* info, unsigned char* pix, std::size_t cap) {
     std::FILE* f = std::fopen(path, "rb");
     if (f == nullptr) {
         return false;
@@ -44,32 +44,32 @@ bool READPNG(const char* path, PNGINFOTYP* info, unsigned char* pix, std::size_t
     png_init_io(png, f);
     png_read_info(png, pi);
     int interlace = 0, compression = 0, filter = 0;
-    png_get_IHDR(png, pi, &info->W, &info->H, &info->DEPTH, &info->COLORTYPE, &interlace,
+    png_get_IHDR(png, pi, &info->w, &info->h, &info->depth, &info->color_type, &interlace,
                  &compression, &filter);
     png_colorp palette = nullptr;
-    if (png_get_PLTE(png, pi, &palette, &info->NPALETTE) != 0) {
-        for (int i = 0; i < info->NPALETTE; ++i) {
-            info->PALETTE[i] = palette[i];
+    if (png_get_PLTE(png, pi, &palette, &info->n_palette) != 0) {
+        for (int i = 0; i < info->n_palette; ++i) {
+            info->palette[i] = palette[i];
         }
     }
     png_set_packing(png);
     png_read_update_info(png, pi);
     const bool fits =
-        static_cast<std::size_t>(info->W) * info->H <= cap && png_get_rowbytes(png, pi) == info->W;
-    for (png_uint_32 y = 0; fits && y < info->H; ++y) {
-        png_read_row(png, pix + static_cast<std::size_t>(y) * info->W, nullptr);
+        static_cast<std::size_t>(info->w) * info->h <= cap && png_get_rowbytes(png, pi) == info->w;
+    for (png_uint_32 y = 0; fits && y < info->h; ++y) {
+        png_read_row(png, pix + static_cast<std::size_t>(y) * info->w, nullptr);
     }
     png_destroy_read_struct(&png, &pi, nullptr);
     std::fclose(f);
     return fits;
 }
 
-std::string SLURP(const fs::path& p) {
+std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::set<std::string> NAMES(const fs::path& dir) {
+std::set<std::string> names(const fs::path& dir) {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) {
         names.insert(e.path().filename().string());
@@ -81,19 +81,19 @@ class PngTest : public GraphTest {
   protected:
     void SetUp() override {
         GraphTest::SetUp();
-        DIR = fs::temp_directory_path() /
+        dir = fs::temp_directory_path() /
               ("c3png-" + std::to_string(getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(DIR);
-        fs::create_directories(DIR);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
     }
     void TearDown() override {
-        fs::remove_all(DIR);
+        fs::remove_all(dir);
         GraphTest::TearDown();
     }
     // A screen with every colour index on it and a palette of our own.
-    static void DRAWSAMPLE() {
-        OPENCUSTOM(37, 11);  // odd width: the last byte of a 4-bit row is half used
+    static void draw_sample() {
+        open_custom(37, 11);  // odd width: the last byte of a 4-bit row is half used
         for (int i = 0; i < 16; ++i) {
             SETRGBPALETTE(static_cast<std::int16_t>(i), static_cast<std::int16_t>(i * 4),
                           static_cast<std::int16_t>(63 - i), static_cast<std::int16_t>(i & 7));
@@ -105,137 +105,138 @@ class PngTest : public GraphTest {
             }
         }
     }
-    fs::path DIR;
+    fs::path dir;
 };
 
 }  // namespace
 
 TEST_F(PngTest, RoundTripKeepsIndicesAndPalette) {
-    DRAWSAMPLE();
+    draw_sample();
     SETPALETTE(15, 2);  // index 15 shows entry 2
-    const fs::path file = DIR / "shot.png";
+    const fs::path file = dir / "shot.png";
     std::string error;
-    ASSERT_TRUE(PNGSAVE(file.string(), error)) << error;
-    PNGINFOTYP info;
+    ASSERT_TRUE(png_save(file.string(), error)) << error;
+    PngInfo info;
     std::vector<unsigned char> pix(37 * 11);
-    ASSERT_TRUE(READPNG(file.c_str(), &info, pix.data(), pix.size()));
-    EXPECT_EQ(info.W, 37u);
-    EXPECT_EQ(info.H, 11u);
-    EXPECT_EQ(info.COLORTYPE, PNG_COLOR_TYPE_PALETTE);
-    EXPECT_EQ(info.DEPTH, 4);
-    ASSERT_EQ(info.NPALETTE, 16);
+    ASSERT_TRUE(read_png(file.c_str(), &info, pix.data(), pix.size()));
+    EXPECT_EQ(info.w, 37u);
+    EXPECT_EQ(info.h, 11u);
+    EXPECT_EQ(info.color_type, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(info.depth, 4);
+    ASSERT_EQ(info.n_palette, 16);
     for (int i = 0; i < 16; ++i) {
-        const RGBTYP c = SCRCOLOUR(i);
-        EXPECT_EQ(info.PALETTE[i].red, (c.R << 2) | (c.R >> 4)) << i;
-        EXPECT_EQ(info.PALETTE[i].green, (c.G << 2) | (c.G >> 4)) << i;
-        EXPECT_EQ(info.PALETTE[i].blue, (c.B << 2) | (c.B >> 4)) << i;
+        const Rgb c = screen_colour(i);
+        EXPECT_EQ(info.palette[i].red, (c.r << 2) | (c.r >> 4)) << i;
+        EXPECT_EQ(info.palette[i].green, (c.g << 2) | (c.g >> 4)) << i;
+        EXPECT_EQ(info.palette[i].blue, (c.b << 2) | (c.b >> 4)) << i;
     }
-    EXPECT_EQ(info.PALETTE[15].green, (61 << 2) | (61 >> 4));  // entry 2's green
-    EXPECT_EQ(info.PALETTE[0].green, 255);                     // 63 widens to 255
+    EXPECT_EQ(info.palette[15].green, (61 << 2) | (61 >> 4));  // entry 2's green
+    EXPECT_EQ(info.palette[0].green, 255);                     // 63 widens to 255
     for (int y = 0; y < 11; ++y) {
         for (int x = 0; x < 37; ++x) {
-            ASSERT_EQ(pix[static_cast<std::size_t>(y) * 37 + x], SCRPIXEL(x, y)) << x << "," << y;
+            ASSERT_EQ(pix[static_cast<std::size_t>(y) * 37 + x], screen_pixel(x, y))
+                << x << "," << y;
         }
     }
 }
 
 TEST_F(PngTest, FixedColourAdaptersExportTheColoursTheyShow) {
-    ASSERT_EQ(OPEN(CGA, CGAC0), GROK);
+    ASSERT_EQ(open(CGA, CGAC0), GROK);
     PUTPIXEL(0, 0, 4);
-    const fs::path file = DIR / "cga.png";
+    const fs::path file = dir / "cga.png";
     std::string error;
-    ASSERT_TRUE(HLSAVEPNG(file.string(), error)) << error;
-    PNGINFOTYP info;
+    ASSERT_TRUE(headless_save_png(file.string(), error)) << error;
+    PngInfo info;
     std::vector<unsigned char> pix(320 * 200);
-    ASSERT_TRUE(READPNG(file.c_str(), &info, pix.data(), pix.size()));
+    ASSERT_TRUE(read_png(file.c_str(), &info, pix.data(), pix.size()));
     EXPECT_EQ(pix[0], 4);
     // Index 4 shows CGA colour 1, green (0, 42, 0).
-    EXPECT_EQ(info.PALETTE[4].red, 0);
-    EXPECT_EQ(info.PALETTE[4].green, (42 << 2) | (42 >> 4));
+    EXPECT_EQ(info.palette[4].red, 0);
+    EXPECT_EQ(info.palette[4].green, (42 << 2) | (42 >> 4));
 }
 
 TEST_F(PngTest, SaveReplacesAnExistingFileAndLeavesNothingElse) {
-    DRAWSAMPLE();
-    const fs::path file = DIR / "shot.png";
+    draw_sample();
+    const fs::path file = dir / "shot.png";
     std::ofstream(file) << "old picture";
     std::string error;
-    ASSERT_TRUE(PNGSAVE(file.string(), error)) << error;
-    EXPECT_EQ(SLURP(file).substr(1, 3), "PNG");
-    EXPECT_EQ(NAMES(DIR), std::set<std::string>{"shot.png"});
+    ASSERT_TRUE(png_save(file.string(), error)) << error;
+    EXPECT_EQ(slurp(file).substr(1, 3), "PNG");
+    EXPECT_EQ(names(dir), std::set<std::string>{"shot.png"});
 }
 
 TEST_F(PngTest, FailedSaveLeavesTheTargetUntouchedAndNoTemporary) {
-    const fs::path file = DIR / "shot.png";
+    const fs::path file = dir / "shot.png";
     std::ofstream(file) << "old picture";
     std::string error;
     // Graphics closed: nothing to write.
-    EXPECT_FALSE(PNGSAVE(file.string(), error));
+    EXPECT_FALSE(png_save(file.string(), error));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(SLURP(file), "old picture");
-    EXPECT_EQ(NAMES(DIR), std::set<std::string>{"shot.png"});
+    EXPECT_EQ(slurp(file), "old picture");
+    EXPECT_EQ(names(dir), std::set<std::string>{"shot.png"});
 
     // The target is a directory: the rename fails, the directory stays.
-    DRAWSAMPLE();
-    fs::create_directories(DIR / "sub");
+    draw_sample();
+    fs::create_directories(dir / "sub");
     error.clear();
-    EXPECT_FALSE(PNGSAVE((DIR / "sub").string(), error));
+    EXPECT_FALSE(png_save((dir / "sub").string(), error));
     EXPECT_NE(error.find("sub"), std::string::npos) << error;
-    EXPECT_TRUE(fs::is_directory(DIR / "sub"));
-    EXPECT_EQ(NAMES(DIR), (std::set<std::string>{"shot.png", "sub"}));
+    EXPECT_TRUE(fs::is_directory(dir / "sub"));
+    EXPECT_EQ(names(dir), (std::set<std::string>{"shot.png", "sub"}));
 }
 
 TEST_F(PngTest, SaveIntoAMissingDirectoryFailsClearly) {
-    DRAWSAMPLE();
+    draw_sample();
     std::string error;
-    const fs::path missing = DIR / "missing";
-    EXPECT_FALSE(PNGSAVE((missing / "shot.png").string(), error));
+    const fs::path missing = dir / "missing";
+    EXPECT_FALSE(png_save((missing / "shot.png").string(), error));
     EXPECT_NE(error.find(missing.string()), std::string::npos) << error;
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(missing));
-    EXPECT_TRUE(NAMES(DIR).empty());
+    EXPECT_TRUE(names(dir).empty());
     error.clear();
-    EXPECT_FALSE(PNGSAVE("", error));
+    EXPECT_FALSE(png_save("", error));
     EXPECT_FALSE(error.empty());
     std::string saved;
     error.clear();
-    EXPECT_FALSE(PNGSAVENEXT(missing.string(), "cubic3d", saved, error));
+    EXPECT_FALSE(png_save_next(missing.string(), "cubic3d", saved, error));
     EXPECT_NE(error.find(missing.string()), std::string::npos) << error;
     EXPECT_TRUE(saved.empty());
 }
 
 TEST_F(PngTest, SaveNextTakesTheNextFreeNameAndNeverOverwrites) {
-    DRAWSAMPLE();
-    std::ofstream(DIR / "cubic3d-0001.png") << "first";
-    std::ofstream(DIR / "cubic3d-0003.png") << "third";
+    draw_sample();
+    std::ofstream(dir / "cubic3d-0001.png") << "first";
+    std::ofstream(dir / "cubic3d-0003.png") << "third";
     std::string saved, error;
-    ASSERT_TRUE(PNGSAVENEXT(DIR.string(), "cubic3d", saved, error)) << error;
-    EXPECT_EQ(saved, (DIR / "cubic3d-0002.png").string());
-    ASSERT_TRUE(PNGSAVENEXT(DIR.string() + "/", "cubic3d", saved, error)) << error;
-    EXPECT_EQ(saved, (DIR / "cubic3d-0004.png").string());
-    EXPECT_EQ(SLURP(DIR / "cubic3d-0001.png"), "first");
-    EXPECT_EQ(SLURP(DIR / "cubic3d-0003.png"), "third");
-    EXPECT_EQ(SLURP(DIR / "cubic3d-0004.png").substr(1, 3), "PNG");
-    EXPECT_EQ(NAMES(DIR), (std::set<std::string>{"cubic3d-0001.png", "cubic3d-0002.png",
+    ASSERT_TRUE(png_save_next(dir.string(), "cubic3d", saved, error)) << error;
+    EXPECT_EQ(saved, (dir / "cubic3d-0002.png").string());
+    ASSERT_TRUE(png_save_next(dir.string() + "/", "cubic3d", saved, error)) << error;
+    EXPECT_EQ(saved, (dir / "cubic3d-0004.png").string());
+    EXPECT_EQ(slurp(dir / "cubic3d-0001.png"), "first");
+    EXPECT_EQ(slurp(dir / "cubic3d-0003.png"), "third");
+    EXPECT_EQ(slurp(dir / "cubic3d-0004.png").substr(1, 3), "PNG");
+    EXPECT_EQ(names(dir), (std::set<std::string>{"cubic3d-0001.png", "cubic3d-0002.png",
                                                  "cubic3d-0003.png", "cubic3d-0004.png"}));
 }
 
 TEST_F(PngTest, FailedSaveNextRemovesItsOwnFileOnly) {
-    std::ofstream(DIR / "p-0001.png") << "first";
+    std::ofstream(dir / "p-0001.png") << "first";
     std::string saved, error;
-    EXPECT_FALSE(PNGSAVENEXT(DIR.string(), "p", saved, error));  // graphics closed
+    EXPECT_FALSE(png_save_next(dir.string(), "p", saved, error));  // graphics closed
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(NAMES(DIR), std::set<std::string>{"p-0001.png"});
-    EXPECT_EQ(SLURP(DIR / "p-0001.png"), "first");
+    EXPECT_EQ(names(dir), std::set<std::string>{"p-0001.png"});
+    EXPECT_EQ(slurp(dir / "p-0001.png"), "first");
 }
 
 TEST_F(PngTest, WriteErrorsAreReported) {
-    DRAWSAMPLE();
+    draw_sample();
     std::FILE* full = std::fopen("/dev/full", "wb");
     if (full == nullptr) {
         GTEST_SKIP() << "no /dev/full";
     }
     std::string error;
-    EXPECT_FALSE(PNGWRITE(full, error));
+    EXPECT_FALSE(png_write(full, error));
     EXPECT_FALSE(error.empty());
     std::fclose(full);
 }

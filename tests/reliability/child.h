@@ -21,56 +21,56 @@
 
 extern char** environ;
 
-namespace CHILD {
+namespace child {
 
-struct RESULTTYP {
-    int EXIT = -1;  // exit code; 128 + n when ended by signal n
-    bool TIMEDOUT = false;
-    std::string OUT;  // stdout
-    std::string ERR;  // stderr
+struct Result {
+    int exit = -1;  // exit code; 128 + n when ended by signal n
+    bool timed_out = false;
+    std::string out;  // stdout
+    std::string err;  // stderr
 };
 
-struct SPECTYP {
-    std::vector<std::string> ARGV;                         // ARGV[0] is the executable
-    std::vector<std::pair<std::string, std::string>> SET;  // added to the environment
-    std::vector<std::string> UNSET;                        // removed from it
-    std::string DIR;                                       // working directory
-    long FSIZELIMIT = -1;  // bytes a file may grow to (writes beyond fail), -1: none
-    int SECONDS = 60;
+struct Spec {
+    std::vector<std::string> argv;                         // argv[0] is the executable
+    std::vector<std::pair<std::string, std::string>> set;  // added to the environment
+    std::vector<std::string> unset;                        // removed from it
+    std::string dir;                                       // working directory
+    long fsize_limit = -1;  // bytes a file may grow to (writes beyond fail), -1: none
+    int seconds = 60;
 };
 
-inline std::string SLURP(const std::string& path) {
+inline std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-inline std::vector<std::string> ENVIRONMENT(const SPECTYP& spec) {
+inline std::vector<std::string> environment(const Spec& spec) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string var(*e);
         const std::string name = var.substr(0, var.find('='));
         bool drop = false;
-        for (const std::string& u : spec.UNSET) {
+        for (const std::string& u : spec.unset) {
             drop = drop || u == name;
         }
-        for (const auto& [n, v] : spec.SET) {
+        for (const auto& [n, v] : spec.set) {
             drop = drop || n == name;
         }
         if (!drop) {
             env.push_back(var);
         }
     }
-    for (const auto& [n, v] : spec.SET) {
+    for (const auto& [n, v] : spec.set) {
         env.push_back(n + "=" + v);
     }
     return env;
 }
 
 // Starts the child; its stdout and stderr go to the files out and err.
-inline pid_t START(const SPECTYP& spec, const std::string& out, const std::string& err) {
-    std::vector<std::string> env = ENVIRONMENT(spec);
+inline pid_t start(const Spec& spec, const std::string& out, const std::string& err) {
+    std::vector<std::string> env = environment(spec);
     std::vector<char*> argv, envp;
-    std::vector<std::string> args = spec.ARGV;
+    std::vector<std::string> args = spec.argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
     }
@@ -90,13 +90,13 @@ inline pid_t START(const SPECTYP& spec, const std::string& out, const std::strin
     if (o < 0 || e < 0 || in < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) {
         _exit(126);
     }
-    if (!spec.DIR.empty() && chdir(spec.DIR.c_str()) != 0) {
+    if (!spec.dir.empty() && chdir(spec.dir.c_str()) != 0) {
         _exit(126);
     }
-    if (spec.FSIZELIMIT >= 0) {
+    if (spec.fsize_limit >= 0) {
         // A write beyond the limit fails with EFBIG instead of killing the child.
-        const rlimit lim{static_cast<rlim_t>(spec.FSIZELIMIT),
-                         static_cast<rlim_t>(spec.FSIZELIMIT)};
+        const rlimit lim{static_cast<rlim_t>(spec.fsize_limit),
+                         static_cast<rlim_t>(spec.fsize_limit)};
         signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &lim);
     }
@@ -105,7 +105,7 @@ inline pid_t START(const SPECTYP& spec, const std::string& out, const std::strin
 }
 
 // Waits up to seconds for the child; kills it when it takes longer.
-inline int FINISH(pid_t pid, int seconds, bool& timedout) {
+inline int finish(pid_t pid, int seconds, bool& timedout) {
     int status = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     timedout = false;
@@ -122,7 +122,7 @@ inline int FINISH(pid_t pid, int seconds, bool& timedout) {
 }
 
 // A fresh, empty directory under the system's temporary directory.
-inline std::string TEMPDIR() {
+inline std::string temp_dir() {
     std::string templ = "/tmp/c3child-XXXXXX";
     if (mkdtemp(templ.data()) == nullptr) {
         return {};
@@ -131,23 +131,23 @@ inline std::string TEMPDIR() {
 }
 
 // Runs the child to its end; its output is collected through files in scratch.
-inline RESULTTYP RUN(const SPECTYP& spec, const std::string& scratch) {
+inline Result run_state(const Spec& spec, const std::string& scratch) {
     const std::string out = scratch + "/.stdout", err = scratch + "/.stderr";
-    RESULTTYP r;
-    const pid_t pid = START(spec, out, err);
+    Result r;
+    const pid_t pid = start(spec, out, err);
     if (pid < 0) {
         return r;
     }
-    r.EXIT = FINISH(pid, spec.SECONDS, r.TIMEDOUT);
-    r.OUT = SLURP(out);
-    r.ERR = SLURP(err);
+    r.exit = finish(pid, spec.seconds, r.timed_out);
+    r.out = slurp(out);
+    r.err = slurp(err);
     unlink(out.c_str());
     unlink(err.c_str());
     return r;
 }
 
 // The first executable called name on PATH, or empty.
-inline std::string ONPATH(const std::string& name) {
+inline std::string on_path(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path != nullptr ? path : "");
     std::string dir;
@@ -160,4 +160,4 @@ inline std::string ONPATH(const std::string& name) {
     return {};
 }
 
-}  // namespace CHILD
+}  // namespace child

@@ -16,27 +16,27 @@
 
 namespace {
 
-using CHECKFN = std::string (*)(const std::uint8_t*, std::size_t);
+using CheckFn = std::string (*)(const std::uint8_t*, std::size_t);
 
-struct CORPUSTYP {
-    const char* TARGET;
-    CHECKFN CHECK;
+struct CorpusFile {
+    const char* target;
+    CheckFn check;
 };
 
-const CORPUSTYP CORPORA[] = {
-    {"keystream", &KEYSTREAM::CHECK},
-    {"slicenorm", &SLICENORMCHECK::CHECK},
-    {"renderargs", &RENDERARGSCHECK::CHECK},
+const CorpusFile corpora[] = {
+    {"keystream", &keystream::check},
+    {"slicenorm", &slice_norm_check::check},
+    {"renderargs", &render_args_check::check},
 };
 
-std::filesystem::path CORPUSDIR(const char* target) {
+std::filesystem::path corpus_dir(const char* target) {
     return std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" / target;
 }
 
-class CORPUS : public ::testing::TestWithParam<CORPUSTYP> {};
+class Corpus : public ::testing::TestWithParam<CorpusFile> {};
 
-TEST_P(CORPUS, EveryKeptInputPassesItsCheck) {
-    const std::filesystem::path dir = CORPUSDIR(GetParam().TARGET);
+TEST_P(Corpus, EveryKeptInputPassesItsCheck) {
+    const std::filesystem::path dir = corpus_dir(GetParam().target);
     ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -47,14 +47,14 @@ TEST_P(CORPUS, EveryKeptInputPassesItsCheck) {
         std::ifstream in(entry.path(), std::ios::binary);
         const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
                                              std::istreambuf_iterator<char>());
-        EXPECT_EQ(GetParam().CHECK(data.data(), data.size()), "") << entry.path();
+        EXPECT_EQ(GetParam().check(data.data(), data.size()), "") << entry.path();
     }
     EXPECT_GT(files, 0) << "empty corpus " << dir;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fuzz, CORPUS, ::testing::ValuesIn(CORPORA),
-                         [](const ::testing::TestParamInfo<CORPUSTYP>& info) {
-                             return std::string(info.param.TARGET);
+INSTANTIATE_TEST_SUITE_P(Fuzz, Corpus, ::testing::ValuesIn(corpora),
+                         [](const ::testing::TestParamInfo<CorpusFile>& info) {
+                             return std::string(info.param.target);
                          });
 
 }  // namespace

@@ -8,7 +8,7 @@
 // Used by the libFuzzer target and by the test that replays its corpus.
 //
 // Input format:
-//   byte 0, byte 1   screen width and height: 1 + byte mod SIDEMAX
+//   byte 0, byte 1   screen width and height: 1 + byte mod kSideMax
 //   then events      a gap byte, then a key byte; key 0 is an extended key
 //                    and takes one more byte, its second code
 // The gap byte g waits (g >> 2) units of 1, 10, 100 or 1000 ms (g & 3)
@@ -29,122 +29,122 @@
 #include "platform/runtime.h"
 #include "platform/screen.h"
 
-namespace KEYSTREAM {
+namespace keystream {
 
-constexpr int SIDEMAX = 72;              // keeps a picture to a few milliseconds
-constexpr std::uint64_t ATMAX = 600000;  // no key after ten minutes of virtual time
-constexpr std::uint64_t TAIL = 25000;    // the run goes on this long after the last key
-constexpr std::uint64_t UNITS[4] = {1, 10, 100, 1000};
+constexpr int kSideMax = 72;              // keeps a picture to a few milliseconds
+constexpr std::uint64_t kAtMax = 600000;  // no key after ten minutes of virtual time
+constexpr std::uint64_t kTail = 25000;    // the run goes on this long after the last key
+constexpr std::uint64_t kUnits[4] = {1, 10, 100, 1000};
 
-constexpr std::uint8_t CTRLC = 3;
-constexpr std::uint8_t CRKEY = 13;
-constexpr std::uint8_t ESCKEY = 27;
-constexpr std::uint8_t SPACE = 32;
+constexpr std::uint8_t kCtrlC = 3;
+constexpr std::uint8_t kCRKey = 13;
+constexpr std::uint8_t kEscKey = 27;
+constexpr std::uint8_t kSpace = 32;
 
-struct KEYTYP {
-    std::uint64_t AT;
-    std::uint8_t CODE;
-    bool SECOND;  // the second code of an extended key
+struct Key {
+    std::uint64_t at;
+    std::uint8_t code;
+    bool second;  // the second code of an extended key
 };
 
-struct SCRIPTTYP {
-    int W = 64, H = 64;
-    std::vector<KEYTYP> KEYS;  // in the order they are typed; AT never falls
-    std::uint64_t LIMIT = TAIL;
+struct Script {
+    int w = 64, h = 64;
+    std::vector<Key> keys;  // in the order they are typed; at never falls
+    std::uint64_t limit = kTail;
 };
 
-inline SCRIPTTYP DECODE(const std::uint8_t* data, std::size_t size) {
-    SCRIPTTYP s;
+inline Script decode(const std::uint8_t* data, std::size_t size) {
+    Script s;
     std::size_t i = 0;
     if (i < size) {
-        s.W = 1 + data[i++] % SIDEMAX;
+        s.w = 1 + data[i++] % kSideMax;
     }
     if (i < size) {
-        s.H = 1 + data[i++] % SIDEMAX;
+        s.h = 1 + data[i++] % kSideMax;
     }
     std::uint64_t at = 0;
     while (i + 1 < size) {
         const std::uint8_t gap = data[i++];
-        at += static_cast<std::uint64_t>(gap >> 2) * UNITS[gap & 3];
-        if (at > ATMAX) {
+        at += static_cast<std::uint64_t>(gap >> 2) * kUnits[gap & 3];
+        if (at > kAtMax) {
             break;
         }
         const std::uint8_t code = data[i++];
         if (code != 0) {
-            s.KEYS.push_back({at, code, false});
+            s.keys.push_back({at, code, false});
         } else if (i < size) {
-            s.KEYS.push_back({at, 0, false});
-            s.KEYS.push_back({at, data[i++], true});
+            s.keys.push_back({at, 0, false});
+            s.keys.push_back({at, data[i++], true});
         }
     }
-    s.LIMIT = (s.KEYS.empty() ? 0 : s.KEYS.back().AT) + TAIL;
+    s.limit = (s.keys.empty() ? 0 : s.keys.back().at) + kTail;
     return s;
 }
 
 // What a run did.
-struct OUTCOMETYP {
-    int EXIT = 0;                      // 0, or HLSTALLED when it waited past the limit
-    std::vector<std::uint64_t> BELLS;  // virtual times
-    int PICTURES = 0;                  // end-of-picture beeps
+struct Outcome {
+    int exit = 0;                      // 0, or kHeadlessStalled when it waited past the limit
+    std::vector<std::uint64_t> bells;  // virtual times
+    int kPictures = 0;                 // end-of-picture beeps
     bool DEMOON = false;
-    std::size_t TAKEN = 0;  // key codes read from the keyboard, start-up's included
+    std::size_t taken = 0;  // key codes read from the keyboard, start-up's included
 };
 
 // The model: virtual time, the keys typed so far, and the rules.
-class MODEL {
+class Model {
   public:
-    explicit MODEL(const SCRIPTTYP& s) : S(s) {}
+    explicit Model(const Script& s) : s(s) {}
 
-    OUTCOMETYP OUTCOME() {
+    Outcome outcome() {
         try {
-            PROGRAM();
-            OUT.EXIT = 0;
-        } catch (const STALLTYP&) {
-            OUT.EXIT = HLSTALLED;
+            program();
+            out.exit = 0;
+        } catch (const Stall&) {
+            out.exit = kHeadlessStalled;
         }
-        OUT.DEMOON = DEMO;
-        OUT.TAKEN = R;
-        return OUT;
+        out.DEMOON = demo;
+        out.taken = r;
+        return out;
     }
 
   private:
-    struct STALLTYP {};
+    struct Stall {};
 
-    const SCRIPTTYP& S;
-    OUTCOMETYP OUT;
-    std::uint64_t NOW = 0;
-    std::size_t D = 0;  // keys typed by NOW
-    std::size_t R = 0;  // keys read
-    bool DEMO = false;
+    const Script& s;
+    Outcome out;
+    std::uint64_t now = 0;
+    std::size_t d = 0;  // keys typed by now
+    std::size_t r = 0;  // keys read
+    bool demo = false;
     std::uint8_t CH = 0;
 
-    static std::uint8_t UP(std::uint8_t c) {
+    static std::uint8_t up(std::uint8_t c) {
         return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
     }
 
-    bool WAITING() {
-        while (D < S.KEYS.size() && S.KEYS[D].AT <= NOW) {
-            ++D;
+    bool waiting() {
+        while (d < s.keys.size() && s.keys[d].at <= now) {
+            ++d;
         }
-        return D > R;
+        return d > r;
     }
-    std::uint8_t READ() {
-        if (!WAITING()) {
-            if (D == S.KEYS.size() || S.KEYS[D].AT > S.LIMIT) {
-                throw STALLTYP{};
+    std::uint8_t read() {
+        if (!waiting()) {
+            if (d == s.keys.size() || s.keys[d].at > s.limit) {
+                throw Stall{};
             }
-            NOW = std::max(NOW, S.KEYS[D].AT);
-            WAITING();
+            now = std::max(now, s.keys[d].at);
+            waiting();
         }
-        return S.KEYS[R++].CODE;
+        return s.keys[r++].code;
     }
     void DELAY(std::uint64_t ms) {
-        if (NOW + ms > S.LIMIT) {
-            throw STALLTYP{};
+        if (now + ms > s.limit) {
+            throw Stall{};
         }
-        NOW += ms;
+        now += ms;
     }
-    void BELL() { OUT.BELLS.push_back(NOW); }
+    void bell() { out.bells.push_back(now); }
 
     // The keyboard wait: D switches the demo mode, Space pauses, an
     // extended key rings, Esc and Ctrl-C are Esc; in demo mode 1000 polls of
@@ -153,77 +153,77 @@ class MODEL {
         bool pause = false;
         int idle = 0;
         do {
-            if (WAITING()) {
+            if (waiting()) {
                 idle = 0;
-                CH = READ();
-                if (UP(CH) == 'D') {
-                    DEMO = !DEMO;
+                CH = read();
+                if (up(CH) == 'D') {
+                    demo = !demo;
                     CH = 0;
                     return;
                 }
-                if (CH == SPACE) {
+                if (CH == kSpace) {
                     pause = !pause;
                     CH = 0;
                     if (!pause) {
                         return;
                     }
                 } else if (CH == 0) {
-                    READ();
-                    BELL();
+                    read();
+                    bell();
                     if (!pause) {
                         return;
                     }
-                } else if (CH == ESCKEY || CH == CTRLC) {
-                    CH = ESCKEY;
+                } else if (CH == kEscKey || CH == kCtrlC) {
+                    CH = kEscKey;
                     return;
                 } else {
                     return;
                 }
             } else {
                 DELAY(10);
-                idle = (DEMO && !pause) ? idle + 1 : 0;
+                idle = (demo && !pause) ? idle + 1 : 0;
             }
         } while (idle < 1000);
         CH = def;
     }
 
-    void PROGRAM() {
+    void program() {
         // Start-up empties the keyboard buffer at 0 ms.
-        WAITING();
-        R = D;
-        const int n = std::min(S.W, S.H) - 1;
+        waiting();
+        r = d;
+        const int n = std::min(s.w, s.h) - 1;
         const int slices = std::max(0, std::min((n + 1) / 2 - 2, 256));
         for (;;) {
             // The drawing looks at the keyboard after every slice.
             CH = 0;
             for (int z = 0; z < slices && CH == 0; ++z) {
-                if (WAITING()) {
+                if (waiting()) {
                     GETCH(0);
                 }
-                if (CH != 0 && CH != CRKEY && CH != ESCKEY) {
+                if (CH != 0 && CH != kCRKey && CH != kEscKey) {
                     CH = 0;
-                    BELL();
+                    bell();
                 }
             }
-            ++OUT.PICTURES;
+            ++out.kPictures;
             DELAY(50);
             std::uint8_t def = 'A';
             do {
                 GETCH(def);
-                def = CRKEY;
-                const std::uint8_t u = UP(CH);
-                if (u != 0 && u != CRKEY && u != ESCKEY && u != 'A' && u != 'T') {
-                    BELL();
+                def = kCRKey;
+                const std::uint8_t u = up(CH);
+                if (u != 0 && u != kCRKey && u != kEscKey && u != 'A' && u != 'T') {
+                    bell();
                 }
-            } while (CH != CRKEY && CH != ESCKEY);
-            if (CH == ESCKEY) {
+            } while (CH != kCRKey && CH != kEscKey);
+            if (CH == kEscKey) {
                 return;
             }
         }
     }
 };
 
-inline std::string TIMES(const std::vector<std::uint64_t>& v) {
+inline std::string times(const std::vector<std::uint64_t>& v) {
     std::string s;
     for (const std::uint64_t t : v) {
         s += (s.empty() ? "" : " ") + std::to_string(t);
@@ -232,26 +232,26 @@ inline std::string TIMES(const std::vector<std::uint64_t>& v) {
 }
 
 // Runs the program on the input; an empty result, or what went wrong.
-inline std::string CHECK(const std::uint8_t* data, std::size_t size) {
-    const SCRIPTTYP s = DECODE(data, size);
-    HLRESET();
-    SCRCUSTOM(s.W, s.H);
+inline std::string check(const std::uint8_t* data, std::size_t size) {
+    const Script s = decode(data, size);
+    headless_reset();
+    screen_custom(s.w, s.h);
     // What the keys do does not depend on how the rows of a slice are
     // shared out; two threads keep the pool in the run and each input quick.
-    ONCE.THREADS = 2;
-    for (const KEYTYP& k : s.KEYS) {
-        HLKEY(k.AT, k.CODE);
+    once_state.threads = 2;
+    for (const Key& k : s.keys) {
+        headless_key(k.at, k.code);
     }
-    HLSETLIMIT(s.LIMIT);
-    static char NAME[] = "cubic3d";
-    char* argv[] = {NAME, nullptr};
-    OUTCOMETYP got;
-    got.EXIT = HLRUN([&argv] { return CUBICMAIN(1, argv); });
-    got.BELLS = HLBELLS();
-    for (const HLTONE& t : HLTONES()) {
-        got.PICTURES += t.hz == 440 ? 1 : 0;
+    headless_set_limit(s.limit);
+    static char name[] = "cubic3d";
+    char* argv[] = {name, nullptr};
+    Outcome got;
+    got.exit = headless_run([&argv] { return cubic_main(1, argv); });
+    got.bells = headless_bells();
+    for (const HeadlessTone& t : headless_tones()) {
+        got.kPictures += t.hz == 440 ? 1 : 0;
     }
-    got.DEMOON = RUN.DEMOON;
+    got.DEMOON = run_state.DEMOON;
     // What was not read is still in the script or in the key queue; keys
     // are read in the order they were typed, so the rest is a prefix.
     std::size_t queued = 0;
@@ -259,22 +259,22 @@ inline std::string CHECK(const std::uint8_t* data, std::size_t size) {
         READKEY();
         ++queued;
     }
-    got.TAKEN = s.KEYS.size() - queued - HLPENDINGKEYS();
-    const bool open = HLGRAPHOPEN();
-    const int closes = HLCLOSECOUNT();
-    const std::size_t lines = HLCONSOLE().size();
-    const bool held = ONCE.AHIDOLDPTR != nullptr;
+    got.taken = s.keys.size() - queued - headless_pending_keys();
+    const bool open = headless_graph_open();
+    const int closes = headless_close_count();
+    const std::size_t lines = headless_console().size();
+    const bool held = once_state.AHIDOLDPTR != nullptr;
     // A run that waited past the limit never reached PROGEXIT; give the
     // block back as the end of the process would.
     if (held) {
-        FREEMEM(ONCE.AHIDOLDPTR);
-        ONCE.AHIDOLDPTR = nullptr;
+        free_mem(once_state.AHIDOLDPTR);
+        once_state.AHIDOLDPTR = nullptr;
     }
 
-    const std::string where = "screen " + std::to_string(s.W) + "x" + std::to_string(s.H) + ", " +
-                              std::to_string(s.KEYS.size()) + " key codes: ";
-    if (got.EXIT != 0 && got.EXIT != HLSTALLED) {
-        return where + "exit code " + std::to_string(got.EXIT);
+    const std::string where = "screen " + std::to_string(s.w) + "x" + std::to_string(s.h) + ", " +
+                              std::to_string(s.keys.size()) + " key codes: ";
+    if (got.exit != 0 && got.exit != kHeadlessStalled) {
+        return where + "exit code " + std::to_string(got.exit);
     }
     if (lines != 0) {
         return where + "console text";
@@ -285,30 +285,30 @@ inline std::string CHECK(const std::uint8_t* data, std::size_t size) {
     int dkeys = 0;
     std::size_t refusable = 0;
     std::uint8_t last = 0;
-    for (std::size_t i = 0; i < got.TAKEN; ++i) {
-        const KEYTYP& k = s.KEYS[i];
-        if (k.SECOND) {
+    for (std::size_t i = 0; i < got.taken; ++i) {
+        const Key& k = s.keys[i];
+        if (k.second) {
             continue;
         }
-        last = k.CODE;
-        if (k.AT == 0) {
+        last = k.code;
+        if (k.at == 0) {
             continue;  // dropped by start-up
         }
-        dkeys += (k.CODE == 'D' || k.CODE == 'd') ? 1 : 0;
-        const bool neverrings = k.CODE == CRKEY || k.CODE == ESCKEY || k.CODE == CTRLC ||
-                                k.CODE == 'D' || k.CODE == 'd' || k.CODE == SPACE;
+        dkeys += (k.code == 'D' || k.code == 'd') ? 1 : 0;
+        const bool neverrings = k.code == kCRKey || k.code == kEscKey || k.code == kCtrlC ||
+                                k.code == 'D' || k.code == 'd' || k.code == kSpace;
         refusable += neverrings ? 0 : 1;
     }
     if (got.DEMOON != (dkeys % 2 == 1)) {
         return where + "demo mode " + (got.DEMOON ? "on" : "off") + " after " +
                std::to_string(dkeys) + " D keys";
     }
-    if (got.BELLS.size() > refusable) {
-        return where + std::to_string(got.BELLS.size()) + " bells for " +
+    if (got.bells.size() > refusable) {
+        return where + std::to_string(got.bells.size()) + " bells for " +
                std::to_string(refusable) + " keys that may ring";
     }
-    if (got.EXIT == 0) {
-        if (last != ESCKEY && last != CTRLC) {
+    if (got.exit == 0) {
+        if (last != kEscKey && last != kCtrlC) {
             return where + "ended after key " + std::to_string(last) + ", not Esc or Ctrl-C";
         }
         if (open || closes != 1 || held) {
@@ -319,20 +319,20 @@ inline std::string CHECK(const std::uint8_t* data, std::size_t size) {
     }
 
     // The model.
-    const OUTCOMETYP want = MODEL(s).OUTCOME();
-    if (got.EXIT != want.EXIT) {
-        return where + "exit " + std::to_string(got.EXIT) + ", model " + std::to_string(want.EXIT);
+    const Outcome want = Model(s).outcome();
+    if (got.exit != want.exit) {
+        return where + "exit " + std::to_string(got.exit) + ", model " + std::to_string(want.exit);
     }
-    if (got.TAKEN != want.TAKEN) {
-        return where + std::to_string(got.TAKEN) + " key codes read, model " +
-               std::to_string(want.TAKEN);
+    if (got.taken != want.taken) {
+        return where + std::to_string(got.taken) + " key codes read, model " +
+               std::to_string(want.taken);
     }
-    if (got.BELLS != want.BELLS) {
-        return where + "bells at " + TIMES(got.BELLS) + ", model " + TIMES(want.BELLS);
+    if (got.bells != want.bells) {
+        return where + "bells at " + times(got.bells) + ", model " + times(want.bells);
     }
-    if (got.PICTURES != want.PICTURES) {
-        return where + std::to_string(got.PICTURES) + " pictures, model " +
-               std::to_string(want.PICTURES);
+    if (got.kPictures != want.kPictures) {
+        return where + std::to_string(got.kPictures) + " pictures, model " +
+               std::to_string(want.kPictures);
     }
     if (got.DEMOON != want.DEMOON) {
         return where + "demo mode " + (got.DEMOON ? "on" : "off") + ", model differs";
@@ -340,4 +340,4 @@ inline std::string CHECK(const std::uint8_t* data, std::size_t size) {
     return {};
 }
 
-}  // namespace KEYSTREAM
+}  // namespace keystream

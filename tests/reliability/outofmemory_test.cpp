@@ -9,19 +9,19 @@
 #include "platform/headless/headless.h"
 #include "platform/runtime.h"
 
-TEST(OUTOFMEMORY, NoSnapshotBlockEndsTheProgramWith203AndOneLine) {
-    HLRESET();
-    HLKEY(1000, 27);
-    RTFAILNEXTALLOC();
+TEST(OutOfMemory, NoSnapshotBlockEndsTheProgramWith203AndOneLine) {
+    headless_reset();
+    headless_key(1000, 27);
+    runtime_fail_next_alloc();
     static char name[] = "cubic3d";
     char* argv[] = {name, nullptr};
     testing::internal::CaptureStderr();
-    const int code = HLRUN([&argv] { return CUBICMAIN(1, argv); });
+    const int code = headless_run([&argv] { return cubic_main(1, argv); });
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 203);
     EXPECT_EQ(err, "cubic3d: out of memory (32768 bytes for the coverage snapshot)\n");
-    EXPECT_TRUE(HLCONSOLE().empty());
+    EXPECT_TRUE(headless_console().empty());
     // It ended inside start-up: no picture, no beep, the Esc never read.
-    EXPECT_TRUE(HLTONES().empty());
-    EXPECT_EQ(HLPENDINGKEYS(), 1u);
+    EXPECT_TRUE(headless_tones().empty());
+    EXPECT_EQ(headless_pending_keys(), 1u);
 }

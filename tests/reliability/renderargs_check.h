@@ -15,9 +15,9 @@
 
 #include "render_args.h"
 
-namespace RENDERARGSCHECK {
+namespace render_args_check {
 
-inline std::vector<std::string> SPLIT(const std::uint8_t* data, std::size_t size) {
+inline std::vector<std::string> split(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> args;
     if (size == 0) {
         return args;
@@ -37,7 +37,7 @@ inline std::vector<std::string> SPLIT(const std::uint8_t* data, std::size_t size
 }
 
 // The value of a string of decimal digits, -1 when it is none or too long.
-inline long DIGITS(std::string_view s) {
+inline long digits(std::string_view s) {
     if (s.empty()) {
         return -1;
     }
@@ -51,42 +51,42 @@ inline long DIGITS(std::string_view s) {
     return v;
 }
 
-inline bool SAME(const RENDEROPTSTYP& a, const RENDEROPTSTYP& b) {
-    return a.PICTURE == b.PICTURE && a.W == b.W && a.H == b.H && a.ERASE == b.ERASE &&
-           a.THREADS == b.THREADS && a.STATS == b.STATS && a.OUTPUT == b.OUTPUT;
+inline bool same(const RenderOpts& a, const RenderOpts& b) {
+    return a.PICTURE == b.PICTURE && a.w == b.w && a.h == b.h && a.erase == b.erase &&
+           a.threads == b.threads && a.stats == b.stats && a.output == b.output;
 }
 
 // An empty result, or what went wrong.
-inline std::string CHECK(const std::uint8_t* data, std::size_t size) {
-    const std::vector<std::string> strings = SPLIT(data, size);
+inline std::string check(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::string> strings = split(data, size);
     const std::vector<std::string_view> args(strings.begin(), strings.end());
-    const RENDERARGSTYP r = RENDERARGS(args);
+    const RenderArgs r = render_args(args);
     bool help = false;
     for (const std::string_view a : args) {
         help = help || a == "--help";
     }
-    const RENDERARGSTYP again = RENDERARGS(args);
-    if (again.HELP != r.HELP || again.ERROR != r.ERROR || !SAME(again.OPTS, r.OPTS)) {
+    const RenderArgs again = render_args(args);
+    if (again.help != r.help || again.error != r.error || !same(again.opts, r.opts)) {
         return "two answers to the same arguments";
     }
-    if (r.HELP != help) {
+    if (r.help != help) {
         return help ? "--help not seen" : "usage without --help";
     }
-    if (r.HELP) {
-        return r.ERROR.empty() ? "" : "usage and a refusal at once";
+    if (r.help) {
+        return r.error.empty() ? "" : "usage and a refusal at once";
     }
-    if (!r.ERROR.empty()) {
+    if (!r.error.empty()) {
         return {};
     }
 
     // Accepted: walk the arguments as options and their values.
-    const RENDEROPTSTYP& o = r.OPTS;
-    RENDEROPTSTYP want;
+    const RenderOpts& o = r.opts;
+    RenderOpts want;
     bool picture = false, output = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
         if (a == "--erase" || a == "--stats") {
-            (a == "--erase" ? want.ERASE : want.STATS) = true;
+            (a == "--erase" ? want.erase : want.stats) = true;
             continue;
         }
         if (i + 1 >= args.size()) {
@@ -95,19 +95,19 @@ inline std::string CHECK(const std::uint8_t* data, std::size_t size) {
         const std::string_view v = args[++i];
         if (a == "--picture") {
             picture = true;
-            want.PICTURE = static_cast<int>(DIGITS(v));
+            want.PICTURE = static_cast<int>(digits(v));
         } else if (a == "--size") {
             const std::size_t x = v.find('x');
             if (x == std::string_view::npos) {
                 return "accepted the size \"" + std::string(v) + "\"";
             }
-            want.W = static_cast<int>(DIGITS(v.substr(0, x)));
-            want.H = static_cast<int>(DIGITS(v.substr(x + 1)));
+            want.w = static_cast<int>(digits(v.substr(0, x)));
+            want.h = static_cast<int>(digits(v.substr(x + 1)));
         } else if (a == "--threads") {
-            want.THREADS = static_cast<int>(DIGITS(v));
+            want.threads = static_cast<int>(digits(v));
         } else if (a == "--output") {
             output = true;
-            want.OUTPUT = std::string(v);
+            want.output = std::string(v);
         } else {
             return "accepted the argument \"" + std::string(a) + "\"";
         }
@@ -118,21 +118,22 @@ inline std::string CHECK(const std::uint8_t* data, std::size_t size) {
     if (o.PICTURE < 1 || o.PICTURE > 7) {
         return "picture " + std::to_string(o.PICTURE);
     }
-    if (o.W < RENDERSIZEMIN || o.W > RENDERSIZEMAX || o.H < RENDERSIZEMIN || o.H > RENDERSIZEMAX) {
-        return "size " + std::to_string(o.W) + "x" + std::to_string(o.H);
+    if (o.w < kRenderSizeMin || o.w > kRenderSizeMax || o.h < kRenderSizeMin ||
+        o.h > kRenderSizeMax) {
+        return "size " + std::to_string(o.w) + "x" + std::to_string(o.h);
     }
-    if (o.THREADS < 0 || o.THREADS > RENDERTHREADSMAX) {
-        return "threads " + std::to_string(o.THREADS);
+    if (o.threads < 0 || o.threads > kRenderThreadsMax) {
+        return "threads " + std::to_string(o.threads);
     }
-    if (o.OUTPUT.empty()) {
+    if (o.output.empty()) {
         return "no output";
     }
-    if (!SAME(o, want)) {
+    if (!same(o, want)) {
         return "options differ from the arguments: picture " + std::to_string(o.PICTURE) +
-               ", size " + std::to_string(o.W) + "x" + std::to_string(o.H) + ", threads " +
-               std::to_string(o.THREADS) + ", output \"" + o.OUTPUT + "\"";
+               ", size " + std::to_string(o.w) + "x" + std::to_string(o.h) + ", threads " +
+               std::to_string(o.threads) + ", output \"" + o.output + "\"";
     }
     return {};
 }
 
-}  // namespace RENDERARGSCHECK
+}  // namespace render_args_check

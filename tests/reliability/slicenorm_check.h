@@ -12,13 +12,13 @@
 
 #include "params/getparams.h"
 
-namespace SLICENORMCHECK {
+namespace slice_norm_check {
 
-constexpr std::size_t LONGEST = 255;
+constexpr std::size_t kLongest = 255;
 
-inline std::string EXPECTED(std::string_view in) {
+inline std::string expected(std::string_view in) {
     std::string p;
-    for (std::size_t i = 0; i < in.size() && i < LONGEST; ++i) {
+    for (std::size_t i = 0; i < in.size() && i < kLongest; ++i) {
         p += in[i];
     }
     if (p.empty()) {
@@ -31,27 +31,27 @@ inline std::string EXPECTED(std::string_view in) {
         const unsigned code = static_cast<unsigned char>(p[i]);
         out += (code <= 32 || code == '-' || code == '_') ? '-' : '*';
     }
-    while (once && out.size() < LONGEST) {
+    while (once && out.size() < kLongest) {
         out += '-';
     }
     return out;
 }
 
 // An empty result, or what went wrong.
-inline std::string CHECK(const std::uint8_t* data, std::size_t size) {
+inline std::string check(const std::uint8_t* data, std::size_t size) {
     const std::string_view in(reinterpret_cast<const char*>(data), size);
-    const std::string got = SLICENORM(in);
-    if (got.empty() || got.size() > LONGEST) {
+    const std::string got = slice_norm(in);
+    if (got.empty() || got.size() > kLongest) {
         return "length " + std::to_string(got.size());
     }
     if (got.find_first_not_of("*-") != std::string::npos) {
         return "a character other than * and -: " + got;
     }
-    const std::string want = EXPECTED(in);
+    const std::string want = expected(in);
     if (got != want) {
         return "\"" + got + "\" instead of \"" + want + "\"";
     }
     return {};
 }
 
-}  // namespace SLICENORMCHECK
+}  // namespace slice_norm_check

@@ -21,31 +21,31 @@
 
 namespace {
 
-using SCREENTYP = std::vector<std::uint8_t>;
+using Screen = std::vector<std::uint8_t>;
 
-SCREENTYP GRAB() {
-    const std::uint8_t* p = SCRPIXELS();
-    return SCREENTYP(p, p + static_cast<std::size_t>(SCRWIDTH()) * SCRHEIGHT());
+Screen grab() {
+    const std::uint8_t* p = screen_pixels();
+    return Screen(p, p + static_cast<std::size_t>(screen_width()) * screen_height());
 }
 
-std::uint8_t AT(const SCREENTYP& s, int x, int y) {
-    return s[static_cast<std::size_t>(y) * SCRWIDTH() + x];
+std::uint8_t at(const Screen& s, int x, int y) {
+    return s[static_cast<std::size_t>(y) * screen_width() + x];
 }
 
 // A fresh headless machine with a w x h screen in graphics mode and the
 // given layout (the values start-up computes for that screen).
-void OPENSCREEN(int w, int h, LAYOUTTYP layout) {
-    OPENGRAPH(w, h);
-    ASSERT_EQ(SCRWIDTH(), w);
-    ASSERT_EQ(SCRHEIGHT(), h);
-    ONCE.LAYOUT = layout;
+void open_screen(int w, int h, Layout layout) {
+    open_graph(w, h);
+    ASSERT_EQ(screen_width(), w);
+    ASSERT_EQ(screen_height(), h);
+    once_state.layout = layout;
     CLEARDEVICE();
 }
 
-constexpr LAYOUTTYP VGA640{238, 82, 359};
+constexpr Layout kVga640{238, 82, 359};
 
 // Every pixel of the screen in colour c.
-void FILLSCREEN(std::int16_t c) {
+void fill_screen(std::int16_t c) {
     SETCOLOR(c);
     for (std::int16_t y = 0; y <= GETMAXY(); ++y) {
         LINE(0, y, GETMAXX(), y);
@@ -53,16 +53,16 @@ void FILLSCREEN(std::int16_t c) {
 }
 
 // The pixels that text leaves on an otherwise empty screen in COLAXIS.
-SCREENTYP TEXTALONE(int x, int y, const std::string& text) {
+Screen text_alone(int x, int y, const std::string& text) {
     CLEARDEVICE();
     SETCOLOR(COLAXIS);
     OUTTEXTXY(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), text);
-    return GRAB();
+    return grab();
 }
 
 }  // namespace
 
-TEST(AXISPOS, MapsGridCoordinatesToSampleIndices) {
+TEST(AxisPos, MapsGridCoordinatesToSampleIndices) {
     struct {
         std::int16_t PLEN;
         std::int16_t pos[11];
@@ -83,13 +83,13 @@ TEST(AXISPOS, MapsGridCoordinatesToSampleIndices) {
 
 class AxisDraw640 : public ::testing::Test {
   protected:
-    void SetUp() override { OPENSCREEN(640, 480, VGA640); }
+    void SetUp() override { open_screen(640, 480, kVga640); }
     void TearDown() override { CLOSEGRAPH(); }
 };
 
 TEST_F(AxisDraw640, DrawsTheGridInTheAxisColour) {
     AXISDRAW();
-    const SCREENTYP s = GRAB();
+    const Screen s = grab();
     // The seven corners of the three faces, and the middle of each face,
     // where two lines of the face cross: floor (5, 5, 0), wall x = 0
     // (0, 5, 5), wall y = 10 (5, 10, 5).
@@ -98,11 +98,11 @@ TEST_F(AxisDraw640, DrawsTheGridInTheAxisColour) {
     } lit[] = {{80, 360}, {319, 479}, {319, 240}, {558, 360}, {80, 121},
                {319, 1},  {558, 121}, {320, 360}, {200, 180}, {439, 180}};
     for (const auto& p : lit) {
-        EXPECT_EQ(AT(s, p.x, p.y), COLAXIS) << "(" << p.x << ", " << p.y << ")";
+        EXPECT_EQ(at(s, p.x, p.y), COLAXIS) << "(" << p.x << ", " << p.y << ")";
     }
     // The grid begins on the second row; nothing else but the axis colour is drawn.
-    for (int x = 0; x < SCRWIDTH(); ++x) {
-        EXPECT_EQ(AT(s, x, 0), 0) << "row 0, column " << x;
+    for (int x = 0; x < screen_width(); ++x) {
+        EXPECT_EQ(at(s, x, 0), 0) << "row 0, column " << x;
     }
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] != 0 && s[i] != COLAXIS) {
@@ -117,10 +117,10 @@ namespace {
 // Checks that the label `text` is on screen `drawn` at (x, y): every glyph
 // pixel of it is lit; and, when `other` (the label with the opposite sign)
 // has glyph pixels that `text` lacks, that not all of those are lit.
-void EXPECTLABEL(const SCREENTYP& drawn, int x, int y, const std::string& text,
-                 const std::string& other) {
-    const SCREENTYP want = TEXTALONE(x, y, text);
-    const SCREENTYP wrong = TEXTALONE(x, y, other);
+void expect_label(const Screen& drawn, int x, int y, const std::string& text,
+                  const std::string& other) {
+    const Screen want = text_alone(x, y, text);
+    const Screen wrong = text_alone(x, y, other);
     int glyph = 0;
     int missing = 0;
     int extra = 0;
@@ -142,7 +142,7 @@ void EXPECTLABEL(const SCREENTYP& drawn, int x, int y, const std::string& text,
 }
 
 // The same label with the opposite sign.
-std::string FLIPSIGN(std::string t) {
+std::string flip_sign(std::string t) {
     t[0] = t[0] == '+' ? '-' : '+';
     return t;
 }
@@ -158,15 +158,15 @@ TEST_F(AxisDraw640, PlacesTheLabelsWithTheirSigns) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.x) + c.y + c.z);
         CLEARDEVICE();
-        PIC.P.XDIR = c.XDIR;
-        PIC.P.YDIR = c.YDIR;
-        PIC.P.ZDIR = c.ZDIR;
+        picture_state.params.XDIR = c.XDIR;
+        picture_state.params.YDIR = c.YDIR;
+        picture_state.params.ZDIR = c.ZDIR;
         AXISDRAW();
-        const SCREENTYP s = GRAB();
-        EXPECTLABEL(s, 279, 471, c.x, FLIPSIGN(c.x));
-        EXPECTLABEL(s, 299, 232, c.y, FLIPSIGN(c.y));
-        EXPECTLABEL(s, 60, 113, c.z, FLIPSIGN(c.z));
-        EXPECTLABEL(s, 67, 359, "0", "0");
+        const Screen s = grab();
+        expect_label(s, 279, 471, c.x, flip_sign(c.x));
+        expect_label(s, 299, 232, c.y, flip_sign(c.y));
+        expect_label(s, 60, 113, c.z, flip_sign(c.z));
+        expect_label(s, 67, 359, "0", "0");
     }
 }
 
@@ -180,42 +180,42 @@ TEST_F(AxisDraw640, LabelsThePresetDirections) {
     for (const auto& c : cases) {
         SCOPED_TRACE("preset " + std::to_string(c.preset));
         CLEARDEVICE();
-        PIC.P = PRESET(c.preset);
-        PIC.F = FRAMEOF(PIC.P, VGA640.PLEN);
+        picture_state.params = preset(c.preset);
+        picture_state.frame = frame_of(picture_state.params, kVga640.PLEN);
         AXISDRAW();
-        const SCREENTYP s = GRAB();
-        EXPECTLABEL(s, 279, 471, c.x, FLIPSIGN(c.x));
-        EXPECTLABEL(s, 299, 232, c.y, FLIPSIGN(c.y));
-        EXPECTLABEL(s, 60, 113, c.z, FLIPSIGN(c.z));
+        const Screen s = grab();
+        expect_label(s, 279, 471, c.x, flip_sign(c.x));
+        expect_label(s, 299, 232, c.y, flip_sign(c.y));
+        expect_label(s, 60, 113, c.z, flip_sign(c.z));
     }
 }
 
 namespace {
 
-struct ERASECASE {
+struct EraseCase {
     int w, h;
-    LAYOUTTYP layout;
+    Layout layout;
 };
 
 // The coverage bit of (VX, VY) read straight from the byte layout of the map.
-bool MAPBIT(const AHIDETYP& m, int VX, int VY) {
-    return (m.B[(VX / 8) * AHIDEROWS + VY + AHIDEROW0] >> (VX % 8)) & 1;
+bool map_bit(const AHIDETYP& m, int VX, int VY) {
+    return (m.b[(VX / 8) * kAhideRows + VY + kAhideRow0] >> (VX % 8)) & 1;
 }
 
 // What must stay after the erase: a map position inside the strict bounds
 // 0 < VX < 512, -384 < VY < 128 whose bit is set.
-bool STAYS(const AHIDETYP& m, int VX, int VY) {
-    return VX > 0 && VX < 512 && VY > -384 && VY < 128 && MAPBIT(m, VX, VY);
+bool stays(const AHIDETYP& m, int VX, int VY) {
+    return VX > 0 && VX < 512 && VY > -384 && VY < 128 && map_bit(m, VX, VY);
 }
 
 // Every pixel is colour `kept` where the map keeps it and 0 elsewhere.
-void EXPECTERASED(const SCREENTYP& s, const AHIDETYP& m, const LAYOUTTYP& L, std::uint8_t kept) {
+void expect_erased(const Screen& s, const AHIDETYP& m, const Layout& l, std::uint8_t kept) {
     int wrong = 0;
-    for (int y = 0; y < SCRHEIGHT(); ++y) {
-        for (int x = 0; x < SCRWIDTH(); ++x) {
-            const std::uint8_t want = STAYS(m, x - L.VX0, y - L.VY0) ? kept : 0;
-            if (AT(s, x, y) != want && ++wrong <= 5) {
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(AT(s, x, y))
+    for (int y = 0; y < screen_height(); ++y) {
+        for (int x = 0; x < screen_width(); ++x) {
+            const std::uint8_t want = stays(m, x - l.VX0, y - l.VY0) ? kept : 0;
+            if (at(s, x, y) != want && ++wrong <= 5) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(at(s, x, y))
                               << ", want " << int(want);
             }
         }
@@ -225,8 +225,8 @@ void EXPECTERASED(const SCREENTYP& s, const AHIDETYP& m, const LAYOUTTYP& L, std
 
 }  // namespace
 
-TEST(AXISERASE, KeepsExactlyTheCoveredPositionsOfADenseMap) {
-    const ERASECASE cases[] = {
+TEST(AxisErase, KeepsExactlyTheCoveredPositionsOfADenseMap) {
+    const EraseCase cases[] = {
         {640, 480, {238, 82, 359}},
         {1024, 768, {256, 256, 512}},  // the map's right and top edges lie on the screen
         {640, 350, {173, 147, 261}},
@@ -234,25 +234,25 @@ TEST(AXISERASE, KeepsExactlyTheCoveredPositionsOfADenseMap) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        OPENSCREEN(c.w, c.h, c.layout);
+        open_screen(c.w, c.h, c.layout);
         std::uint32_t seed = 12345;
-        for (auto& b : PIC.AHIDE.B) {
+        for (auto& b : picture_state.AHIDE.b) {
             seed = seed * 1103515245u + 12345u;
             b = static_cast<std::uint8_t>(seed >> 16);
         }
-        FILLSCREEN(7);
+        fill_screen(7);
         AXISERASE();
-        const SCREENTYP once = GRAB();
-        EXPECTERASED(once, PIC.AHIDE, c.layout, 7);
+        const Screen once = grab();
+        expect_erased(once, picture_state.AHIDE, c.layout, 7);
         AXISERASE();
-        EXPECT_EQ(GRAB(), once) << "a second erase changed the screen";
+        EXPECT_EQ(grab(), once) << "a second erase changed the screen";
         CLOSEGRAPH();
     }
 }
 
-TEST(AXISERASE, HonoursTheStrictBounds) {
-    const LAYOUTTYP L{256, 256, 512};
-    OPENSCREEN(1024, 768, L);
+TEST(AxisErase, HonoursTheStrictBounds) {
+    const Layout l{256, 256, 512};
+    open_screen(1024, 768, l);
     const struct {
         std::int16_t VX, VY;
         bool stays;
@@ -263,30 +263,30 @@ TEST(AXISERASE, HonoursTheStrictBounds) {
         {200, 128, false}, {511, 128, false},
     };
     for (const auto& m : marks) {
-        SETHIDDEN(PIC.AHIDE, m.VX, m.VY);
+        SETHIDDEN(picture_state.AHIDE, m.VX, m.VY);
     }
-    FILLSCREEN(7);
+    fill_screen(7);
     AXISERASE();
-    const SCREENTYP s = GRAB();
+    const Screen s = grab();
     for (const auto& m : marks) {
-        EXPECT_EQ(AT(s, m.VX + L.VX0, m.VY + L.VY0), m.stays ? 7 : 0)
+        EXPECT_EQ(at(s, m.VX + l.VX0, m.VY + l.VY0), m.stays ? 7 : 0)
             << "(" << m.VX << ", " << m.VY << ")";
     }
     // Outside the map (VX = 512 and beyond, VY = -384 and above) nothing stays.
-    EXPECTERASED(s, PIC.AHIDE, L, 7);
+    expect_erased(s, picture_state.AHIDE, l, 7);
     AXISERASE();
-    EXPECT_EQ(GRAB(), s);
+    EXPECT_EQ(grab(), s);
     CLOSEGRAPH();
 }
 
 TEST_F(AxisDraw640, EraseOfAnEmptyMapClearsGridLabelsAndTexts) {
-    PIC.P.ZDIR = -1;
+    picture_state.params.ZDIR = -1;
     AXISDRAW();
     SETCOLOR(COLAXIS);
     OUTTEXTXY(0, 0, "Bild 1");
     OUTTEXTXY(0, static_cast<std::int16_t>(GETMAXY() - 8), "Zeit = 1.0 sec");
     AXISERASE();
-    EXPECT_EQ(GRAB(), SCREENTYP(static_cast<std::size_t>(640) * 480, 0));
+    EXPECT_EQ(grab(), Screen(static_cast<std::size_t>(640) * 480, 0));
 }
 
 // ---------------------------------------------------------------------------
@@ -296,22 +296,21 @@ namespace {
 
 // The colour each screen pixel was last plotted with by the sweep, -1 where
 // no point was plotted.
-std::vector<int> PLOTTED;
+std::vector<int> plotted_at;
 // Enter is put into the key queue while this slice is drawn (-1: never).
-int ENTERATPZ = -1;
+int enter_at_pz = -1;
 
 // The reference slice, recording every plotted pixel.
-SWEEPSTATSTYP RECORDSLICE(const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE,
-                          const AHIDETYP& SNAP) {
-    if (IN.PZ == ENTERATPZ) {
-        HLKEY(HLNOW(), CR);
+SweepStats record_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const AHIDETYP& snap) {
+    if (in.PZ == enter_at_pz) {
+        headless_key(headless_now(), CR);
     }
-    return SWEEPSLICE(
-        IN, S, AHIDE, SNAP,
-        [](std::int16_t AR, std::int16_t AI, std::int16_t BR, std::int16_t BI, bool FROMB,
-           std::int16_t ITERMAX) { return ORBIT(AR, AI, BR, BI, FROMB, ITERMAX); },
+    return sweep_slice(
+        in, s, AHIDE, snap,
+        [](std::int16_t AR, std::int16_t AI, std::int16_t BR, std::int16_t BI, bool from_b,
+           std::int16_t ITERMAX) { return orbit(AR, AI, BR, BI, from_b, ITERMAX); },
         [](std::int16_t x, std::int16_t y, std::int16_t colour) {
-            PLOTTED[static_cast<std::size_t>(y) * SCRWIDTH() + x] = colour;
+            plotted_at[static_cast<std::size_t>(y) * screen_width() + x] = colour;
             PUTPIXEL(x, y, colour);
         });
 }
@@ -319,41 +318,41 @@ SWEEPSTATSTYP RECORDSLICE(const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE,
 class AxisPicture : public ::testing::Test {
   protected:
     void SetUp() override {
-        HLRESET();
+        headless_reset();
         PROGINIT();  // 640 x 480: PLEN 238, VX0 82, VY0 359
-        ASSERT_EQ(ONCE.LAYOUT.PLEN, VGA640.PLEN);
-        PLOTTED.assign(static_cast<std::size_t>(SCRWIDTH()) * SCRHEIGHT(), -1);
-        ENTERATPZ = -1;
+        ASSERT_EQ(once_state.layout.PLEN, kVga640.PLEN);
+        plotted_at.assign(static_cast<std::size_t>(screen_width()) * screen_height(), -1);
+        enter_at_pz = -1;
     }
     void TearDown() override { PROGEXIT(); }
 
     // One pass of the picture cycle for picture n, as far as the erase.
     // When solid, every sample counts as plotted (never escaped, filled).
-    void DRAWPICTURE(std::int16_t n, bool solid = false) {
-        RUN.PICNUM = n;
+    void draw_picture(std::int16_t n, bool solid = false) {
+        run_state.PICNUM = n;
         CLEARDEVICE();
         GETPARAMS();
         if (solid) {
-            PIC.P.ITERMIN = 0;
-            PIC.P.FILLED = true;
+            picture_state.params.ITERMIN = 0;
+            picture_state.params.FILLED = true;
         }
         AXISDRAW();
-        PICTUREBY(RECORDSLICE);
+        picture_by(record_slice);
     }
 
     // After the erase every plotted point shows its colour, except those of
     // column VX = 0, and every other pixel is 0. Returns the points that stay.
-    static int EXPECTONLYPOINTS() {
-        const SCREENTYP s = GRAB();
+    static int expect_only_points() {
+        const Screen s = grab();
         int stays = 0;
         int wrong = 0;
-        for (int y = 0; y < SCRHEIGHT(); ++y) {
-            for (int x = 0; x < SCRWIDTH(); ++x) {
-                const int plotted = PLOTTED[static_cast<std::size_t>(y) * SCRWIDTH() + x];
-                const int want = plotted > 0 && x != VGA640.VX0 ? plotted : 0;
+        for (int y = 0; y < screen_height(); ++y) {
+            for (int x = 0; x < screen_width(); ++x) {
+                const int plotted = plotted_at[static_cast<std::size_t>(y) * screen_width() + x];
+                const int want = plotted > 0 && x != kVga640.VX0 ? plotted : 0;
                 stays += want != 0;
-                if (AT(s, x, y) != want && ++wrong <= 5) {
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(AT(s, x, y))
+                if (at(s, x, y) != want && ++wrong <= 5) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(at(s, x, y))
                                   << ", want " << want;
                 }
             }
@@ -364,10 +363,10 @@ class AxisPicture : public ::testing::Test {
 };
 
 // Column VX = 0 holds the samples with PX = PY = 0.
-int COLUMNZEROPOINTS() {
+int column_zero_points() {
     int n = 0;
-    for (int y = 0; y < SCRHEIGHT(); ++y) {
-        n += PLOTTED[static_cast<std::size_t>(y) * SCRWIDTH() + VGA640.VX0] > 0;
+    for (int y = 0; y < screen_height(); ++y) {
+        n += plotted_at[static_cast<std::size_t>(y) * screen_width() + kVga640.VX0] > 0;
     }
     return n;
 }
@@ -382,15 +381,15 @@ TEST_F(AxisPicture, EraseAfterACompletePictureLeavesThePlottedPoints) {
     } cases[] = {{1, false, false}, {4, false, false}, {7, false, false}, {4, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE("picture " + std::to_string(c.picture) + (c.solid ? " solid" : ""));
-        PLOTTED.assign(PLOTTED.size(), -1);
-        DRAWPICTURE(c.picture, c.solid);
-        ASSERT_EQ(RUN.CH, 0) << "the picture was not drawn to its end";
-        EXPECT_EQ(COLUMNZEROPOINTS() > 0, c.columnzero);
+        plotted_at.assign(plotted_at.size(), -1);
+        draw_picture(c.picture, c.solid);
+        ASSERT_EQ(run_state.CH, 0) << "the picture was not drawn to its end";
+        EXPECT_EQ(column_zero_points() > 0, c.columnzero);
         AXISERASE();
-        EXPECT_GT(EXPECTONLYPOINTS(), 1000);
-        const SCREENTYP once = GRAB();
+        EXPECT_GT(expect_only_points(), 1000);
+        const Screen once = grab();
         AXISERASE();
-        EXPECT_EQ(GRAB(), once);
+        EXPECT_EQ(grab(), once);
     }
 }
 
@@ -404,14 +403,14 @@ TEST_F(AxisPicture, EraseAfterAPictureStoppedByEnterLeavesThePointsSoFar) {
     for (const auto& c : cases) {
         SCOPED_TRACE("picture " + std::to_string(c.picture) + " Enter at " +
                      std::to_string(c.enteratpz));
-        PLOTTED.assign(PLOTTED.size(), -1);
-        ENTERATPZ = c.enteratpz;
+        plotted_at.assign(plotted_at.size(), -1);
+        enter_at_pz = c.enteratpz;
         if (c.enteratpz < 0) {
-            HLKEY(HLNOW(), CR);
+            headless_key(headless_now(), CR);
         }
-        DRAWPICTURE(c.picture);
-        ASSERT_EQ(RUN.CH, CR);
+        draw_picture(c.picture);
+        ASSERT_EQ(run_state.CH, CR);
         AXISERASE();
-        EXPECT_GT(EXPECTONLYPOINTS(), 0);
+        EXPECT_GT(expect_only_points(), 0);
     }
 }

@@ -1,5 +1,5 @@
-// The fast renderer against the reference: the orbit kernel against ORBIT,
-// the fast slice against REFSLICE over whole pictures, and the worker pool.
+// The fast renderer against the reference: the orbit kernel against orbit,
+// the fast slice against reference_slice over whole pictures, and the worker pool.
 #include "render/fast.h"
 
 #include <gtest/gtest.h>
@@ -49,63 +49,63 @@ namespace {
 // ---------------------------------------------------------------------------
 // The orbit kernel
 
-using ROWFN = void (*)(const ORBITROWINTYP&, ORBITROWOUTTYP&);
+using RowFn = void (*)(const OrbitRowIn&, OrbitRowOut&);
 
-struct KERNELTYP {
-    const char* NAME;
-    ROWFN FN;
+struct Kernel {
+    const char* name;
+    RowFn fn;
 };
 
 // The builds this processor can run.
-std::vector<KERNELTYP> KERNELS() {
-    std::vector<KERNELTYP> k = {{"portable", ORBITROWPORTABLE}, {"dispatched", ORBITROW}};
-    if (ORBITAVX2OK()) {
-        k.push_back({"avx2", ORBITROWAVX2});
+std::vector<Kernel> kernels() {
+    std::vector<Kernel> k = {{"portable", orbit_row_portable}, {"dispatched", orbit_row}};
+    if (orbit_avx2_ok()) {
+        k.push_back({"avx2", orbit_row_avx2});
     }
     return k;
 }
 
-// What ORBITROW must hand back for row IN, from ORBIT sample by sample.
-ORBITROWOUTTYP EXPECTED(const ORBITROWINTYP& IN) {
-    ORBITROWOUTTYP E;
-    for (int k = 0; k < IN.N; ++k) {
-        if (IN.SKIP[k] != 0) {
+// What orbit_row must hand back for row in, from orbit sample by sample.
+OrbitRowOut expected(const OrbitRowIn& in) {
+    OrbitRowOut e;
+    for (int k = 0; k < in.n; ++k) {
+        if (in.skip[k] != 0) {
             continue;
         }
-        const std::int16_t AR = NARROW16(IN.XBEG + k * std::int32_t{IN.XSTEP});
-        const std::int16_t IT = ORBIT(AR, IN.AI, IN.BR, IN.BI, IN.FROMB, IN.ITERMAX);
-        ++E.TESTED;
-        E.ITERSUM += static_cast<std::uint64_t>(IT);
-        if (IT >= IN.KEEPMIN && IT <= IN.KEEPMAX) {
-            E.KEPT[k / 64] |= std::uint64_t{1} << (k % 64);
-            E.IT[k] = IT;
+        const std::int16_t AR = narrow16(in.XBEG + k * std::int32_t{in.XSTEP});
+        const std::int16_t it = orbit(AR, in.AI, in.BR, in.BI, in.from_b, in.ITERMAX);
+        ++e.TESTED;
+        e.iter_sum += static_cast<std::uint64_t>(it);
+        if (it >= in.keep_min && it <= in.keep_max) {
+            e.kept[k / 64] |= std::uint64_t{1} << (k % 64);
+            e.it[k] = it;
         }
     }
-    return E;
+    return e;
 }
 
 // Compares everything that is defined; true when equal, with the first
 // difference reported.
-::testing::AssertionResult SAMEROW(const ORBITROWINTYP& IN, const ORBITROWOUTTYP& GOT,
-                                   const ORBITROWOUTTYP& WANT) {
+::testing::AssertionResult same_row(const OrbitRowIn& in, const OrbitRowOut& got_row,
+                                    const OrbitRowOut& want_row) {
     const auto where = [&] {
-        return " (N " + std::to_string(IN.N) + ", XBEG " + std::to_string(IN.XBEG) + ", XSTEP " +
-               std::to_string(IN.XSTEP) + ", AI " + std::to_string(IN.AI) + ", BR " +
-               std::to_string(IN.BR) + ", BI " + std::to_string(IN.BI) + ", FROMB " +
-               std::to_string(IN.FROMB) + ", ITERMAX " + std::to_string(IN.ITERMAX) + ")";
+        return " (N " + std::to_string(in.n) + ", XBEG " + std::to_string(in.XBEG) + ", XSTEP " +
+               std::to_string(in.XSTEP) + ", AI " + std::to_string(in.AI) + ", BR " +
+               std::to_string(in.BR) + ", BI " + std::to_string(in.BI) + ", FROMB " +
+               std::to_string(in.from_b) + ", ITERMAX " + std::to_string(in.ITERMAX) + ")";
     };
-    if (GOT.TESTED != WANT.TESTED || GOT.ITERSUM != WANT.ITERSUM) {
+    if (got_row.TESTED != want_row.TESTED || got_row.iter_sum != want_row.iter_sum) {
         return ::testing::AssertionFailure()
-               << "tested " << GOT.TESTED << " sum " << GOT.ITERSUM << ", want " << WANT.TESTED
-               << " and " << WANT.ITERSUM << where();
+               << "tested " << got_row.TESTED << " sum " << got_row.iter_sum << ", want "
+               << want_row.TESTED << " and " << want_row.iter_sum << where();
     }
-    for (int k = 0; k < ORBITROWMAX; ++k) {
-        const bool got = (GOT.KEPT[k / 64] >> (k % 64) & 1) != 0;
-        const bool want = (WANT.KEPT[k / 64] >> (k % 64) & 1) != 0;
-        if (got != want || (want && GOT.IT[k] != WANT.IT[k])) {
+    for (int k = 0; k < kOrbitRowMax; ++k) {
+        const bool got = (got_row.kept[k / 64] >> (k % 64) & 1) != 0;
+        const bool want = (want_row.kept[k / 64] >> (k % 64) & 1) != 0;
+        if (got != want || (want && got_row.it[k] != want_row.it[k])) {
             return ::testing::AssertionFailure()
-                   << "sample " << k << ": kept " << got << " count " << GOT.IT[k] << ", want "
-                   << want << " and " << WANT.IT[k] << where();
+                   << "sample " << k << ": kept " << got << " count " << got_row.it[k] << ", want "
+                   << want << " and " << want_row.it[k] << where();
         }
     }
     return ::testing::AssertionSuccess();
@@ -115,35 +115,35 @@ ORBITROWOUTTYP EXPECTED(const ORBITROWINTYP& IN) {
 
 // Random rows over the whole 16-bit range of every input, with random
 // hidden samples and every count handed back: a few million samples.
-TEST(ORBITROW, EqualsOrbitForRandomRows) {
+TEST(OrbitRow, EqualsOrbitForRandomRows) {
     std::mt19937 rng(20260101);
-    std::uniform_int_distribution<int> any16(FIXMIN, FIXMAX);
-    std::vector<std::uint8_t> SKIP(ORBITROWMAX);
-    const int ROWS = C3SANITIZED ? 2000 : 20000;
-    for (const KERNELTYP& K : KERNELS()) {
-        SCOPED_TRACE(K.NAME);
-        for (int r = 0; r < ROWS; ++r) {
-            ORBITROWINTYP IN;
-            IN.N = static_cast<int>(rng() % (ORBITROWMAX + 1));
-            IN.XBEG = NARROW16(any16(rng));
+    std::uniform_int_distribution<int> any16(kFixMin, kFixMax);
+    std::vector<std::uint8_t> skip(kOrbitRowMax);
+    const int rows = C3SANITIZED ? 2000 : 20000;
+    for (const Kernel& k : kernels()) {
+        SCOPED_TRACE(k.name);
+        for (int r = 0; r < rows; ++r) {
+            OrbitRowIn in;
+            in.n = static_cast<int>(rng() % (kOrbitRowMax + 1));
+            in.XBEG = narrow16(any16(rng));
             // Small steps walk along a, large ones jump around the range.
-            IN.XSTEP = NARROW16(any16(rng) >> (r % 12));
+            in.XSTEP = narrow16(any16(rng) >> (r % 12));
             // A quarter of the rows near 0, where orbits run long.
             const int shrink = r % 4 == 0 ? 3 : 0;
-            IN.AI = NARROW16(any16(rng) >> shrink);
-            IN.BR = NARROW16(any16(rng) >> shrink);
-            IN.BI = NARROW16(any16(rng) >> shrink);
-            IN.FROMB = (r & 1) != 0;
-            IN.ITERMAX = r % 7 == 0 ? NARROW16(any16(rng) % 64) : NARROW16(11 + r % 40);
-            for (std::uint8_t& s : SKIP) {
+            in.AI = narrow16(any16(rng) >> shrink);
+            in.BR = narrow16(any16(rng) >> shrink);
+            in.BI = narrow16(any16(rng) >> shrink);
+            in.from_b = (r & 1) != 0;
+            in.ITERMAX = r % 7 == 0 ? narrow16(any16(rng) % 64) : narrow16(11 + r % 40);
+            for (std::uint8_t& s : skip) {
                 s = rng() % 4 == 0 ? 1 : 0;
             }
-            IN.SKIP = SKIP.data();
-            IN.KEEPMIN = NARROW16(FIXMIN);
-            IN.KEEPMAX = NARROW16(FIXMAX);
-            ORBITROWOUTTYP GOT;
-            K.FN(IN, GOT);
-            ASSERT_TRUE(SAMEROW(IN, GOT, EXPECTED(IN)));
+            in.skip = skip.data();
+            in.keep_min = narrow16(kFixMin);
+            in.keep_max = narrow16(kFixMax);
+            OrbitRowOut got_row;
+            k.fn(in, got_row);
+            ASSERT_TRUE(same_row(in, got_row, expected(in)));
         }
     }
 }
@@ -151,33 +151,33 @@ TEST(ORBITROW, EqualsOrbitForRandomRows) {
 // Along the frames of the seven presets (every row of every seventh slice,
 // both PLEN of the sizes that matter most), handing back only the counts that
 // the picture plots, as the renderer asks.
-TEST(ORBITROW, EqualsOrbitAlongThePresetFrames) {
-    std::vector<std::uint8_t> SKIP(ORBITROWMAX, 0);
+TEST(OrbitRow, EqualsOrbitAlongThePresetFrames) {
+    std::vector<std::uint8_t> skip(kOrbitRowMax, 0);
     for (const std::int16_t PLEN : {std::int16_t{238}, std::int16_t{256}}) {
         for (int n = 1; n <= 7; ++n) {
-            PARAMTYP P = PRESET(n);
-            const FRAMETYP F = FRAMEOF(P, PLEN);
+            PictureParams p = preset(n);
+            const FixedFrame f = frame_of(p, PLEN);
             for (int PZ = PLEN - 1; PZ >= 0; PZ -= C3SANITIZED ? 37 : 7) {
-                const std::int16_t BR = NARROW16(F.ZBEG + PZ * std::int32_t{F.ZSTEP});
+                const std::int16_t BR = narrow16(f.ZBEG + PZ * std::int32_t{f.ZSTEP});
                 for (int PY = 0; PY < PLEN; PY += C3SANITIZED ? 5 : 1) {
-                    ORBITROWINTYP IN;
-                    IN.N = PLEN;
-                    IN.XBEG = F.XBEG;
-                    IN.XSTEP = F.XSTEP;
-                    IN.AI = NARROW16(F.YBEG + PY * std::int32_t{F.YSTEP});
-                    IN.BR = BR;
-                    IN.BI = n == 3 ? ADD16(BR, BR) : F.TBEG;
-                    IN.FROMB = n == 7;
-                    IN.ITERMAX = P.ITERMAX;
-                    IN.SKIP = SKIP.data();
-                    IN.KEEPMIN = P.ITERMIN;
-                    IN.KEEPMAX = P.FILLED ? NARROW16(FIXMAX) : NARROW16(P.ITERMAX - 1);
-                    const ORBITROWOUTTYP WANT = EXPECTED(IN);
-                    for (const KERNELTYP& K : KERNELS()) {
-                        ORBITROWOUTTYP GOT;
-                        K.FN(IN, GOT);
-                        ASSERT_TRUE(SAMEROW(IN, GOT, WANT))
-                            << K.NAME << ", picture " << n << ", PLEN " << PLEN << ", slice " << PZ
+                    OrbitRowIn in;
+                    in.n = PLEN;
+                    in.XBEG = f.XBEG;
+                    in.XSTEP = f.XSTEP;
+                    in.AI = narrow16(f.YBEG + PY * std::int32_t{f.YSTEP});
+                    in.BR = BR;
+                    in.BI = n == 3 ? add16(BR, BR) : f.TBEG;
+                    in.from_b = n == 7;
+                    in.ITERMAX = p.ITERMAX;
+                    in.skip = skip.data();
+                    in.keep_min = p.ITERMIN;
+                    in.keep_max = p.FILLED ? narrow16(kFixMax) : narrow16(p.ITERMAX - 1);
+                    const OrbitRowOut want_row = expected(in);
+                    for (const Kernel& k : kernels()) {
+                        OrbitRowOut got_row;
+                        k.fn(in, got_row);
+                        ASSERT_TRUE(same_row(in, got_row, want_row))
+                            << k.name << ", picture " << n << ", PLEN " << PLEN << ", slice " << PZ
                             << ", row " << PY;
                     }
                 }
@@ -190,62 +190,63 @@ TEST(ORBITROW, EqualsOrbitAlongThePresetFrames) {
 // limit below 1 (one iteration all the same), a start point that escapes at
 // once, counts that are kept only in a narrow band, and rows whose lanes
 // all go on pass after pass, before or after lanes that end at once.
-TEST(ORBITROW, EdgeRows) {
-    struct EDGECASE {
-        const char* WHAT;
-        int N;
+TEST(OrbitRow, EdgeRows) {
+    struct EdgeCase {
+        const char* what;
+        int n;
         std::int16_t XBEG, XSTEP, AI, BR, BI;
-        bool FROMB;
+        bool from_b;
         std::int16_t ITERMAX;
-        int SKIPEVERY;  // 0: none hidden, 1: all hidden, k: every k-th
-        std::int16_t KEEPMIN, KEEPMAX;
+        int skip_every;  // 0: none hidden, 1: all hidden, k: every k-th
+        std::int16_t keep_min, keep_max;
     };
-    const EDGECASE cases[] = {
-        {"no samples", 0, 0, 1, 0, 0, 0, false, 11, 0, FIXMIN, FIXMAX},
-        {"one sample at a = b = 0", 1, 0, 0, 0, 0, 0, false, 11, 0, FIXMIN, FIXMAX},
-        {"a whole row through 0", 256, -512, 4, 0, 0, 0, false, 50, 0, FIXMIN, FIXMAX},
-        {"every sample hidden", 256, -512, 4, 0, 0, 0, false, 50, 1, FIXMIN, FIXMAX},
-        {"every third hidden", 255, -5120, 41, 100, 200, 0, false, 14, 3, FIXMIN, FIXMAX},
-        {"ITERMAX 0 runs once", 64, -64, 2, 0, 0, 0, false, 0, 0, FIXMIN, FIXMAX},
-        {"ITERMAX negative runs once", 64, -64, 2, 0, 0, 0, false, -5, 0, FIXMIN, FIXMAX},
-        {"ITERMAX 1", 64, -4096, 128, 0, 1024, 0, false, 1, 0, FIXMIN, FIXMAX},
-        {"start point escapes", 40, 8192, 1, 0, 0, 0, false, 11, 0, FIXMIN, FIXMAX},
-        {"6 AR wraps, set-up fails", 100, 5400, 3, 4729, 0, 0, false, 11, 0, FIXMIN, FIXMAX},
-        {"picture 7 from b, new point too big", 33, 0, 0, 0, 7782, 0, true, 11, 0, FIXMIN, FIXMAX},
+    const EdgeCase cases[] = {
+        {"no samples", 0, 0, 1, 0, 0, 0, false, 11, 0, kFixMin, kFixMax},
+        {"one sample at a = b = 0", 1, 0, 0, 0, 0, 0, false, 11, 0, kFixMin, kFixMax},
+        {"a whole row through 0", 256, -512, 4, 0, 0, 0, false, 50, 0, kFixMin, kFixMax},
+        {"every sample hidden", 256, -512, 4, 0, 0, 0, false, 50, 1, kFixMin, kFixMax},
+        {"every third hidden", 255, -5120, 41, 100, 200, 0, false, 14, 3, kFixMin, kFixMax},
+        {"ITERMAX 0 runs once", 64, -64, 2, 0, 0, 0, false, 0, 0, kFixMin, kFixMax},
+        {"ITERMAX negative runs once", 64, -64, 2, 0, 0, 0, false, -5, 0, kFixMin, kFixMax},
+        {"ITERMAX 1", 64, -4096, 128, 0, 1024, 0, false, 1, 0, kFixMin, kFixMax},
+        {"start point escapes", 40, 8192, 1, 0, 0, 0, false, 11, 0, kFixMin, kFixMax},
+        {"6 AR wraps, set-up fails", 100, 5400, 3, 4729, 0, 0, false, 11, 0, kFixMin, kFixMax},
+        {"picture 7 from b, new point too big", 33, 0, 0, 0, 7782, 0, true, 11, 0, kFixMin,
+         kFixMax},
         {"only counts 5 to 7 kept", 256, -6000, 47, -300, 1500, 0, false, 14, 0, 5, 7},
         {"only the limit kept", 256, -2048, 16, 0, 0, 0, false, 50, 5, 50, 50},
         {"nothing kept", 256, -2048, 16, 0, 0, 0, false, 50, 0, 1, 0},
-        {"every lane runs to the limit", 256, 0, 0, 0, 0, 0, false, 50, 0, FIXMIN, FIXMAX},
-        {"ends at once, then runs to the limit", 256, 12288, -48, 0, 0, 0, false, 50, 0, FIXMIN,
-         FIXMAX},
-        {"runs to the limit, then ends at once", 253, 48, 48, 0, 0, 0, false, 50, 7, FIXMIN,
-         FIXMAX},
+        {"every lane runs to the limit", 256, 0, 0, 0, 0, 0, false, 50, 0, kFixMin, kFixMax},
+        {"ends at once, then runs to the limit", 256, 12288, -48, 0, 0, 0, false, 50, 0, kFixMin,
+         kFixMax},
+        {"runs to the limit, then ends at once", 253, 48, 48, 0, 0, 0, false, 50, 7, kFixMin,
+         kFixMax},
     };
-    std::vector<std::uint8_t> SKIP(ORBITROWMAX);
-    for (const EDGECASE& c : cases) {
-        for (int k = 0; k < ORBITROWMAX; ++k) {
-            SKIP[static_cast<std::size_t>(k)] =
-                c.SKIPEVERY == 1 || (c.SKIPEVERY > 1 && k % c.SKIPEVERY == 0) ? 1 : 0;
+    std::vector<std::uint8_t> skip(kOrbitRowMax);
+    for (const EdgeCase& c : cases) {
+        for (int k = 0; k < kOrbitRowMax; ++k) {
+            skip[static_cast<std::size_t>(k)] =
+                c.skip_every == 1 || (c.skip_every > 1 && k % c.skip_every == 0) ? 1 : 0;
         }
-        ORBITROWINTYP IN;
-        IN.N = c.N;
-        IN.XBEG = c.XBEG;
-        IN.XSTEP = c.XSTEP;
-        IN.AI = c.AI;
-        IN.BR = c.BR;
-        IN.BI = c.BI;
-        IN.FROMB = c.FROMB;
-        IN.ITERMAX = c.ITERMAX;
-        IN.SKIP = SKIP.data();
-        IN.KEEPMIN = c.KEEPMIN;
-        IN.KEEPMAX = c.KEEPMAX;
-        const ORBITROWOUTTYP WANT = EXPECTED(IN);
-        for (const KERNELTYP& K : KERNELS()) {
-            ORBITROWOUTTYP GOT;
-            // Garbage in what ORBITROW must overwrite.
-            std::memset(GOT.KEPT, 0xA5, sizeof GOT.KEPT);
-            K.FN(IN, GOT);
-            EXPECT_TRUE(SAMEROW(IN, GOT, WANT)) << c.WHAT << ", " << K.NAME;
+        OrbitRowIn in;
+        in.n = c.n;
+        in.XBEG = c.XBEG;
+        in.XSTEP = c.XSTEP;
+        in.AI = c.AI;
+        in.BR = c.BR;
+        in.BI = c.BI;
+        in.from_b = c.from_b;
+        in.ITERMAX = c.ITERMAX;
+        in.skip = skip.data();
+        in.keep_min = c.keep_min;
+        in.keep_max = c.keep_max;
+        const OrbitRowOut want_row = expected(in);
+        for (const Kernel& k : kernels()) {
+            OrbitRowOut got_row;
+            // Garbage in what orbit_row must overwrite.
+            std::memset(got_row.kept, 0xA5, sizeof got_row.kept);
+            k.fn(in, got_row);
+            EXPECT_TRUE(same_row(in, got_row, want_row)) << c.what << ", " << k.name;
         }
     }
 }
@@ -255,101 +256,101 @@ TEST(ORBITROW, EdgeRows) {
 
 namespace {
 
-struct SIZETYP {
-    int W, H;
+struct Size {
+    int w, h;
 };
 
 // Everything a picture leaves behind.
-struct DRAWNTYP {
-    std::vector<std::uint8_t> SCREEN;
+struct Drawn {
+    std::vector<std::uint8_t> screen;
     AHIDETYP AHIDE;
-    AHIDETYP SNAP;
-    SWEEPTYP SWEEP;
-    SWEEPSTATSTYP ST;
+    AHIDETYP snap;
+    SweepState sweep_state;
+    SweepStats st;
     std::uint8_t CH;
-    std::uint64_t DRAWOPS;  // SCRVERSION steps during the sweep
-    int PLEN;               // slices of the cube
+    std::uint64_t draw_ops;  // screen_version steps during the sweep
+    int PLEN;                // slices of the cube
 };
 
 // Picture n on a W x H screen, drawn as one pass of the picture cycle with
-// SLICE on THREADS threads (ONCE.THREADS), or by PICTURE when SLICE is null.
-// With STOPAFTER > 0, KEY is pressed during the poll after that many slices.
-DRAWNTYP DRAW(SIZETYP S, int n, SLICEFN SLICE, int THREADS, int STOPAFTER = 0,
-              std::uint8_t KEY = CR) {
-    HLRESET();
-    SCRCUSTOM(S.W, S.H);
+// slice on threads threads (once_state.threads), or by PICTURE when slice is null.
+// With stop_after > 0, key is pressed during the poll after that many slices.
+Drawn draw(Size s, int n, SliceFn slice, int threads, int stop_after = 0, std::uint8_t key = CR) {
+    headless_reset();
+    screen_custom(s.w, s.h);
     PROGINIT();
-    ONCE.THREADS = THREADS;
-    RUN.PICNUM = static_cast<std::int16_t>(n);
+    once_state.threads = threads;
+    run_state.PICNUM = static_cast<std::int16_t>(n);
     CLEARDEVICE();
     GETPARAMS();
     AXISDRAW();
     int polls = 0;
-    if (STOPAFTER > 0) {
-        HLONPOLL([&](std::uint64_t now) {
-            if (++polls == STOPAFTER) {
-                HLKEY(now, KEY);
+    if (stop_after > 0) {
+        headless_on_poll([&](std::uint64_t now) {
+            if (++polls == stop_after) {
+                headless_key(now, key);
             }
         });
     }
-    const std::uint64_t before = SCRVERSION();
-    if (SLICE != nullptr) {
-        PICTUREBY(SLICE);
+    const std::uint64_t before = screen_version();
+    if (slice != nullptr) {
+        picture_by(slice);
     } else {
         PICTURE();
     }
-    DRAWNTYP D;
-    D.DRAWOPS = SCRVERSION() - before;
-    HLONPOLL({});
-    const std::uint8_t* p = SCRPIXELS();
-    D.SCREEN.assign(p, p + static_cast<std::size_t>(SCRWIDTH()) * SCRHEIGHT());
-    D.AHIDE = PIC.AHIDE;
-    D.SNAP = *ONCE.AHIDOLDPTR;
-    D.SWEEP = SWEEP;
-    D.ST = SWEEPSTATS();
-    D.CH = RUN.CH;
-    D.PLEN = ONCE.LAYOUT.PLEN;
+    Drawn d;
+    d.draw_ops = screen_version() - before;
+    headless_on_poll({});
+    const std::uint8_t* p = screen_pixels();
+    d.screen.assign(p, p + static_cast<std::size_t>(screen_width()) * screen_height());
+    d.AHIDE = picture_state.AHIDE;
+    d.snap = *once_state.AHIDOLDPTR;
+    d.sweep_state = sweep_state;
+    d.st = sweep_stats();
+    d.CH = run_state.CH;
+    d.PLEN = once_state.layout.PLEN;
     PROGEXIT();
-    return D;
+    return d;
 }
 
-void EXPECTSAME(const DRAWNTYP& GOT, const DRAWNTYP& WANT) {
-    EXPECT_TRUE(GOT.SCREEN == WANT.SCREEN) << "the screens differ";
-    EXPECT_EQ(std::memcmp(&GOT.AHIDE, &WANT.AHIDE, sizeof(AHIDETYP)), 0) << "AHIDE differs";
-    EXPECT_EQ(std::memcmp(&GOT.SNAP, &WANT.SNAP, sizeof(AHIDETYP)), 0) << "the snapshot differs";
-    EXPECT_EQ(GOT.SWEEP.DOTSEQ, WANT.SWEEP.DOTSEQ);
-    EXPECT_EQ(GOT.SWEEP.HIDSEQ, WANT.SWEEP.HIDSEQ);
-    EXPECT_EQ(GOT.SWEEP.COLNEW, WANT.SWEEP.COLNEW);
-    EXPECT_EQ(GOT.SWEEP.COLOLD, WANT.SWEEP.COLOLD);
-    EXPECT_EQ(GOT.SWEEP.VXOLD, WANT.SWEEP.VXOLD);
-    EXPECT_EQ(GOT.SWEEP.VYOLD, WANT.SWEEP.VYOLD);
-    EXPECT_EQ(GOT.SWEEP.PLANE1, WANT.SWEEP.PLANE1);
-    EXPECT_EQ(GOT.ST.samples, WANT.ST.samples);
-    EXPECT_EQ(GOT.ST.hidden, WANT.ST.hidden);
-    EXPECT_EQ(GOT.ST.tested, WANT.ST.tested);
-    EXPECT_EQ(GOT.ST.iterations, WANT.ST.iterations);
-    EXPECT_EQ(GOT.ST.plotted, WANT.ST.plotted);
-    EXPECT_EQ(GOT.CH, WANT.CH);
+void expect_same(const Drawn& got_row, const Drawn& want_row) {
+    EXPECT_TRUE(got_row.screen == want_row.screen) << "the screens differ";
+    EXPECT_EQ(std::memcmp(&got_row.AHIDE, &want_row.AHIDE, sizeof(AHIDETYP)), 0) << "AHIDE differs";
+    EXPECT_EQ(std::memcmp(&got_row.snap, &want_row.snap, sizeof(AHIDETYP)), 0)
+        << "the snapshot differs";
+    EXPECT_EQ(got_row.sweep_state.DOTSEQ, want_row.sweep_state.DOTSEQ);
+    EXPECT_EQ(got_row.sweep_state.HIDSEQ, want_row.sweep_state.HIDSEQ);
+    EXPECT_EQ(got_row.sweep_state.COLNEW, want_row.sweep_state.COLNEW);
+    EXPECT_EQ(got_row.sweep_state.COLOLD, want_row.sweep_state.COLOLD);
+    EXPECT_EQ(got_row.sweep_state.VXOLD, want_row.sweep_state.VXOLD);
+    EXPECT_EQ(got_row.sweep_state.VYOLD, want_row.sweep_state.VYOLD);
+    EXPECT_EQ(got_row.sweep_state.PLANE1, want_row.sweep_state.PLANE1);
+    EXPECT_EQ(got_row.st.samples, want_row.st.samples);
+    EXPECT_EQ(got_row.st.hidden, want_row.st.hidden);
+    EXPECT_EQ(got_row.st.tested, want_row.st.tested);
+    EXPECT_EQ(got_row.st.iterations, want_row.st.iterations);
+    EXPECT_EQ(got_row.st.plotted, want_row.st.plotted);
+    EXPECT_EQ(got_row.CH, want_row.CH);
     // Every point is plotted once, as the reference plots it.
-    EXPECT_EQ(GOT.DRAWOPS, WANT.DRAWOPS);
+    EXPECT_EQ(got_row.draw_ops, want_row.draw_ops);
 }
 
-struct PICCASE {
-    SIZETYP S;
-    int N;
+struct PictureCase {
+    Size s;
+    int n;
 };
 
-void PrintTo(const PICCASE& c, std::ostream* os) {
-    *os << "picture " << c.N << " at " << c.S.W << " x " << c.S.H;
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << "picture " << c.n << " at " << c.s.w << " x " << c.s.h;
 }
 
-std::vector<PICCASE> PICCASES() {
-    std::vector<PICCASE> cases;
-    const std::vector<SIZETYP> all = {{640, 480}, {640, 350}, {320, 200}, {1024, 768}};
-    const std::vector<SIZETYP> subset = {{640, 350}, {320, 200}};
-    for (const SIZETYP& S : C3SANITIZED ? subset : all) {
+std::vector<PictureCase> picture_cases() {
+    std::vector<PictureCase> cases;
+    const std::vector<Size> all = {{640, 480}, {640, 350}, {320, 200}, {1024, 768}};
+    const std::vector<Size> subset = {{640, 350}, {320, 200}};
+    for (const Size& s : C3SANITIZED ? subset : all) {
         for (int n = 1; n <= 7; ++n) {
-            cases.push_back({S, n});
+            cases.push_back({s, n});
         }
     }
     if (C3SANITIZED) {
@@ -358,27 +359,27 @@ std::vector<PICCASE> PICCASES() {
     return cases;
 }
 
-class FastPicture : public ::testing::TestWithParam<PICCASE> {};
+class FastPicture : public ::testing::TestWithParam<PictureCase> {};
 
 }  // namespace
 
 TEST_P(FastPicture, DrawsWhatTheReferenceDraws) {
-    const PICCASE& c = GetParam();
-    const DRAWNTYP WANT = DRAW(c.S, c.N, REFSLICE, 1);
-    ASSERT_GT(WANT.ST.plotted, 0u);
-    for (const int THREADS : {1, 2, 0}) {
-        SCOPED_TRACE("ONCE.THREADS " + std::to_string(THREADS));
-        EXPECTSAME(DRAW(c.S, c.N, FASTSLICE, THREADS), WANT);
+    const PictureCase& c = GetParam();
+    const Drawn want_row = draw(c.s, c.n, reference_slice, 1);
+    ASSERT_GT(want_row.st.plotted, 0u);
+    for (const int threads : {1, 2, 0}) {
+        SCOPED_TRACE("ONCE.THREADS " + std::to_string(threads));
+        expect_same(draw(c.s, c.n, fast_slice, threads), want_row);
         SCOPED_TRACE("PICTURE");
-        EXPECTSAME(DRAW(c.S, c.N, nullptr, THREADS), WANT);
+        expect_same(draw(c.s, c.n, nullptr, threads), want_row);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SevenPictures, FastPicture, ::testing::ValuesIn(PICCASES()),
+INSTANTIATE_TEST_SUITE_P(SevenPictures, FastPicture, ::testing::ValuesIn(picture_cases()),
                          [](const auto& info) {
-                             return "Picture" + std::to_string(info.param.N) + "At" +
-                                    std::to_string(info.param.S.W) + "x" +
-                                    std::to_string(info.param.S.H);
+                             return "Picture" + std::to_string(info.param.n) + "At" +
+                                    std::to_string(info.param.s.w) + "x" +
+                                    std::to_string(info.param.s.h);
                          });
 
 // Enter pressed during a slice stops the drawing after it: the fast slice
@@ -386,22 +387,22 @@ INSTANTIATE_TEST_SUITE_P(SevenPictures, FastPicture, ::testing::ValuesIn(PICCASE
 // in the middle (pictures 4 and 6 skip slices, so polls are not slices
 // drawn).
 TEST(FastPictureStopped, StopsWhereTheReferenceStops) {
-    struct STOPCASE {
-        int N;
-        int STOPAFTER;
+    struct StopCase {
+        int n;
+        int stop_after;
     };
-    const STOPCASE cases[] = {{1, 1}, {1, 3}, {2, 40}, {4, 30}, {5, 100}, {6, 60}, {7, 2}};
-    for (const STOPCASE& c : cases) {
-        SCOPED_TRACE("picture " + std::to_string(c.N) + ", stopped after poll " +
-                     std::to_string(c.STOPAFTER));
-        const DRAWNTYP WANT = DRAW({640, 350}, c.N, REFSLICE, 1, c.STOPAFTER);
-        EXPECT_EQ(WANT.CH, CR);
-        EXPECT_LT(WANT.ST.samples, 173ull * 173 * 173);
-        EXPECTSAME(DRAW({640, 350}, c.N, FASTSLICE, 0, c.STOPAFTER), WANT);
-        EXPECTSAME(DRAW({640, 350}, c.N, FASTSLICE, 3, c.STOPAFTER), WANT);
-        for (const int THREADS : {1, 3, 0}) {
-            SCOPED_TRACE("PICTURE on ONCE.THREADS " + std::to_string(THREADS));
-            EXPECTSAME(DRAW({640, 350}, c.N, nullptr, THREADS, c.STOPAFTER), WANT);
+    const StopCase cases[] = {{1, 1}, {1, 3}, {2, 40}, {4, 30}, {5, 100}, {6, 60}, {7, 2}};
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE("picture " + std::to_string(c.n) + ", stopped after poll " +
+                     std::to_string(c.stop_after));
+        const Drawn want_row = draw({640, 350}, c.n, reference_slice, 1, c.stop_after);
+        EXPECT_EQ(want_row.CH, CR);
+        EXPECT_LT(want_row.st.samples, 173ull * 173 * 173);
+        expect_same(draw({640, 350}, c.n, fast_slice, 0, c.stop_after), want_row);
+        expect_same(draw({640, 350}, c.n, fast_slice, 3, c.stop_after), want_row);
+        for (const int threads : {1, 3, 0}) {
+            SCOPED_TRACE("PICTURE on ONCE.THREADS " + std::to_string(threads));
+            expect_same(draw({640, 350}, c.n, nullptr, threads, c.stop_after), want_row);
         }
     }
 }
@@ -412,23 +413,23 @@ TEST(FastPictureStopped, StopsWhereTheReferenceStops) {
 // look-ahead, a skipped one in picture 4). Esc stops as Enter does; any other
 // key only rings the bell and the drawing goes on to the end.
 TEST(FastPictureStopped, StopsAfterEverySlice) {
-    const SIZETYP S = C3SANITIZED ? SIZETYP{160, 100} : SIZETYP{320, 200};
+    const Size s = C3SANITIZED ? Size{160, 100} : Size{320, 200};
     for (const int n : {1, 4, 7}) {
-        const DRAWNTYP FULL = DRAW(S, n, REFSLICE, 1);
-        ASSERT_GT(FULL.PLEN, 2 * 8);  // more slices than are drawn ahead
-        for (int STOPAFTER = 1; STOPAFTER <= FULL.PLEN; ++STOPAFTER) {
+        const Drawn full = draw(s, n, reference_slice, 1);
+        ASSERT_GT(full.PLEN, 2 * 8);  // more slices than are drawn ahead
+        for (int stop_after = 1; stop_after <= full.PLEN; ++stop_after) {
             SCOPED_TRACE("picture " + std::to_string(n) + ", stopped after poll " +
-                         std::to_string(STOPAFTER));
-            const std::uint8_t KEY = STOPAFTER % 3 == 0 ? ESC : CR;
-            const DRAWNTYP WANT = DRAW(S, n, REFSLICE, 1, STOPAFTER, KEY);
-            for (const int THREADS : {1, 2, 0}) {
-                SCOPED_TRACE("ONCE.THREADS " + std::to_string(THREADS));
-                EXPECTSAME(DRAW(S, n, nullptr, THREADS, STOPAFTER, KEY), WANT);
+                         std::to_string(stop_after));
+            const std::uint8_t key = stop_after % 3 == 0 ? ESC : CR;
+            const Drawn want_row = draw(s, n, reference_slice, 1, stop_after, key);
+            for (const int threads : {1, 2, 0}) {
+                SCOPED_TRACE("ONCE.THREADS " + std::to_string(threads));
+                expect_same(draw(s, n, nullptr, threads, stop_after, key), want_row);
             }
         }
         SCOPED_TRACE("another key, picture " + std::to_string(n));
-        const DRAWNTYP WANT = DRAW(S, n, REFSLICE, 1, 5, 'x');
-        EXPECTSAME(DRAW(S, n, nullptr, 0, 5, 'x'), WANT);
+        const Drawn want_row = draw(s, n, reference_slice, 1, 5, 'x');
+        expect_same(draw(s, n, nullptr, 0, 5, 'x'), want_row);
     }
 }
 
@@ -439,18 +440,18 @@ TEST(FastPictureStopped, ProgramEndsFromThePoll) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            HLRESET();
-            SCRCUSTOM(640, 350);
+            headless_reset();
+            screen_custom(640, 350);
             PROGINIT();
-            ONCE.THREADS = 0;
-            RUN.PICNUM = 5;
+            once_state.threads = 0;
+            run_state.PICNUM = 5;
             CLEARDEVICE();
             GETPARAMS();
             AXISDRAW();
             int polls = 0;
-            HLONPOLL([&](std::uint64_t) {
+            headless_on_poll([&](std::uint64_t) {
                 if (++polls == 20) {
-                    HALT(3);
+                    halt(3);
                 }
             });
             PICTURE();
@@ -460,70 +461,70 @@ TEST(FastPictureStopped, ProgramEndsFromThePoll) {
 
 // The program's own drawing, PICTURE, gives what the reference gives.
 TEST(FastPictureStopped, PictureDrawsWhatTheReferenceDraws) {
-    const DRAWNTYP WANT = DRAW({320, 200}, 3, REFSLICE, 1);
-    HLRESET();
-    SCRCUSTOM(320, 200);
+    const Drawn want_row = draw({320, 200}, 3, reference_slice, 1);
+    headless_reset();
+    screen_custom(320, 200);
     PROGINIT();
-    RUN.PICNUM = 3;
+    run_state.PICNUM = 3;
     CLEARDEVICE();
     GETPARAMS();
     AXISDRAW();
     PICTURE();
-    const std::uint8_t* p = SCRPIXELS();
-    EXPECT_TRUE(std::vector<std::uint8_t>(p, p + 320 * 200) == WANT.SCREEN);
-    EXPECT_EQ(std::memcmp(&PIC.AHIDE, &WANT.AHIDE, sizeof(AHIDETYP)), 0);
+    const std::uint8_t* p = screen_pixels();
+    EXPECT_TRUE(std::vector<std::uint8_t>(p, p + 320 * 200) == want_row.screen);
+    EXPECT_EQ(std::memcmp(&picture_state.AHIDE, &want_row.AHIDE, sizeof(AHIDETYP)), 0);
     PROGEXIT();
 }
 
 // ---------------------------------------------------------------------------
 // The worker pool
 
-TEST(POOLRUN, RunsEveryJobOnce) {
+TEST(PoolRun, RunsEveryJobOnce) {
     std::mt19937 rng(7);
     const int hw = static_cast<int>(std::thread::hardware_concurrency());
     // Thread counts below, at and above the number of cores, and counts of
     // jobs from nothing to more than there are threads, call after call.
     for (int round = 0; round < 2000; ++round) {
-        const int THREADS = 1 + static_cast<int>(rng() % static_cast<unsigned>(hw + 4));
-        const int N = static_cast<int>(rng() % 300);
-        std::vector<std::atomic<int>> runs(static_cast<std::size_t>(N));
-        std::vector<int> by(static_cast<std::size_t>(N), -1);
-        POOLRUN(THREADS, N, [&](int i, int w) {
+        const int threads = 1 + static_cast<int>(rng() % static_cast<unsigned>(hw + 4));
+        const int n = static_cast<int>(rng() % 300);
+        std::vector<std::atomic<int>> runs(static_cast<std::size_t>(n));
+        std::vector<int> by(static_cast<std::size_t>(n), -1);
+        pool_run(threads, n, [&](int i, int w) {
             runs[static_cast<std::size_t>(i)].fetch_add(1, std::memory_order_relaxed);
             by[static_cast<std::size_t>(i)] = w;
         });
-        // Every job has returned, and its writes are seen, when POOLRUN returns.
-        for (int i = 0; i < N; ++i) {
+        // Every job has returned, and its writes are seen, when pool_run returns.
+        for (int i = 0; i < n; ++i) {
             ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(std::memory_order_relaxed), 1)
-                << "job " << i << " of " << N << " on " << THREADS << " threads";
+                << "job " << i << " of " << n << " on " << threads << " threads";
             ASSERT_GE(by[static_cast<std::size_t>(i)], 0);
-            ASSERT_LT(by[static_cast<std::size_t>(i)], THREADS);
+            ASSERT_LT(by[static_cast<std::size_t>(i)], threads);
         }
     }
 }
 
-TEST(POOLRUN, UsesTheThreadsAskedFor) {
+TEST(PoolRun, UsesTheThreadsAskedFor) {
     // With as many jobs as threads, each waiting until all have started, the
     // jobs can only finish when they run side by side, each on its own
     // thread.
-    for (const int THREADS : {2, 4}) {
+    for (const int threads : {2, 4}) {
         std::atomic<int> started{0};
-        std::vector<std::atomic<int>> on(static_cast<std::size_t>(THREADS));
-        POOLRUN(THREADS, THREADS, [&](int, int w) {
+        std::vector<std::atomic<int>> on(static_cast<std::size_t>(threads));
+        pool_run(threads, threads, [&](int, int w) {
             on[static_cast<std::size_t>(w)].fetch_add(1);
             started.fetch_add(1);
-            while (started.load() < THREADS) {
+            while (started.load() < threads) {
                 std::this_thread::yield();
             }
         });
-        EXPECT_EQ(started.load(), THREADS);
+        EXPECT_EQ(started.load(), threads);
         for (const std::atomic<int>& n : on) {
             EXPECT_EQ(n.load(), 1);
         }
     }
 }
 
-TEST(POOLRUN, KeepsEveryThreadToACoreOfItsOwn) {
+TEST(PoolRun, KeepsEveryThreadToACoreOfItsOwn) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     std::vector<int> cores;
@@ -535,41 +536,41 @@ TEST(POOLRUN, KeepsEveryThreadToACoreOfItsOwn) {
     if (cores.size() < 3) {
         GTEST_SKIP() << "needs three cores";
     }
-    const int THREADS = static_cast<int>(cores.size());
+    const int threads = static_cast<int>(cores.size());
     // The pool takes the cores it may use from the thread that first calls
     // it.
-    POOLRUN(THREADS, THREADS, [](int, int) {});
+    pool_run(threads, threads, [](int, int) {});
     // Called from the first core (left to the caller), from a worker's core,
     // and from that worker's core again: the worker moves off it, and back
     // when the caller is elsewhere.
-    for (const int C : {cores[0], cores[1], cores[1], cores.back(), cores[0]}) {
+    for (const int c : {cores[0], cores[1], cores[1], cores.back(), cores[0]}) {
         cpu_set_t one;
         CPU_ZERO(&one);
-        CPU_SET(C, &one);
+        CPU_SET(c, &one);
         ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
         std::atomic<int> started{0};
-        std::vector<int> on(static_cast<std::size_t>(THREADS), -1);
-        POOLRUN(THREADS, THREADS, [&](int, int w) {
+        std::vector<int> on(static_cast<std::size_t>(threads), -1);
+        pool_run(threads, threads, [&](int, int w) {
             on[static_cast<std::size_t>(w)] = sched_getcpu();
             started.fetch_add(1);
-            while (started.load() < THREADS) {
+            while (started.load() < threads) {
                 std::this_thread::yield();
             }
         });
         ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
-        EXPECT_EQ(on[0], C);
+        EXPECT_EQ(on[0], c);
         std::vector<int> sorted = on;
         std::sort(sorted.begin(), sorted.end());
-        EXPECT_EQ(sorted, cores) << "caller on core " << C;
+        EXPECT_EQ(sorted, cores) << "caller on core " << c;
     }
 }
 
-TEST(POOLTHREADS, ZeroMeansEveryCoreTheProcessMayUse) {
+TEST(PoolThreads, ZeroMeansEveryCoreTheProcessMayUse) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    EXPECT_EQ(POOLTHREADS(0), CPU_COUNT(&all));
-    EXPECT_EQ(POOLTHREADS(1), 1);
-    EXPECT_EQ(POOLTHREADS(7), 7);
+    EXPECT_EQ(pool_threads(0), CPU_COUNT(&all));
+    EXPECT_EQ(pool_threads(1), 1);
+    EXPECT_EQ(pool_threads(7), 7);
     if (CPU_COUNT(&all) < 2) {
         return;
     }
@@ -583,7 +584,7 @@ TEST(POOLTHREADS, ZeroMeansEveryCoreTheProcessMayUse) {
         }
     }
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const int held = POOLTHREADS(0);
+    const int held = pool_threads(0);
     ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
     EXPECT_EQ(held, 1);
 }

@@ -8,12 +8,12 @@
 
 namespace {
 
-struct VCOORDCASE {
+struct VcoordCase {
     std::int16_t PX, PY, PZ, VX, VY;
 };
 
-TEST(VCOORD, ObliqueProjection) {
-    const std::vector<VCOORDCASE> cases = {
+TEST(Vcoord, ObliqueProjection) {
+    const std::vector<VcoordCase> cases = {
         {0, 0, 0, 0, 0},
         {1, 0, 0, 1, 0},
         {2, 0, 0, 2, 1},
@@ -32,20 +32,20 @@ TEST(VCOORD, ObliqueProjection) {
         // The axis grid projects one index beyond the cube.
         {256, -1, -1, 255, 129},
     };
-    for (const VCOORDCASE& c : cases) {
+    for (const VcoordCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.PX << ", " << c.PY << ", " << c.PZ << ")");
-        const VPOSTYP v = VCOORD(c.PX, c.PY, c.PZ);
+        const ViewPos v = VCOORD(c.PX, c.PY, c.PZ);
         EXPECT_EQ(v.VX, c.VX);
         EXPECT_EQ(v.VY, c.VY);
     }
 }
 
-TEST(VCOORD, SamplesOfOneSliceNeverShareAPosition) {
+TEST(Vcoord, SamplesOfOneSliceNeverShareAPosition) {
     constexpr int PLEN = 256;
     std::vector<bool> seen(512 * 512);
     for (std::int16_t py = 0; py < PLEN; ++py) {
         for (std::int16_t px = 0; px < PLEN; ++px) {
-            const VPOSTYP v = VCOORD(px, py, 7);
+            const ViewPos v = VCOORD(px, py, 7);
             const std::size_t i = static_cast<std::size_t>(v.VX) * 512 + (v.VY + 383);
             ASSERT_FALSE(seen[i]) << px << ", " << py;
             seen[i] = true;
@@ -54,52 +54,52 @@ TEST(VCOORD, SamplesOfOneSliceNeverShareAPosition) {
 }
 
 // A current map and a snapshot, both cleared.
-class HIDE : public testing::Test {
+class HideTest : public testing::Test {
   protected:
     AHIDETYP AHIDE{};
-    std::unique_ptr<AHIDETYP> OLD = std::make_unique<AHIDETYP>();
+    std::unique_ptr<AHIDETYP> old = std::make_unique<AHIDETYP>();
 
-    int NONZEROBYTES(const AHIDETYP& m) const {
+    int nonzero_bytes(const AHIDETYP& m) const {
         int n = 0;
-        for (std::uint8_t b : m.B) {
+        for (std::uint8_t b : m.b) {
             n += b != 0 ? 1 : 0;
         }
         return n;
     }
 };
 
-TEST_F(HIDE, ClearedMapsAreEmpty) {
+TEST_F(HideTest, ClearedMapsAreEmpty) {
     for (int vx = 0; vx <= 511; ++vx) {
         for (int vy = -383; vy <= 128; ++vy) {
             const auto x = static_cast<std::int16_t>(vx), y = static_cast<std::int16_t>(vy);
             ASSERT_FALSE(HIDDEN(AHIDE, x, y)) << vx << ", " << vy;
-            ASSERT_FALSE(HIDDENOLD(OLD.get(), x, y)) << vx << ", " << vy;
+            ASSERT_FALSE(HIDDENOLD(old.get(), x, y)) << vx << ", " << vy;
         }
     }
 }
 
-struct BITCASE {
+struct BitCase {
     std::int16_t VX, VY;
-    int OFFSET;
-    std::uint8_t MASK;
+    int offset;
+    std::uint8_t mask;
 };
 
-TEST_F(HIDE, SetHiddenSetsExactlyItsBit) {
-    const std::vector<BITCASE> cases = {
+TEST_F(HideTest, SetHiddenSetsExactlyItsBit) {
+    const std::vector<BitCase> cases = {
         {9, 0, 895, 0x02},  {0, -383, 0, 0x01},   {511, 128, 32767, 0x80},
         {7, -383, 0, 0x80}, {8, -383, 512, 0x01}, {0, 128, 511, 0x01},
     };
-    for (const BITCASE& c : cases) {
+    for (const BitCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.VX << ", " << c.VY << ")");
         AHIDETYP map{};
         SETHIDDEN(map, c.VX, c.VY);
-        EXPECT_EQ(map.B[c.OFFSET], c.MASK);
-        EXPECT_EQ(NONZEROBYTES(map), 1);
+        EXPECT_EQ(map.b[c.offset], c.mask);
+        EXPECT_EQ(nonzero_bytes(map), 1);
         EXPECT_TRUE(HIDDEN(map, c.VX, c.VY));
     }
 }
 
-TEST_F(HIDE, NeighboursOfASetBitStayFree) {
+TEST_F(HideTest, NeighboursOfASetBitStayFree) {
     SETHIDDEN(AHIDE, 9, 0);
     EXPECT_TRUE(HIDDEN(AHIDE, 9, 0));
     EXPECT_FALSE(HIDDEN(AHIDE, 8, 0));
@@ -108,7 +108,7 @@ TEST_F(HIDE, NeighboursOfASetBitStayFree) {
     EXPECT_FALSE(HIDDEN(AHIDE, 9, 1));
 }
 
-TEST_F(HIDE, EveryPositionHasABitOfItsOwn) {
+TEST_F(HideTest, EveryPositionHasABitOfItsOwn) {
     // Setting the positions one by one finds each one free before and set
     // after, so no two positions share a bit; at the end the map is full.
     for (int vx = 0; vx <= 511; ++vx) {
@@ -119,38 +119,38 @@ TEST_F(HIDE, EveryPositionHasABitOfItsOwn) {
             ASSERT_TRUE(HIDDEN(AHIDE, x, y)) << vx << ", " << vy;
         }
     }
-    for (std::uint8_t b : AHIDE.B) {
+    for (std::uint8_t b : AHIDE.b) {
         ASSERT_EQ(b, 0xFF);
     }
 }
 
-TEST_F(HIDE, SettingTwiceLeavesTheBitSet) {
+TEST_F(HideTest, SettingTwiceLeavesTheBitSet) {
     SETHIDDEN(AHIDE, 9, 0);
     SETHIDDEN(AHIDE, 10, 0);
     SETHIDDEN(AHIDE, 9, 0);
-    EXPECT_EQ(AHIDE.B[895], 0x06);
-    EXPECT_EQ(NONZEROBYTES(AHIDE), 1);
+    EXPECT_EQ(AHIDE.b[895], 0x06);
+    EXPECT_EQ(nonzero_bytes(AHIDE), 1);
 }
 
-TEST_F(HIDE, SnapshotAnswersFromTheLastCopy) {
+TEST_F(HideTest, SnapshotAnswersFromTheLastCopy) {
     SETHIDDEN(AHIDE, 100, -50);
-    SNAPSHOT(OLD.get(), AHIDE);
+    snapshot(old.get(), AHIDE);
     SETHIDDEN(AHIDE, 101, -50);
     SETHIDDEN(AHIDE, 0, -383);
     SETHIDDEN(AHIDE, 511, 128);
 
     EXPECT_TRUE(HIDDEN(AHIDE, 101, -50));
-    EXPECT_TRUE(HIDDENOLD(OLD.get(), 100, -50));
-    EXPECT_FALSE(HIDDENOLD(OLD.get(), 101, -50));
-    EXPECT_EQ(NONZEROBYTES(*OLD), 1);
+    EXPECT_TRUE(HIDDENOLD(old.get(), 100, -50));
+    EXPECT_FALSE(HIDDENOLD(old.get(), 101, -50));
+    EXPECT_EQ(nonzero_bytes(*old), 1);
 
-    SNAPSHOT(OLD.get(), AHIDE);
-    EXPECT_TRUE(HIDDENOLD(OLD.get(), 101, -50));
-    EXPECT_TRUE(HIDDENOLD(OLD.get(), 0, -383));
-    EXPECT_TRUE(HIDDENOLD(OLD.get(), 511, 128));
+    snapshot(old.get(), AHIDE);
+    EXPECT_TRUE(HIDDENOLD(old.get(), 101, -50));
+    EXPECT_TRUE(HIDDENOLD(old.get(), 0, -383));
+    EXPECT_TRUE(HIDDENOLD(old.get(), 511, 128));
     // The copy is whole: every byte equal.
-    for (int i = 0; i < AHIDEBYTES; ++i) {
-        ASSERT_EQ(OLD->B[i], AHIDE.B[i]) << i;
+    for (int i = 0; i < kAhideBytes; ++i) {
+        ASSERT_EQ(old->b[i], AHIDE.b[i]) << i;
     }
 }
 

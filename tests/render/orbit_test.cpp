@@ -11,47 +11,47 @@
 
 namespace {
 
-using POINT = std::pair<std::int32_t, std::int32_t>;
+using Point = std::pair<std::int32_t, std::int32_t>;
 
-// Records what ORBITSEQ reports: the set-up values and every point of the
+// Records what orbit_seq reports: the set-up values and every point of the
 // orbit, the start point first.
-struct RECOBS {
-    bool STARTED = false;
+struct RecordObservation {
+    bool kStarted = false;
     std::int32_t ARAI6 = 0, AR2_AI2 = 0;
-    std::vector<POINT> U;
-    void START(std::int32_t arai6, std::int32_t ar2ai2, std::int32_t ur, std::int32_t ui) {
-        STARTED = true;
+    std::vector<Point> u;
+    void start(std::int32_t arai6, std::int32_t ar2ai2, std::int32_t ur, std::int32_t ui) {
+        kStarted = true;
         ARAI6 = arai6;
         AR2_AI2 = ar2ai2;
-        U.emplace_back(ur, ui);
+        u.emplace_back(ur, ui);
     }
-    void STEP(std::int32_t ur, std::int32_t ui) { U.emplace_back(ur, ui); }
+    void step(std::int32_t ur, std::int32_t ui) { u.emplace_back(ur, ui); }
 };
 
-struct ORBITCASE {
-    const char* NAME;
+struct OrbitCase {
+    const char* name;
     std::int16_t AR, AI, BR, BI;
-    bool FROMB;
+    bool from_b;
     std::int16_t ITERMAX;
     std::int16_t ITERATIONS;
     std::optional<std::int32_t> ARAI6, AR2_AI2;  // nullopt: the set-up fails
-    std::vector<POINT> U;                        // the orbit, start point first
-    bool WHOLE;                                  // U is the whole orbit, not a prefix
+    std::vector<Point> u;                        // the orbit, start point first
+    bool whole;                                  // U is the whole orbit, not a prefix
 };
 
 // The alternation of a = 0.5 + 0.5i: start point, then the two points in turn.
-std::vector<POINT> ALTERNATING(int steps) {
-    std::vector<POINT> u{{-2048, -2048}};
+std::vector<Point> alternating(int steps) {
+    std::vector<Point> u{{-2048, -2048}};
     for (int k = 1; k <= steps; ++k) {
-        u.push_back(k % 2 == 1 ? POINT{-2048, 2048} : POINT{4096, 4096});
+        u.push_back(k % 2 == 1 ? Point{-2048, 2048} : Point{4096, 4096});
     }
     return u;
 }
 
-TEST(ORBIT, EdgeCases) {
-    const std::vector<ORBITCASE> cases = {
+TEST(Orbit, EdgeCases) {
+    const std::vector<OrbitCase> cases = {
         {"a = 0, b = 0 stays at 0", 0, 0, 0, 0, false, 11, 11, 0, 0,
-         std::vector<POINT>(12, POINT{0, 0}), true},
+         std::vector<Point>(12, Point{0, 0}), true},
         {"a = 0.5, b = 0.25",
          2048,
          0,
@@ -75,7 +75,7 @@ TEST(ORBIT, EdgeCases) {
           {563, 0},
           {612, 0}},
          true},
-        {"a = 0.5 + 0.5i alternates", 2048, 2048, 0, 0, false, 11, 11, 6144, 0, ALTERNATING(11),
+        {"a = 0.5 + 0.5i alternates", 2048, 2048, 0, 0, false, 11, 11, 6144, 0, alternating(11),
          true},
         {"a = 0.5i creeps toward 0",
          0,
@@ -208,39 +208,39 @@ TEST(ORBIT, EdgeCases) {
         // -(-32768) is 32768 and escapes at once.
         {"a = -8 - 8i", -32768, -32768, 0, 0, false, 11, 0, 0, 0, {{32768, 32768}}, true},
     };
-    for (const ORBITCASE& c : cases) {
-        SCOPED_TRACE(c.NAME);
-        RECOBS obs;
-        EXPECT_EQ(ORBITSEQ(c.AR, c.AI, c.BR, c.BI, c.FROMB, c.ITERMAX, obs), c.ITERATIONS);
-        EXPECT_EQ(ORBIT(c.AR, c.AI, c.BR, c.BI, c.FROMB, c.ITERMAX), c.ITERATIONS);
-        ASSERT_EQ(obs.STARTED, c.ARAI6.has_value());
-        if (!obs.STARTED) {
+    for (const OrbitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordObservation obs;
+        EXPECT_EQ(orbit_seq(c.AR, c.AI, c.BR, c.BI, c.from_b, c.ITERMAX, obs), c.ITERATIONS);
+        EXPECT_EQ(orbit(c.AR, c.AI, c.BR, c.BI, c.from_b, c.ITERMAX), c.ITERATIONS);
+        ASSERT_EQ(obs.kStarted, c.ARAI6.has_value());
+        if (!obs.kStarted) {
             continue;
         }
         EXPECT_EQ(obs.ARAI6, *c.ARAI6);
         EXPECT_EQ(obs.AR2_AI2, *c.AR2_AI2);
         // One point per completed iteration after the start point.
-        EXPECT_EQ(obs.U.size(), static_cast<std::size_t>(c.ITERATIONS) + 1);
-        if (c.WHOLE) {
-            EXPECT_EQ(obs.U, c.U);
+        EXPECT_EQ(obs.u.size(), static_cast<std::size_t>(c.ITERATIONS) + 1);
+        if (c.whole) {
+            EXPECT_EQ(obs.u, c.u);
         } else {
-            ASSERT_GE(obs.U.size(), c.U.size());
-            EXPECT_EQ(std::vector<POINT>(obs.U.begin(), obs.U.begin() + c.U.size()), c.U);
+            ASSERT_GE(obs.u.size(), c.u.size());
+            EXPECT_EQ(std::vector<Point>(obs.u.begin(), obs.u.begin() + c.u.size()), c.u);
         }
     }
 }
 
 // A plain model of the orbit test in 64-bit integers, every range tested
 // explicitly, for comparison with the 32-bit fast path.
-enum class ENDTYP { ARAI6, AR2_AI2, ESCAPE, FR, UT, FI, UI, LIMIT, COUNT };
+enum class End { Arai6, Ar2Ai2, Escape, Fr, Ut, Fi, Ui, Limit, Count };
 
-struct MODELRES {
+struct ModelResult {
     std::int64_t ITERATIONS = 0;
-    ENDTYP END = ENDTYP::ARAI6;
+    End end = End::Arai6;
     std::int64_t ARAI6 = 0, AR2_AI2 = 0, UR = 0, UI = 0;
 };
 
-std::int64_t FLOOR4096(std::int64_t v) {
+std::int64_t floor4096(std::int64_t v) {
     std::int64_t q = v / 4096;
     if (v % 4096 != 0 && v < 0) {
         --q;
@@ -248,63 +248,63 @@ std::int64_t FLOOR4096(std::int64_t v) {
     return q;
 }
 
-bool IN16(std::int64_t v) {
+bool in16(std::int64_t v) {
     return v >= -32768 && v <= 32767;
 }
 
 // The 16-bit two's-complement value of v.
-std::int64_t WRAP16(std::int64_t v) {
+std::int64_t wrap16(std::int64_t v) {
     const std::int64_t m = ((v % 65536) + 65536) % 65536;
     return m >= 32768 ? m - 65536 : m;
 }
 
-MODELRES MODEL(std::int64_t ar, std::int64_t ai, std::int64_t br, std::int64_t bi, bool fromb,
-               std::int64_t itermax) {
-    MODELRES r;
-    r.ARAI6 = FLOOR4096(WRAP16(6 * ar) * ai);
-    if (!IN16(r.ARAI6)) {
-        r.END = ENDTYP::ARAI6;
+ModelResult Model(std::int64_t ar, std::int64_t ai, std::int64_t br, std::int64_t bi, bool fromb,
+                  std::int64_t itermax) {
+    ModelResult r;
+    r.ARAI6 = floor4096(wrap16(6 * ar) * ai);
+    if (!in16(r.ARAI6)) {
+        r.end = End::Arai6;
         return r;
     }
-    r.AR2_AI2 = FLOOR4096(ar * ar - ai * ai);
-    if (!IN16(r.AR2_AI2)) {
-        r.END = ENDTYP::AR2_AI2;
+    r.AR2_AI2 = floor4096(ar * ar - ai * ai);
+    if (!in16(r.AR2_AI2)) {
+        r.end = End::Ar2Ai2;
         return r;
     }
     std::int64_t ur = fromb ? br : -ar;
     std::int64_t ui = fromb ? bi : -ai;
     for (;;) {
-        const std::int64_t sr = FLOOR4096(ur * ur);
-        const std::int64_t si = FLOOR4096(ui * ui);
+        const std::int64_t sr = floor4096(ur * ur);
+        const std::int64_t si = floor4096(ui * ui);
         if (sr + si >= 16384) {
-            r.END = ENDTYP::ESCAPE;
+            r.end = End::Escape;
             break;
         }
         const std::int64_t fr = sr - 3 * (si + r.AR2_AI2);
-        if (!IN16(fr)) {
-            r.END = ENDTYP::FR;
+        if (!in16(fr)) {
+            r.end = End::Fr;
             break;
         }
-        const std::int64_t ut = br + FLOOR4096(fr * ur + r.ARAI6 * ui);
-        if (!IN16(ut)) {
-            r.END = ENDTYP::UT;
+        const std::int64_t ut = br + floor4096(fr * ur + r.ARAI6 * ui);
+        if (!in16(ut)) {
+            r.end = End::Ut;
             break;
         }
         const std::int64_t fi = si - 3 * (sr - r.AR2_AI2);
-        if (!IN16(fi)) {
-            r.END = ENDTYP::FI;
+        if (!in16(fi)) {
+            r.end = End::Fi;
             break;
         }
-        const std::int64_t ui2 = bi - FLOOR4096(fi * ui + r.ARAI6 * ur);
-        if (!IN16(ui2)) {
-            r.END = ENDTYP::UI;
+        const std::int64_t ui2 = bi - floor4096(fi * ui + r.ARAI6 * ur);
+        if (!in16(ui2)) {
+            r.end = End::Ui;
             break;
         }
         ur = ut;
         ui = ui2;
         ++r.ITERATIONS;
         if (r.ITERATIONS >= itermax) {
-            r.END = ENDTYP::LIMIT;
+            r.end = End::Limit;
             break;
         }
     }
@@ -314,17 +314,17 @@ MODELRES MODEL(std::int64_t ar, std::int64_t ai, std::int64_t br, std::int64_t b
 }
 
 // Keeps the set-up values and the last point only.
-struct LASTOBS {
-    bool STARTED = false;
+struct LastObservation {
+    bool kStarted = false;
     std::int32_t ARAI6 = 0, AR2_AI2 = 0, UR = 0, UI = 0;
-    void START(std::int32_t arai6, std::int32_t ar2ai2, std::int32_t ur, std::int32_t ui) {
-        STARTED = true;
+    void start(std::int32_t arai6, std::int32_t ar2ai2, std::int32_t ur, std::int32_t ui) {
+        kStarted = true;
         ARAI6 = arai6;
         AR2_AI2 = ar2ai2;
         UR = ur;
         UI = ui;
     }
-    void STEP(std::int32_t ur, std::int32_t ui) {
+    void step(std::int32_t ur, std::int32_t ui) {
         UR = ur;
         UI = ui;
     }
@@ -332,20 +332,20 @@ struct LASTOBS {
 
 // Fewer samples where the suite runs unoptimised under the sanitizers.
 #ifdef NDEBUG
-constexpr int SCALE = 4;
+constexpr int kScale = 4;
 #else
-constexpr int SCALE = 1;
+constexpr int kScale = 1;
 #endif
 
 // Compares one input with the model; returns how the model's test ended.
-ENDTYP CHECK(std::int16_t ar, std::int16_t ai, std::int16_t br, std::int16_t bi, bool fromb,
-             std::int16_t itermax, int& failures) {
-    const MODELRES m = MODEL(ar, ai, br, bi, fromb, itermax);
-    LASTOBS obs;
-    const std::int16_t seq = ORBITSEQ(ar, ai, br, bi, fromb, itermax, obs);
-    const std::int16_t fast = ORBIT(ar, ai, br, bi, fromb, itermax);
-    const bool setup = m.END != ENDTYP::ARAI6 && m.END != ENDTYP::AR2_AI2;
-    bool same = fast == m.ITERATIONS && seq == m.ITERATIONS && obs.STARTED == setup;
+End check(std::int16_t ar, std::int16_t ai, std::int16_t br, std::int16_t bi, bool fromb,
+          std::int16_t itermax, int& failures) {
+    const ModelResult m = Model(ar, ai, br, bi, fromb, itermax);
+    LastObservation obs;
+    const std::int16_t seq = orbit_seq(ar, ai, br, bi, fromb, itermax, obs);
+    const std::int16_t fast = orbit(ar, ai, br, bi, fromb, itermax);
+    const bool setup = m.end != End::Arai6 && m.end != End::Ar2Ai2;
+    bool same = fast == m.ITERATIONS && seq == m.ITERATIONS && obs.kStarted == setup;
     if (same && setup) {
         same = obs.ARAI6 == m.ARAI6 && obs.AR2_AI2 == m.AR2_AI2 && obs.UR == m.UR && obs.UI == m.UI;
     }
@@ -354,10 +354,10 @@ ENDTYP CHECK(std::int16_t ar, std::int16_t ai, std::int16_t br, std::int16_t bi,
                       << fromb << " ITERMAX " << itermax << ": ORBIT " << fast << ", model "
                       << m.ITERATIONS;
     }
-    return m.END;
+    return m.end;
 }
 
-TEST(ORBIT, MatchesModelOverTheWhole16BitRange) {
+TEST(Orbit, MatchesModelOverTheWhole16BitRange) {
     std::mt19937 rng(20240611);
     std::uniform_int_distribution<int> any16(-32768, 32767);
     // Magnitudes spread evenly over the binary orders, so that orbits that
@@ -366,32 +366,32 @@ TEST(ORBIT, MatchesModelOverTheWhole16BitRange) {
     std::uniform_int_distribution<int> itermax(-2, 60);
     auto spread = [&] { return static_cast<std::int16_t>(any16(rng) >> shift(rng)); };
 
-    std::array<long, static_cast<int>(ENDTYP::COUNT)> ends{};
+    std::array<long, static_cast<int>(End::Count)> ends{};
     int failures = 0;
-    const int n = SCALE * 1'000'000;
+    const int n = kScale * 1'000'000;
     for (int k = 0; k < n; ++k) {
         const std::int16_t ar = spread(), ai = spread(), br = spread(), bi = spread();
         const bool fromb = (rng() & 1) != 0;
-        const ENDTYP end =
-            CHECK(ar, ai, br, bi, fromb, static_cast<std::int16_t>(itermax(rng)), failures);
+        const End end =
+            check(ar, ai, br, bi, fromb, static_cast<std::int16_t>(itermax(rng)), failures);
         ++ends[static_cast<int>(end)];
     }
     EXPECT_EQ(failures, 0);
     // Every way the test can end was taken.
-    for (int e = 0; e < static_cast<int>(ENDTYP::COUNT); ++e) {
+    for (int e = 0; e < static_cast<int>(End::Count); ++e) {
         EXPECT_GT(ends[e], 0) << "end kind " << e;
     }
 }
 
 // The fixed-point frame of a preset at PLEN = 238.
-struct PRESETFRAME {
+struct PresetFrame {
     int PICNUM;
     std::int16_t XBEG, YBEG, ZBEG, TBEG, XSTEP, YSTEP, ZSTEP, ITERMAX;
 };
 
-TEST(ORBIT, MatchesModelAlongThePresetFrames) {
+TEST(Orbit, MatchesModelAlongThePresetFrames) {
     constexpr int PLEN = 238;
-    const std::array<PRESETFRAME, 7> frames = {{
+    const std::array<PresetFrame, 7> frames = {{
         {1, -5120, -5120, 5120, 0, 43, 43, -43, 11},
         {2, 5120, 5120, 5120, 5612, -43, -43, -43, 11},
         {3, -5120, -5120, 5120, 0, 43, 43, -43, 11},
@@ -403,9 +403,9 @@ TEST(ORBIT, MatchesModelAlongThePresetFrames) {
     std::mt19937 rng(4711);
     std::uniform_int_distribution<int> index(0, PLEN - 1);
     int failures = 0;
-    for (const PRESETFRAME& f : frames) {
+    for (const PresetFrame& f : frames) {
         SCOPED_TRACE(f.PICNUM);
-        for (int k = 0; k < SCALE * 150'000; ++k) {
+        for (int k = 0; k < kScale * 150'000; ++k) {
             const int px = index(rng), py = index(rng), pz = index(rng);
             const int ar = f.XBEG + px * f.XSTEP;
             const int ai = f.YBEG + py * f.YSTEP;
@@ -413,7 +413,7 @@ TEST(ORBIT, MatchesModelAlongThePresetFrames) {
             const int bi = f.PICNUM == 3 ? 2 * br : f.TBEG;
             // The presets keep 6 AR inside 16 bits.
             ASSERT_LE(6 * (ar < 0 ? -ar : ar), 32767);
-            CHECK(static_cast<std::int16_t>(ar), static_cast<std::int16_t>(ai),
+            check(static_cast<std::int16_t>(ar), static_cast<std::int16_t>(ai),
                   static_cast<std::int16_t>(br), static_cast<std::int16_t>(bi), f.PICNUM == 7,
                   f.ITERMAX, failures);
         }

@@ -24,7 +24,7 @@
 
 namespace {
 
-std::uint64_t FNV1A64(const std::uint8_t* p, std::size_t n) {
+std::uint64_t fnv1a64(const std::uint8_t* p, std::size_t n) {
     std::uint64_t h = 14695981039346656037ull;
     for (std::size_t i = 0; i < n; ++i) {
         h ^= p[i];
@@ -46,7 +46,7 @@ void PrintTo(const DigestCase& c, std::ostream* os) {
 class VolumeDigest : public ::testing::TestWithParam<DigestCase> {
   protected:
     void SetUp() override {
-        HLRESET();
+        headless_reset();
         PROGINIT();
     }
     void TearDown() override { PROGEXIT(); }
@@ -56,20 +56,21 @@ class VolumeDigest : public ::testing::TestWithParam<DigestCase> {
 
 TEST_P(VolumeDigest, MatchesTheRecordedPicture) {
     const DigestCase& c = GetParam();
-    ASSERT_EQ(SCRWIDTH(), 640);
-    ASSERT_EQ(SCRHEIGHT(), 480);
-    RUN.PICNUM = c.picnum;
+    ASSERT_EQ(screen_width(), 640);
+    ASSERT_EQ(screen_height(), 480);
+    run_state.PICNUM = c.picnum;
     CLEARDEVICE();
     GETPARAMS();
     CLEARDEVICE();
     PICTURE();
 
-    const SWEEPSTATSTYP& ST = SWEEPSTATS();
-    EXPECT_EQ(ST.tested + ST.hidden, ST.samples);
-    EXPECT_EQ(ST.plotted, c.plotted);
+    const SweepStats& st = sweep_stats();
+    EXPECT_EQ(st.tested + st.hidden, st.samples);
+    EXPECT_EQ(st.plotted, c.plotted);
     const std::size_t rows = static_cast<std::size_t>(GETMAXY() - 8);
-    EXPECT_EQ(FNV1A64(SCRPIXELS(), rows * static_cast<std::size_t>(SCRWIDTH())), c.digest)
-        << std::hex << "0x" << FNV1A64(SCRPIXELS(), rows * static_cast<std::size_t>(SCRWIDTH()));
+    EXPECT_EQ(fnv1a64(screen_pixels(), rows * static_cast<std::size_t>(screen_width())), c.digest)
+        << std::hex << "0x"
+        << fnv1a64(screen_pixels(), rows * static_cast<std::size_t>(screen_width()));
 }
 
 INSTANTIATE_TEST_SUITE_P(SevenPictures, VolumeDigest,

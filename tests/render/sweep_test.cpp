@@ -21,9 +21,9 @@
 
 namespace {
 
-std::uint64_t BITCOUNT(const AHIDETYP& M) {
+std::uint64_t bit_count(const AHIDETYP& m) {
     std::uint64_t n = 0;
-    for (std::uint8_t b : M.B) {
+    for (std::uint8_t b : m.b) {
         n += static_cast<std::uint64_t>(std::popcount(b));
     }
     return n;
@@ -40,7 +40,7 @@ struct ClassCase {
     std::int16_t colour;  // 0: not plotted
 };
 
-TEST(COLCLASS, PresetsFourAndFive) {
+TEST(ColClass, PresetsFourAndFive) {
     // Preset 4: ITERMIN 5, ITERMAX 14, COLSTEP 1, FILLED.
     // Preset 5: ITERMIN 9, ITERMAX 50, COLSTEP 5, not FILLED.
     const ClassCase cases[] = {
@@ -52,7 +52,7 @@ TEST(COLCLASS, PresetsFourAndFive) {
     for (const auto& c : cases) {
         const bool four = c.preset == 4;
         const std::int16_t got =
-            COLCLASS(c.ITERATIONS, four ? 5 : 9, four ? 14 : 50, four, four ? 1 : 5);
+            col_class(c.ITERATIONS, four ? 5 : 9, four ? 14 : 50, four, four ? 1 : 5);
         EXPECT_EQ(got, c.colour) << "preset " << c.preset << " count " << c.ITERATIONS;
     }
 }
@@ -62,8 +62,8 @@ TEST(COLCLASS, PresetsFourAndFive) {
 
 namespace {
 
-constexpr std::int16_t SPLEN = 8;
-constexpr std::int16_t SITERMAX = 11;
+constexpr std::int16_t kSplen = 8;
+constexpr std::int16_t kSitermax = 11;
 
 struct SampleXY {
     std::int16_t PX, PY;
@@ -83,92 +83,100 @@ struct ShadeCase {
     std::int16_t colour;
 };
 
-std::int16_t SHADE(const ShadeCase& c, std::uint64_t& twice) {
-    SLICEINTYP IN;
-    IN.LAYOUT = {SPLEN, 0, 0};
-    IN.F.XBEG = 0;
-    IN.F.XSTEP = 1;  // AR = PX, AI = PY: the fake orbit knows the sample
-    IN.F.YBEG = 0;
-    IN.F.YSTEP = 1;
-    IN.ITERMIN = 9;
-    IN.ITERMAX = SITERMAX;
-    IN.FILLED = true;
-    IN.PICNUM = 1;
-    IN.PZ = c.PZ;
+std::int16_t shade(const ShadeCase& c, std::uint64_t& twice) {
+    SliceIn in;
+    in.layout = {kSplen, 0, 0};
+    in.frame.XBEG = 0;
+    in.frame.XSTEP = 1;  // AR = PX, AI = PY: the fake orbit knows the sample
+    in.frame.YBEG = 0;
+    in.frame.YSTEP = 1;
+    in.ITERMIN = 9;
+    in.ITERMAX = kSitermax;
+    in.FILLED = true;
+    in.PICNUM = 1;
+    in.PZ = c.PZ;
 
-    static AHIDETYP AHIDE, SNAP;
+    static AHIDETYP AHIDE, snap;
     std::memset(&AHIDE, 0, sizeof AHIDE);
-    std::memset(&SNAP, 0, sizeof SNAP);
+    std::memset(&snap, 0, sizeof snap);
     for (const auto& h : c.hidden) {
-        const VPOSTYP V = VCOORD(h.PX, h.PY, c.PZ);
-        SETHIDDEN(AHIDE, V.VX, V.VY);
+        const ViewPos v = VCOORD(h.PX, h.PY, c.PZ);
+        SETHIDDEN(AHIDE, v.VX, v.VY);
     }
-    const VPOSTYP NEXT = VCOORD(static_cast<std::int16_t>(c.target.PX + 1), c.target.PY, c.PZ);
-    const VPOSTYP OWN = VCOORD(c.target.PX, c.target.PY, c.PZ);
+    const ViewPos next = VCOORD(static_cast<std::int16_t>(c.target.PX + 1), c.target.PY, c.PZ);
+    const ViewPos own = VCOORD(c.target.PX, c.target.PY, c.PZ);
     if (c.above > 0) {
-        SETHIDDEN(AHIDE, NEXT.VX, static_cast<std::int16_t>(NEXT.VY - c.above));
+        SETHIDDEN(AHIDE, next.VX, static_cast<std::int16_t>(next.VY - c.above));
     }
     if (c.snapcovered) {
-        SETHIDDEN(SNAP, static_cast<std::int16_t>(OWN.VX - 1), NEXT.VY);
+        SETHIDDEN(snap, static_cast<std::int16_t>(own.VX - 1), next.VY);
     }
 
-    SWEEPTYP S;
-    S.PLANE1 = c.PLANE1;
+    SweepState s;
+    s.PLANE1 = c.PLANE1;
     std::map<std::pair<int, int>, std::int16_t> plots;
     twice = 0;
     const auto unplotted = c.unplotted;
-    SWEEPSLICE(
-        IN, S, AHIDE, SNAP,
-        [&](std::int16_t AR, std::int16_t AI, std::int16_t, std::int16_t, bool, std::int16_t MAX) {
+    sweep_slice(
+        in, s, AHIDE, snap,
+        [&](std::int16_t AR, std::int16_t AI, std::int16_t, std::int16_t, bool, std::int16_t max) {
             for (const auto& u : unplotted) {
                 if (u.PX == AR && u.PY == AI) {
                     return std::int16_t{0};
                 }
             }
-            return MAX;
+            return max;
         },
         [&](std::int16_t x, std::int16_t y, std::int16_t colour) {
             if (!plots.emplace(std::pair{int{x}, int{y}}, colour).second) {
                 ++twice;
             }
         });
-    const auto it = plots.find({OWN.VX, OWN.VY});
+    const auto it = plots.find({own.VX, own.VY});
     return it == plots.end() ? std::int16_t{0} : it->second;
 }
 
 }  // namespace
 
-TEST(SWEEPSLICE, ShadesOnePointByItsNeighbours) {
-    constexpr std::int16_t TOP = SPLEN - 1;
+TEST(SweepSlice, ShadesOnePointByItsNeighbours) {
+    constexpr std::int16_t kTop = kSplen - 1;
     const ShadeCase cases[] = {
-        {"inside a run", {3, 3}, TOP, false, {}, {}, 0, false, 6},
+        {"inside a run", {3, 3}, kTop, false, {}, {}, 0, false, 6},
         {"run ends, next neither plotted nor hidden",
          {3, 3},
-         TOP,
+         kTop,
          false,
          {{4, 3}},
          {},
          0,
          false,
          11},
-        {"next sample hidden", {3, 3}, TOP, false, {}, {{4, 3}}, 0, false, 1},
-        {"probe covered in the snapshot", {3, 3}, TOP, false, {}, {}, 0, true, 1},
-        {"probe covered in the snapshot, run ends", {3, 3}, TOP, false, {{4, 3}}, {}, 0, true, 1},
-        {"first row", {3, 0}, TOP, false, {}, {}, 0, false, 1},
-        {"first row, run ends", {3, 0}, TOP, false, {{4, 0}}, {}, 0, false, 1},
-        {"last sample of the row", {SPLEN - 1, 3}, TOP, false, {}, {}, 0, false, 11},
-        {"last sample of the first row", {SPLEN - 1, 0}, TOP, false, {}, {}, 0, false, 11},
-        {"below a skipped top slice: nothing above", {3, 3}, TOP, true, {}, {}, 0, false, 6},
-        {"below a skipped top slice, run ends", {3, 3}, TOP, true, {{4, 3}}, {}, 0, false, 11},
-        {"PLANE1, point one slice up", {3, 3}, TOP - 1, true, {}, {}, 1, false, 1},
-        {"PLANE1, point one slice up, run ends", {3, 3}, TOP - 1, true, {{4, 3}}, {}, 1, false, 6},
-        {"PLANE1, point two slices up", {3, 3}, TOP - 2, true, {}, {}, 2, false, 1},
+        {"next sample hidden", {3, 3}, kTop, false, {}, {{4, 3}}, 0, false, 1},
+        {"probe covered in the snapshot", {3, 3}, kTop, false, {}, {}, 0, true, 1},
+        {"probe covered in the snapshot, run ends", {3, 3}, kTop, false, {{4, 3}}, {}, 0, true, 1},
+        {"first row", {3, 0}, kTop, false, {}, {}, 0, false, 1},
+        {"first row, run ends", {3, 0}, kTop, false, {{4, 0}}, {}, 0, false, 1},
+        {"last sample of the row", {kSplen - 1, 3}, kTop, false, {}, {}, 0, false, 11},
+        {"last sample of the first row", {kSplen - 1, 0}, kTop, false, {}, {}, 0, false, 11},
+        {"below a skipped top slice: nothing above", {3, 3}, kTop, true, {}, {}, 0, false, 6},
+        {"below a skipped top slice, run ends", {3, 3}, kTop, true, {{4, 3}}, {}, 0, false, 11},
+        {"PLANE1, point one slice up", {3, 3}, kTop - 1, true, {}, {}, 1, false, 1},
+        {"PLANE1, point one slice up, run ends", {3, 3}, kTop - 1, true, {{4, 3}}, {}, 1, false, 6},
+        {"PLANE1, point two slices up", {3, 3}, kTop - 2, true, {}, {}, 2, false, 1},
         // Slice PZ + 2 does not exist for PZ = PLEN - 2: its position counts as free.
-        {"PLANE1, two up from the slice below the top", {3, 3}, TOP - 1, true, {}, {}, 2, false, 6},
-        {"PLANE1 false ignores the points above", {3, 3}, TOP - 2, false, {}, {}, 1, false, 6},
+        {"PLANE1, two up from the slice below the top",
+         {3, 3},
+         kTop - 1,
+         true,
+         {},
+         {},
+         2,
+         false,
+         6},
+        {"PLANE1 false ignores the points above", {3, 3}, kTop - 2, false, {}, {}, 1, false, 6},
         {"PLANE1, sample PX - 3 of the successor hidden",
          {3, 3},
-         TOP,
+         kTop,
          true,
          {},
          {{1, 3}},
@@ -177,7 +185,7 @@ TEST(SWEEPSLICE, ShadesOnePointByItsNeighbours) {
          1},
         {"PLANE1, sample PX - 2 of the successor hidden",
          {3, 3},
-         TOP,
+         kTop,
          true,
          {},
          {{2, 3}},
@@ -186,7 +194,7 @@ TEST(SWEEPSLICE, ShadesOnePointByItsNeighbours) {
          1},
         {"PLANE1, sample PX - 4 hidden is out of reach",
          {3, 3},
-         TOP,
+         kTop,
          true,
          {},
          {{0, 3}},
@@ -196,33 +204,33 @@ TEST(SWEEPSLICE, ShadesOnePointByItsNeighbours) {
     };
     for (const auto& c : cases) {
         std::uint64_t twice = 0;
-        EXPECT_EQ(SHADE(c, twice), c.colour) << c.what;
+        EXPECT_EQ(shade(c, twice), c.colour) << c.what;
         EXPECT_EQ(twice, 0u) << c.what;
     }
 }
 
-TEST(SWEEPSLICE, CountsAndCarriesThePreviousSample) {
-    SLICEINTYP IN;
-    IN.LAYOUT = {4, 10, 20};
-    IN.F.XBEG = 0;
-    IN.F.XSTEP = 1;
-    IN.F.YBEG = 0;
-    IN.F.YSTEP = 1;
-    IN.ITERMIN = 2;
-    IN.ITERMAX = 6;
-    IN.FILLED = false;
-    IN.PZ = 3;
-    static AHIDETYP AHIDE, SNAP;
+TEST(SweepSlice, CountsAndCarriesThePreviousSample) {
+    SliceIn in;
+    in.layout = {4, 10, 20};
+    in.frame.XBEG = 0;
+    in.frame.XSTEP = 1;
+    in.frame.YBEG = 0;
+    in.frame.YSTEP = 1;
+    in.ITERMIN = 2;
+    in.ITERMAX = 6;
+    in.FILLED = false;
+    in.PZ = 3;
+    static AHIDETYP AHIDE, snap;
     std::memset(&AHIDE, 0, sizeof AHIDE);
-    std::memset(&SNAP, 0, sizeof SNAP);
-    const VPOSTYP H = VCOORD(1, 1, 3);
-    SETHIDDEN(AHIDE, H.VX, H.VY);
-    SWEEPTYP S;
+    std::memset(&snap, 0, sizeof snap);
+    const ViewPos h = VCOORD(1, 1, 3);
+    SETHIDDEN(AHIDE, h.VX, h.VY);
+    SweepState s;
     std::uint64_t calls = 0;
     std::map<std::pair<int, int>, std::int16_t> plots;
     // Count = PX + PY: plotted (2 ... 5) where PX + PY >= 2, not where it is 6.
-    const SWEEPSTATSTYP ST = SWEEPSLICE(
-        IN, S, AHIDE, SNAP,
+    const SweepStats st = sweep_slice(
+        in, s, AHIDE, snap,
         [&](std::int16_t AR, std::int16_t AI, std::int16_t, std::int16_t, bool, std::int16_t) {
             ++calls;
             return static_cast<std::int16_t>(AR + AI);
@@ -233,27 +241,27 @@ TEST(SWEEPSLICE, CountsAndCarriesThePreviousSample) {
     // The last sample of a row goes to the brightest band of its hue: counts
     // 3, 4 and 5 are base colours 3, 4 and 5.
     for (std::int16_t PY = 0; PY < 3; ++PY) {
-        const VPOSTYP V = VCOORD(3, PY, 3);
-        EXPECT_EQ((plots[{V.VX, V.VY}]), 13 + PY) << "row " << PY;
+        const ViewPos v = VCOORD(3, PY, 3);
+        EXPECT_EQ((plots[{v.VX, v.VY}]), 13 + PY) << "row " << PY;
     }
     // (2, 3), count 5, is followed by (3, 3), count 6, neither plotted nor hidden.
-    const VPOSTYP R = VCOORD(2, 3, 3);
-    EXPECT_EQ((plots[{R.VX, R.VY}]), 15);
-    EXPECT_EQ(ST.samples, 16u);
-    EXPECT_EQ(ST.hidden, 1u);
-    EXPECT_EQ(ST.tested, 15u);
+    const ViewPos r = VCOORD(2, 3, 3);
+    EXPECT_EQ((plots[{r.VX, r.VY}]), 15);
+    EXPECT_EQ(st.samples, 16u);
+    EXPECT_EQ(st.hidden, 1u);
+    EXPECT_EQ(st.tested, 15u);
     EXPECT_EQ(calls, 15u);
-    EXPECT_EQ(ST.iterations, 48u - 2u);  // sum of PX + PY over the 4 x 4 samples but (1, 1)
+    EXPECT_EQ(st.iterations, 48u - 2u);  // sum of PX + PY over the 4 x 4 samples but (1, 1)
     // Plotted: the 12 samples with PX + PY in 2 ... 5, less the hidden (1, 1).
-    EXPECT_EQ(ST.plotted, 11u);
-    EXPECT_EQ(BITCOUNT(AHIDE), ST.plotted + 1);
+    EXPECT_EQ(st.plotted, 11u);
+    EXPECT_EQ(bit_count(AHIDE), st.plotted + 1);
     // The last sample tested was (3, 3), count 6, not plotted: COLNEW stayed at the
     // class of (2, 3), count 5, (5 - 2) div 1 and 3 = 3, plus 2.
-    EXPECT_EQ(S.COLNEW, 5);
-    EXPECT_EQ(S.COLOLD, 5);
-    const VPOSTYP LAST = VCOORD(3, 3, 3);
-    EXPECT_EQ(S.VXOLD, LAST.VX);
-    EXPECT_EQ(S.VYOLD, LAST.VY);
+    EXPECT_EQ(s.COLNEW, 5);
+    EXPECT_EQ(s.COLOLD, 5);
+    const ViewPos last = VCOORD(3, 3, 3);
+    EXPECT_EQ(s.VXOLD, last.VX);
+    EXPECT_EQ(s.VYOLD, last.VY);
 }
 
 // ---------------------------------------------------------------------------
@@ -261,15 +269,15 @@ TEST(SWEEPSLICE, CountsAndCarriesThePreviousSample) {
 
 namespace {
 
-constexpr std::int16_t BPLEN = 24;
-constexpr std::int16_t BVX0 = 300, BVY0 = 240;
+constexpr std::int16_t kBplen = 24;
+constexpr std::int16_t kBvx0 = 300, bvy0 = 240;
 
 // Every sample reaches ITERMAX.
-SWEEPSTATSTYP SOLIDSLICE(const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE, const AHIDETYP& SNAP) {
-    return SWEEPSLICE(
-        IN, S, AHIDE, SNAP,
-        [](std::int16_t, std::int16_t, std::int16_t, std::int16_t, bool, std::int16_t MAX) {
-            return MAX;
+SweepStats solid_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const AHIDETYP& snap) {
+    return sweep_slice(
+        in, s, AHIDE, snap,
+        [](std::int16_t, std::int16_t, std::int16_t, std::int16_t, bool, std::int16_t max) {
+            return max;
         },
         [](std::int16_t x, std::int16_t y, std::int16_t colour) { PUTPIXEL(x, y, colour); });
 }
@@ -277,64 +285,64 @@ SWEEPSTATSTYP SOLIDSLICE(const SLICEINTYP& IN, SWEEPTYP& S, AHIDETYP& AHIDE, con
 class SolidBlock : public ::testing::Test {
   protected:
     void SetUp() override {
-        HLRESET();
+        headless_reset();
         PROGINIT();
-        ONCE.LAYOUT = {BPLEN, BVX0, BVY0};
-        PIC.P.ITERMIN = 9;
-        PIC.P.ITERMAX = 11;
-        PIC.P.FILLED = true;
-        PIC.P.COLSTEP = 1;
-        PIC.P.SLICES = std::string(1, '*');
-        RUN.PICNUM = 1;
+        once_state.layout = {kBplen, kBvx0, bvy0};
+        picture_state.params.ITERMIN = 9;
+        picture_state.params.ITERMAX = 11;
+        picture_state.params.FILLED = true;
+        picture_state.params.COLSTEP = 1;
+        picture_state.params.SLICES = std::string(1, '*');
+        run_state.PICNUM = 1;
         CLEARDEVICE();
     }
     void TearDown() override { PROGEXIT(); }
 
-    static int PIXEL(std::int16_t PX, std::int16_t PY, std::int16_t PZ) {
-        const VPOSTYP V = VCOORD(PX, PY, PZ);
-        return SCRPIXEL(V.VX + BVX0, V.VY + BVY0);
+    static int pixel(std::int16_t PX, std::int16_t PY, std::int16_t PZ) {
+        const ViewPos v = VCOORD(PX, PY, PZ);
+        return screen_pixel(v.VX + kBvx0, v.VY + bvy0);
     }
 };
 
 }  // namespace
 
 TEST_F(SolidBlock, FacesInTheirBandsAndTheInsideHidden) {
-    PICTUREBY(SOLIDSLICE);
-    const std::int16_t TOP = BPLEN - 1, LAST = BPLEN - 1;
-    for (std::int16_t PY = 0; PY < BPLEN; ++PY) {
-        for (std::int16_t PX = 0; PX < BPLEN; ++PX) {
-            const int want = PX == LAST ? 11 : (PY == 0 ? 1 : 6);
-            EXPECT_EQ(PIXEL(PX, PY, TOP), want) << "top face " << PX << "," << PY;
+    picture_by(solid_slice);
+    const std::int16_t kTop = kBplen - 1, last = kBplen - 1;
+    for (std::int16_t PY = 0; PY < kBplen; ++PY) {
+        for (std::int16_t PX = 0; PX < kBplen; ++PX) {
+            const int want = PX == last ? 11 : (PY == 0 ? 1 : 6);
+            EXPECT_EQ(pixel(PX, PY, kTop), want) << "top face " << PX << "," << PY;
         }
     }
-    for (std::int16_t PZ = 0; PZ < TOP; ++PZ) {
-        for (std::int16_t PX = 0; PX < LAST; ++PX) {
-            EXPECT_EQ(PIXEL(PX, 0, PZ), 1) << "front face " << PX << "," << PZ;
+    for (std::int16_t PZ = 0; PZ < kTop; ++PZ) {
+        for (std::int16_t PX = 0; PX < last; ++PX) {
+            EXPECT_EQ(pixel(PX, 0, PZ), 1) << "front face " << PX << "," << PZ;
         }
-        for (std::int16_t PY = 0; PY < BPLEN; ++PY) {
-            EXPECT_EQ(PIXEL(LAST, PY, PZ), 11) << "side face " << PY << "," << PZ;
+        for (std::int16_t PY = 0; PY < kBplen; ++PY) {
+            EXPECT_EQ(pixel(last, PY, PZ), 11) << "side face " << PY << "," << PZ;
         }
     }
 
     // Below the top slice only the front and the side face are seen.
-    const std::uint64_t N = BPLEN;
-    const SWEEPSTATSTYP& ST = SWEEPSTATS();
-    EXPECT_EQ(ST.samples, N * N * N);
-    EXPECT_EQ(ST.hidden, (N - 1) * (N - 1) * (N - 1));
-    EXPECT_EQ(ST.tested, ST.samples - ST.hidden);
-    EXPECT_EQ(ST.iterations, ST.tested * 11);
-    EXPECT_EQ(ST.plotted, N * N + (N - 1) * (2 * N - 1));
+    const std::uint64_t n = kBplen;
+    const SweepStats& st = sweep_stats();
+    EXPECT_EQ(st.samples, n * n * n);
+    EXPECT_EQ(st.hidden, (n - 1) * (n - 1) * (n - 1));
+    EXPECT_EQ(st.tested, st.samples - st.hidden);
+    EXPECT_EQ(st.iterations, st.tested * 11);
+    EXPECT_EQ(st.plotted, n * n + (n - 1) * (2 * n - 1));
 
     // One bit per point, the snapshot equal to the map, and nothing but the
     // points on the screen outside the bottom text row of the time line.
-    EXPECT_EQ(BITCOUNT(PIC.AHIDE), ST.plotted);
-    EXPECT_EQ(std::memcmp(&PIC.AHIDE, ONCE.AHIDOLDPTR, sizeof(AHIDETYP)), 0);
+    EXPECT_EQ(bit_count(picture_state.AHIDE), st.plotted);
+    EXPECT_EQ(std::memcmp(&picture_state.AHIDE, once_state.AHIDOLDPTR, sizeof(AHIDETYP)), 0);
     std::uint64_t lit = 0;
     for (int y = 0; y < GETMAXY() - 8; ++y) {
-        for (int x = 0; x < SCRWIDTH(); ++x) {
-            lit += SCRPIXEL(x, y) != 0 ? 1 : 0;
+        for (int x = 0; x < screen_width(); ++x) {
+            lit += screen_pixel(x, y) != 0 ? 1 : 0;
         }
     }
-    EXPECT_EQ(lit, ST.plotted);
-    EXPECT_EQ(RUN.CH, 0);
+    EXPECT_EQ(lit, st.plotted);
+    EXPECT_EQ(run_state.CH, 0);
 }

@@ -17,14 +17,14 @@
 
 namespace {
 
-constexpr std::int32_t HOUR = 60 * 60 * 100;  // hundredths
+constexpr std::int32_t kHour = 60 * 60 * 100;  // hundredths
 
 // The bottom row all black.
-std::vector<std::uint8_t> BLANKROW() {
+std::vector<std::uint8_t> blank_row() {
     return std::vector<std::uint8_t>(static_cast<std::size_t>(8 * (GETMAXX() + 1)), 0);
 }
 
-TEST(TIMESTR, MinutesAndSecondsRoundedAfterTheSplit) {
+TEST(TimeStr, MinutesAndSecondsRoundedAfterTheSplit) {
     struct Case {
         std::int32_t elapsed;
         const char* text;
@@ -51,92 +51,94 @@ TEST(TIMESTR, MinutesAndSecondsRoundedAfterTheSplit) {
     }
 }
 
-TEST(TIMER, StartDrawsNothingAndStopShowsTheElapsedTime) {
-    OPENGRAPH();
-    const std::vector<std::uint8_t> shown = TEXTALONE(GETMAXY() - 8, "Zeit = 1' 2.3\"");
+TEST(Timer, StartDrawsNothingAndStopShowsTheElapsedTime) {
+    open_graph();
+    const std::vector<std::uint8_t> shown = text_alone(GETMAXY() - 8, "Zeit = 1' 2.3\"");
     TIMER(1);
-    EXPECT_EQ(RUN.TIMSTART, 12 * HOUR);
-    EXPECT_EQ(BOTTOMROW(), BLANKROW());
+    EXPECT_EQ(run_state.TIMSTART, 12 * kHour);
+    EXPECT_EQ(bottom_row(), blank_row());
     DELAY(62300);
     TIMER(2);
-    EXPECT_EQ(RUN.TIMSTART, 6230);
-    EXPECT_EQ(BOTTOMROW(), shown);
+    EXPECT_EQ(run_state.TIMSTART, 6230);
+    EXPECT_EQ(bottom_row(), shown);
 }
 
-TEST(TIMER, StartAndStopWithinOneHundredth) {
-    OPENGRAPH();
-    const std::vector<std::uint8_t> shown = TEXTALONE(GETMAXY() - 8, "Zeit = 0' 0.0\"");
+TEST(Timer, StartAndStopWithinOneHundredth) {
+    open_graph();
+    const std::vector<std::uint8_t> shown = text_alone(GETMAXY() - 8, "Zeit = 0' 0.0\"");
     TIMER(1);
     DELAY(5);
     TIMER(2);
-    EXPECT_EQ(RUN.TIMSTART, 0);
-    EXPECT_EQ(BOTTOMROW(), shown);
+    EXPECT_EQ(run_state.TIMSTART, 0);
+    EXPECT_EQ(bottom_row(), shown);
 }
 
-TEST(TIMER, ADrawingPastMidnight) {
-    OPENGRAPH();
-    HLSETTIMEOFDAY(24 * HOUR - 50);  // 23:59:59.50
-    const std::vector<std::uint8_t> shown = TEXTALONE(GETMAXY() - 8, "Zeit = 0' 0.7\"");
+TEST(Timer, ADrawingPastMidnight) {
+    open_graph();
+    headless_set_time_of_day(24 * kHour - 50);  // 23:59:59.50
+    const std::vector<std::uint8_t> shown = text_alone(GETMAXY() - 8, "Zeit = 0' 0.7\"");
     TIMER(1);
-    EXPECT_EQ(RUN.TIMSTART, 24 * HOUR - 50);
+    EXPECT_EQ(run_state.TIMSTART, 24 * kHour - 50);
     DELAY(700);  // 00:00:00.20
     TIMER(2);
-    EXPECT_EQ(RUN.TIMSTART, 70);
-    EXPECT_EQ(BOTTOMROW(), shown);
+    EXPECT_EQ(run_state.TIMSTART, 70);
+    EXPECT_EQ(bottom_row(), shown);
 }
 
 // Hiding writes the line again in colour 0 from the elapsed time of the stop:
 // it reads no clock, so however much later it comes, it erases exactly what
 // the stop wrote.
-TEST(TIMER, HidingReadsNoClock) {
-    OPENGRAPH();
+TEST(Timer, HidingReadsNoClock) {
+    open_graph();
     TIMER(1);
     DELAY(1230);
     TIMER(2);
-    ASSERT_EQ(RUN.TIMSTART, 123);
+    ASSERT_EQ(run_state.TIMSTART, 123);
     DELAY(45000);
     TIMER(0);
-    EXPECT_EQ(RUN.TIMSTART, 123);
-    EXPECT_EQ(BOTTOMROW(), BLANKROW());
+    EXPECT_EQ(run_state.TIMSTART, 123);
+    EXPECT_EQ(bottom_row(), blank_row());
 }
 
 // A second hide writes the same texts in colour 0 once more: nothing changes,
 // not even the points around the line.
-TEST(TIMER, HidingTwiceChangesNothing) {
-    OPENGRAPH();
+TEST(Timer, HidingTwiceChangesNothing) {
+    open_graph();
     TIMER(1);
     DELAY(4560);
     TIMER(2);
     PUTPIXEL(200, static_cast<std::int16_t>(GETMAXY() - 4), 7);
     PUTPIXEL(300, 100, 3);
     TIMER(0);
-    const std::vector<std::uint8_t> once(SCRPIXELS(), SCRPIXELS() + SCRWIDTH() * SCRHEIGHT());
+    const std::vector<std::uint8_t> once(screen_pixels(),
+                                         screen_pixels() + screen_width() * screen_height());
     TIMER(0);
-    const std::vector<std::uint8_t> twice(SCRPIXELS(), SCRPIXELS() + SCRWIDTH() * SCRHEIGHT());
+    const std::vector<std::uint8_t> twice(screen_pixels(),
+                                          screen_pixels() + screen_width() * screen_height());
     EXPECT_EQ(once, twice);
-    EXPECT_EQ(SCRPIXEL(200, GETMAXY() - 4), 7);
-    EXPECT_EQ(SCRPIXEL(300, 100), 3);
-    EXPECT_EQ(RUN.TIMSTART, 456);
+    EXPECT_EQ(screen_pixel(200, GETMAXY() - 4), 7);
+    EXPECT_EQ(screen_pixel(300, 100), 3);
+    EXPECT_EQ(run_state.TIMSTART, 456);
 }
 
 // The demo label shares the row: a stop or a hide erases it first, and demo
 // mode stays as it is.
-TEST(TIMER, StopAndHideEraseTheDemoLabel) {
+TEST(Timer, StopAndHideEraseTheDemoLabel) {
     for (const std::int16_t mode : {std::int16_t{2}, std::int16_t{0}}) {
         SCOPED_TRACE(mode);
-        OPENGRAPH();
-        const std::vector<std::uint8_t> shown = TEXTALONE(GETMAXY() - 8, "Zeit = 0' 3.0\"");
+        open_graph();
+        const std::vector<std::uint8_t> shown = text_alone(GETMAXY() - 8, "Zeit = 0' 3.0\"");
         TIMER(1);
         DELAY(3000);
         if (mode == 0) {
             TIMER(2);
         }
         DEMOTOGG(2);  // the label on top of whatever the row shows
-        ASSERT_NE(BOTTOMROW(), mode == 0 ? shown : BLANKROW());
+        ASSERT_NE(bottom_row(), mode == 0 ? shown : blank_row());
         TIMER(mode);
-        EXPECT_EQ(BOTTOMROW(), mode == 2 ? shown : BLANKROW());
-        EXPECT_TRUE(RUN.DEMOON);
-        EXPECT_EQ(RUN.TIMSTART, 300);
+        EXPECT_EQ(bottom_row(), mode == 2 ? shown : blank_row());
+        EXPECT_TRUE(run_state.DEMOON);
+        EXPECT_EQ(run_state.TIMSTART, 300);
     }
 }
 

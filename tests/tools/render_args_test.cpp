@@ -10,29 +10,29 @@
 
 namespace {
 
-RENDERARGSTYP PARSE(const std::vector<std::string>& args) {
+RenderArgs parse(const std::vector<std::string>& args) {
     std::vector<std::string_view> v(args.begin(), args.end());
-    return RENDERARGS(v);
+    return render_args(v);
 }
 
-struct GOODCASE {
-    std::vector<std::string> ARGS;
-    int PICTURE, W, H;
-    bool ERASE;
-    int THREADS;
-    bool STATS;
-    const char* OUTPUT;
+struct GoodCase {
+    std::vector<std::string> args;
+    int PICTURE, w, h;
+    bool erase;
+    int threads;
+    bool stats;
+    const char* output;
 };
 
-struct BADCASE {
-    std::vector<std::string> ARGS;
-    const char* SAYS;  // a part of the error text
+struct BadCase {
+    std::vector<std::string> args;
+    const char* says;  // a part of the error text
 };
 
 }  // namespace
 
-TEST(RENDERARGS, AcceptsWhatTheUsageShows) {
-    const GOODCASE cases[] = {
+TEST(RenderArgs, AcceptsWhatTheUsageShows) {
+    const GoodCase cases[] = {
         {{"--picture", "1", "--output", "a.png"}, 1, 640, 480, false, 0, false, "a.png"},
         {{"--output", "a.png", "--picture", "7"}, 7, 640, 480, false, 0, false, "a.png"},
         {{"--picture", "3", "--size", "1024x768", "--erase", "--threads", "4", "--stats",
@@ -79,29 +79,29 @@ TEST(RENDERARGS, AcceptsWhatTheUsageShows) {
          false,
          "o"},
     };
-    for (const GOODCASE& c : cases) {
-        const RENDERARGSTYP r = PARSE(c.ARGS);
-        const std::string line = ::testing::PrintToString(c.ARGS);
-        ASSERT_EQ(r.ERROR, "") << line;
-        EXPECT_FALSE(r.HELP) << line;
-        EXPECT_EQ(r.OPTS.PICTURE, c.PICTURE) << line;
-        EXPECT_EQ(r.OPTS.W, c.W) << line;
-        EXPECT_EQ(r.OPTS.H, c.H) << line;
-        EXPECT_EQ(r.OPTS.ERASE, c.ERASE) << line;
-        EXPECT_EQ(r.OPTS.THREADS, c.THREADS) << line;
-        EXPECT_EQ(r.OPTS.STATS, c.STATS) << line;
-        EXPECT_EQ(r.OPTS.OUTPUT, c.OUTPUT) << line;
+    for (const GoodCase& c : cases) {
+        const RenderArgs r = parse(c.args);
+        const std::string line = ::testing::PrintToString(c.args);
+        ASSERT_EQ(r.error, "") << line;
+        EXPECT_FALSE(r.help) << line;
+        EXPECT_EQ(r.opts.PICTURE, c.PICTURE) << line;
+        EXPECT_EQ(r.opts.w, c.w) << line;
+        EXPECT_EQ(r.opts.h, c.h) << line;
+        EXPECT_EQ(r.opts.erase, c.erase) << line;
+        EXPECT_EQ(r.opts.threads, c.threads) << line;
+        EXPECT_EQ(r.opts.stats, c.stats) << line;
+        EXPECT_EQ(r.opts.output, c.output) << line;
     }
 }
 
-TEST(RENDERARGS, RefusesBadArgumentsWithAReason) {
+TEST(RenderArgs, RefusesBadArgumentsWithAReason) {
     const std::vector<std::string> ok = {"--picture", "1", "--output", "a.png"};
     const auto with = [&](std::vector<std::string> more) {
         std::vector<std::string> all = ok;
         all.insert(all.end(), more.begin(), more.end());
         return all;
     };
-    const BADCASE cases[] = {
+    const BadCase cases[] = {
         {{}, "--picture is missing"},
         {{"--output", "a.png"}, "--picture is missing"},
         {{"--picture", "1"}, "--output is missing"},
@@ -149,28 +149,28 @@ TEST(RENDERARGS, RefusesBadArgumentsWithAReason) {
         {with({"picture.png"}), "unexpected argument \"picture.png\""},
         {with({"-"}), "unexpected argument \"-\""},
     };
-    for (const BADCASE& c : cases) {
-        const RENDERARGSTYP r = PARSE(c.ARGS);
-        EXPECT_FALSE(r.HELP);
-        EXPECT_NE(r.ERROR.find(c.SAYS), std::string::npos)
-            << ::testing::PrintToString(c.ARGS) << " gave \"" << r.ERROR << "\"";
+    for (const BadCase& c : cases) {
+        const RenderArgs r = parse(c.args);
+        EXPECT_FALSE(r.help);
+        EXPECT_NE(r.error.find(c.says), std::string::npos)
+            << ::testing::PrintToString(c.args) << " gave \"" << r.error << "\"";
     }
 }
 
-TEST(RENDERARGS, HelpWinsWherever) {
+TEST(RenderArgs, HelpWinsWherever) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--help"},
                                                {"--picture", "1", "--output", "a.png", "--help"},
                                                {"--picture", "9", "--help"},
                                                {"--bogus", "--help"}}) {
-        const RENDERARGSTYP r = PARSE(args);
-        EXPECT_TRUE(r.HELP) << ::testing::PrintToString(args);
-        EXPECT_EQ(r.ERROR, "");
+        const RenderArgs r = parse(args);
+        EXPECT_TRUE(r.help) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.error, "");
     }
 }
 
-TEST(RENDERARGS, UsageNamesEveryOption) {
-    const std::string u = RENDERUSAGE();
+TEST(RenderArgs, UsageNamesEveryOption) {
+    const std::string u = render_usage();
     for (const char* option :
          {"--picture N", "--size WxH", "--erase", "--threads T", "--stats", "--output", "--help"}) {
         EXPECT_NE(u.find(option), std::string::npos) << option;

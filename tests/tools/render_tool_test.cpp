@@ -36,90 +36,90 @@ namespace {
 namespace fs = std::filesystem;
 
 // A decoded PNG: its header, palette and one index per pixel.
-struct PNGTYP {
-    bool OK = false;
-    png_uint_32 W = 0, H = 0;
-    int DEPTH = 0, COLORTYPE = 0;
-    std::vector<png_color> PALETTE;
-    std::vector<std::uint8_t> PIX;
+struct PngImage {
+    bool ok = false;
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, color_type = 0;
+    std::vector<png_color> palette;
+    std::vector<std::uint8_t> pix;
 };
 
-PNGTYP READPNG(const std::string& bytes) {
-    PNGTYP P;
+PngImage read_png(const std::string& bytes) {
+    PngImage result;
     // The header and palette through the low-level reader, the pixels as
     // indices with one byte each.
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    struct SOURCE {
-        const std::string* B;
-        std::size_t AT;
+    struct Source {
+        const std::string* b;
+        std::size_t at;
     } src{&bytes, 0};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return PNGTYP{};
+        return PngImage{};
     }
     png_set_read_fn(png, &src, [](png_structp p, png_bytep out, png_size_t n) {
-        auto* s = static_cast<SOURCE*>(png_get_io_ptr(p));
-        if (s->AT + n > s->B->size()) {
+        auto* s = static_cast<Source*>(png_get_io_ptr(p));
+        if (s->at + n > s->b->size()) {
             png_error(p, "truncated");
         }
-        std::memcpy(out, s->B->data() + s->AT, n);
-        s->AT += n;
+        std::memcpy(out, s->b->data() + s->at, n);
+        s->at += n;
     });
     png_read_info(png, info);
-    P.W = png_get_image_width(png, info);
-    P.H = png_get_image_height(png, info);
-    P.DEPTH = png_get_bit_depth(png, info);
-    P.COLORTYPE = png_get_color_type(png, info);
+    result.w = png_get_image_width(png, info);
+    result.h = png_get_image_height(png, info);
+    result.depth = png_get_bit_depth(png, info);
+    result.color_type = png_get_color_type(png, info);
     png_colorp pal = nullptr;
     int n = 0;
     if (png_get_PLTE(png, info, &pal, &n) != 0) {
-        P.PALETTE.assign(pal, pal + n);
+        result.palette.assign(pal, pal + n);
     }
     png_set_packing(png);  // one index per byte
     png_read_update_info(png, info);
-    P.PIX.resize(static_cast<std::size_t>(P.W) * P.H);
-    for (png_uint_32 y = 0; y < P.H; ++y) {
-        png_read_row(png, P.PIX.data() + static_cast<std::size_t>(y) * P.W, nullptr);
+    result.pix.resize(static_cast<std::size_t>(result.w) * result.h);
+    for (png_uint_32 y = 0; y < result.h; ++y) {
+        png_read_row(png, result.pix.data() + static_cast<std::size_t>(y) * result.w, nullptr);
     }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    P.OK = true;
-    return P;
+    result.ok = true;
+    return result;
 }
 
 // The same pass drawn in this process: screen, palette and counts.
-struct PASSTYP {
-    std::vector<std::uint8_t> SCREEN;
-    std::vector<RGBTYP> COLOURS;
-    SWEEPSTATSTYP ST;
+struct Pass {
+    std::vector<std::uint8_t> screen;
+    std::vector<Rgb> colours;
+    SweepStats st;
 };
 
-PASSTYP PASS(int n, int w, int h, bool erase) {
-    HLRESET();
-    SCRCUSTOM(w, h);
+Pass pass(int n, int w, int h, bool erase) {
+    headless_reset();
+    screen_custom(w, h);
     PROGINIT();
     CLEARDEVICE();
-    RUN.PICNUM = static_cast<std::int16_t>(n);
+    run_state.PICNUM = static_cast<std::int16_t>(n);
     GETPARAMS();
     AXISDRAW();
     PICTURE();
     if (erase) {
         AXISERASE();
     }
-    PASSTYP P;
-    const std::uint8_t* p = SCRPIXELS();
-    P.SCREEN.assign(p, p + static_cast<std::size_t>(w) * h);
+    Pass result;
+    const std::uint8_t* p = screen_pixels();
+    result.screen.assign(p, p + static_cast<std::size_t>(w) * h);
     for (int i = 0; i < 16; ++i) {
-        P.COLOURS.push_back(SCRCOLOUR(i));
+        result.colours.push_back(screen_colour(i));
     }
-    P.ST = SWEEPSTATS();
+    result.st = sweep_stats();
     PROGEXIT();
-    return P;
+    return result;
 }
 
 // "name: value" lines.
-std::map<std::string, std::string> LINES(const std::string& text) {
+std::map<std::string, std::string> lines(const std::string& text) {
     std::map<std::string, std::string> m;
     std::istringstream in(text);
     std::string line;
@@ -135,30 +135,30 @@ std::map<std::string, std::string> LINES(const std::string& text) {
 class RenderTool : public ::testing::Test {
   protected:
     void SetUp() override {
-        DIR = CHILD::TEMPDIR();
-        ASSERT_FALSE(DIR.empty());
+        dir = child::temp_dir();
+        ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { fs::remove_all(DIR); }
+    void TearDown() override { fs::remove_all(dir); }
 
-    CHILD::RESULTTYP RUN(std::vector<std::string> args) {
-        CHILD::SPECTYP spec;
-        spec.ARGV = {C3_RENDERBIN};
-        spec.ARGV.insert(spec.ARGV.end(), args.begin(), args.end());
-        spec.DIR = DIR;
-        spec.SECONDS = 120;
-        return CHILD::RUN(spec, DIR);
+    child::Result run_state(std::vector<std::string> args) {
+        child::Spec spec;
+        spec.argv = {C3_RENDERBIN};
+        spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+        spec.dir = dir;
+        spec.seconds = 120;
+        return child::run_state(spec, dir);
     }
 
-    // The names in DIR, without the scratch files of CHILD::RUN.
-    std::vector<std::string> NAMES() const {
+    // The names in dir, without the scratch files of child::run_state.
+    std::vector<std::string> names() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(DIR)) {
+        for (const auto& e : fs::directory_iterator(dir)) {
             names.push_back(e.path().filename().string());
         }
         return names;
     }
 
-    std::string DIR;
+    std::string dir;
 };
 
 }  // namespace
@@ -168,91 +168,93 @@ class RenderTool : public ::testing::Test {
 // in real time there) apart; with --erase that row is cleared too, so every
 // pixel.
 TEST_F(RenderTool, WritesThePictureAsAnIndexedPng) {
-    struct SHOTCASE {
-        int N, W, H;
-        bool ERASE;
+    struct ShotCase {
+        int n, w, h;
+        bool erase;
     };
-    const SHOTCASE cases[] = {{1, 640, 480, false}, {4, 320, 200, true}, {7, 200, 90, false}};
-    for (const SHOTCASE& c : cases) {
-        SCOPED_TRACE("picture " + std::to_string(c.N));
+    const ShotCase cases[] = {{1, 640, 480, false}, {4, 320, 200, true}, {7, 200, 90, false}};
+    for (const ShotCase& c : cases) {
+        SCOPED_TRACE("picture " + std::to_string(c.n));
         std::vector<std::string> args = {
-            "--picture", std::to_string(c.N),
-            "--size",    std::to_string(c.W) + "x" + std::to_string(c.H),
+            "--picture", std::to_string(c.n),
+            "--size",    std::to_string(c.w) + "x" + std::to_string(c.h),
             "--output",  "pic.png"};
-        if (c.ERASE) {
+        if (c.erase) {
             args.push_back("--erase");
         }
-        const CHILD::RESULTTYP r = RUN(args);
-        ASSERT_EQ(r.EXIT, 0) << r.ERR;
-        EXPECT_EQ(r.OUT, "");
-        EXPECT_EQ(r.ERR, "");
-        const PNGTYP P = READPNG(CHILD::SLURP(DIR + "/pic.png"));
-        ASSERT_TRUE(P.OK);
-        EXPECT_EQ(P.COLORTYPE, PNG_COLOR_TYPE_PALETTE);
-        ASSERT_EQ(P.W, static_cast<png_uint_32>(c.W));
-        ASSERT_EQ(P.H, static_cast<png_uint_32>(c.H));
-        const PASSTYP WANT = PASS(c.N, c.W, c.H, c.ERASE);
-        ASSERT_EQ(P.PALETTE.size(), 16u);
+        const child::Result r = run_state(args);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+        const PngImage result = read_png(child::slurp(dir + "/pic.png"));
+        ASSERT_TRUE(result.ok);
+        EXPECT_EQ(result.color_type, PNG_COLOR_TYPE_PALETTE);
+        ASSERT_EQ(result.w, static_cast<png_uint_32>(c.w));
+        ASSERT_EQ(result.h, static_cast<png_uint_32>(c.h));
+        const Pass want = pass(c.n, c.w, c.h, c.erase);
+        ASSERT_EQ(result.palette.size(), 16u);
         for (int i = 0; i < 16; ++i) {
-            const RGBTYP& k = WANT.COLOURS[static_cast<std::size_t>(i)];
-            const png_color& got = P.PALETTE[static_cast<std::size_t>(i)];
-            EXPECT_EQ(got.red, (k.R << 2) | (k.R >> 4)) << "colour " << i;
-            EXPECT_EQ(got.green, (k.G << 2) | (k.G >> 4)) << "colour " << i;
-            EXPECT_EQ(got.blue, (k.B << 2) | (k.B >> 4)) << "colour " << i;
+            const Rgb& k = want.colours[static_cast<std::size_t>(i)];
+            const png_color& got = result.palette[static_cast<std::size_t>(i)];
+            EXPECT_EQ(got.red, (k.r << 2) | (k.r >> 4)) << "colour " << i;
+            EXPECT_EQ(got.green, (k.g << 2) | (k.g >> 4)) << "colour " << i;
+            EXPECT_EQ(got.blue, (k.b << 2) | (k.b >> 4)) << "colour " << i;
         }
         // The time line is written at (0, GETMAXY - 8).
         const std::size_t rows =
-            c.ERASE ? static_cast<std::size_t>(c.H) : static_cast<std::size_t>(c.H - 9);
-        const std::size_t n = rows * static_cast<std::size_t>(c.W);
-        EXPECT_TRUE(std::equal(P.PIX.begin(), P.PIX.begin() + static_cast<std::ptrdiff_t>(n),
-                               WANT.SCREEN.begin()))
+            c.erase ? static_cast<std::size_t>(c.h) : static_cast<std::size_t>(c.h - 9);
+        const std::size_t n = rows * static_cast<std::size_t>(c.w);
+        EXPECT_TRUE(std::equal(result.pix.begin(),
+                               result.pix.begin() + static_cast<std::ptrdiff_t>(n),
+                               want.screen.begin()))
             << "the pixels differ from the pass drawn here";
         // The time line is there, in the axis colour.
-        if (!c.ERASE) {
-            const auto bottom = P.PIX.begin() + static_cast<std::ptrdiff_t>(n);
-            EXPECT_NE(std::count(bottom, P.PIX.end(), COLAXIS), 0);
+        if (!c.erase) {
+            const auto bottom = result.pix.begin() + static_cast<std::ptrdiff_t>(n);
+            EXPECT_NE(std::count(bottom, result.pix.end(), COLAXIS), 0);
         }
     }
 }
 
 TEST_F(RenderTool, ReplacesAnExistingFileAtOnce) {
-    const std::string path = DIR + "/pic.png";
+    const std::string path = dir + "/pic.png";
     {
         std::ofstream old(path, std::ios::binary);
         old << "an older picture";
     }
     struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
-    const CHILD::RESULTTYP r = RUN({"--picture", "6", "--size", "128x96", "--output", "pic.png"});
-    ASSERT_EQ(r.EXIT, 0) << r.ERR;
-    EXPECT_TRUE(READPNG(CHILD::SLURP(path)).OK);
+    const child::Result r =
+        run_state({"--picture", "6", "--size", "128x96", "--output", "pic.png"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_TRUE(read_png(child::slurp(path)).ok);
     // A new file put in place by a rename, not the old one rewritten, and no
     // temporary file left beside it.
     struct stat after {};
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);
-    EXPECT_EQ(NAMES(), std::vector<std::string>{"pic.png"});
+    EXPECT_EQ(names(), std::vector<std::string>{"pic.png"});
 }
 
 TEST_F(RenderTool, AMissingDirectoryFailsAndCreatesNothing) {
-    const CHILD::RESULTTYP r =
-        RUN({"--picture", "2", "--size", "64x64", "--output", "nowhere/pic.png"});
-    EXPECT_EQ(r.EXIT, 1);
-    EXPECT_EQ(r.OUT, "");
+    const child::Result r =
+        run_state({"--picture", "2", "--size", "64x64", "--output", "nowhere/pic.png"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.out, "");
     // One line that says what went wrong.
-    EXPECT_EQ(std::count(r.ERR.begin(), r.ERR.end(), '\n'), 1) << r.ERR;
-    EXPECT_NE(r.ERR.find("nowhere"), std::string::npos) << r.ERR;
-    EXPECT_TRUE(NAMES().empty());
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("nowhere"), std::string::npos) << r.err;
+    EXPECT_TRUE(names().empty());
 }
 
 TEST_F(RenderTool, AFileThatCannotBeReplacedIsLeftAlone) {
     // The output is a directory: rename cannot put a file there.
-    fs::create_directory(DIR + "/pic.png");
-    const CHILD::RESULTTYP r = RUN({"--picture", "2", "--size", "64x64", "--output", "pic.png"});
-    EXPECT_EQ(r.EXIT, 1);
-    EXPECT_EQ(std::count(r.ERR.begin(), r.ERR.end(), '\n'), 1) << r.ERR;
-    EXPECT_TRUE(fs::is_directory(DIR + "/pic.png"));
-    EXPECT_EQ(NAMES(), std::vector<std::string>{"pic.png"});
+    fs::create_directory(dir + "/pic.png");
+    const child::Result r = run_state({"--picture", "2", "--size", "64x64", "--output", "pic.png"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(fs::is_directory(dir + "/pic.png"));
+    EXPECT_EQ(names(), std::vector<std::string>{"pic.png"});
 }
 
 TEST_F(RenderTool, BadArgumentsExitTwoWithTheUsage) {
@@ -263,58 +265,58 @@ TEST_F(RenderTool, BadArgumentsExitTwoWithTheUsage) {
         {"--picture", "1"},
     };
     for (const std::vector<std::string>& args : cases) {
-        const CHILD::RESULTTYP r = RUN(args);
-        EXPECT_EQ(r.EXIT, 2) << ::testing::PrintToString(args);
-        EXPECT_EQ(r.OUT, "");
-        EXPECT_EQ(r.ERR.rfind("cubic3d-render: ", 0), 0u) << r.ERR;
-        EXPECT_NE(r.ERR.find("usage: cubic3d-render"), std::string::npos) << r.ERR;
-        EXPECT_TRUE(NAMES().empty());
+        const child::Result r = run_state(args);
+        EXPECT_EQ(r.exit, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("cubic3d-render: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("usage: cubic3d-render"), std::string::npos) << r.err;
+        EXPECT_TRUE(names().empty());
     }
 }
 
 TEST_F(RenderTool, HelpExitsZeroWithTheUsage) {
-    const CHILD::RESULTTYP r = RUN({"--help"});
-    EXPECT_EQ(r.EXIT, 0);
-    EXPECT_EQ(r.OUT.rfind("usage: cubic3d-render", 0), 0u) << r.OUT;
-    EXPECT_EQ(r.ERR, "");
+    const child::Result r = run_state({"--help"});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out.rfind("usage: cubic3d-render", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(RenderTool, StatsGiveTheCountsOfTheDrawing) {
-    const CHILD::RESULTTYP r = RUN(
+    const child::Result r = run_state(
         {"--picture", "5", "--size", "320x200", "--stats", "--threads", "2", "--output", "p.png"});
-    ASSERT_EQ(r.EXIT, 0) << r.ERR;
-    EXPECT_EQ(r.ERR, "");
-    const std::map<std::string, std::string> m = LINES(r.OUT);
-    EXPECT_EQ(m.size(), 6u) << r.OUT;
-    const PASSTYP WANT = PASS(5, 320, 200, false);
-    EXPECT_EQ(m.at("samples"), std::to_string(WANT.ST.samples));
-    EXPECT_EQ(m.at("hidden"), std::to_string(WANT.ST.hidden));
-    EXPECT_EQ(m.at("tested"), std::to_string(WANT.ST.tested));
-    EXPECT_EQ(m.at("iterations"), std::to_string(WANT.ST.iterations));
-    EXPECT_EQ(m.at("plotted"), std::to_string(WANT.ST.plotted));
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::map<std::string, std::string> m = lines(r.out);
+    EXPECT_EQ(m.size(), 6u) << r.out;
+    const Pass want = pass(5, 320, 200, false);
+    EXPECT_EQ(m.at("samples"), std::to_string(want.st.samples));
+    EXPECT_EQ(m.at("hidden"), std::to_string(want.st.hidden));
+    EXPECT_EQ(m.at("tested"), std::to_string(want.st.tested));
+    EXPECT_EQ(m.at("iterations"), std::to_string(want.st.iterations));
+    EXPECT_EQ(m.at("plotted"), std::to_string(want.st.plotted));
     EXPECT_GE(std::stod(m.at("seconds")), 0.0);
     // In this order, one a line.
-    EXPECT_EQ(r.OUT.rfind("samples: ", 0), 0u);
-    EXPECT_NE(r.OUT.find("\nseconds: "), std::string::npos);
+    EXPECT_EQ(r.out.rfind("samples: ", 0), 0u);
+    EXPECT_NE(r.out.find("\nseconds: "), std::string::npos);
 }
 
 TEST_F(RenderTool, StandardOutputGetsThePngAndStandardErrorTheStats) {
-    const CHILD::RESULTTYP r =
-        RUN({"--picture", "3", "--size", "160x120", "--stats", "--output", "-"});
-    ASSERT_EQ(r.EXIT, 0) << r.ERR;
-    const PNGTYP P = READPNG(r.OUT);
-    ASSERT_TRUE(P.OK);
-    EXPECT_EQ(P.W, 160u);
-    EXPECT_EQ(P.H, 120u);
-    EXPECT_EQ(LINES(r.ERR).size(), 6u) << r.ERR;
-    EXPECT_TRUE(NAMES().empty());
+    const child::Result r =
+        run_state({"--picture", "3", "--size", "160x120", "--stats", "--output", "-"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const PngImage result = read_png(r.out);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.w, 160u);
+    EXPECT_EQ(result.h, 120u);
+    EXPECT_EQ(lines(r.err).size(), 6u) << r.err;
+    EXPECT_TRUE(names().empty());
 }
 
-// The tool's clock: the real time of day while HLREALCLOCK is on, the
-// virtual noon of a fresh headless machine again after HLRESET.
-TEST(HLREALCLOCK, GettimeReadsTheRealTimeOfDay) {
-    HLRESET();
-    HLREALCLOCK(true);
+// The tool's clock: the real time of day while headless_real_clock is on, the
+// virtual noon of a fresh headless machine again after headless_reset.
+TEST(HeadlessRealClock, GettimeReadsTheRealTimeOfDay) {
+    headless_reset();
+    headless_real_clock(true);
     std::uint16_t h = 0, m = 0, s = 0, c = 0;
     // The same clock as GETTIME: time() may read a coarser clock that lags
     // behind by a tick and so be a second behind at the second reading.
@@ -333,7 +335,7 @@ TEST(HLREALCLOCK, GettimeReadsTheRealTimeOfDay) {
     // Across midnight the second reading is the smaller one.
     EXPECT_TRUE((got >= lo && got <= hi) || (hi < lo && (got >= lo || got <= hi)))
         << h << ":" << m << ":" << s;
-    HLRESET();
+    headless_reset();
     GETTIME(h, m, s, c);
     EXPECT_EQ(h, 12);
     EXPECT_EQ(m, 0);

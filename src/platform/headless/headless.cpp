@@ -25,131 +25,131 @@
 
 namespace {
 
-constexpr std::int32_t HUNDREDTHSPERDAY = 24 * 60 * 60 * 100;
-constexpr std::int32_t NOON = 12 * 60 * 60 * 100;
-constexpr std::uint64_t STALLSLACK = 60 * 60 * 1000;  // default limit: 1 hour after the last key
+constexpr std::int32_t kHundredthsPerDay = 24 * 60 * 60 * 100;
+constexpr std::int32_t kNoon = 12 * 60 * 60 * 100;
+constexpr std::uint64_t kStallSlack = 60 * 60 * 1000;  // default limit: 1 hour after the last key
 
-struct SCRIPTKEYTYP {
-    std::uint64_t AT;
-    std::uint8_t CODE;
+struct ScriptKey {
+    std::uint64_t at;
+    std::uint8_t code;
 };
 
-struct HLTYP {
-    std::uint64_t NOW = 0;
-    std::int32_t TOD0 = NOON;
-    std::vector<SCRIPTKEYTYP> SCRIPT;  // sorted by AT; SCRIPT[NEXT ...] are still to come
-    std::size_t NEXT = 0;
-    std::uint64_t LASTAT = 0;
-    bool LIMITSET = false;
-    std::uint64_t LIMIT = 0;
-    bool DISPLAY = true;
-    bool OPEN = false;
-    int CLOSES = 0;
-    std::vector<HLTONE> TONES;
-    std::vector<std::uint64_t> BELLS;
-    std::vector<std::string> CONSOLE;
-    std::function<void(std::uint64_t)> ONPOLL;
-    bool REALCLOCK = false;
+struct Headless {
+    std::uint64_t now = 0;
+    std::int32_t tod0 = kNoon;
+    std::vector<ScriptKey> script;  // sorted by at; script[next ...] are still to come
+    std::size_t next = 0;
+    std::uint64_t last_at = 0;
+    bool limit_set = false;
+    std::uint64_t limit = 0;
+    bool display = true;
+    bool open = false;
+    int closes = 0;
+    std::vector<HeadlessTone> tones;
+    std::vector<std::uint64_t> bells;
+    std::vector<std::string> console;
+    std::function<void(std::uint64_t)> on_poll;
+    bool real_clock = false;
 };
 
-HLTYP HL;
-int RUNDEPTH = 0;  // HLRUN calls in progress
+Headless hl;
+int run_depth = 0;  // headless_run calls in progress
 
-// Thrown by HALT and by a stalled wait inside HLRUN, caught there. They are
+// Thrown by halt and by a stalled wait inside headless_run, caught there. They are
 // not std::exception, so that nothing on the way can mistake them for an
 // error of its own.
-struct HALTUNWINDTYP {
-    int CODE;
+struct HaltUnwind {
+    int code;
 };
-struct STALLUNWINDTYP {};
+struct StallUnwind {};
 
-void RECORDLINE(std::string_view line) {
-    HL.CONSOLE.emplace_back(line);
+void record_line(std::string_view line) {
+    hl.console.emplace_back(line);
 }
 
-// Console lines are recorded from the start, not only after HLRESET.
-[[maybe_unused]] const bool TAPPED = (CONSOLETAP(&RECORDLINE), true);
+// Console lines are recorded from the start, not only after headless_reset.
+[[maybe_unused]] const bool tapped = (console_tap(&record_line), true);
 
-std::uint64_t LIMITNOW() {
-    return HL.LIMITSET ? HL.LIMIT : HL.LASTAT + STALLSLACK;
+std::uint64_t limit_now() {
+    return hl.limit_set ? hl.limit : hl.last_at + kStallSlack;
 }
 
-[[noreturn]] void STALL() {
-    if (RUNDEPTH > 0) {
-        throw STALLUNWINDTYP{};
+[[noreturn]] void stall() {
+    if (run_depth > 0) {
+        throw StallUnwind{};
     }
     throw std::runtime_error("headless: the program waits for a key that never comes (" +
-                             std::to_string(HL.NOW) + " ms of virtual time)");
+                             std::to_string(hl.now) + " ms of virtual time)");
 }
 
 // Scripted keys that are due go into the key queue; true when there were any.
-bool DELIVER() {
+bool deliver() {
     bool any = false;
-    while (HL.NEXT < HL.SCRIPT.size() && HL.SCRIPT[HL.NEXT].AT <= HL.NOW) {
-        KEYPUSH(HL.SCRIPT[HL.NEXT].CODE);
-        ++HL.NEXT;
+    while (hl.next < hl.script.size() && hl.script[hl.next].at <= hl.now) {
+        key_push(hl.script[hl.next].code);
+        ++hl.next;
         any = true;
     }
     return any;
 }
 
-void ONPOLL() {
-    if (HL.ONPOLL) {
-        HL.ONPOLL(HL.NOW);
+void on_poll() {
+    if (hl.on_poll) {
+        hl.on_poll(hl.now);
     }
 }
 
 }  // namespace
 
-std::int16_t I_OPEN(int, int, bool) {
-    if (!HL.DISPLAY) {
+std::int16_t backend_open(int, int, bool) {
+    if (!hl.display) {
         return GRNOTDETECTED;
     }
-    HL.OPEN = true;
+    hl.open = true;
     return GROK;
 }
 
-void I_CLOSE() {
-    ++HL.CLOSES;
-    HL.OPEN = false;
+void backend_close() {
+    ++hl.closes;
+    hl.open = false;
 }
 
-void I_POLL() {
-    ONPOLL();
-    DELIVER();
+void backend_poll() {
+    on_poll();
+    deliver();
 }
 
-void I_WAIT() {
-    if (!DELIVER()) {
-        if (HL.NEXT >= HL.SCRIPT.size() || HL.SCRIPT[HL.NEXT].AT > LIMITNOW()) {
-            STALL();
+void backend_wait() {
+    if (!deliver()) {
+        if (hl.next >= hl.script.size() || hl.script[hl.next].at > limit_now()) {
+            stall();
         }
-        HL.NOW = std::max(HL.NOW, HL.SCRIPT[HL.NEXT].AT);
+        hl.now = std::max(hl.now, hl.script[hl.next].at);
     }
-    ONPOLL();
-    DELIVER();
+    on_poll();
+    deliver();
 }
 
-void I_DELAY(std::uint16_t ms) {
-    const std::uint64_t until = HL.NOW + ms;
-    if (until > LIMITNOW()) {
-        HL.NOW = std::max(HL.NOW, LIMITNOW());
-        STALL();
+void backend_delay(std::uint16_t ms) {
+    const std::uint64_t until = hl.now + ms;
+    if (until > limit_now()) {
+        hl.now = std::max(hl.now, limit_now());
+        stall();
     }
-    HL.NOW = until;
-    ONPOLL();
-    DELIVER();
+    hl.now = until;
+    on_poll();
+    deliver();
 }
 
-void I_TONE(std::uint16_t hz) {
-    HL.TONES.push_back({HL.NOW, hz});
+void backend_tone(std::uint16_t hz) {
+    hl.tones.push_back({hl.now, hz});
 }
-void I_BELL() {
-    HL.BELLS.push_back(HL.NOW);
+void backend_bell() {
+    hl.bells.push_back(hl.now);
 }
 
-std::int32_t I_TIMEOFDAY() {
-    if (HL.REALCLOCK) {
+std::int32_t backend_time_of_day() {
+    if (hl.real_clock) {
         timespec now{};
         std::tm local{};
         clock_gettime(CLOCK_REALTIME, &now);
@@ -157,112 +157,112 @@ std::int32_t I_TIMEOFDAY() {
         return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 +
                static_cast<std::int32_t>(now.tv_nsec / 10000000);
     }
-    return static_cast<std::int32_t>((static_cast<std::uint64_t>(HL.TOD0) + HL.NOW / 10) %
-                                     HUNDREDTHSPERDAY);
+    return static_cast<std::int32_t>((static_cast<std::uint64_t>(hl.tod0) + hl.now / 10) %
+                                     kHundredthsPerDay);
 }
 
-void I_HALT(int code) {
-    if (RUNDEPTH > 0) {
-        throw HALTUNWINDTYP{code};
+void backend_halt(int code) {
+    if (run_depth > 0) {
+        throw HaltUnwind{code};
     }
     std::fflush(nullptr);
     std::exit(code);
 }
 
-void HLRESET() {
-    HL = HLTYP{};
-    // A run that stalled or halted inside HLRUN never reached PROGEXIT:
+void headless_reset() {
+    hl = Headless{};
+    // A run that stalled or halted inside headless_run never reached PROGEXIT:
     // return its snapshot block before the state is forgotten.
-    if (ONCE.AHIDOLDPTR != nullptr) {
-        FREEMEM(ONCE.AHIDOLDPTR);
+    if (once_state.AHIDOLDPTR != nullptr) {
+        free_mem(once_state.AHIDOLDPTR);
     }
-    STATERESET();
-    CORERESET();
-    CONSOLETAP(&RECORDLINE);
+    state_reset();
+    core_reset();
+    console_tap(&record_line);
 }
 
-void HLSETTIMEOFDAY(std::int32_t hundredths) {
-    HL.TOD0 = (hundredths % HUNDREDTHSPERDAY + HUNDREDTHSPERDAY) % HUNDREDTHSPERDAY;
+void headless_set_time_of_day(std::int32_t hundredths) {
+    hl.tod0 = (hundredths % kHundredthsPerDay + kHundredthsPerDay) % kHundredthsPerDay;
 }
 
-std::uint64_t HLNOW() {
-    return HL.NOW;
+std::uint64_t headless_now() {
+    return hl.now;
 }
 
-void HLREALCLOCK(bool on) {
-    HL.REALCLOCK = on;
+void headless_real_clock(bool on) {
+    hl.real_clock = on;
 }
 
-void HLKEY(std::uint64_t at_ms, std::uint8_t code) {
-    std::vector<SCRIPTKEYTYP>& s = HL.SCRIPT;
-    if (HL.NEXT == s.size() || s.back().AT <= at_ms) {
+void headless_key(std::uint64_t at_ms, std::uint8_t code) {
+    std::vector<ScriptKey>& s = hl.script;
+    if (hl.next == s.size() || s.back().at <= at_ms) {
         s.push_back({at_ms, code});
     } else {
         // Among keys of the same time the one scripted first comes first.
         const auto pos =
-            std::upper_bound(s.begin() + static_cast<std::ptrdiff_t>(HL.NEXT), s.end(), at_ms,
-                             [](std::uint64_t t, const SCRIPTKEYTYP& k) { return t < k.AT; });
+            std::upper_bound(s.begin() + static_cast<std::ptrdiff_t>(hl.next), s.end(), at_ms,
+                             [](std::uint64_t t, const ScriptKey& k) { return t < k.at; });
         s.insert(pos, {at_ms, code});
     }
-    HL.LASTAT = std::max(HL.LASTAT, at_ms);
+    hl.last_at = std::max(hl.last_at, at_ms);
 }
 
-void HLKEYS(std::uint64_t at_ms, const std::vector<std::uint8_t>& codes) {
+void headless_keys(std::uint64_t at_ms, const std::vector<std::uint8_t>& codes) {
     for (const std::uint8_t code : codes) {
-        HLKEY(at_ms, code);
+        headless_key(at_ms, code);
     }
 }
 
-std::size_t HLPENDINGKEYS() {
-    return HL.SCRIPT.size() - HL.NEXT;
+std::size_t headless_pending_keys() {
+    return hl.script.size() - hl.next;
 }
 
-void HLSETLIMIT(std::uint64_t at_ms) {
-    HL.LIMITSET = true;
-    HL.LIMIT = at_ms;
+void headless_set_limit(std::uint64_t at_ms) {
+    hl.limit_set = true;
+    hl.limit = at_ms;
 }
 
-void HLSETDISPLAY(bool available) {
-    HL.DISPLAY = available;
+void headless_set_display(bool available) {
+    hl.display = available;
 }
 
-const std::vector<HLTONE>& HLTONES() {
-    return HL.TONES;
+const std::vector<HeadlessTone>& headless_tones() {
+    return hl.tones;
 }
-const std::vector<std::uint64_t>& HLBELLS() {
-    return HL.BELLS;
+const std::vector<std::uint64_t>& headless_bells() {
+    return hl.bells;
 }
-const std::vector<std::string>& HLCONSOLE() {
-    return HL.CONSOLE;
+const std::vector<std::string>& headless_console() {
+    return hl.console;
 }
 
-int HLRUN(const std::function<int()>& fn) {
-    struct DEPTHGUARDTYP {
-        DEPTHGUARDTYP() { ++RUNDEPTH; }
-        ~DEPTHGUARDTYP() { --RUNDEPTH; }
-        DEPTHGUARDTYP(const DEPTHGUARDTYP&) = delete;
-        DEPTHGUARDTYP& operator=(const DEPTHGUARDTYP&) = delete;
+int headless_run(const std::function<int()>& fn) {
+    struct DepthGuard {
+        DepthGuard() { ++run_depth; }
+        ~DepthGuard() { --run_depth; }
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
     } guard;
     try {
         return fn();
-    } catch (const HALTUNWINDTYP& h) {
-        return h.CODE;
-    } catch (const STALLUNWINDTYP&) {
-        return HLSTALLED;
+    } catch (const HaltUnwind& h) {
+        return h.code;
+    } catch (const StallUnwind&) {
+        return kHeadlessStalled;
     }
 }
 
-void HLONPOLL(std::function<void(std::uint64_t now_ms)> fn) {
-    HL.ONPOLL = std::move(fn);
+void headless_on_poll(std::function<void(std::uint64_t now_ms)> fn) {
+    hl.on_poll = std::move(fn);
 }
 
-bool HLGRAPHOPEN() {
-    return HL.OPEN;
+bool headless_graph_open() {
+    return hl.open;
 }
-int HLCLOSECOUNT() {
-    return HL.CLOSES;
+int headless_close_count() {
+    return hl.closes;
 }
 
-bool HLSAVEPNG(const std::string& path, std::string& error) {
-    return PNGSAVE(path, error);
+bool headless_save_png(const std::string& path, std::string& error) {
+    return png_save(path, error);
 }

@@ -12,55 +12,55 @@
 // Back to a fresh machine: virtual time 0 ms, time of day 12:00:00.00, no
 // scripted keys, no recorded sounds, a display available, graphics closed,
 // and the program-wide state of a program that has just started.
-void HLRESET();
+void headless_reset();
 
 // The time of day at virtual time 0, in hundredths of a second since midnight.
-void HLSETTIMEOFDAY(std::int32_t hundredths);
-// Virtual milliseconds since HLRESET.
-std::uint64_t HLNOW();
+void headless_set_time_of_day(std::int32_t hundredths);
+// Virtual milliseconds since headless_reset.
+std::uint64_t headless_now();
 // With on, GETTIME reads the real local time of day instead of the virtual
-// clock (the render tool shows the real drawing time); HLRESET turns it off.
-void HLREALCLOCK(bool on);
+// clock (the render tool shows the real drawing time); headless_reset turns it off.
+void headless_real_clock(bool on);
 
 // Script: the key code becomes available at virtual time at_ms (or at once
 // when that has passed). An extended key is two codes: 0, then its scan code.
-void HLKEY(std::uint64_t at_ms, std::uint8_t code);
-void HLKEYS(std::uint64_t at_ms, const std::vector<std::uint8_t>& codes);
+void headless_key(std::uint64_t at_ms, std::uint8_t code);
+void headless_keys(std::uint64_t at_ms, const std::vector<std::uint8_t>& codes);
 // Scripted keys not yet delivered into the key queue.
-std::size_t HLPENDINGKEYS();
+std::size_t headless_pending_keys();
 
 // When the program waits beyond this virtual time (default: 1 hour after the
-// last scripted key), the run is stopped as stalled (HLRUN returns HLSTALLED).
-void HLSETLIMIT(std::uint64_t at_ms);
-constexpr int HLSTALLED = -1000;
+// last scripted key), the run is stopped as stalled (headless_run returns kHeadlessStalled).
+void headless_set_limit(std::uint64_t at_ms);
+constexpr int kHeadlessStalled = -1000;
 
 // Whether INITGRAPH finds a display (false makes it fail with -2).
-void HLSETDISPLAY(bool available);
+void headless_set_display(bool available);
 
-struct HLTONE {
+struct HeadlessTone {
     std::uint64_t at_ms;  // virtual time of SOUND or NOSOUND
     std::uint16_t hz;     // 0 for NOSOUND
 };
-const std::vector<HLTONE>& HLTONES();
+const std::vector<HeadlessTone>& headless_tones();
 // Bells rung, with their virtual times.
-const std::vector<std::uint64_t>& HLBELLS();
-// Lines written with CONSOLELINE.
-const std::vector<std::string>& HLCONSOLE();
+const std::vector<std::uint64_t>& headless_bells();
+// Lines written with console_line.
+const std::vector<std::string>& headless_console();
 
 // Run fn (typically the program's entry point) and return its exit code:
-// what HALT was given, fn's own result, or HLSTALLED. Outside HLRUN, HALT
+// what halt was given, fn's own result, or kHeadlessStalled. Outside headless_run, halt
 // ends the process with its code, and a stalled wait throws
 // std::runtime_error.
-int HLRUN(const std::function<int()>& fn);
+int headless_run(const std::function<int()>& fn);
 
 // Called on every DELAY, READKEY wait and KEYPRESSED poll, with the virtual
 // time; tests use it to look at the screen at given moments. Empty to clear.
-void HLONPOLL(std::function<void(std::uint64_t now_ms)> fn);
+void headless_on_poll(std::function<void(std::uint64_t now_ms)> fn);
 
 // Whether graphics are open (between INITGRAPH and CLOSEGRAPH).
-bool HLGRAPHOPEN();
-// How often CLOSEGRAPH was called since HLRESET.
-int HLCLOSECOUNT();
+bool headless_graph_open();
+// How often CLOSEGRAPH was called since headless_reset.
+int headless_close_count();
 
 // Write the screen as an indexed PNG (see png/png.h); false with a message on failure.
-bool HLSAVEPNG(const std::string& path, std::string& error);
+bool headless_save_png(const std::string& path, std::string& error);

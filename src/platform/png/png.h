@@ -8,11 +8,11 @@
 #include <string>
 
 // Write the current screen to an open stream; false with error set on failure.
-bool PNGWRITE(std::FILE* f, std::string& error);
+bool png_write(std::FILE* f, std::string& error);
 // Write the current screen to path, replacing an existing file atomically
 // (a temporary file beside it, then a rename); nothing half-written is left.
-bool PNGSAVE(const std::string& path, std::string& error);
+bool png_save(const std::string& path, std::string& error);
 // Save under the next free name prefix-0001.png, prefix-0002.png, ... in dir,
 // never overwriting a file; the name used goes to saved.
-bool PNGSAVENEXT(const std::string& dir, const std::string& prefix, std::string& saved,
-                 std::string& error);
+bool png_save_next(const std::string& dir, const std::string& prefix, std::string& saved,
+                   std::string& error);

@@ -9,29 +9,29 @@
 
 namespace {
 
-I_KEYTYP CODES1(std::uint8_t c) {
-    I_KEYTYP k;
-    k.N = 1;
-    k.CODE[0] = c;
+KeyResult codes1(std::uint8_t c) {
+    KeyResult k;
+    k.n = 1;
+    k.code[0] = c;
     return k;
 }
 
-I_KEYTYP EXTENDED(std::uint8_t scan) {
-    I_KEYTYP k;
-    k.N = 2;
-    k.CODE[0] = 0;
-    k.CODE[1] = scan;
+KeyResult extended(std::uint8_t scan) {
+    KeyResult k;
+    k.n = 2;
+    k.code[0] = 0;
+    k.code[1] = scan;
     return k;
 }
 
-I_KEYTYP ACTION(I_KEYACT act) {
-    I_KEYTYP k;
-    k.ACT = act;
+KeyResult action(KeyAct act) {
+    KeyResult k;
+    k.act = act;
     return k;
 }
 
 // PC scan code of a key that types nothing, 0 when it has none.
-std::uint8_t PCSCAN(SDL_Scancode key) {
+std::uint8_t pc_scan(SDL_Scancode key) {
     switch (key) {
         case SDL_SCANCODE_F1:
             return 59;
@@ -84,7 +84,7 @@ std::uint8_t PCSCAN(SDL_Scancode key) {
 
 // The keypad with NumLock off is the cursor block; with NumLock on it types
 // digits, which arrive as text.
-std::uint8_t KEYPADSCAN(SDL_Scancode key) {
+std::uint8_t key_pad_scan(SDL_Scancode key) {
     switch (key) {
         case SDL_SCANCODE_KP_7:
             return 71;
@@ -113,7 +113,7 @@ std::uint8_t KEYPADSCAN(SDL_Scancode key) {
 
 }  // namespace
 
-I_KEYTYP I_KEYDOWN(SDL_Scancode key, SDL_Keycode sym, std::uint16_t mod, bool repeat) {
+KeyResult translate_key(SDL_Scancode key, SDL_Keycode sym, std::uint16_t mod, bool repeat) {
     const bool ctrl = (mod & KMOD_CTRL) != 0;
     const bool alt = (mod & KMOD_ALT) != 0;
     const bool enter = key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER;
@@ -121,44 +121,44 @@ I_KEYTYP I_KEYDOWN(SDL_Scancode key, SDL_Keycode sym, std::uint16_t mod, bool re
     // Alt+Enter, Print Screen and Ctrl+Break belong to the back end; a held
     // key does not toggle or save again.
     if (enter && alt) {
-        return repeat ? I_KEYTYP{} : ACTION(I_KEYACT::FULLSCREEN);
+        return repeat ? KeyResult{} : action(KeyAct::FullScreen);
     }
     if (key == SDL_SCANCODE_PRINTSCREEN) {
-        return repeat ? I_KEYTYP{} : ACTION(I_KEYACT::PRINTSCREEN);
+        return repeat ? KeyResult{} : action(KeyAct::PrintScreen);
     }
     if (key == SDL_SCANCODE_CANCEL || (key == SDL_SCANCODE_PAUSE && ctrl)) {
-        return ACTION(I_KEYACT::BREAK);
+        return action(KeyAct::Break);
     }
 
     if (enter) {
-        return CODES1(13);
+        return codes1(13);
     }
     switch (key) {
         case SDL_SCANCODE_ESCAPE:
-            return CODES1(27);
+            return codes1(27);
         case SDL_SCANCODE_BACKSPACE:
-            return CODES1(8);
+            return codes1(8);
         case SDL_SCANCODE_TAB:
-            return CODES1(9);
+            return codes1(9);
         default:
             break;
     }
     // With Ctrl held no text arrives; Ctrl+letter is the control code 1 ... 26.
     if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {
-        return CODES1(static_cast<std::uint8_t>(sym - SDLK_a + 1));
+        return codes1(static_cast<std::uint8_t>(sym - SDLK_a + 1));
     }
-    if (const std::uint8_t scan = PCSCAN(key); scan != 0) {
-        return EXTENDED(scan);
+    if (const std::uint8_t scan = pc_scan(key); scan != 0) {
+        return extended(scan);
     }
     if ((mod & KMOD_NUM) == 0) {
-        if (const std::uint8_t scan = KEYPADSCAN(key); scan != 0) {
-            return EXTENDED(scan);
+        if (const std::uint8_t scan = key_pad_scan(key); scan != 0) {
+            return extended(scan);
         }
     }
     return {};
 }
 
-std::vector<std::uint8_t> I_TEXTCODES(std::string_view utf8) {
+std::vector<std::uint8_t> text_codes(std::string_view utf8) {
     std::vector<std::uint8_t> codes;
     std::size_t i = 0;
     while (i < utf8.size()) {

@@ -8,105 +8,105 @@
 
 namespace {
 
-constexpr int RATE = 48000;
+constexpr int kRate = 48000;
 
-struct AUDIOTYP {
-    SDL_AudioDeviceID DEV = 0;
-    std::atomic<std::uint16_t> HZ{0};     // tone requested, 0 = off
-    std::atomic<std::uint32_t> BELLS{0};  // bells requested so far
-    I_SYNTHTYP SYNTH;                     // the callback's own
+struct Audio {
+    SDL_AudioDeviceID dev = 0;
+    std::atomic<std::uint16_t> hz{0};     // tone requested, 0 = off
+    std::atomic<std::uint32_t> bells{0};  // bells requested so far
+    Synth synth;                          // the callback's own
 };
 
-AUDIOTYP AUDIO;
+Audio audio;
 
 // One sample of a voice, its gain moved one ramp step towards target.
-float VOICE(I_VOICETYP& v, float target, float ramp) {
-    if (v.GAIN < target) {
-        v.GAIN = std::min(target, v.GAIN + ramp);
+float voice(Voice& v, float target, float ramp) {
+    if (v.gain < target) {
+        v.gain = std::min(target, v.gain + ramp);
     } else {
-        v.GAIN = std::max(target, v.GAIN - ramp);
+        v.gain = std::max(target, v.gain - ramp);
     }
-    const float s = v.PHASE < 0.5 ? v.GAIN : -v.GAIN;
-    v.PHASE += v.INC;
-    if (v.PHASE >= 1.0) {
-        v.PHASE -= 1.0;
+    const float s = v.phase < 0.5 ? v.gain : -v.gain;
+    v.phase += v.inc;
+    if (v.phase >= 1.0) {
+        v.phase -= 1.0;
     }
     return s;
 }
 
-void CALLBACK(void* user, Uint8* stream, int len) {
-    auto* a = static_cast<AUDIOTYP*>(user);
-    I_SYNTH(a->SYNTH, a->HZ.load(std::memory_order_relaxed),
-            a->BELLS.load(std::memory_order_relaxed), reinterpret_cast<float*>(stream),
-            len / static_cast<int>(sizeof(float)));
+void call_back(void* user, Uint8* stream, int len) {
+    auto* a = static_cast<Audio*>(user);
+    synthesize(a->synth, a->hz.load(std::memory_order_relaxed),
+               a->bells.load(std::memory_order_relaxed), reinterpret_cast<float*>(stream),
+               len / static_cast<int>(sizeof(float)));
 }
 
 }  // namespace
 
-void I_SYNTH(I_SYNTHTYP& s, std::uint16_t hz, std::uint32_t bells, float* out, int n) {
-    const float ramp = 1.0f / std::max(1, s.RATE * I_RAMPMS / 1000);
+void synthesize(Synth& s, std::uint16_t hz, std::uint32_t bells, float* out, int n) {
+    const float ramp = 1.0f / std::max(1, s.kRate * kRampMs / 1000);
     // A tone at or above half the sample rate cannot be played; like a
     // speaker at that pitch it is not heard.
-    const bool audible = hz > 0 && 2 * static_cast<int>(hz) < s.RATE;
+    const bool audible = hz > 0 && 2 * static_cast<int>(hz) < s.kRate;
     if (audible) {
         // The phase runs on, so a change of pitch makes no click.
-        s.TONE.INC = static_cast<double>(hz) / s.RATE;
+        s.tone.inc = static_cast<double>(hz) / s.kRate;
     }
-    if (bells != s.BELLSEEN) {
-        s.BELLSEEN = bells;
-        s.BELLLEFT = static_cast<std::uint32_t>(s.RATE * I_BELLMS / 1000);
-        s.BELL.INC = static_cast<double>(I_BELLHZ) / s.RATE;
+    if (bells != s.bell_seen) {
+        s.bell_seen = bells;
+        s.bell_left = static_cast<std::uint32_t>(s.kRate * kBellMs / 1000);
+        s.bell.inc = static_cast<double>(kBellHz) / s.kRate;
     }
     for (int i = 0; i < n; ++i) {
-        const float tone = VOICE(s.TONE, audible ? 1.0f : 0.0f, ramp);
-        const float bell = VOICE(s.BELL, s.BELLLEFT > 0 ? 1.0f : 0.0f, ramp);
-        if (s.BELLLEFT > 0) {
-            --s.BELLLEFT;
+        const float tone = voice(s.tone, audible ? 1.0f : 0.0f, ramp);
+        const float bell = voice(s.bell, s.bell_left > 0 ? 1.0f : 0.0f, ramp);
+        if (s.bell_left > 0) {
+            --s.bell_left;
         }
-        out[i] = I_LEVEL * (tone + bell);
+        out[i] = kLevel * (tone + bell);
     }
 }
 
-void I_SOUNDOPEN() {
-    if (AUDIO.DEV != 0) {
+void sound_open() {
+    if (audio.dev != 0) {
         return;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return;  // no audio driver: silence
     }
-    AUDIO.HZ.store(0);
-    AUDIO.BELLS.store(0);
-    AUDIO.SYNTH = I_SYNTHTYP{};
-    AUDIO.SYNTH.RATE = RATE;
+    audio.hz.store(0);
+    audio.bells.store(0);
+    audio.synth = Synth{};
+    audio.synth.kRate = kRate;
     SDL_AudioSpec want{};
-    want.freq = RATE;
+    want.freq = kRate;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
     want.samples = 512;  // about 11 ms: the 50 ms beep keeps its length
-    want.callback = CALLBACK;
-    want.userdata = &AUDIO;
+    want.callback = call_back;
+    want.userdata = &audio;
     SDL_AudioSpec have{};
-    AUDIO.DEV = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (AUDIO.DEV == 0) {
+    audio.dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio.dev == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    SDL_PauseAudioDevice(AUDIO.DEV, 0);
+    SDL_PauseAudioDevice(audio.dev, 0);
 }
 
-void I_SOUNDCLOSE() {
-    if (AUDIO.DEV == 0) {
+void sound_close() {
+    if (audio.dev == 0) {
         return;
     }
-    SDL_CloseAudioDevice(AUDIO.DEV);
-    AUDIO.DEV = 0;
+    SDL_CloseAudioDevice(audio.dev);
+    audio.dev = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void I_SOUNDTONE(std::uint16_t hz) {
-    AUDIO.HZ.store(hz, std::memory_order_relaxed);
+void sound_tone(std::uint16_t hz) {
+    audio.hz.store(hz, std::memory_order_relaxed);
 }
 
-void I_SOUNDBELL() {
-    AUDIO.BELLS.fetch_add(1, std::memory_order_relaxed);
+void sound_bell() {
+    audio.bells.fetch_add(1, std::memory_order_relaxed);
 }

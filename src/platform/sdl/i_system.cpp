@@ -21,138 +21,139 @@
 
 namespace {
 
-using CLOCK = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-struct SYSTYP {
-    bool OPEN = false;
-    SDL_Window* WIN = nullptr;
-    SDL_Renderer* REN = nullptr;
-    I_VIDEOTYP VIDEO;
-    int WINW = 0, WINH = 0;      // window size to come back to from full screen
-    CLOCK::time_point PUMPED{};  // the last time the poll asked for events
+struct SdlSystem {
+    bool open = false;
+    SDL_Window* win = nullptr;
+    SDL_Renderer* ren = nullptr;
+    Video video;
+    int win_w = 0, win_h = 0;    // window size to come back to from full screen
+    Clock::time_point pumped{};  // the last time the poll asked for events
 };
 
-SYSTYP SYS;
+SdlSystem sys;
 
 // The throttle follows the refresh rate of the window's display (60 Hz when unknown).
-void REFRESHPERIOD() {
+void refresh_period() {
     int hz = 60;
     SDL_DisplayMode mode;
-    const int display = SDL_GetWindowDisplayIndex(SYS.WIN);
+    const int display = SDL_GetWindowDisplayIndex(sys.win);
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
         hz = mode.refresh_rate;
     }
-    SYS.VIDEO.PERIOD =
-        std::chrono::duration_cast<CLOCK::duration>(std::chrono::nanoseconds(1'000'000'000 / hz));
+    sys.video.period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(1'000'000'000 / hz));
 }
 
-void TOGGLEFULLSCREEN() {
-    if ((SDL_GetWindowFlags(SYS.WIN) & SDL_WINDOW_FULLSCREEN) != 0) {
-        SDL_SetWindowFullscreen(SYS.WIN, 0);
-        SDL_SetWindowSize(SYS.WIN, SYS.WINW, SYS.WINH);
+void toggle_full_screen() {
+    if ((SDL_GetWindowFlags(sys.win) & SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_SetWindowFullscreen(sys.win, 0);
+        SDL_SetWindowSize(sys.win, sys.win_w, sys.win_h);
         SDL_ShowCursor(SDL_ENABLE);
     } else {
-        SDL_GetWindowSize(SYS.WIN, &SYS.WINW, &SYS.WINH);
-        SDL_SetWindowFullscreen(SYS.WIN, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_GetWindowSize(sys.win, &sys.win_w, &sys.win_h);
+        SDL_SetWindowFullscreen(sys.win, SDL_WINDOW_FULLSCREEN_DESKTOP);
         SDL_ShowCursor(SDL_DISABLE);
     }
-    SYS.VIDEO.DIRTY = true;
+    sys.video.dirty = true;
 }
 
-void PRINTSCREEN() {
+void print_screen() {
     std::string saved;
     std::string error;
-    if (PNGSAVENEXT(".", "cubic3d", saved, error)) {
+    if (png_save_next(".", "cubic3d", saved, error)) {
         std::fprintf(stderr, "cubic3d: screen saved as %s\n", saved.c_str());
     } else {
-        I_BELL();
+        backend_bell();
         std::fprintf(stderr, "cubic3d: cannot save the screen: %s\n", error.c_str());
     }
 }
 
 // The window size of a mode: the largest whole multiple of its shown size
 // that fits the desktop.
-void DEFAULTSIZE(int w, int h, bool nonsquare, int& ww, int& wh) {
+void default_size(int w, int h, bool nonsquare, int& ww, int& wh) {
     SDL_Rect usable;
-    const int display = SYS.WIN != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(SYS.WIN)) : 0;
+    const int display = sys.win != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(sys.win)) : 0;
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
         usable = {0, 0, w, h};
     }
-    I_WINDOWSIZE(w, h, nonsquare, usable.w, usable.h, ww, wh);
+    window_size(w, h, nonsquare, usable.w, usable.h, ww, wh);
 }
 
 // Closing the window, a signal and Ctrl+Break end the program from whatever
 // it is doing; graphics are left first.
-[[noreturn]] void QUIT(int code) {
-    I_CLOSE();
-    HALT(code);
+[[noreturn]] void quit(int code) {
+    backend_close();
+    halt(code);
 }
 
-void WINDOWEVENT(const SDL_WindowEvent& w) {
+void window_event(const SDL_WindowEvent& w) {
     switch (w.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
-            SYS.VIDEO.MINIMISED = true;
+            sys.video.minimised = true;
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
-            SYS.VIDEO.MINIMISED = false;
-            SYS.VIDEO.DIRTY = true;
+            sys.video.minimised = false;
+            sys.video.dirty = true;
             break;
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            SYS.VIDEO.DIRTY = true;
+            sys.video.dirty = true;
             break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-            REFRESHPERIOD();
-            SYS.VIDEO.DIRTY = true;
+            refresh_period();
+            sys.video.dirty = true;
             break;
         default:
             break;
     }
 }
 
-void KEYDOWN(const SDL_KeyboardEvent& k) {
-    const I_KEYTYP key = I_KEYDOWN(k.keysym.scancode, k.keysym.sym, k.keysym.mod, k.repeat != 0);
-    switch (key.ACT) {
-        case I_KEYACT::CODES:
-            for (int i = 0; i < key.N; ++i) {
-                KEYPUSH(key.CODE[i]);
+void key_down(const SDL_KeyboardEvent& k) {
+    const KeyResult key =
+        translate_key(k.keysym.scancode, k.keysym.sym, k.keysym.mod, k.repeat != 0);
+    switch (key.act) {
+        case KeyAct::Codes:
+            for (int i = 0; i < key.n; ++i) {
+                key_push(key.code[i]);
             }
             break;
-        case I_KEYACT::FULLSCREEN:
-            TOGGLEFULLSCREEN();
+        case KeyAct::FullScreen:
+            toggle_full_screen();
             break;
-        case I_KEYACT::PRINTSCREEN:
-            PRINTSCREEN();
+        case KeyAct::PrintScreen:
+            print_screen();
             break;
-        case I_KEYACT::BREAK:
-            QUIT(255);
+        case KeyAct::Break:
+            quit(255);
     }
 }
 
-void EVENT(const SDL_Event& e) {
+void event(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
-            QUIT(0);
+            quit(0);
         case SDL_KEYDOWN:
-            KEYDOWN(e.key);
+            key_down(e.key);
             break;
         case SDL_TEXTINPUT:
-            for (const std::uint8_t c : I_TEXTCODES(e.text.text)) {
-                KEYPUSH(c);
+            for (const std::uint8_t c : text_codes(e.text.text)) {
+                key_push(c);
             }
             break;
         case SDL_WINDOWEVENT:
-            WINDOWEVENT(e.window);
+            window_event(e.window);
             break;
         case SDL_RENDER_TARGETS_RESET:
-            SYS.VIDEO.DIRTY = true;
+            sys.video.dirty = true;
             break;
         case SDL_RENDER_DEVICE_RESET:
-            I_VIDEORESET(SYS.VIDEO);
+            video_reset(sys.video);
             break;
         default:
             break;
@@ -162,17 +163,17 @@ void EVENT(const SDL_Event& e) {
 // Every event that is waiting, in queue order: the window system's new ones
 // are taken once (unless ask is false), then SDL's queue is handled;
 // SDL_PollEvent would ask the window system again for every event taken.
-void PUMP(bool ask = true) {
+void pump(bool ask = true) {
     if (ask) {
         SDL_PumpEvents();
     }
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        EVENT(e);
+        event(e);
     }
 }
 
-SDL_Renderer* MAKERENDERER(SDL_Window* win) {
+SDL_Renderer* make_renderer(SDL_Window* win) {
     // Render targets first (the 4:3 modes are prescaled into one); without
     // them the frame is scaled directly. No vsync: presenting must not hold
     // up the drawing.
@@ -188,7 +189,7 @@ SDL_Renderer* MAKERENDERER(SDL_Window* win) {
 // SDL falls back to drivers that show nothing (offscreen, dummy) when there
 // is no display. Such a driver counts as a display only when SDL_VIDEODRIVER
 // asks for it by name (the tests do); otherwise the program would run unseen.
-bool SHOWSNOTHING() {
+bool shows_nothing() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr) {
         return true;
@@ -209,119 +210,119 @@ bool SHOWSNOTHING() {
     return true;
 }
 
-bool WINDOWED() {
+bool window_wanted() {
     const char* env = std::getenv("CUBIC3D_WINDOW");
     return env != nullptr && std::strcmp(env, "1") == 0;
 }
 
 }  // namespace
 
-std::int16_t I_OPEN(int w, int h, bool nonsquare) {
-    if (SYS.OPEN) {
-        I_CLOSE();
+std::int16_t backend_open(int w, int h, bool nonsquare) {
+    if (sys.open) {
+        backend_close();
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return GRNOTDETECTED;
     }
-    if (SHOWSNOTHING()) {
+    if (shows_nothing()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return GRNOTDETECTED;
     }
-    const bool windowed = WINDOWED();
+    const bool windowed = window_wanted();
     int ww = 0;
     int wh = 0;
-    DEFAULTSIZE(w, h, nonsquare, ww, wh);
+    default_size(w, h, nonsquare, ww, wh);
     const Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE |
                          (windowed ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
-    SYS.WIN =
+    sys.win =
         SDL_CreateWindow("cubic3d", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
-    if (SYS.WIN != nullptr) {
-        SYS.REN = MAKERENDERER(SYS.WIN);
+    if (sys.win != nullptr) {
+        sys.ren = make_renderer(sys.win);
     }
-    if (SYS.REN == nullptr || !I_VIDEOOPEN(SYS.VIDEO, SYS.REN)) {
-        if (SYS.REN != nullptr) {
-            SDL_DestroyRenderer(SYS.REN);
+    if (sys.ren == nullptr || !video_open(sys.video, sys.ren)) {
+        if (sys.ren != nullptr) {
+            SDL_DestroyRenderer(sys.ren);
         }
-        if (SYS.WIN != nullptr) {
-            SDL_DestroyWindow(SYS.WIN);
+        if (sys.win != nullptr) {
+            SDL_DestroyWindow(sys.win);
         }
-        SYS = SYSTYP{};
+        sys = SdlSystem{};
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return GRNOTDETECTED;
     }
-    SYS.WINW = ww;
-    SYS.WINH = wh;
-    SYS.OPEN = true;
-    REFRESHPERIOD();
+    sys.win_w = ww;
+    sys.win_h = wh;
+    sys.open = true;
+    refresh_period();
     if (!windowed) {
         SDL_ShowCursor(SDL_DISABLE);
     }
     SDL_StartTextInput();
-    I_SOUNDOPEN();
-    I_PRESENT(SYS.VIDEO, true);
-    SYS.VIDEO.RESUMED = CLOCK::now();
+    sound_open();
+    present(sys.video, true);
+    sys.video.resumed = Clock::now();
     return GROK;
 }
 
-void I_CLOSE() {
-    if (!SYS.OPEN) {
+void backend_close() {
+    if (!sys.open) {
         return;
     }
-    I_SOUNDCLOSE();
+    sound_close();
     SDL_StopTextInput();
     SDL_ShowCursor(SDL_ENABLE);
-    I_VIDEOCLOSE(SYS.VIDEO);
-    SDL_DestroyRenderer(SYS.REN);
-    SDL_DestroyWindow(SYS.WIN);
-    SYS = SYSTYP{};
+    video_close(sys.video);
+    SDL_DestroyRenderer(sys.ren);
+    SDL_DestroyWindow(sys.win);
+    sys = SdlSystem{};
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void I_POLL() {
-    if (!SYS.OPEN) {
+void backend_poll() {
+    if (!sys.open) {
         return;
     }
     // The drawing polls after every slice, thousands of times a second;
     // asking the window system for events costs a round trip, so it is
     // asked at most once a millisecond. A key still stops the drawing
     // within a millisecond of being pressed.
-    const auto now = CLOCK::now();
-    const bool ask = now - SYS.PUMPED >= std::chrono::milliseconds(1);
+    const auto now = Clock::now();
+    const bool ask = now - sys.pumped >= std::chrono::milliseconds(1);
     if (ask) {
-        SYS.PUMPED = now;
+        sys.pumped = now;
     }
-    PUMP(ask);
-    I_PRESENT(SYS.VIDEO, false);
+    pump(ask);
+    present(sys.video, false);
 }
 
-void I_WAIT() {
-    if (!SYS.OPEN) {
+void backend_wait() {
+    if (!sys.open) {
         // No window, so no keys: do not spin.
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return;
     }
-    I_PRESENT(SYS.VIDEO, true);
+    present(sys.video, true);
     SDL_Event e;
     if (SDL_WaitEvent(&e) == 0) {
         SDL_Delay(10);
         return;
     }
-    EVENT(e);
-    PUMP();
-    SYS.VIDEO.RESUMED = CLOCK::now();
+    event(e);
+    pump();
+    sys.video.resumed = Clock::now();
 }
 
-void I_DELAY(std::uint16_t ms) {
-    const auto deadline = CLOCK::now() + std::chrono::milliseconds(ms);
-    if (!SYS.OPEN) {
+void backend_delay(std::uint16_t ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    if (!sys.open) {
         std::this_thread::sleep_until(deadline);
         return;
     }
-    PUMP();
+    pump();
     for (;;) {
-        I_PRESENT(SYS.VIDEO, true);
+        present(sys.video, true);
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - CLOCK::now()).count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             break;
         }
@@ -329,23 +330,23 @@ void I_DELAY(std::uint16_t ms) {
         if (SDL_WaitEventTimeout(&e, static_cast<int>(left)) == 0) {
             break;  // timed out
         }
-        EVENT(e);
-        PUMP();
+        event(e);
+        pump();
     }
     // The wait counts whole milliseconds; sleep off what is left of the last one.
     std::this_thread::sleep_until(deadline);
-    SYS.VIDEO.RESUMED = CLOCK::now();
+    sys.video.resumed = Clock::now();
 }
 
-void I_TONE(std::uint16_t hz) {
-    I_SOUNDTONE(hz);
+void backend_tone(std::uint16_t hz) {
+    sound_tone(hz);
 }
 
-void I_BELL() {
-    I_SOUNDBELL();
+void backend_bell() {
+    sound_bell();
 }
 
-std::int32_t I_TIMEOFDAY() {
+std::int32_t backend_time_of_day() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     tm local{};
@@ -357,8 +358,8 @@ std::int32_t I_TIMEOFDAY() {
     return std::clamp(seconds * 100 + hundredths, 0, 8'639'999);
 }
 
-void I_HALT(int code) {
-    I_CLOSE();
+void backend_halt(int code) {
+    backend_close();
     SDL_Quit();
     std::fflush(stdout);
     std::exit(code);

@@ -4,7 +4,7 @@
  * The framebuffer of the platform core holds colour indices 0 ... 15 and is
  * the one truth; this file only shows it.
  *
- * 1. Colours. Each index looks up its colour with SCRCOLOUR, whose
+ * 1. Colours. Each index looks up its colour with screen_colour, whose
  *    components are 0 ... 63 as the colour table holds them. They are widened
  *    to 8 bits as (v << 2) | (v >> 4), so 0 stays 0 and 63 becomes 255, the
  *    same widening as the PNG export. The indices of the frame are turned
@@ -13,7 +13,7 @@
  *
  * 2. Scaling. The picture is letterboxed in the middle of the output, the
  *    rest is black.
- *    - Square pixels (SCRNONSQUARE false): the largest whole-number scale
+ *    - Square pixels (screen_nonsquare false): the largest whole-number scale
  *      that fits, nearest neighbour, so every pixel becomes an equal k x k
  *      block and nothing is blurred.
  *    - Non-square modes (640 x 350, 320 x 200, 720 x 348) are shown at 4:3:
@@ -32,7 +32,7 @@
  *    The output size is taken from SDL_GetRendererOutputSize, which counts
  *    real pixels on high-DPI screens.
  *
- * 3. Presenting. A frame is presented only when SCRVERSION moved since the
+ * 3. Presenting. A frame is presented only when screen_version moved since the
  *    last one, or after the window was exposed, resized or restored. While
  *    the program works (the key poll after every slice of a drawing) it is
  *    presented at most once per display refresh (a time-based throttle: the
@@ -52,18 +52,18 @@
 
 namespace {
 
-std::uint32_t WIDEN(int v) {
+std::uint32_t widen(int v) {
     const auto c = static_cast<std::uint32_t>(std::clamp(v, 0, 63));
     return (c << 2) | (c >> 4);
 }
 
 // The shown size at scale 1: the frame itself, or 4:3 at the frame's width.
-void SHOWNSIZE(int w, int h, bool nonsquare, int& sw, int& sh) {
+void shown_size(int w, int h, bool nonsquare, int& sw, int& sh) {
     sw = w;
     sh = nonsquare ? std::max(1, (w * 3 + 2) / 4) : h;
 }
 
-void DROPTEXTURE(SDL_Texture*& t) {
+void drop_texture(SDL_Texture*& t) {
     if (t != nullptr) {
         SDL_DestroyTexture(t);
         t = nullptr;
@@ -71,82 +71,82 @@ void DROPTEXTURE(SDL_Texture*& t) {
 }
 
 // The frame's colours into the streaming texture, made anew when the size changed.
-bool FILLFRAME(I_VIDEOTYP& v, const I_FRAMETYP& f) {
-    if (v.FRAME == nullptr || v.FW != f.W || v.FH != f.H) {
-        DROPTEXTURE(v.FRAME);
-        v.FRAME = SDL_CreateTexture(v.REN, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    f.W, f.H);
-        if (v.FRAME == nullptr) {
+bool fill_frame(Video& v, const VideoFrame& f) {
+    if (v.frame == nullptr || v.fw != f.w || v.fh != f.h) {
+        drop_texture(v.frame);
+        v.frame = SDL_CreateTexture(v.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    f.w, f.h);
+        if (v.frame == nullptr) {
             return false;
         }
-        v.FW = f.W;
-        v.FH = f.H;
+        v.fw = f.w;
+        v.fh = f.h;
     }
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(v.FRAME, nullptr, &pixels, &pitch) != 0) {
+    if (SDL_LockTexture(v.frame, nullptr, &pixels, &pitch) != 0) {
         return false;
     }
-    for (int y = 0; y < f.H; ++y) {
-        const std::uint8_t* src = f.PIX + static_cast<std::size_t>(y) * f.W;
+    for (int y = 0; y < f.h; ++y) {
+        const std::uint8_t* src = f.pix + static_cast<std::size_t>(y) * f.w;
         auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
                                                      static_cast<std::size_t>(y) * pitch);
-        for (int x = 0; x < f.W; ++x) {
-            dst[x] = f.ARGB[src[x] & 15];
+        for (int x = 0; x < f.w; ++x) {
+            dst[x] = f.argb[src[x] & 15];
         }
     }
-    SDL_UnlockTexture(v.FRAME);
+    SDL_UnlockTexture(v.frame);
     return true;
 }
 
 // The frame scaled up kx x ky with nearest neighbour into the render target;
 // false when the renderer cannot (then the frame is scaled directly).
-bool PRESCALE(I_VIDEOTYP& v, int kx, int ky) {
-    if (!v.TARGETS) {
+bool prescale(Video& v, int kx, int ky) {
+    if (!v.targets) {
         return false;
     }
-    if (v.MAXTEX > 0) {
-        kx = std::min(kx, v.MAXTEX / v.FW);
-        ky = std::min(ky, v.MAXTEX / v.FH);
+    if (v.max_tex > 0) {
+        kx = std::min(kx, v.max_tex / v.fw);
+        ky = std::min(ky, v.max_tex / v.fh);
     }
     if (kx < 1 || ky < 1 || (kx == 1 && ky == 1)) {
         return false;
     }
-    const int ww = kx * v.FW;
-    const int wh = ky * v.FH;
-    if (v.WIDE == nullptr || v.WW != ww || v.WH != wh) {
-        DROPTEXTURE(v.WIDE);
-        v.WIDE =
-            SDL_CreateTexture(v.REN, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ww, wh);
-        if (v.WIDE == nullptr) {
+    const int ww = kx * v.fw;
+    const int wh = ky * v.fh;
+    if (v.wide == nullptr || v.ww != ww || v.wh != wh) {
+        drop_texture(v.wide);
+        v.wide =
+            SDL_CreateTexture(v.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ww, wh);
+        if (v.wide == nullptr) {
             return false;
         }
-        v.WW = ww;
-        v.WH = wh;
+        v.ww = ww;
+        v.wh = wh;
     }
-    if (SDL_SetRenderTarget(v.REN, v.WIDE) != 0) {
+    if (SDL_SetRenderTarget(v.ren, v.wide) != 0) {
         return false;
     }
-    SDL_SetTextureScaleMode(v.FRAME, SDL_ScaleModeNearest);
-    const bool ok = SDL_RenderCopy(v.REN, v.FRAME, nullptr, nullptr) == 0;
-    SDL_SetRenderTarget(v.REN, nullptr);
+    SDL_SetTextureScaleMode(v.frame, SDL_ScaleModeNearest);
+    const bool ok = SDL_RenderCopy(v.ren, v.frame, nullptr, nullptr) == 0;
+    SDL_SetRenderTarget(v.ren, nullptr);
     return ok;
 }
 
 }  // namespace
 
-std::uint32_t I_ARGB(int r, int g, int b) {
-    return 0xFF000000u | (WIDEN(r) << 16) | (WIDEN(g) << 8) | WIDEN(b);
+std::uint32_t pack_argb(int r, int g, int b) {
+    return 0xFF000000u | (widen(r) << 16) | (widen(g) << 8) | widen(b);
 }
 
-I_PLANTYP I_PLAN(int w, int h, bool nonsquare, int ow, int oh) {
-    I_PLANTYP p;
+ScalePlan scale_plan(int w, int h, bool nonsquare, int ow, int oh) {
+    ScalePlan p;
     if (w <= 0 || h <= 0 || ow <= 0 || oh <= 0) {
         return p;
     }
     int sw = 0;
     int sh = 0;
-    SHOWNSIZE(w, h, nonsquare, sw, sh);
+    shown_size(w, h, nonsquare, sw, sh);
     const int k = std::min(ow / sw, oh / sh);
     int dw = 0;
     int dh = 0;
@@ -160,115 +160,115 @@ I_PLANTYP I_PLAN(int w, int h, bool nonsquare, int ow, int oh) {
         dw = ow;
         dh = std::max(1, static_cast<int>(static_cast<long>(ow) * sh / sw));
     }
-    p.DST = {(ow - dw) / 2, (oh - dh) / 2, dw, dh};
+    p.dst = {(ow - dw) / 2, (oh - dh) / 2, dw, dh};
     if (k < 1) {
-        p.SMOOTH = true;
+        p.smooth = true;
     } else if (dh % h != 0) {
         // Rows of unequal height otherwise: whole-number prescale, then linear.
-        p.KX = k;
-        p.KY = (dh + h - 1) / h;
-        p.SMOOTH = true;
+        p.kx = k;
+        p.ky = (dh + h - 1) / h;
+        p.smooth = true;
     }
     return p;
 }
 
-void I_WINDOWSIZE(int w, int h, bool nonsquare, int maxw, int maxh, int& ww, int& wh) {
+void window_size(int w, int h, bool nonsquare, int maxw, int maxh, int& ww, int& wh) {
     int sw = 0;
     int sh = 0;
-    SHOWNSIZE(std::max(1, w), std::max(1, h), nonsquare, sw, sh);
+    shown_size(std::max(1, w), std::max(1, h), nonsquare, sw, sh);
     const int k = std::max(1, std::min(maxw / sw, maxh / sh));
     ww = k * sw;
     wh = k * sh;
 }
 
-bool I_VIDEOOPEN(I_VIDEOTYP& v, SDL_Renderer* ren) {
+bool video_open(Video& v, SDL_Renderer* ren) {
     SDL_RendererInfo info;
     if (ren == nullptr || SDL_GetRendererInfo(ren, &info) != 0) {
         return false;
     }
-    v = I_VIDEOTYP{};
-    v.REN = ren;
-    v.TARGETS = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    v = Video{};
+    v.ren = ren;
+    v.targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     if (info.max_texture_width > 0 && info.max_texture_height > 0) {
-        v.MAXTEX = std::min(info.max_texture_width, info.max_texture_height);
+        v.max_tex = std::min(info.max_texture_width, info.max_texture_height);
     }
     return true;
 }
 
-void I_VIDEOCLOSE(I_VIDEOTYP& v) {
-    DROPTEXTURE(v.WIDE);
-    DROPTEXTURE(v.FRAME);
-    v = I_VIDEOTYP{};
+void video_close(Video& v) {
+    drop_texture(v.wide);
+    drop_texture(v.frame);
+    v = Video{};
 }
 
-void I_VIDEORESET(I_VIDEOTYP& v) {
-    DROPTEXTURE(v.WIDE);
-    DROPTEXTURE(v.FRAME);
-    v.FW = v.FH = v.WW = v.WH = 0;
-    v.DIRTY = true;
+void video_reset(Video& v) {
+    drop_texture(v.wide);
+    drop_texture(v.frame);
+    v.fw = v.fh = v.ww = v.wh = 0;
+    v.dirty = true;
 }
 
-bool I_DRAWFRAME(I_VIDEOTYP& v, const I_FRAMETYP& f) {
+bool draw_frame(Video& v, const VideoFrame& f) {
     int ow = 0;
     int oh = 0;
-    if (v.REN == nullptr || SDL_GetRendererOutputSize(v.REN, &ow, &oh) != 0) {
+    if (v.ren == nullptr || SDL_GetRendererOutputSize(v.ren, &ow, &oh) != 0) {
         return false;
     }
-    const bool have = f.PIX != nullptr && f.W > 0 && f.H > 0;
-    if (have && !FILLFRAME(v, f)) {
+    const bool have = f.pix != nullptr && f.w > 0 && f.h > 0;
+    if (have && !fill_frame(v, f)) {
         return false;
     }
-    const I_PLANTYP p = I_PLAN(f.W, f.H, f.NONSQUARE, ow, oh);
-    SDL_Texture* src = v.FRAME;
-    if (have && (p.KX > 1 || p.KY > 1) && PRESCALE(v, p.KX, p.KY)) {
-        src = v.WIDE;
+    const ScalePlan p = scale_plan(f.w, f.h, f.nonsquare, ow, oh);
+    SDL_Texture* src = v.frame;
+    if (have && (p.kx > 1 || p.ky > 1) && prescale(v, p.kx, p.ky)) {
+        src = v.wide;
     }
-    SDL_SetRenderTarget(v.REN, nullptr);
-    SDL_SetRenderDrawColor(v.REN, 0, 0, 0, 255);
-    if (SDL_RenderClear(v.REN) != 0) {
+    SDL_SetRenderTarget(v.ren, nullptr);
+    SDL_SetRenderDrawColor(v.ren, 0, 0, 0, 255);
+    if (SDL_RenderClear(v.ren) != 0) {
         return false;
     }
     if (!have) {
         return true;
     }
-    SDL_SetTextureScaleMode(src, p.SMOOTH ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    return SDL_RenderCopy(v.REN, src, nullptr, &p.DST) == 0;
+    SDL_SetTextureScaleMode(src, p.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return SDL_RenderCopy(v.ren, src, nullptr, &p.dst) == 0;
 }
 
-void I_PRESENT(I_VIDEOTYP& v, bool blocking) {
-    if (v.REN == nullptr || v.MINIMISED) {
+void present(Video& v, bool blocking) {
+    if (v.ren == nullptr || v.minimised) {
         return;
     }
-    const std::uint64_t version = SCRVERSION();
-    if (version == v.VERSION && !v.DIRTY) {
+    const std::uint64_t version = screen_version();
+    if (version == v.version && !v.dirty) {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
     if (!blocking) {
-        const auto since = std::max(v.LAST, v.RESUMED);
-        const auto gap = std::max(v.PERIOD, 19 * v.COST);
+        const auto since = std::max(v.last, v.resumed);
+        const auto gap = std::max(v.period, 19 * v.cost);
         if (since != std::chrono::steady_clock::time_point{} && now - since < gap) {
             return;
         }
     }
-    I_FRAMETYP f;
-    f.PIX = SCRPIXELS();
-    f.W = SCRWIDTH();
-    f.H = SCRHEIGHT();
-    f.NONSQUARE = SCRNONSQUARE();
+    VideoFrame f;
+    f.pix = screen_pixels();
+    f.w = screen_width();
+    f.h = screen_height();
+    f.nonsquare = screen_nonsquare();
     for (int i = 0; i < 16; ++i) {
-        const RGBTYP c = SCRCOLOUR(i);
-        f.ARGB[i] = I_ARGB(c.R, c.G, c.B);
+        const Rgb c = screen_colour(i);
+        f.argb[i] = pack_argb(c.r, c.g, c.b);
     }
-    if (I_DRAWFRAME(v, f)) {
-        SDL_RenderPresent(v.REN);
+    if (draw_frame(v, f)) {
+        SDL_RenderPresent(v.ren);
     }
-    if (f.W > 0 && f.H > 0) {
-        v.COST = std::chrono::steady_clock::now() - now;
+    if (f.w > 0 && f.h > 0) {
+        v.cost = std::chrono::steady_clock::now() - now;
     }
     // A failed draw is not retried on its own: a lost device reports itself
     // with a reset event, which marks the frame dirty again.
-    v.VERSION = version;
-    v.DIRTY = false;
-    v.LAST = now;
+    v.version = version;
+    v.dirty = false;
+    v.last = now;
 }

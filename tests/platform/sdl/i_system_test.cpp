@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SDLRUN : public ::testing::Test {
+class SdlRun : public ::testing::Test {
   protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -37,7 +37,7 @@ class SDLRUN : public ::testing::Test {
     void TearDown() override { CLOSEGRAPH(); }
 
     // Graphics as the program starts them: the detected adapter and mode.
-    static std::int16_t OPEN() {
+    static std::int16_t open() {
         std::int16_t driver = 0;
         std::int16_t mode = 0;
         DETECTGRAPH(driver, mode);
@@ -46,7 +46,7 @@ class SDLRUN : public ::testing::Test {
     }
 
     // The program's window.
-    static SDL_Window* WINDOW() {
+    static SDL_Window* window() {
         for (Uint32 id = 1; id < 32; ++id) {
             SDL_Window* w = SDL_GetWindowFromID(id);
             if (w != nullptr && std::strcmp(SDL_GetWindowTitle(w), "cubic3d") == 0) {
@@ -56,12 +56,12 @@ class SDLRUN : public ::testing::Test {
         return nullptr;
     }
 
-    static bool FULLSCREEN() {
-        return (SDL_GetWindowFlags(WINDOW()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+    static bool full_screen() {
+        return (SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
                SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
 
-    static void KEY(SDL_Scancode key, SDL_Keycode sym, Uint16 mod = 0) {
+    static void key(SDL_Scancode key, SDL_Keycode sym, Uint16 mod = 0) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.state = SDL_PRESSED;
@@ -71,21 +71,21 @@ class SDLRUN : public ::testing::Test {
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
 
-    static void TEXT(const char* utf8) {
+    static void text(const char* utf8) {
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
         std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
 
-    static void PUSH(Uint32 type) {
+    static void push(Uint32 type) {
         SDL_Event e{};
         e.type = type;
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
 
     // Every key the program can read now.
-    static std::vector<std::uint8_t> KEYS() {
+    static std::vector<std::uint8_t> keys() {
         std::vector<std::uint8_t> keys;
         while (KEYPRESSED()) {
             keys.push_back(READKEY());
@@ -94,77 +94,77 @@ class SDLRUN : public ::testing::Test {
     }
 };
 
-TEST_F(SDLRUN, OpensATitledFullScreenWindow) {
-    ASSERT_EQ(OPEN(), GROK);
-    ASSERT_NE(WINDOW(), nullptr);
-    EXPECT_TRUE(FULLSCREEN());
+TEST_F(SdlRun, OpensATitledFullScreenWindow) {
+    ASSERT_EQ(open(), GROK);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_TRUE(full_screen());
 }
 
-TEST_F(SDLRUN, WindowWhenAskedAWholeMultipleOfTheScreen) {
+TEST_F(SdlRun, WindowWhenAskedAWholeMultipleOfTheScreen) {
     setenv("CUBIC3D_WINDOW", "1", 1);
-    ASSERT_EQ(OPEN(), GROK);
-    ASSERT_NE(WINDOW(), nullptr);
-    EXPECT_FALSE(FULLSCREEN());
+    ASSERT_EQ(open(), GROK);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_FALSE(full_screen());
     int w = 0;
     int h = 0;
-    SDL_GetWindowSize(WINDOW(), &w, &h);
+    SDL_GetWindowSize(window(), &w, &h);
     EXPECT_EQ(w % 640, 0);
     EXPECT_EQ(h, w * 3 / 4);
 }
 
-TEST_F(SDLRUN, NonSquareModeGetsA4To3Window) {
+TEST_F(SdlRun, NonSquareModeGetsA4To3Window) {
     setenv("CUBIC3D_WINDOW", "1", 1);
     setenv("CUBIC3D_ADAPTER", "ega", 1);
-    ASSERT_EQ(OPEN(), GROK);
-    ASSERT_EQ(SCRHEIGHT(), 350);
+    ASSERT_EQ(open(), GROK);
+    ASSERT_EQ(screen_height(), 350);
     KEYPRESSED();  // the first frame sizes the window
     int w = 0;
     int h = 0;
-    SDL_GetWindowSize(WINDOW(), &w, &h);
+    SDL_GetWindowSize(window(), &w, &h);
     EXPECT_EQ(w % 640, 0);
     EXPECT_EQ(h * 4, w * 3);
 }
 
-TEST_F(SDLRUN, AltEnterTogglesFullScreenAndIsNoKey) {
+TEST_F(SdlRun, AltEnterTogglesFullScreenAndIsNoKey) {
     setenv("CUBIC3D_WINDOW", "1", 1);
-    ASSERT_EQ(OPEN(), GROK);
+    ASSERT_EQ(open(), GROK);
     int w0 = 0;
     int h0 = 0;
-    SDL_GetWindowSize(WINDOW(), &w0, &h0);
-    KEY(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
-    EXPECT_TRUE(KEYS().empty());
-    EXPECT_TRUE(FULLSCREEN());
-    KEY(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RALT);
-    EXPECT_TRUE(KEYS().empty());
-    EXPECT_FALSE(FULLSCREEN());
+    SDL_GetWindowSize(window(), &w0, &h0);
+    key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    EXPECT_TRUE(keys().empty());
+    EXPECT_TRUE(full_screen());
+    key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RALT);
+    EXPECT_TRUE(keys().empty());
+    EXPECT_FALSE(full_screen());
     int w = 0;
     int h = 0;
-    SDL_GetWindowSize(WINDOW(), &w, &h);
+    SDL_GetWindowSize(window(), &w, &h);
     EXPECT_EQ(w, w0);
     EXPECT_EQ(h, h0);
 }
 
 // A typed character comes as a key-down and a text event; it is one key.
-TEST_F(SDLRUN, KeysArriveOnceInQueueOrder) {
-    ASSERT_EQ(OPEN(), GROK);
-    KEY(SDL_SCANCODE_A, SDLK_a);
-    TEXT("a");
-    KEY(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);
-    KEY(SDL_SCANCODE_T, SDLK_t, KMOD_LSHIFT);
-    TEXT("T");
-    KEY(SDL_SCANCODE_F1, SDLK_F1);
-    KEY(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL);
-    TEXT(
+TEST_F(SdlRun, KeysArriveOnceInQueueOrder) {
+    ASSERT_EQ(open(), GROK);
+    key(SDL_SCANCODE_A, SDLK_a);
+    text("a");
+    key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);
+    key(SDL_SCANCODE_T, SDLK_t, KMOD_LSHIFT);
+    text("T");
+    key(SDL_SCANCODE_F1, SDLK_F1);
+    key(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL);
+    text(
         "\xC3\xA9"
         "x");
-    KEY(SDL_SCANCODE_RETURN, SDLK_RETURN);
-    EXPECT_EQ(KEYS(), (std::vector<std::uint8_t>{97, 84, 0, 59, 3, 0xE9, 120, 13}));
+    key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    EXPECT_EQ(keys(), (std::vector<std::uint8_t>{97, 84, 0, 59, 3, 0xE9, 120, 13}));
 }
 
-class PRINTSCREEN : public SDLRUN {
+class PrintScreen : public SdlRun {
   protected:
     void SetUp() override {
-        SDLRUN::SetUp();
+        SdlRun::SetUp();
         char tmpl[] = "/tmp/c3sdlXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
@@ -172,22 +172,22 @@ class PRINTSCREEN : public SDLRUN {
         fs::current_path(dir);
     }
     void TearDown() override {
-        SDLRUN::TearDown();
+        SdlRun::TearDown();
         fs::current_path(old);
         fs::remove_all(dir);
     }
     fs::path dir, old;
 };
 
-TEST_F(PRINTSCREEN, SavesUnderTheNextFreeNameAndIsNoKey) {
-    ASSERT_EQ(OPEN(), GROK);
+TEST_F(PrintScreen, SavesUnderTheNextFreeNameAndIsNoKey) {
+    ASSERT_EQ(open(), GROK);
     std::ofstream(dir / "cubic3d-0002.png") << "keep";
     PUTPIXEL(3, 4, 10);
     ::testing::internal::CaptureStderr();
-    KEY(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
-    EXPECT_TRUE(KEYS().empty());
-    KEY(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
-    EXPECT_TRUE(KEYS().empty());
+    key(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
+    EXPECT_TRUE(keys().empty());
+    key(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
+    EXPECT_TRUE(keys().empty());
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fs::is_regular_file(dir / "cubic3d-0001.png"));
     EXPECT_TRUE(fs::is_regular_file(dir / "cubic3d-0003.png"));
@@ -197,61 +197,61 @@ TEST_F(PRINTSCREEN, SavesUnderTheNextFreeNameAndIsNoKey) {
     EXPECT_NE(said.find("cubic3d-0003.png"), std::string::npos) << said;
 }
 
-TEST_F(PRINTSCREEN, FailureSaysWhyOnOneLine) {
-    ASSERT_EQ(OPEN(), GROK);
+TEST_F(PrintScreen, FailureSaysWhyOnOneLine) {
+    ASSERT_EQ(open(), GROK);
     fs::remove_all(dir);  // the current directory is gone
     ::testing::internal::CaptureStderr();
-    KEY(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
-    EXPECT_TRUE(KEYS().empty());
+    key(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
+    EXPECT_TRUE(keys().empty());
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.rfind("cubic3d: cannot save the screen: ", 0), 0u) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
 }
 
-TEST_F(SDLRUN, ClosingTheWindowEndsWithZero) {
+TEST_F(SdlRun, ClosingTheWindowEndsWithZero) {
     EXPECT_EXIT(
         {
-            OPEN();
-            PUSH(SDL_QUIT);
+            open();
+            push(SDL_QUIT);
             READKEY();
         },
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(SDLRUN, CtrlBreakEndsWith255) {
+TEST_F(SdlRun, CtrlBreakEndsWith255) {
     EXPECT_EXIT(
         {
-            OPEN();
-            KEY(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL);
+            open();
+            key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL);
             KEYPRESSED();
         },
         ::testing::ExitedWithCode(255), "");
 }
 
-TEST_F(SDLRUN, CancelKeyEndsWith255) {
+TEST_F(SdlRun, CancelKeyEndsWith255) {
     EXPECT_EXIT(
         {
-            OPEN();
-            KEY(SDL_SCANCODE_CANCEL, SDLK_CANCEL);
+            open();
+            key(SDL_SCANCODE_CANCEL, SDLK_CANCEL);
             DELAY(10);
         },
         ::testing::ExitedWithCode(255), "");
 }
 
-TEST_F(SDLRUN, InterruptDuringAKeyWaitEndsWithZero) {
+TEST_F(SdlRun, InterruptDuringAKeyWaitEndsWithZero) {
     EXPECT_EXIT(
         {
-            OPEN();
+            open();
             raise(SIGINT);
             READKEY();
         },
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(SDLRUN, TerminateDuringADelayEndsWithZero) {
+TEST_F(SdlRun, TerminateDuringADelayEndsWithZero) {
     EXPECT_EXIT(
         {
-            OPEN();
+            open();
             raise(SIGTERM);
             DELAY(60000);
             std::exit(1);
@@ -259,14 +259,14 @@ TEST_F(SDLRUN, TerminateDuringADelayEndsWithZero) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(SDLRUN, NoVideoDriverIsNoAdapterWithNothingLeftOpen) {
+TEST_F(SdlRun, NoVideoDriverIsNoAdapterWithNothingLeftOpen) {
     setenv("SDL_VIDEODRIVER", "nonexistent", 1);
-    EXPECT_EQ(OPEN(), GRNOTDETECTED);
+    EXPECT_EQ(open(), GRNOTDETECTED);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
 // Without a display SDL would fall back to a driver that shows nothing.
-TEST_F(SDLRUN, NoDisplayIsNoAdapter) {
+TEST_F(SdlRun, NoDisplayIsNoAdapter) {
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
@@ -276,33 +276,33 @@ TEST_F(SDLRUN, NoDisplayIsNoAdapter) {
     if (fallback != "offscreen" && fallback != "dummy") {
         GTEST_SKIP() << "this machine has a display without X11 or Wayland: " << fallback;
     }
-    EXPECT_EQ(OPEN(), GRNOTDETECTED);
+    EXPECT_EQ(open(), GRNOTDETECTED);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
-TEST_F(SDLRUN, NoAudioDeviceIsSilenceNotAFailure) {
+TEST_F(SdlRun, NoAudioDeviceIsSilenceNotAFailure) {
     setenv("SDL_AUDIODRIVER", "nonexistent", 1);
-    ASSERT_EQ(OPEN(), GROK);
+    ASSERT_EQ(open(), GROK);
     SOUND(440);
     DELAY(20);
     NOSOUND();
-    BELL();
-    EXPECT_TRUE(KEYS().empty());
+    bell();
+    EXPECT_TRUE(keys().empty());
 }
 
-TEST_F(SDLRUN, DelayWaitsRealTime) {
-    ASSERT_EQ(OPEN(), GROK);
+TEST_F(SdlRun, DelayWaitsRealTime) {
+    ASSERT_EQ(open(), GROK);
     const auto start = std::chrono::steady_clock::now();
     DELAY(30);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }
 
 // The local time of day, not the time in Greenwich.
-TEST_F(SDLRUN, TimeOfDayIsLocal) {
+TEST_F(SdlRun, TimeOfDayIsLocal) {
     setenv("TZ", "XST-5:30", 1);
     tzset();
     const std::time_t now = std::time(nullptr);
-    const std::int32_t t = I_TIMEOFDAY();
+    const std::int32_t t = backend_time_of_day();
     std::tm local{};
     localtime_r(&now, &local);
     const int want = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
@@ -315,26 +315,26 @@ TEST_F(SDLRUN, TimeOfDayIsLocal) {
 }
 
 // Presenting the core's framebuffer into a renderer of the test's own.
-class PRESENTING : public SDLRUN {
+class Presenting : public SdlRun {
   protected:
     void SetUp() override {
-        SDLRUN::SetUp();
-        ASSERT_EQ(OPEN(), GROK);
+        SdlRun::SetUp();
+        ASSERT_EQ(open(), GROK);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         win = SDL_CreateWindow("test", 0, 0, 1280, 960, SDL_WINDOW_HIDDEN);
         ASSERT_NE(win, nullptr);
         ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
         ASSERT_NE(ren, nullptr);
-        ASSERT_TRUE(I_VIDEOOPEN(v, ren));
-        v.PERIOD = std::chrono::hours(1);  // only blocking presents get through the throttle
+        ASSERT_TRUE(video_open(v, ren));
+        v.period = std::chrono::hours(1);  // only blocking presents get through the throttle
     }
     void TearDown() override {
-        I_VIDEOCLOSE(v);
+        video_close(v);
         SDL_DestroyRenderer(ren);
         SDL_DestroyWindow(win);
-        SDLRUN::TearDown();
+        SdlRun::TearDown();
     }
-    std::uint32_t PIXEL(int x, int y) {
+    std::uint32_t pixel(int x, int y) {
         std::uint32_t p = 0;
         const SDL_Rect r{x, y, 1, 1};
         EXPECT_EQ(SDL_RenderReadPixels(ren, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0);
@@ -342,54 +342,54 @@ class PRESENTING : public SDLRUN {
     }
     SDL_Window* win = nullptr;
     SDL_Renderer* ren = nullptr;
-    I_VIDEOTYP v;
+    Video v;
 };
 
-TEST_F(PRESENTING, ShowsTheFramebufferInItsColours) {
+TEST_F(Presenting, ShowsTheFramebufferInItsColours) {
     PUTPIXEL(3, 4, 10);
-    I_PRESENT(v, false);
-    EXPECT_EQ(v.VERSION, SCRVERSION());
-    const RGBTYP c = SCRCOLOUR(10);
-    EXPECT_EQ(PIXEL(6, 8), I_ARGB(c.R, c.G, c.B));
-    EXPECT_EQ(PIXEL(7, 9), I_ARGB(c.R, c.G, c.B));
-    EXPECT_EQ(PIXEL(8, 8), 0xFF000000u);
+    present(v, false);
+    EXPECT_EQ(v.version, screen_version());
+    const Rgb c = screen_colour(10);
+    EXPECT_EQ(pixel(6, 8), pack_argb(c.r, c.g, c.b));
+    EXPECT_EQ(pixel(7, 9), pack_argb(c.r, c.g, c.b));
+    EXPECT_EQ(pixel(8, 8), 0xFF000000u);
     SETRGBPALETTE(10, 63, 0, 0);
-    I_PRESENT(v, true);
-    EXPECT_EQ(PIXEL(6, 8), I_ARGB(63, 0, 0));
+    present(v, true);
+    EXPECT_EQ(pixel(6, 8), pack_argb(63, 0, 0));
 }
 
-TEST_F(PRESENTING, ThrottledUnlessBlockingIsNext) {
-    I_PRESENT(v, false);  // the first frame is never held back
-    EXPECT_EQ(v.VERSION, SCRVERSION());
-    const auto first = v.LAST;
+TEST_F(Presenting, ThrottledUnlessBlockingIsNext) {
+    present(v, false);  // the first frame is never held back
+    EXPECT_EQ(v.version, screen_version());
+    const auto first = v.last;
     PUTPIXEL(1, 1, 3);
-    I_PRESENT(v, false);
-    EXPECT_NE(v.VERSION, SCRVERSION());  // too soon after the last one
-    EXPECT_EQ(v.LAST, first);
-    I_PRESENT(v, true);
-    EXPECT_EQ(v.VERSION, SCRVERSION());
+    present(v, false);
+    EXPECT_NE(v.version, screen_version());  // too soon after the last one
+    EXPECT_EQ(v.last, first);
+    present(v, true);
+    EXPECT_EQ(v.version, screen_version());
 }
 
-TEST_F(PRESENTING, OnlyWhatChangedOrWasExposed) {
-    I_PRESENT(v, true);
-    const auto first = v.LAST;
-    I_PRESENT(v, true);
-    EXPECT_EQ(v.LAST, first);  // nothing changed
-    v.DIRTY = true;
-    I_PRESENT(v, true);
-    EXPECT_NE(v.LAST, first);
-    EXPECT_FALSE(v.DIRTY);
+TEST_F(Presenting, OnlyWhatChangedOrWasExposed) {
+    present(v, true);
+    const auto first = v.last;
+    present(v, true);
+    EXPECT_EQ(v.last, first);  // nothing changed
+    v.dirty = true;
+    present(v, true);
+    EXPECT_NE(v.last, first);
+    EXPECT_FALSE(v.dirty);
 }
 
-TEST_F(PRESENTING, NothingWhileMinimised) {
-    I_PRESENT(v, true);
-    v.MINIMISED = true;
+TEST_F(Presenting, NothingWhileMinimised) {
+    present(v, true);
+    v.minimised = true;
     PUTPIXEL(1, 1, 3);
-    I_PRESENT(v, true);
-    EXPECT_NE(v.VERSION, SCRVERSION());
-    v.MINIMISED = false;
-    I_PRESENT(v, true);
-    EXPECT_EQ(v.VERSION, SCRVERSION());
+    present(v, true);
+    EXPECT_NE(v.version, screen_version());
+    v.minimised = false;
+    present(v, true);
+    EXPECT_EQ(v.version, screen_version());
 }
 
 }  // namespace

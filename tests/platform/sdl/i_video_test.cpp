@@ -11,15 +11,15 @@
 
 namespace {
 
-TEST(I_ARGB, WidensSixBitComponents) {
-    EXPECT_EQ(I_ARGB(0, 0, 0), 0xFF000000u);
-    EXPECT_EQ(I_ARGB(63, 63, 63), 0xFFFFFFFFu);
-    EXPECT_EQ(I_ARGB(32, 25, 1), 0xFF826504u);  // 128 | 2, 100 | 1, 4 | 0
-    EXPECT_EQ(I_ARGB(29, 29, 43), 0xFF7575AEu);
+TEST(PackArgb, WidensSixBitComponents) {
+    EXPECT_EQ(pack_argb(0, 0, 0), 0xFF000000u);
+    EXPECT_EQ(pack_argb(63, 63, 63), 0xFFFFFFFFu);
+    EXPECT_EQ(pack_argb(32, 25, 1), 0xFF826504u);  // 128 | 2, 100 | 1, 4 | 0
+    EXPECT_EQ(pack_argb(29, 29, 43), 0xFF7575AEu);
 }
 
-TEST(I_PLAN, LetterboxesAtWholeNumbersAndShowsNonSquareModesAt4To3) {
-    struct PLANCASE {
+TEST(ScalePlan, LetterboxesAtWholeNumbersAndShowsNonSquareModesAt4To3) {
+    struct PlanCase {
         int w, h;
         bool nonsquare;
         int ow, oh;
@@ -27,7 +27,7 @@ TEST(I_PLAN, LetterboxesAtWholeNumbersAndShowsNonSquareModesAt4To3) {
         int kx, ky;
         bool smooth;
     };
-    const PLANCASE cases[] = {
+    const PlanCase cases[] = {
         {640, 480, false, 1280, 960, {0, 0, 1280, 960}, 1, 1, false},
         {640, 480, false, 1300, 1000, {10, 20, 1280, 960}, 1, 1, false},
         {640, 480, false, 1279, 959, {319, 239, 640, 480}, 1, 1, false},
@@ -44,36 +44,36 @@ TEST(I_PLAN, LetterboxesAtWholeNumbersAndShowsNonSquareModesAt4To3) {
         {640, 350, true, 500, 500, {0, 62, 500, 375}, 1, 1, true},
         {640, 480, false, 0, 0, {0, 0, 0, 0}, 1, 1, false},
     };
-    for (const PLANCASE& c : cases) {
-        const I_PLANTYP p = I_PLAN(c.w, c.h, c.nonsquare, c.ow, c.oh);
+    for (const PlanCase& c : cases) {
+        const ScalePlan p = scale_plan(c.w, c.h, c.nonsquare, c.ow, c.oh);
         const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " in " +
                                  std::to_string(c.ow) + "x" + std::to_string(c.oh);
-        EXPECT_EQ(p.DST.x, c.dst.x) << what;
-        EXPECT_EQ(p.DST.y, c.dst.y) << what;
-        EXPECT_EQ(p.DST.w, c.dst.w) << what;
-        EXPECT_EQ(p.DST.h, c.dst.h) << what;
-        EXPECT_EQ(p.KX, c.kx) << what;
-        EXPECT_EQ(p.KY, c.ky) << what;
-        EXPECT_EQ(p.SMOOTH, c.smooth) << what;
+        EXPECT_EQ(p.dst.x, c.dst.x) << what;
+        EXPECT_EQ(p.dst.y, c.dst.y) << what;
+        EXPECT_EQ(p.dst.w, c.dst.w) << what;
+        EXPECT_EQ(p.dst.h, c.dst.h) << what;
+        EXPECT_EQ(p.kx, c.kx) << what;
+        EXPECT_EQ(p.ky, c.ky) << what;
+        EXPECT_EQ(p.smooth, c.smooth) << what;
     }
 }
 
-TEST(I_WINDOWSIZE, LargestWholeMultipleThatFits) {
-    struct SIZECASE {
+TEST(WindowSize, LargestWholeMultipleThatFits) {
+    struct SizeCase {
         int w, h;
         bool nonsquare;
         int maxw, maxh;
         int ww, wh;
     };
-    const SIZECASE cases[] = {
+    const SizeCase cases[] = {
         {640, 480, false, 1280, 1024, 1280, 960}, {640, 480, false, 1279, 1024, 640, 480},
         {640, 350, true, 1280, 1024, 1280, 960},  {320, 200, true, 1920, 1080, 1280, 960},
         {720, 348, true, 1280, 1024, 720, 540},   {640, 480, false, 600, 400, 640, 480},
     };
-    for (const SIZECASE& c : cases) {
+    for (const SizeCase& c : cases) {
         int ww = 0;
         int wh = 0;
-        I_WINDOWSIZE(c.w, c.h, c.nonsquare, c.maxw, c.maxh, ww, wh);
+        window_size(c.w, c.h, c.nonsquare, c.maxw, c.maxh, ww, wh);
         EXPECT_EQ(ww, c.ww) << c.w << "x" << c.h << " in " << c.maxw << "x" << c.maxh;
         EXPECT_EQ(wh, c.wh) << c.w << "x" << c.h << " in " << c.maxw << "x" << c.maxh;
     }
@@ -81,21 +81,21 @@ TEST(I_WINDOWSIZE, LargestWholeMultipleThatFits) {
 
 // A frame of colour indices with its colours.
 struct TESTFRAME {
-    TESTFRAME(int w, int h, bool nonsquare) : PIX(static_cast<std::size_t>(w) * h, 0) {
-        F.W = w;
-        F.H = h;
-        F.NONSQUARE = nonsquare;
-        F.PIX = PIX.data();
+    TESTFRAME(int w, int h, bool nonsquare) : pix(static_cast<std::size_t>(w) * h, 0) {
+        f.w = w;
+        f.h = h;
+        f.nonsquare = nonsquare;
+        f.pix = pix.data();
         for (int i = 0; i < 16; ++i) {
-            F.ARGB[i] = I_ARGB(0, 0, 0);
+            f.argb[i] = pack_argb(0, 0, 0);
         }
     }
-    void SET(int x, int y, std::uint8_t c) { PIX[static_cast<std::size_t>(y) * F.W + x] = c; }
-    std::vector<std::uint8_t> PIX;
-    I_FRAMETYP F;
+    void set(int x, int y, std::uint8_t c) { pix[static_cast<std::size_t>(y) * f.w + x] = c; }
+    std::vector<std::uint8_t> pix;
+    VideoFrame f;
 };
 
-class PRESENT : public ::testing::Test {
+class Present : public ::testing::Test {
   protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -104,7 +104,7 @@ class PRESENT : public ::testing::Test {
     }
 
     void TearDown() override {
-        I_VIDEOCLOSE(v);
+        video_close(v);
         if (ren != nullptr) {
             SDL_DestroyRenderer(ren);
         }
@@ -115,54 +115,54 @@ class PRESENT : public ::testing::Test {
     }
 
     // An output of ow x oh pixels.
-    void OPEN(int ow, int oh) {
+    void open(int ow, int oh) {
         win = SDL_CreateWindow("test", 0, 0, ow, oh, SDL_WINDOW_HIDDEN);
         ASSERT_NE(win, nullptr) << SDL_GetError();
         ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
         ASSERT_NE(ren, nullptr) << SDL_GetError();
-        ASSERT_TRUE(I_VIDEOOPEN(v, ren));
-        ASSERT_EQ(SDL_GetRendererOutputSize(ren, &OW, &OH), 0);
-        ASSERT_EQ(OW, ow);
-        ASSERT_EQ(OH, oh);
+        ASSERT_TRUE(video_open(v, ren));
+        ASSERT_EQ(SDL_GetRendererOutputSize(ren, &out_w, &out_h), 0);
+        ASSERT_EQ(out_w, ow);
+        ASSERT_EQ(out_h, oh);
     }
 
     // What the renderer's current target holds.
-    std::vector<std::uint32_t> READ(int w, int h) {
+    std::vector<std::uint32_t> read(int w, int h) {
         std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
         EXPECT_EQ(SDL_RenderReadPixels(ren, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0)
             << SDL_GetError();
         return px;
     }
 
-    std::vector<std::uint32_t> DRAW(const TESTFRAME& t) {
-        EXPECT_TRUE(I_DRAWFRAME(v, t.F)) << SDL_GetError();
-        return READ(OW, OH);
+    std::vector<std::uint32_t> draw(const TESTFRAME& t) {
+        EXPECT_TRUE(draw_frame(v, t.f)) << SDL_GetError();
+        return read(out_w, out_h);
     }
 
     // The prescaled frame in the render target, as the last draw left it.
-    std::vector<std::uint32_t> WIDE() {
-        EXPECT_NE(v.WIDE, nullptr);
-        SDL_SetRenderTarget(ren, v.WIDE);
-        std::vector<std::uint32_t> px = READ(v.WW, v.WH);
+    std::vector<std::uint32_t> wide_frame() {
+        EXPECT_NE(v.wide, nullptr);
+        SDL_SetRenderTarget(ren, v.wide);
+        std::vector<std::uint32_t> px = read(v.ww, v.wh);
         SDL_SetRenderTarget(ren, nullptr);
         return px;
     }
 
     SDL_Window* win = nullptr;
     SDL_Renderer* ren = nullptr;
-    I_VIDEOTYP v;
-    int OW = 0, OH = 0;
+    Video v;
+    int out_w = 0, out_h = 0;
 };
 
 // Every index a different colour, none of them black; neighbouring pixels differ.
-TESTFRAME PATTERN(int w, int h, bool nonsquare) {
+TESTFRAME pattern(int w, int h, bool nonsquare) {
     TESTFRAME t(w, h, nonsquare);
     for (int i = 0; i < 16; ++i) {
-        t.F.ARGB[i] = I_ARGB(4 * i + 3, 63 - 4 * i, 10 + 3 * i);
+        t.f.argb[i] = pack_argb(4 * i + 3, 63 - 4 * i, 10 + 3 * i);
     }
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            t.SET(x, y, static_cast<std::uint8_t>((x * 7 + y * 3) % 16));
+            t.set(x, y, static_cast<std::uint8_t>((x * 7 + y * 3) % 16));
         }
     }
     return t;
@@ -170,16 +170,16 @@ TESTFRAME PATTERN(int w, int h, bool nonsquare) {
 
 // An output pixel is k x k nearest neighbour of the frame inside the
 // rectangle at (ox, oy) and black outside.
-void EXPECTEXACT(const std::vector<std::uint32_t>& out, int ow, int oh, const TESTFRAME& t, int ox,
-                 int oy, int k) {
+void expect_exact(const std::vector<std::uint32_t>& out, int ow, int oh, const TESTFRAME& t, int ox,
+                  int oy, int k) {
     int wrong = 0;
     for (int y = 0; y < oh; ++y) {
         for (int x = 0; x < ow; ++x) {
             const int fx = x - ox;
             const int fy = y - oy;
             std::uint32_t want = 0xFF000000u;
-            if (fx >= 0 && fy >= 0 && fx < k * t.F.W && fy < k * t.F.H) {
-                want = t.F.ARGB[t.PIX[static_cast<std::size_t>(fy / k) * t.F.W + fx / k]];
+            if (fx >= 0 && fy >= 0 && fx < k * t.f.w && fy < k * t.f.h) {
+                want = t.f.argb[t.pix[static_cast<std::size_t>(fy / k) * t.f.w + fx / k]];
             }
             if ((out[static_cast<std::size_t>(y) * ow + x] | 0xFF000000u) != want) {
                 ++wrong;
@@ -189,48 +189,48 @@ void EXPECTEXACT(const std::vector<std::uint32_t>& out, int ow, int oh, const TE
     EXPECT_EQ(wrong, 0) << "pixels off";
 }
 
-TEST_F(PRESENT, SquarePixelsDoubledExactly) {
-    OPEN(1280, 960);
-    const TESTFRAME t = PATTERN(640, 480, false);
-    EXPECTEXACT(DRAW(t), OW, OH, t, 0, 0, 2);
+TEST_F(Present, SquarePixelsDoubledExactly) {
+    open(1280, 960);
+    const TESTFRAME t = pattern(640, 480, false);
+    expect_exact(draw(t), out_w, out_h, t, 0, 0, 2);
 }
 
-TEST_F(PRESENT, SquarePixelsDoubledAndCentredWithBlackBorders) {
-    OPEN(1300, 1000);
-    const TESTFRAME t = PATTERN(640, 480, false);
-    EXPECTEXACT(DRAW(t), OW, OH, t, 10, 20, 2);
+TEST_F(Present, SquarePixelsDoubledAndCentredWithBlackBorders) {
+    open(1300, 1000);
+    const TESTFRAME t = pattern(640, 480, false);
+    expect_exact(draw(t), out_w, out_h, t, 10, 20, 2);
 }
 
-TEST_F(PRESENT, FrameSmallerThanBeforeLeavesNoOldPixels) {
-    OPEN(1300, 1000);
-    DRAW(PATTERN(640, 480, false));
-    const TESTFRAME t = PATTERN(320, 200, false);
-    EXPECTEXACT(DRAW(t), OW, OH, t, 10, 100, 4);
+TEST_F(Present, FrameSmallerThanBeforeLeavesNoOldPixels) {
+    open(1300, 1000);
+    draw(pattern(640, 480, false));
+    const TESTFRAME t = pattern(320, 200, false);
+    expect_exact(draw(t), out_w, out_h, t, 10, 100, 4);
 }
 
-struct MODECASE {
+struct ModeCase {
     int w, h, ow, oh;
 };
 
-class NONSQUARE : public PRESENT, public ::testing::WithParamInterface<MODECASE> {};
+class Nonsquare : public Present, public ::testing::WithParamInterface<ModeCase> {};
 
 // Prescaling is whole-number nearest neighbour: every source row becomes
 // the same number of rows, every column the same number of columns.
-TEST_P(NONSQUARE, PrescaleRepeatsEveryRowEqually) {
-    const MODECASE m = GetParam();
-    OPEN(m.ow, m.oh);
-    const TESTFRAME t = PATTERN(m.w, m.h, true);
-    DRAW(t);
-    const I_PLANTYP p = I_PLAN(m.w, m.h, true, m.ow, m.oh);
-    ASSERT_EQ(v.WW, p.KX * m.w);
-    ASSERT_EQ(v.WH, p.KY * m.h);
-    const std::vector<std::uint32_t> wide = WIDE();
+TEST_P(Nonsquare, PrescaleRepeatsEveryRowEqually) {
+    const ModeCase m = GetParam();
+    open(m.ow, m.oh);
+    const TESTFRAME t = pattern(m.w, m.h, true);
+    draw(t);
+    const ScalePlan p = scale_plan(m.w, m.h, true, m.ow, m.oh);
+    ASSERT_EQ(v.ww, p.kx * m.w);
+    ASSERT_EQ(v.wh, p.ky * m.h);
+    const std::vector<std::uint32_t> wide = wide_frame();
     int wrong = 0;
-    for (int y = 0; y < v.WH; ++y) {
-        for (int x = 0; x < v.WW; ++x) {
+    for (int y = 0; y < v.wh; ++y) {
+        for (int x = 0; x < v.ww; ++x) {
             const std::uint32_t want =
-                t.F.ARGB[t.PIX[static_cast<std::size_t>(y / p.KY) * m.w + x / p.KX]];
-            if ((wide[static_cast<std::size_t>(y) * v.WW + x] | 0xFF000000u) != want) {
+                t.f.argb[t.pix[static_cast<std::size_t>(y / p.ky) * m.w + x / p.kx]];
+            if ((wide[static_cast<std::size_t>(y) * v.ww + x] | 0xFF000000u) != want) {
                 ++wrong;
             }
         }
@@ -239,12 +239,12 @@ TEST_P(NONSQUARE, PrescaleRepeatsEveryRowEqually) {
 }
 
 // On the screen the picture is 4:3 and centred, black around it.
-TEST_P(NONSQUARE, ShownAt4To3InTheMiddle) {
-    const MODECASE m = GetParam();
-    OPEN(m.ow, m.oh);
+TEST_P(Nonsquare, ShownAt4To3InTheMiddle) {
+    const ModeCase m = GetParam();
+    open(m.ow, m.oh);
     TESTFRAME t(m.w, m.h, true);
-    t.F.ARGB[0] = I_ARGB(63, 63, 63);
-    const std::vector<std::uint32_t> out = DRAW(t);
+    t.f.argb[0] = pack_argb(63, 63, 63);
+    const std::vector<std::uint32_t> out = draw(t);
     int x0 = m.ow, y0 = m.oh, x1 = -1, y1 = -1;
     for (int y = 0; y < m.oh; ++y) {
         for (int x = 0; x < m.ow; ++x) {
@@ -265,22 +265,22 @@ TEST_P(NONSQUARE, ShownAt4To3InTheMiddle) {
 
 // Columns stay sharp: the width is a whole multiple, so every output column
 // shows one source column unblended.
-TEST_P(NONSQUARE, ColumnsStaySharp) {
-    const MODECASE m = GetParam();
-    OPEN(m.ow, m.oh);
+TEST_P(Nonsquare, ColumnsStaySharp) {
+    const ModeCase m = GetParam();
+    open(m.ow, m.oh);
     TESTFRAME t(m.w, m.h, true);
-    t.F.ARGB[1] = I_ARGB(63, 63, 63);
+    t.f.argb[1] = pack_argb(63, 63, 63);
     for (int y = 0; y < m.h; ++y) {
         for (int x = 1; x < m.w; x += 2) {
-            t.SET(x, y, 1);
+            t.set(x, y, 1);
         }
     }
-    const std::vector<std::uint32_t> out = DRAW(t);
-    const I_PLANTYP p = I_PLAN(m.w, m.h, true, m.ow, m.oh);
+    const std::vector<std::uint32_t> out = draw(t);
+    const ScalePlan p = scale_plan(m.w, m.h, true, m.ow, m.oh);
     int wrong = 0;
-    for (int y = p.DST.y; y < p.DST.y + p.DST.h; ++y) {
-        for (int x = p.DST.x; x < p.DST.x + p.DST.w; ++x) {
-            const std::uint32_t want = ((x - p.DST.x) / p.KX) % 2 == 1 ? 0xFFFFFFu : 0u;
+    for (int y = p.dst.y; y < p.dst.y + p.dst.h; ++y) {
+        for (int x = p.dst.x; x < p.dst.x + p.dst.w; ++x) {
+            const std::uint32_t want = ((x - p.dst.x) / p.kx) % 2 == 1 ? 0xFFFFFFu : 0u;
             if ((out[static_cast<std::size_t>(y) * m.ow + x] & 0xFFFFFFu) != want) {
                 ++wrong;
             }
@@ -290,16 +290,16 @@ TEST_P(NONSQUARE, ColumnsStaySharp) {
 }
 
 // No uneven rows: each source row carries nearly the same light on the
-// screen, DST.h / h output rows' worth. Linear smoothing of the whole-number
+// screen, dst.h / h output rows' worth. Linear smoothing of the whole-number
 // prescale blends only the rows' edges (within about 10 % at 720 x 348, the
 // smallest scale); nearest neighbour straight to 4:3 would give some rows a
 // whole output row more than others (0.65 to 1.29 there, 0.73 to 1.09 at
 // 640 x 350).
-TEST_P(NONSQUARE, EverySourceRowGetsTheSameHeight) {
-    const MODECASE m = GetParam();
-    OPEN(m.ow, m.oh);
-    const I_PLANTYP p = I_PLAN(m.w, m.h, true, m.ow, m.oh);
-    const double rowh = static_cast<double>(p.DST.h) / m.h;
+TEST_P(Nonsquare, EverySourceRowGetsTheSameHeight) {
+    const ModeCase m = GetParam();
+    open(m.ow, m.oh);
+    const ScalePlan p = scale_plan(m.w, m.h, true, m.ow, m.oh);
+    const double rowh = static_cast<double>(p.dst.h) / m.h;
     const int column = m.ow / 2;
     double lo = 1e9;
     double hi = 0;
@@ -307,17 +307,17 @@ TEST_P(NONSQUARE, EverySourceRowGetsTheSameHeight) {
     // on its own (smoothing spreads it by less than one output row).
     for (int phase = 0; phase < 4; ++phase) {
         TESTFRAME t(m.w, m.h, true);
-        t.F.ARGB[1] = I_ARGB(63, 63, 63);
+        t.f.argb[1] = pack_argb(63, 63, 63);
         for (int y = phase; y < m.h; y += 4) {
             for (int x = 0; x < m.w; ++x) {
-                t.SET(x, y, 1);
+                t.set(x, y, 1);
             }
         }
-        const std::vector<std::uint32_t> out = DRAW(t);
+        const std::vector<std::uint32_t> out = draw(t);
         for (int r = phase; r < m.h; r += 4) {
-            const int from = std::max(p.DST.y, p.DST.y + static_cast<int>(r * rowh) - 2);
-            const int to = std::min(p.DST.y + p.DST.h,
-                                    p.DST.y + static_cast<int>(std::ceil((r + 1) * rowh)) + 2);
+            const int from = std::max(p.dst.y, p.dst.y + static_cast<int>(r * rowh) - 2);
+            const int to = std::min(p.dst.y + p.dst.h,
+                                    p.dst.y + static_cast<int>(std::ceil((r + 1) * rowh)) + 2);
             double light = 0;
             for (int y = from; y < to; ++y) {
                 light += (out[static_cast<std::size_t>(y) * m.ow + column] & 0xFFu) / 255.0;
@@ -330,14 +330,14 @@ TEST_P(NONSQUARE, EverySourceRowGetsTheSameHeight) {
     EXPECT_LT(hi, 1.12);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, NONSQUARE,
-                         ::testing::Values(MODECASE{640, 350, 1280, 960},
-                                           MODECASE{640, 350, 1300, 1000},
-                                           MODECASE{320, 200, 1280, 960},
-                                           MODECASE{640, 200, 1280, 960},
-                                           MODECASE{720, 348, 1280, 1024}),
-                         [](const ::testing::TestParamInfo<MODECASE>& info) {
-                             const MODECASE& m = info.param;
+INSTANTIATE_TEST_SUITE_P(Modes, Nonsquare,
+                         ::testing::Values(ModeCase{640, 350, 1280, 960},
+                                           ModeCase{640, 350, 1300, 1000},
+                                           ModeCase{320, 200, 1280, 960},
+                                           ModeCase{640, 200, 1280, 960},
+                                           ModeCase{720, 348, 1280, 1024}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) {
+                             const ModeCase& m = info.param;
                              return std::to_string(m.w) + "x" + std::to_string(m.h) + "in" +
                                     std::to_string(m.ow) + "x" + std::to_string(m.oh);
                          });
