@@ -159,7 +159,7 @@ struct LaneWork {
 // The counts of a row so far, kept apart from the arrays (so that they stay
 // in registers while the arrays are written).
 struct LaneTally {
-    int J = 0;      // lanes going on into the next buffer
+    int n_next = 0;      // lanes going on into the next buffer
     int ended = 0;  // entries of end_idx and end_it
     int TESTED = 0;
     std::uint64_t iter_sum = 0;
@@ -206,17 +206,17 @@ inline void lane_file(LaneWork& w, LaneTally& t, LaneBuffer& to, unsigned go_on,
     t.iter_sum += static_cast<unsigned>(__builtin_popcount(fits & valid));
     if (go_on == (1u << kLaneWidth) - 1 && stay) {
         // All of them go on, in their places: only the point is new.
-        lane_store(to.UR + t.J, ut);
-        lane_store(to.UI + t.J, un);
-        t.J += kLaneWidth;
+        lane_store(to.UR + t.n_next, ut);
+        lane_store(to.UI + t.n_next, un);
+        t.n_next += kLaneWidth;
     } else if (go_on != 0) {
         const LaneI32 go = lane_load(kLanePermutations.p[go_on]);
-        lane_store(to.UR + t.J, lane_shuffle(ut, go));
-        lane_store(to.UI + t.J, lane_shuffle(un, go));
-        lane_store(to.ARAI6 + t.J, lane_shuffle(arai6, go));
-        lane_store(to.ar2 + t.J, lane_shuffle(ar2, go));
-        lane_store(to.idx + t.J, lane_shuffle(idx, go));
-        t.J += __builtin_popcount(go_on);
+        lane_store(to.UR + t.n_next, lane_shuffle(ut, go));
+        lane_store(to.UI + t.n_next, lane_shuffle(un, go));
+        lane_store(to.ARAI6 + t.n_next, lane_shuffle(arai6, go));
+        lane_store(to.ar2 + t.n_next, lane_shuffle(ar2, go));
+        lane_store(to.idx + t.n_next, lane_shuffle(idx, go));
+        t.n_next += __builtin_popcount(go_on);
     }
     const unsigned ends = valid & ~go_on;
     if (list && ends != 0) {
@@ -294,7 +294,7 @@ inline void lane_first(LaneWork& w, LaneTally& tally, const OrbitRowIn& in, bool
     // The lanes past the last tested sample read something defined.
     lane_store(w.b.idx + nt, LaneI32{});
     t.TESTED += nt;
-    t.J = 0;
+    t.n_next = 0;
     for (int k = 0; k < nt; k += kLaneWidth) {
         const int n = nt - k < kLaneWidth ? nt - k : kLaneWidth;
         const LaneI32 idx = lane_load(w.b.idx + k);
@@ -332,8 +332,8 @@ inline void lane_pass(LaneWork& w, LaneTally& tally, const OrbitRowIn& in, std::
     const LaneI32 bi = LaneI32{} + in.BI;
     const bool list = lane_list(in, p);
     LaneTally t = tally;
-    const int total = t.J;
-    t.J = 0;
+    const int total = t.n_next;
+    t.n_next = 0;
     for (int k = 0; k < total; k += kLaneWidth) {
         const LaneI32 ur = lane_load(b.UR + k);
         const LaneI32 ui = lane_load(b.UI + k);
@@ -345,7 +345,7 @@ inline void lane_pass(LaneWork& w, LaneTally& tally, const OrbitRowIn& in, std::
         const LaneI32 count = lane_after(fits, ut, un, p, last, goon);
         const int n = total - k < kLaneWidth ? total - k : kLaneWidth;
         const unsigned valid = (1u << n) - 1;
-        lane_file(w, t, b, lane_mask(goon) & valid, valid, lane_mask(fits), list, t.J == k, count,
+        lane_file(w, t, b, lane_mask(goon) & valid, valid, lane_mask(fits), list, t.n_next == k, count,
                   ut, un, arai6, ar2, lane_load(b.idx + k));
     }
     tally = t;
@@ -360,7 +360,7 @@ inline void orbit_lanes(const OrbitRowIn& in, OrbitRowOut& out) {
     const std::int32_t limit = in.ITERMAX > 1 ? in.ITERMAX : 1;
     lane_first(w, t, in, limit == 1);
     std::int32_t p = 1;  // iterations done by the lanes going on
-    while (t.J > 0) {
+    while (t.n_next > 0) {
         ++p;
         lane_pass(w, t, in, p, p == limit);
     }

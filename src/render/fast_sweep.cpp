@@ -168,7 +168,7 @@ struct Wave {
     std::atomic<int> home_no{0};  // the next home range to hand out
     // The drawn slice each home range's thread is at (n_drawn once done).
     struct alignas(64) Cur {
-        std::atomic<int> I{0};
+        std::atomic<int> slice{0};
     };
     std::unique_ptr<Cur[]> cur;
     std::atomic<int> applied{0};  // drawn slices applied
@@ -421,7 +421,7 @@ bool help(Wave& p) {
     int h = -1;
     int cur = p.n_drawn;
     for (int g = 0; g < p.nh; ++g) {
-        const int c = p.cur[static_cast<std::size_t>(g)].I.load(std::memory_order_relaxed);
+        const int c = p.cur[static_cast<std::size_t>(g)].slice.load(std::memory_order_relaxed);
         if (c < cur) {
             h = g;
             cur = c;
@@ -466,7 +466,7 @@ void work_blocks(Wave& p) {
     if (h < p.nh) {
         int k0 = 0, k1 = 0;
         home_of(p, h, k0, k1);
-        std::atomic<int>& cur = p.cur[static_cast<std::size_t>(h)].I;
+        std::atomic<int>& cur = p.cur[static_cast<std::size_t>(h)].slice;
         for (int i = 0; i < p.n_drawn && !stopped(p); ++i) {
             cur.store(i, std::memory_order_relaxed);
             while (i >= p.applied.load(std::memory_order_acquire) + kAhead && !stopped(p)) {
