@@ -7,6 +7,10 @@ cd "$(dirname "$0")"
 scripts/deps.sh
 JOBS=$(nproc)
 
+echo "== formatting (clang-format) and layers (#include direction)"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+scripts/check_includes.sh
+
 echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DC3_WERROR=ON >/dev/null
 cmake --build build -j"$JOBS"

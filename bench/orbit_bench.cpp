@@ -13,7 +13,7 @@
 
 #include "common/fixed.h"
 #include "preset1_rows.h"
-#include "render/fast_pool.h"
+#include "render/fast/pool.h"
 #include "render/orbit.h"
 
 namespace {

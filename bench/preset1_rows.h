@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "common/fixed.h"
-#include "render/fast_orbit.h"
+#include "render/fast/orbit.h"
 
 namespace preset1 {
 

@@ -54,7 +54,7 @@
 #include "platform/screen.h"
 #include "preset1_rows.h"
 #include "render/axis.h"
-#include "render/fast.h"
+#include "render/fast/slice_sweep.h"
 #include "render/sweep.h"
 
 namespace {

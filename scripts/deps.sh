@@ -7,7 +7,7 @@ PACKAGES=(
   libsdl2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format git
   xvfb xauth xdotool x11-xserver-utils imagemagick openbox
 )
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/getch.h"
+#include "app/keywait/getch.h"
 #include "app/proginit.h"
 #include "common/consts.h"
 #include "common/fixed.h"

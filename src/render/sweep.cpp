@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "app/getch.h"
+#include "app/keywait/getch.h"
 #include "common/consts.h"
 #include "common/fixed.h"
 #include "platform/console.h"
 #include "platform/graph.h"
-#include "render/fast.h"
-#include "render/fast_pool.h"
+#include "render/fast/pool.h"
+#include "render/fast/wave_sweep.h"
 #include "render/hide.h"
 #include "render/orbit.h"
 #include "stopwatch/timer.h"

@@ -1,4 +1,10 @@
 // The slice sweep: draws the volume of one picture.
+//
+// reference_slice and picture_by are the reference sweep: sample by sample,
+// one slice after the other, on one thread, as plainly as the drawing can be
+// written. Every faster renderer is compared against it pixel for pixel.
+// PICTURE, what the program draws with, runs the wave sweep of
+// render/fast/wave_sweep.h on every core.
 #pragma once
 
 #include "common/ahide.h"
@@ -18,8 +24,9 @@ SweepStats reference_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, co
 // slice (Enter or Esc stop the drawing), and stops the stopwatch.
 void picture_by(SliceFn slice);
 
-// Draw the volume of the current picture with the fast slice (render/fast.h),
-// which draws what the reference slice draws, on every core.
+// Draw the volume of the current picture with the wave sweep
+// (render/fast/wave_sweep.h), which draws what the reference sweep draws, on
+// every core.
 void PICTURE();
 
 // The counts of the last (or the running) PICTURE.

@@ -29,6 +29,15 @@ struct SliceIn {
     std::int16_t BR = 0, BI = 0;
 };
 
+// One slice of the whole sweep, top down: whether the pattern draws it, what
+// the slice is given when it is drawn (in; its layout also for a skipped
+// one) and whether the slice above was skipped (PLANE1).
+struct SlicePlan {
+    bool drawn = false;
+    bool PLANE1 = false;
+    SliceIn in;
+};
+
 // Counts of a sweep, for the statistics of the render tool.
 struct SweepStats {
     std::uint64_t samples = 0;     // samples of drawn slices visited

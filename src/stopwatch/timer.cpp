@@ -4,7 +4,7 @@
 // can be erased by writing it again.
 #include "stopwatch/timer.h"
 
-#include "app/getch.h"
+#include "app/keywait/getch.h"
 #include "common/consts.h"
 #include "common/fixed.h"
 #include "common/numstr.h"

@@ -1,4 +1,4 @@
-#include "app/getch.h"
+#include "app/keywait/getch.h"
 
 #include <gtest/gtest.h>
 

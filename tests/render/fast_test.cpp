@@ -1,7 +1,5 @@
 // The fast renderer against the reference: the orbit kernel against orbit,
 // the fast slice against reference_slice over whole pictures, and the worker pool.
-#include "render/fast.h"
-
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -25,8 +23,9 @@
 #include "platform/runtime.h"
 #include "platform/screen.h"
 #include "render/axis.h"
-#include "render/fast_orbit.h"
-#include "render/fast_pool.h"
+#include "render/fast/orbit.h"
+#include "render/fast/pool.h"
+#include "render/fast/slice_sweep.h"
 #include "render/orbit.h"
 #include "render/sweep.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/getch.h"
+#include "app/keywait/getch.h"
 #include "common/state.h"
 #include "platform/console.h"
 #include "platform/graph.h"

@@ -1,3 +1,8 @@
+// The slice-at-a-time fast sweep. The program draws with the wave sweep
+// (render/fast/wave_sweep.h); this one draws one slice at a time and is kept
+// for the tests, which check every slice of it against the reference slice,
+// and for the benchmark, which measures what the wave adds.
+//
 // The fast slice: draws a slice exactly as reference_slice does (the same pixels,
 // the same coverage bits, the same counts and the same registers left in
 // sweep_state), with its rows on every core and the orbit tests in SIMD lanes.
@@ -15,9 +20,6 @@
 // row order, on the calling thread.
 #pragma once
 
-#include <functional>
-#include <vector>
-
 #include "common/ahide.h"
 #include "common/state.h"
 #include "render/sweep_slice.h"
@@ -28,22 +30,3 @@ SweepStats fast_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const A
 // fast_slice on threads threads (1: the calling thread alone).
 SweepStats fast_slice_on(int threads, const SliceIn& in, SweepState& s, AHIDETYP& AHIDE,
                          const AHIDETYP& snap);
-
-// One slice of the whole sweep, top down: whether the pattern draws it, what
-// the slice is given when it is drawn (in; its layout also for a skipped
-// one) and whether the slice above was skipped (PLANE1).
-struct SlicePlan {
-    bool drawn = false;
-    bool PLANE1 = false;
-    SliceIn in;
-};
-
-// The whole sweep on threads threads, slice by slice as plan lists them from
-// the top: the drawn slices' points go to AHIDE and the screen, their counts
-// to stats and the registers they leave to S (PLANE1 too) exactly as
-// fast_slice gives them slice by slice; after every slice, drawn or not, poll
-// runs on the calling thread, and the sweep ends early when it returns
-// false. While one slice is applied, the slices below are being drawn
-// already on the other threads.
-void fast_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, AHIDETYP& AHIDE,
-                SweepStats& stats, const std::function<bool()>& poll);

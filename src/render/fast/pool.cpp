@@ -24,7 +24,7 @@
 // and takes nothing, and a job is never run twice. The caller counts the
 // jobs done and never waits for workers that took none: as soon as the
 // last job is done, the call returns and the next one can start.
-#include "render/fast_pool.h"
+#include "render/fast/pool.h"
 
 #if defined(__linux__)
 #include <pthread.h>

@@ -1,14 +1,14 @@
 // The fast slice: rows on the worker pool, each row tested in SIMD lanes and
 // shaded from one plotted sample to the next; the points gathered by thread
 // and applied afterwards on the calling thread.
-#include "render/fast.h"
+#include "render/fast/slice_sweep.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "render/fast_pool.h"
-#include "render/fast_row.h"
+#include "render/fast/pool.h"
+#include "render/fast/row.h"
 #include "render/hide.h"
 
 using namespace fastrow;

@@ -3,8 +3,8 @@
 // Elsewhere it is the portable kernel under another name, never called.
 // Nothing else lives here: code built for AVX2 must not run before the
 // check, so the check itself is in fast_orbit.cpp.
-#include "render/fast_orbit.h"
-#include "render/fast_orbit_lanes.h"
+#include "render/fast/orbit.h"
+#include "render/fast/orbit_lanes.h"
 
 void orbit_row_avx2(const OrbitRowIn& in, OrbitRowOut& out) {
     orbit_lanes(in, out);

@@ -1,8 +1,8 @@
 // orbit_row: the portable build of the lane kernel, and the choice between
 // it and the AVX2 build, made once from what the processor offers.
-#include "render/fast_orbit.h"
+#include "render/fast/orbit.h"
 
-#include "render/fast_orbit_lanes.h"
+#include "render/fast/orbit_lanes.h"
 
 void orbit_row_portable(const OrbitRowIn& in, OrbitRowOut& out) {
     orbit_lanes(in, out);

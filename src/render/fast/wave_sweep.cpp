@@ -1,4 +1,4 @@
-// The whole sweep as a pipeline: fast_sweep.
+// The wave sweep (fast_sweep): the whole sweep as a wavefront of rows.
 //
 // What a row reads of the slices above. Sample (PX, PY, PZ) lies on the
 // view position of samples (PX + d, PY - d, PZ + d); its edge probe on that
@@ -42,6 +42,8 @@
 // block if its owner has not come to it yet, and one that has nothing to do
 // draws blocks that the thread furthest behind has not come to.
 
+#include "render/fast/wave_sweep.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -54,9 +56,8 @@
 #include <vector>
 
 #include "common/consts.h"
-#include "render/fast.h"
-#include "render/fast_pool.h"
-#include "render/fast_row.h"
+#include "render/fast/pool.h"
+#include "render/fast/row.h"
 #include "render/hide.h"
 
 using namespace fastrow;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -12,13 +13,27 @@
 #include "common/consts.h"
 #include "common/fixed.h"
 #include "platform/graph.h"
-#include "render/fast_orbit.h"
+#include "render/fast/orbit.h"
 #include "render/hide.h"
 #include "render/sweep_slice.h"
 
 static_assert(PMAX == kOrbitRowMax, "a row of the cube is one row for the orbit kernel");
 
 namespace fastrow {
+
+// The coverage adapter: what a row asks of the coverage while it is drawn.
+// row() marks in hid which samples of row PY of slice PZ lie on covered view
+// positions; now() is an exposure probe into the coverage as the slice sees
+// it, old() the edge probe into the snapshot. The slice-at-a-time sweep reads
+// the coverage map itself; the wave sweep reads its owner map, in which a
+// position counts as covered when a slice above has drawn on it.
+template <class C>
+concept CoverageAdapter = requires(const C& c, std::int16_t PLEN, std::int16_t PY, std::int16_t PZ,
+                                   std::uint8_t* hid, std::int16_t VX, std::int16_t VY) {
+    c.row(PLEN, PY, PZ, hid);
+    { c.now(VX, VY) } -> std::convertible_to<bool>;
+    { c.old(VX, VY) } -> std::convertible_to<bool>;
+};
 
 struct FastPlot {
     std::int16_t VX, VY, col;
@@ -43,7 +58,7 @@ inline bool bit_set(const std::uint64_t* set, int k) {
 // The brightening rules of the sweep for plotted sample PX, whose base colour
 // is col, now that sample nx = PX + 1 of the row is known: whether nx is
 // hidden or plotted, and the coverage around it. Arrays by sample of the row.
-template <class Coverage>
+template <CoverageAdapter Coverage>
 std::int16_t shade(std::int16_t col, const SliceIn& in, bool PLANE1, const Coverage& cov,
                    std::int16_t PY, std::int16_t PX, const std::uint8_t* hid,
                    const std::uint64_t* plotted) {
@@ -157,7 +172,7 @@ void row_hidden_by(ByteFn&& byte, std::int16_t PLEN, std::int16_t PY, std::int16
 // once, which hand back the counts of the plotted ones. Plotted points are
 // few, so the shading goes from one plotted sample to the next rather than
 // through every sample.
-template <class Coverage>
+template <CoverageAdapter Coverage>
 void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t PY, FastRow& r,
               FastPlot* plots) {
     const std::int16_t PLEN = in.layout.PLEN;

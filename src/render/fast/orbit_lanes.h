@@ -37,7 +37,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "render/fast_orbit.h"
+#include "render/fast/orbit.h"
 
 namespace {
 
@@ -159,8 +159,8 @@ struct LaneWork {
 // The counts of a row so far, kept apart from the arrays (so that they stay
 // in registers while the arrays are written).
 struct LaneTally {
-    int n_next = 0;      // lanes going on into the next buffer
-    int ended = 0;  // entries of end_idx and end_it
+    int n_next = 0;  // lanes going on into the next buffer
+    int ended = 0;   // entries of end_idx and end_it
     int TESTED = 0;
     std::uint64_t iter_sum = 0;
 };
@@ -345,8 +345,8 @@ inline void lane_pass(LaneWork& w, LaneTally& tally, const OrbitRowIn& in, std::
         const LaneI32 count = lane_after(fits, ut, un, p, last, goon);
         const int n = total - k < kLaneWidth ? total - k : kLaneWidth;
         const unsigned valid = (1u << n) - 1;
-        lane_file(w, t, b, lane_mask(goon) & valid, valid, lane_mask(fits), list, t.n_next == k, count,
-                  ut, un, arai6, ar2, lane_load(b.idx + k));
+        lane_file(w, t, b, lane_mask(goon) & valid, valid, lane_mask(fits), list, t.n_next == k,
+                  count, ut, un, arai6, ar2, lane_load(b.idx + k));
     }
     tally = t;
 }

@@ -1,0 +1,23 @@
+// The wave sweep: the fast renderer that the program draws with (PICTURE).
+// Every row of every slice is a job for the worker pool; a row starts as soon
+// as the rows of the slice above that it reads are done, so the slices run
+// down the cube as a wavefront (render/fast/wave_sweep.cpp says why that is
+// exact). It draws what the reference sweep (render/sweep.h) draws.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "common/ahide.h"
+#include "common/state.h"
+#include "render/sweep_slice.h"
+
+// The whole sweep on threads threads, slice by slice as plan lists them from
+// the top: the drawn slices' points go to AHIDE and the screen, their counts
+// to stats and the registers they leave to S (PLANE1 too) exactly as
+// fast_slice gives them slice by slice; after every slice, drawn or not, poll
+// runs on the calling thread, and the sweep ends early when it returns
+// false. While one slice is applied, the slices below are being drawn
+// already on the other threads.
+void fast_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, AHIDETYP& AHIDE,
+                SweepStats& stats, const std::function<bool()>& poll);
