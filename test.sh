@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the suite
 # in a normal build, then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a bounded run of the fuzz targets.
+# UndefinedBehaviorSanitizer, then a bounded run of the fuzz targets. The
+# Debian package is built and tried on the way.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -18,6 +19,8 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j"$JOBS" -LE e2e
 echo "== window test (the real program under Xvfb)"
 ctest --test-dir build --output-on-failure -L e2e
+echo "== Debian package (built, checked, unpacked, installed and removed)"
+tests/packaging/package_test.sh build/tools/cubic3d-render
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DC3_SANITIZE=ON -DC3_BENCH=OFF -DC3_WERROR=ON >/dev/null

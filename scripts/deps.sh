@@ -8,7 +8,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
   clang libclang-rt-dev clang-format git
-  xvfb xauth xdotool x11-xserver-utils imagemagick openbox
+  xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick openbox
+  dpkg-dev file lintian desktop-file-utils appstream man-db bsdextrautils
 )
 
 missing=()
