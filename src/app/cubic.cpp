@@ -70,7 +70,7 @@ void command_wait() {
                 AXISERASE();
                 break;
             case 'T':
-                TIMER(0);
+                TIMER(TimerMode::Hide);
                 break;
             default:
                 bell();
