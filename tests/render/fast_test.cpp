@@ -20,6 +20,7 @@
 #include "common/fixed.h"
 #include "common/state.h"
 #include "params/getparams.h"
+#include "platform/cores.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/runtime.h"
@@ -525,14 +526,7 @@ TEST(PoolRun, UsesTheThreadsAskedFor) {
 }
 
 TEST(PoolRun, KeepsEveryThreadToACoreOfItsOwn) {
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    std::vector<int> cores;
-    for (int c = 0; c < CPU_SETSIZE; ++c) {
-        if (CPU_ISSET(c, &all)) {
-            cores.push_back(c);
-        }
-    }
+    const std::vector<int> cores = usable_cores();
     if (cores.size() < 3) {
         GTEST_SKIP() << "needs three cores";
     }
@@ -544,10 +538,7 @@ TEST(PoolRun, KeepsEveryThreadToACoreOfItsOwn) {
     // and from that worker's core again: the worker moves off it, and back
     // when the caller is elsewhere.
     for (const int c : {cores[0], cores[1], cores[1], cores.back(), cores[0]}) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(c, &one);
-        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        ASSERT_TRUE(keep_to_cores({c}));
         std::atomic<int> started{0};
         std::vector<int> on(static_cast<std::size_t>(threads), -1);
         pool_run(threads, threads, [&](int, int w) {
@@ -557,7 +548,7 @@ TEST(PoolRun, KeepsEveryThreadToACoreOfItsOwn) {
                 std::this_thread::yield();
             }
         });
-        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        ASSERT_TRUE(keep_to_cores(cores));
         EXPECT_EQ(on[0], c);
         std::vector<int> sorted = on;
         std::sort(sorted.begin(), sorted.end());
@@ -566,25 +557,17 @@ TEST(PoolRun, KeepsEveryThreadToACoreOfItsOwn) {
 }
 
 TEST(PoolThreads, ZeroMeansEveryCoreTheProcessMayUse) {
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    EXPECT_EQ(pool_threads(0), CPU_COUNT(&all));
+    const std::vector<int> cores = usable_cores();
+    ASSERT_FALSE(cores.empty());
+    EXPECT_EQ(pool_threads(0), static_cast<int>(cores.size()));
     EXPECT_EQ(pool_threads(1), 1);
     EXPECT_EQ(pool_threads(7), 7);
-    if (CPU_COUNT(&all) < 2) {
+    if (cores.size() < 2) {
         return;
     }
     // Held to one of its cores (as under taskset), this thread counts one.
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c) {
-        if (CPU_ISSET(c, &all)) {
-            CPU_SET(c, &one);
-            break;
-        }
-    }
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    ASSERT_TRUE(keep_to_cores({cores[0]}));
     const int held = pool_threads(0);
-    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    ASSERT_TRUE(keep_to_cores(cores));
     EXPECT_EQ(held, 1);
 }
