@@ -44,16 +44,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/state.h"
-#include "params/getparams.h"
 #include "platform/console.h"
 #include "platform/core.h"
 #include "platform/cores.h"
-#include "platform/graph.h"
 #include "platform/screen.h"
 #include "preset1_rows.h"
-#include "render/axis.h"
 #include "render/fast.h"
 #include "render/sweep.h"
 
@@ -90,17 +88,19 @@ double draw_ms(int n, SliceFn slice, int threads) {
     DELAY(50);
     std::this_thread::sleep_until(waited);
     run_state.PICNUM = static_cast<std::int16_t>(n);
-    CLEARDEVICE();
-    GETPARAMS();
-    AXISDRAW();
     once_state.threads = threads;
-    const Clock::time_point t0 = Clock::now();
-    if (slice != nullptr) {
-        picture_by(slice);
-    } else {
-        PICTURE();
-    }
-    return ms_since(t0);
+    double ms = 0;
+    // Only the drawing is timed.
+    picture_pass([&] {
+        const Clock::time_point t0 = Clock::now();
+        if (slice != nullptr) {
+            picture_by(slice);
+        } else {
+            PICTURE();
+        }
+        ms = ms_since(t0);
+    });
+    return ms;
 }
 
 // Orbit tests on every core of core_list but core C, each thread held to its

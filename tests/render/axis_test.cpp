@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/consts.h"
 #include "common/state.h"
@@ -327,17 +328,17 @@ class AxisPicture : public ::testing::Test {
     void TearDown() override { PROGEXIT(); }
 
     // One pass of the picture cycle for picture n, as far as the erase.
-    // When solid, every sample counts as plotted (never escaped, filled).
+    // When solid, every sample counts as plotted (never escaped, filled);
+    // the grid, drawn before, depends on neither setting.
     void draw_picture(std::int16_t n, bool solid = false) {
         run_state.PICNUM = n;
-        CLEARDEVICE();
-        GETPARAMS();
-        if (solid) {
-            picture_state.params.ITERMIN = 0;
-            picture_state.params.FILLED = true;
-        }
-        AXISDRAW();
-        picture_by(record_slice);
+        picture_pass([solid] {
+            if (solid) {
+                picture_state.params.ITERMIN = 0;
+                picture_state.params.FILLED = true;
+            }
+            picture_by(record_slice);
+        });
     }
 
     // After the erase every plotted point shows its colour, except those of

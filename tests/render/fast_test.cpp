@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/consts.h"
 #include "common/fixed.h"
@@ -282,23 +283,23 @@ Drawn draw(Size s, int n, SliceFn slice, int threads, int stop_after = 0, std::u
     PROGINIT();
     once_state.threads = threads;
     run_state.PICNUM = static_cast<std::int16_t>(n);
-    CLEARDEVICE();
-    GETPARAMS();
-    AXISDRAW();
     int polls = 0;
-    if (stop_after > 0) {
-        headless_on_poll([&](std::uint64_t now) {
-            if (++polls == stop_after) {
-                headless_key(now, key);
-            }
-        });
-    }
-    const std::uint64_t before = screen_version();
-    if (slice != nullptr) {
-        picture_by(slice);
-    } else {
-        PICTURE();
-    }
+    std::uint64_t before = 0;
+    picture_pass([&] {
+        if (stop_after > 0) {
+            headless_on_poll([&](std::uint64_t now) {
+                if (++polls == stop_after) {
+                    headless_key(now, key);
+                }
+            });
+        }
+        before = screen_version();
+        if (slice != nullptr) {
+            picture_by(slice);
+        } else {
+            PICTURE();
+        }
+    });
     Drawn d;
     d.draw_ops = screen_version() - before;
     headless_on_poll({});
@@ -446,16 +447,15 @@ TEST(FastPictureStopped, ProgramEndsFromThePoll) {
             PROGINIT();
             once_state.threads = 0;
             run_state.PICNUM = 5;
-            CLEARDEVICE();
-            GETPARAMS();
-            AXISDRAW();
             int polls = 0;
-            headless_on_poll([&](std::uint64_t) {
-                if (++polls == 20) {
-                    halt(3);
-                }
+            picture_pass([&] {
+                headless_on_poll([&](std::uint64_t) {
+                    if (++polls == 20) {
+                        halt(3);
+                    }
+                });
+                PICTURE();
             });
-            PICTURE();
         },
         ::testing::ExitedWithCode(3), "");
 }
@@ -467,10 +467,7 @@ TEST(FastPictureStopped, PictureDrawsWhatTheReferenceDraws) {
     screen_custom(320, 200);
     PROGINIT();
     run_state.PICNUM = 3;
-    CLEARDEVICE();
-    GETPARAMS();
-    AXISDRAW();
-    PICTURE();
+    picture_pass();
     const std::uint8_t* p = screen_pixels();
     EXPECT_TRUE(std::vector<std::uint8_t>(p, p + 320 * 200) == want_row.screen);
     EXPECT_EQ(std::memcmp(&picture_state.AHIDE, &want_row.AHIDE, sizeof(AHIDETYP)), 0);

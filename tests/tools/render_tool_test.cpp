@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/consts.h"
 #include "common/state.h"
-#include "params/getparams.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
@@ -99,11 +99,8 @@ Pass pass(int n, int w, int h, bool erase) {
     headless_reset();
     screen_custom(w, h);
     PROGINIT();
-    CLEARDEVICE();
     run_state.PICNUM = static_cast<std::int16_t>(n);
-    GETPARAMS();
-    AXISDRAW();
-    PICTURE();
+    picture_pass();
     if (erase) {
         AXISERASE();
     }
