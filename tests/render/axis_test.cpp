@@ -18,6 +18,7 @@
 #include "render/orbit.h"
 #include "render/sweep.h"
 #include "render/sweep_slice.h"
+#include "support/program.h"
 #include "support/screen.h"
 
 namespace {
@@ -33,7 +34,7 @@ std::uint8_t at(const Screen& s, int x, int y) {
     return s[static_cast<std::size_t>(y) * screen_width() + x];
 }
 
-// A fresh headless machine with a w x h screen in graphics mode and the
+// A fresh program with a w x h screen in graphics mode and the
 // given layout (the values start-up computes for that screen).
 void open_screen(int w, int h, Layout layout) {
     open_graph(w, h);
@@ -319,7 +320,7 @@ SweepStats record_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const
 class AxisPicture : public ::testing::Test {
   protected:
     void SetUp() override {
-        headless_reset();
+        reset_program();
         PROGINIT();  // 640 x 480: PLEN 238, VX0 82, VY0 359
         ASSERT_EQ(once_state.layout.PLEN, kVga640.PLEN);
         plotted_at.assign(static_cast<std::size_t>(screen_width()) * screen_height(), -1);

@@ -31,6 +31,7 @@
 #include "render/fast_pool.h"
 #include "render/orbit.h"
 #include "render/sweep.h"
+#include "support/program.h"
 
 // Under the sanitizers everything runs many times slower: the whole-picture
 // comparisons then take a representative subset (all pictures at 640 x 350
@@ -278,7 +279,7 @@ struct Drawn {
 // slice on threads threads (once_state.threads), or by PICTURE when slice is null.
 // With stop_after > 0, key is pressed during the poll after that many slices.
 Drawn draw(Size s, int n, SliceFn slice, int threads, int stop_after = 0, std::uint8_t key = CR) {
-    headless_reset();
+    reset_program();
     screen_custom(s.w, s.h);
     PROGINIT();
     once_state.threads = threads;
@@ -442,7 +443,7 @@ TEST(FastPictureStopped, ProgramEndsFromThePoll) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            headless_reset();
+            reset_program();
             screen_custom(640, 350);
             PROGINIT();
             once_state.threads = 0;
@@ -463,7 +464,7 @@ TEST(FastPictureStopped, ProgramEndsFromThePoll) {
 // The program's own drawing, PICTURE, gives what the reference gives.
 TEST(FastPictureStopped, PictureDrawsWhatTheReferenceDraws) {
     const Drawn want_row = draw({320, 200}, 3, reference_slice, 1);
-    headless_reset();
+    reset_program();
     screen_custom(320, 200);
     PROGINIT();
     run_state.PICNUM = 3;

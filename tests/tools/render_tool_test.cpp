@@ -30,6 +30,7 @@
 #include "reliability/child.h"
 #include "render/axis.h"
 #include "render/sweep.h"
+#include "support/program.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ struct Pass {
 };
 
 Pass pass(int n, int w, int h, bool erase) {
-    headless_reset();
+    reset_program();
     screen_custom(w, h);
     PROGINIT();
     run_state.PICNUM = static_cast<std::int16_t>(n);
