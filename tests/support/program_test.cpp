@@ -9,21 +9,27 @@
 
 namespace {
 
-// The tests' reset of a whole program: the back end's, and the program's
+// The tests' reset of a whole program: the back end's, and the program-wide
 // state of a program that has just started.
-TEST(ResetProgram, EmptiesQueueScriptAndProgramState) {
+TEST(ResetProgram, ResetsTheBackEndAndTheProgramState) {
     reset_program();
-    headless_key(0, 'a');
-    headless_key(100, 'b');
-    KEYPRESSED();
     key_push('c');
-    run_state.PICNUM = 5;
+    headless_key(100, 'b');
     DELAY(50);
+    run_state.PICNUM = 5;
+    run_state.DEMOON = true;
+    once_state.threads = 3;
+    picture_state.params.ITERMAX = 9;
+    sweep_state.DOTSEQ = 0x80;
     reset_program();
     EXPECT_EQ(headless_now(), 0u);
     EXPECT_EQ(headless_pending_keys(), 0u);
     EXPECT_FALSE(KEYPRESSED());
     EXPECT_EQ(run_state.PICNUM, 0);
+    EXPECT_FALSE(run_state.DEMOON);
+    EXPECT_EQ(once_state.threads, 0);
+    EXPECT_EQ(picture_state.params.ITERMAX, 0);
+    EXPECT_EQ(sweep_state.DOTSEQ, 0);
 }
 
 // A run that ends inside the program (here a stall in the first wait after
