@@ -12,9 +12,11 @@
 
 namespace {
 
-// Graphics open on a w x h screen with its layout, and a half-covered map.
+// Graphics open on a w x h screen with its layout, and a half-covered map;
+// the rest of the program's state as at start, whatever ran before.
 void open(int w, int h, Layout layout) {
     headless_reset();
+    state_reset();
     screen_custom(w, h);
     std::int16_t driver = 0;
     std::int16_t mode = 0;

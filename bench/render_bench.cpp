@@ -36,7 +36,6 @@
 // This file is also built on the SDL back end (c3benchsdl, with
 // SDL_VIDEODRIVER=offscreen), where that poll presents the window.
 #include <benchmark/benchmark.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -45,15 +44,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/state.h"
-#include "params/getparams.h"
 #include "platform/console.h"
 #include "platform/core.h"
-#include "platform/graph.h"
+#include "platform/cores.h"
 #include "platform/screen.h"
 #include "preset1_rows.h"
-#include "render/axis.h"
 #include "render/fast/slice_sweep.h"
 #include "render/sweep.h"
 
@@ -90,25 +88,19 @@ double draw_ms(int n, SliceFn slice, int threads) {
     DELAY(50);
     std::this_thread::sleep_until(waited);
     run_state.PICNUM = static_cast<std::int16_t>(n);
-    CLEARDEVICE();
-    GETPARAMS();
-    AXISDRAW();
     once_state.threads = threads;
-    const Clock::time_point t0 = Clock::now();
-    if (slice != nullptr) {
-        picture_by(slice);
-    } else {
-        PICTURE();
-    }
-    return ms_since(t0);
-}
-
-// Hold the calling thread to core C.
-void keep_to(int c) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(c, &one);
-    sched_setaffinity(0, sizeof one, &one);
+    double ms = 0;
+    // Only the drawing is timed.
+    picture_pass([&] {
+        const Clock::time_point t0 = Clock::now();
+        if (slice != nullptr) {
+            picture_by(slice);
+        } else {
+            PICTURE();
+        }
+        ms = ms_since(t0);
+    });
+    return ms;
 }
 
 // Orbit tests on every core of core_list but core C, each thread held to its
@@ -119,7 +111,7 @@ class Load {
         for (int c : core_list) {
             if (c != caller_core) {
                 threads.emplace_back([this, c] {
-                    keep_to(c);
+                    keep_to_cores({c});
                     while (!stop.load(std::memory_order_relaxed)) {
                         benchmark::DoNotOptimize(preset1::top_slices(1));
                     }
@@ -141,17 +133,6 @@ class Load {
     std::vector<std::thread> threads;
 };
 
-// The cores the process may use, in order.
-std::vector<int> cores_of(const cpu_set_t& all) {
-    std::vector<int> cores;
-    for (int c = 0; c < CPU_SETSIZE; ++c) {
-        if (CPU_ISSET(c, &all)) {
-            cores.push_back(c);
-        }
-    }
-    return cores;
-}
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
@@ -166,26 +147,25 @@ void BM_RENDER(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const int w = static_cast<int>(state.range(1));
     const int h = static_cast<int>(state.range(2));
-    cpu_set_t all;
-    if (sched_getaffinity(0, sizeof all, &all) != 0) {
+    const std::vector<int> core_list = usable_cores();
+    if (core_list.empty()) {
         state.SkipWithError("cannot tell which cores the process may use");
         return;
     }
-    const std::vector<int> core_list = cores_of(all);
     const int cores = static_cast<int>(core_list.size());
     std::vector<double> ref, fast1, fast1load, fastN;
     std::size_t round = 0;
     open_screen(w, h);
     for (auto _ : state) {
         const int caller_core = core_list[round++ % core_list.size()];
-        keep_to(caller_core);
+        keep_to_cores({caller_core});
         ref.push_back(draw_ms(n, reference_slice, 1));
         fast1.push_back(draw_ms(n, nullptr, 1));
         {
             const Load lane_load(core_list, caller_core);
             fast1load.push_back(draw_ms(n, nullptr, 1));
         }
-        sched_setaffinity(0, sizeof all, &all);
+        keep_to_cores(core_list);
         double sum = 0;
         for (int k = 0; k < 3; ++k) {
             fastN.push_back(draw_ms(n, nullptr, 0));

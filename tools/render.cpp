@@ -6,11 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/state.h"
-#include "params/getparams.h"
 #include "platform/console.h"
-#include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/png/png.h"
 #include "platform/runtime.h"
@@ -56,14 +55,14 @@ int main(int argc, char** argv) {
     double seconds = 0;
     const int ran = headless_run([&] {
         PROGINIT();
-        CLEARDEVICE();
         run_state.PICNUM = static_cast<std::int16_t>(o.PICTURE);
-        GETPARAMS();
-        AXISDRAW();
-        // No key is waiting, so the drawing runs to the end.
-        const auto t0 = std::chrono::steady_clock::now();
-        PICTURE();
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        // No key is waiting, so the drawing runs to the end. Only the drawing
+        // is timed.
+        picture_pass([&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            PICTURE();
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        });
         if (o.erase) {
             AXISERASE();
         }

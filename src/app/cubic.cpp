@@ -7,16 +7,14 @@
 #include <string_view>
 
 #include "app/keywait/getch.h"
+#include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/consts.h"
 #include "common/fixed.h"
 #include "common/state.h"
-#include "params/getparams.h"
 #include "platform/console.h"
-#include "platform/graph.h"
 #include "platform/runtime.h"
 #include "render/axis.h"
-#include "render/sweep.h"
 #include "stopwatch/timer.h"
 
 namespace {
@@ -70,7 +68,7 @@ void command_wait() {
                 AXISERASE();
                 break;
             case 'T':
-                TIMER(0);
+                TIMER(TimerMode::Hide);
                 break;
             default:
                 bell();
@@ -97,10 +95,7 @@ int cubic_main(int argc, char** argv) {
     PROGINIT();
     run_state.PICNUM = 0;
     do {
-        CLEARDEVICE();
-        GETPARAMS();
-        AXISDRAW();
-        PICTURE();
+        picture_pass();
         // The end-of-picture beep, after a finished or a stopped drawing alike.
         SOUND(440);
         DELAY(50);

@@ -76,7 +76,7 @@ void sweep_begin() {
     snapshot(once_state.AHIDOLDPTR, picture_state.AHIDE);
     run_state.CH = 0;
     sweep_state.PLANE1 = false;
-    TIMER(1);
+    TIMER(TimerMode::Start);
 }
 
 // The poll after every slice: Enter or Esc stay in CH and stop the drawing.
@@ -119,7 +119,7 @@ void picture_by(SliceFn slice) {
         }
         poll_key();
     }
-    TIMER(2);
+    TIMER(TimerMode::StopAndShow);
 }
 
 void PICTURE() {
@@ -133,7 +133,7 @@ void PICTURE() {
     // at it while the slices are drawn: one copy at the end leaves what a
     // copy after every slice leaves.
     snapshot(once_state.AHIDOLDPTR, picture_state.AHIDE);
-    TIMER(2);
+    TIMER(TimerMode::StopAndShow);
 }
 
 const SweepStats& sweep_stats() {

@@ -42,12 +42,12 @@ std::string TIMESTR(std::int32_t TIMSTART) {
     return str_cat(str_cat(str_cat(minutes, "' "), seconds), "\"");
 }
 
-void TIMER(std::int16_t mode) {
-    if (mode == 1) {
+void TIMER(TimerMode mode) {
+    if (mode == TimerMode::Start) {
         run_state.TIMSTART = time_of_day();
         return;
     }
-    if (mode == 2) {
+    if (mode == TimerMode::StopAndShow) {
         // Wider than 32 bits: TIMSTART is whatever the last start or stop left.
         std::int64_t elapsed = std::int64_t{time_of_day()} - run_state.TIMSTART;
         if (elapsed < 0) {
@@ -59,7 +59,7 @@ void TIMER(std::int16_t mode) {
     }
     // The demo label shares the bottom row: it goes first. Hiding writes the
     // line again in colour 0 from the unchanged elapsed time.
-    DEMOTOGG(0);
-    SETCOLOR(mode == 2 ? COLAXIS : 0);
+    DEMOTOGG(DemoToggMode::Erase);
+    SETCOLOR(mode == TimerMode::StopAndShow ? COLAXIS : 0);
     OUTTEXTXY(0, narrow16(GETMAXY() - 8), str_cat("Zeit = ", TIMESTR(run_state.TIMSTART)));
 }

@@ -4,7 +4,14 @@
 #include <cstdint>
 #include <string>
 
-// 1: start; 2: stop and show the time line; any other: hide it.
-void TIMER(std::int16_t mode);
+// What TIMER does. The values are the original mode numbers; any value
+// other than Start and StopAndShow hides as Hide does.
+enum class TimerMode : std::int16_t {
+    Hide = 0,         // erase the time line; the elapsed time stays
+    Start = 1,        // start the stopwatch; draws nothing
+    StopAndShow = 2,  // stop it, keep the elapsed time and show the time line
+};
+
+void TIMER(TimerMode mode);
 // The time line's text of an elapsed time in hundredths: minutes, "' ", seconds, '"'.
 std::string TIMESTR(std::int32_t TIMSTART);

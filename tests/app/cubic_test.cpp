@@ -10,6 +10,7 @@
 #include "common/state.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "support/program.h"
 #include "support/screen.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr int w = 400;
 constexpr int h = 120;
 
 void small_screen() {
-    headless_reset();
+    reset_program();
     screen_custom(w, h);
 }
 
@@ -233,12 +234,12 @@ TEST(CubicMain, KeyDuringDrawingStopsOnlyTheDrawing) {
 }
 
 TEST(CubicMain, HelpAndVersion) {
-    headless_reset();
+    reset_program();
     EXPECT_EQ(run_cubic({"cubic3d", "--version"}), 0);
     EXPECT_EQ(headless_console(), std::vector<std::string>{"cubic3d 1.0.0"});
     EXPECT_EQ(screen_width(), 0);
 
-    headless_reset();
+    reset_program();
     EXPECT_EQ(run_cubic({"cubic3d", "--help"}), 0);
     std::string text;
     for (const std::string& line : headless_console()) {

@@ -182,14 +182,14 @@ TEST(DemoTogg, SwitchingShowsTheNewStateAndTwiceRestoresIt) {
     const std::vector<std::uint8_t> off = text_alone(GETMAXY() - 8, "Demo aus");
     ASSERT_NE(on, off);
 
-    DEMOTOGG(2);
+    DEMOTOGG(DemoToggMode::Switch);
     EXPECT_TRUE(run_state.DEMOON);
     EXPECT_EQ(bottom_row(), on);
-    DEMOTOGG(2);
+    DEMOTOGG(DemoToggMode::Switch);
     EXPECT_FALSE(run_state.DEMOON);
     EXPECT_EQ(bottom_row(), off);
-    // Any other mode above 0 redraws the label unchanged.
-    DEMOTOGG(1);
+    // Redraw draws the label again unchanged.
+    DEMOTOGG(DemoToggMode::Redraw);
     EXPECT_FALSE(run_state.DEMOON);
     EXPECT_EQ(bottom_row(), off);
 }
@@ -208,7 +208,8 @@ TEST(DemoTogg, EraseWritesTheCurrentLabelInColourZero) {
         for (int y = GETMAXY() - 8; y < GETMAXY(); ++y) {
             LINE(0, static_cast<std::int16_t>(y), GETMAXX(), static_cast<std::int16_t>(y));
         }
-        for (const std::int16_t mode : {std::int16_t{0}, std::int16_t{-3}}) {
+        // A value below Erase erases as Erase does.
+        for (const DemoToggMode mode : {DemoToggMode::Erase, static_cast<DemoToggMode>(-3)}) {
             DEMOTOGG(mode);
             const std::vector<std::uint8_t> row = bottom_row();
             ASSERT_EQ(row.size(), glyphs.size());

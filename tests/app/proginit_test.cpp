@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/runtime.h"
+#include "support/program.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(ProgInit, SetsLayoutPaletteAndBlockOnEgaAndVga) {
         {nullptr, 238, 82, 359}, {"vga", 238, 82, 359}, {"ega", 173, 147, 261}};
     for (const AdapterCase& c : cases) {
         SCOPED_TRACE(c.adapter ? c.adapter : "(unset)");
-        headless_reset();
+        reset_program();
         unsetenv("CUBIC3D_ADAPTER");
         if (c.adapter) {
             setenv("CUBIC3D_ADAPTER", c.adapter, 1);
@@ -103,7 +104,7 @@ TEST(ProgInit, SetsLayoutPaletteAndBlockOnEgaAndVga) {
 }
 
 TEST(ProgInit, DropsKeysTypedBeforeStartUp) {
-    headless_reset();
+    reset_program();
     // On VGA there is no warning, so even an Esc typed ahead is simply dropped.
     headless_keys(0, {'a', 0, 72, 27, 3, 13});
     ASSERT_EQ(run_proginit(), kStarted);
@@ -114,7 +115,7 @@ TEST(ProgInit, DropsKeysTypedBeforeStartUp) {
 }
 
 TEST(ProgInit, NoSnapshotBlockEndsWith203) {
-    headless_reset();
+    reset_program();
     runtime_fail_next_alloc();
     EXPECT_EQ(run_proginit(), 203);
 }
@@ -131,7 +132,7 @@ TEST(ProgInit, FailedStartWritesOneLineAndEndsWith0) {
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.line);
-        headless_reset();
+        reset_program();
         headless_set_display(c.display);
         headless_key(1000, 27);
         EXPECT_EQ(run_cubic(c.args), 0);
@@ -145,7 +146,7 @@ TEST(ProgInit, FailedStartWritesOneLineAndEndsWith0) {
 }
 
 TEST(ProgInit, OnlyTheFirstArgumentIsTheDriverDirectory) {
-    headless_reset();
+    reset_program();
     screen_custom(400, 120);  // quick to draw
     char dir[] = "/tmp/cubic3d-drvXXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
@@ -195,13 +196,13 @@ TEST(ProgInit, AdapterWarningOnCgaAndHercules) {
     };
     for (const char* adapter : {"cga", "herc"}) {
         const EnvSet env("CUBIC3D_ADAPTER", adapter);
-        headless_reset();
+        reset_program();
         int colour = 0;
         const std::vector<std::uint8_t> reference = warning_screen(colour);
         for (const WarnCase& c : cases) {
             SCOPED_TRACE(std::string(adapter) + ", " + std::to_string(c.keys.size()) +
                          " keys, first " + std::to_string(c.keys[0]));
-            headless_reset();
+            reset_program();
             headless_keys(0, c.keys);
             std::vector<std::uint8_t> shown;
             headless_on_poll([&](std::uint64_t) {
@@ -241,7 +242,7 @@ TEST(ProgInit, AdapterWarningOnCgaAndHercules) {
 
 TEST(ProgInit, AdapterWarningWaitsForAKey) {
     const EnvSet env("CUBIC3D_ADAPTER", "cga");
-    headless_reset();
+    reset_program();
     headless_key(5000, 'x');
     ASSERT_EQ(run_proginit(), kStarted);
     EXPECT_GE(headless_now(), 5000u);
@@ -252,7 +253,7 @@ TEST(ProgInit, NoWarningOnEgaAndVga) {
     for (const char* adapter : {"ega", "vga"}) {
         SCOPED_TRACE(adapter);
         const EnvSet env("CUBIC3D_ADAPTER", adapter);
-        headless_reset();
+        reset_program();
         headless_keys(0, {27});  // would end the program at a warning
         std::vector<std::uint8_t> shown;
         headless_on_poll([&](std::uint64_t) {
@@ -272,7 +273,7 @@ TEST(ProgInit, NoWarningOnEgaAndVga) {
 
 TEST(CubicMain, CgaRunsOnAfterTheWarning) {
     const EnvSet env("CUBIC3D_ADAPTER", "cga");
-    headless_reset();
+    reset_program();
     headless_key(0, 'x');
     headless_key(10000, 27);
     EXPECT_EQ(run_cubic({"cubic3d"}), 0);

@@ -11,6 +11,7 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
+#include "support/program.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ TEST(GetParams, LoadsThePresetAndWritesTheCaption) {
         {4, 4, 26, 23}, {5, 5, 1, 1},   {6, 6, 1, 56},      {7, 7, 43, 1},
         {8, 1, 43, 1},  {-5, 1, 43, 1}, {-32768, 1, 43, 1}, {32767, 1, 43, 1},
     };
-    headless_reset();
+    reset_program();
     ASSERT_EQ(run_proginit(), kStarted);
     ASSERT_EQ(once_state.layout.PLEN, 238);
     for (const PicCase& c : cases) {
@@ -243,7 +244,7 @@ TEST(GetParams, LoadsThePresetAndWritesTheCaption) {
 }
 
 TEST(GetParams, NoValueCarriesOverFromThePictureBefore) {
-    headless_reset();
+    reset_program();
     ASSERT_EQ(run_proginit(), kStarted);
     run_state.PICNUM = 6;
     GETPARAMS();

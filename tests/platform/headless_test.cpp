@@ -209,7 +209,8 @@ TEST_F(HeadlessTest, PollHookSeesEveryWaitWithItsTime) {
     EXPECT_EQ(seen, (std::vector<std::uint64_t>{0, 20, 300}));
 }
 
-TEST_F(HeadlessTest, ResetEmptiesQueueScriptAndProgramState) {
+// The back end's reset is its own: the program's state stays as it was.
+TEST_F(HeadlessTest, ResetEmptiesQueueAndScriptAndLeavesProgramState) {
     headless_key(0, 'a');
     headless_key(100, 'b');
     KEYPRESSED();
@@ -220,5 +221,5 @@ TEST_F(HeadlessTest, ResetEmptiesQueueScriptAndProgramState) {
     EXPECT_EQ(headless_now(), 0u);
     EXPECT_EQ(headless_pending_keys(), 0u);
     EXPECT_FALSE(KEYPRESSED());
-    EXPECT_EQ(run_state.PICNUM, 0);
+    EXPECT_EQ(run_state.PICNUM, 5);
 }

@@ -28,6 +28,7 @@
 #include "platform/headless/headless.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
+#include "support/program.h"
 
 namespace keystream {
 
@@ -234,7 +235,7 @@ inline std::string times(const std::vector<std::uint64_t>& v) {
 // Runs the program on the input; an empty result, or what went wrong.
 inline std::string check(const std::uint8_t* data, std::size_t size) {
     const Script s = decode(data, size);
-    headless_reset();
+    reset_program();
     screen_custom(s.w, s.h);
     // What the keys do does not depend on how the rows of a slice are
     // shared out; two threads keep the pool in the run and each input quick.

@@ -8,9 +8,10 @@
 #include "app/cubic.h"
 #include "platform/headless/headless.h"
 #include "platform/runtime.h"
+#include "support/program.h"
 
 TEST(OutOfMemory, NoSnapshotBlockEndsTheProgramWith203AndOneLine) {
-    headless_reset();
+    reset_program();
     headless_key(1000, 27);
     runtime_fail_next_alloc();
     static char name[] = "cubic3d";

@@ -15,6 +15,7 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
+#include "support/program.h"
 #include "support/screen.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -113,7 +114,7 @@ struct Seen {
 
 TEST(Soak, ThreeDemoCyclesInOrderWithTheGridErasedHalfwayAndFlatMemory) {
     const std::vector<Strip> refs = caption_refs();
-    headless_reset();
+    reset_program();
     screen_custom(w, h);
 
     std::vector<Seen> seen;

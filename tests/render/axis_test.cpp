@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/consts.h"
 #include "common/state.h"
@@ -17,6 +18,7 @@
 #include "render/orbit.h"
 #include "render/sweep.h"
 #include "render/sweep_slice.h"
+#include "support/program.h"
 #include "support/screen.h"
 
 namespace {
@@ -32,7 +34,7 @@ std::uint8_t at(const Screen& s, int x, int y) {
     return s[static_cast<std::size_t>(y) * screen_width() + x];
 }
 
-// A fresh headless machine with a w x h screen in graphics mode and the
+// A fresh program with a w x h screen in graphics mode and the
 // given layout (the values start-up computes for that screen).
 void open_screen(int w, int h, Layout layout) {
     open_graph(w, h);
@@ -318,7 +320,7 @@ SweepStats record_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const
 class AxisPicture : public ::testing::Test {
   protected:
     void SetUp() override {
-        headless_reset();
+        reset_program();
         PROGINIT();  // 640 x 480: PLEN 238, VX0 82, VY0 359
         ASSERT_EQ(once_state.layout.PLEN, kVga640.PLEN);
         plotted_at.assign(static_cast<std::size_t>(screen_width()) * screen_height(), -1);
@@ -327,17 +329,17 @@ class AxisPicture : public ::testing::Test {
     void TearDown() override { PROGEXIT(); }
 
     // One pass of the picture cycle for picture n, as far as the erase.
-    // When solid, every sample counts as plotted (never escaped, filled).
+    // When solid, every sample counts as plotted (never escaped, filled);
+    // the grid, drawn before, depends on neither setting.
     void draw_picture(std::int16_t n, bool solid = false) {
         run_state.PICNUM = n;
-        CLEARDEVICE();
-        GETPARAMS();
-        if (solid) {
-            picture_state.params.ITERMIN = 0;
-            picture_state.params.FILLED = true;
-        }
-        AXISDRAW();
-        picture_by(record_slice);
+        picture_pass([solid] {
+            if (solid) {
+                picture_state.params.ITERMIN = 0;
+                picture_state.params.FILLED = true;
+            }
+            picture_by(record_slice);
+        });
     }
 
     // After the erase every plotted point shows its colour, except those of

@@ -13,11 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/consts.h"
 #include "common/fixed.h"
 #include "common/state.h"
 #include "params/getparams.h"
+#include "platform/cores.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/runtime.h"
@@ -28,6 +30,7 @@
 #include "render/fast/slice_sweep.h"
 #include "render/orbit.h"
 #include "render/sweep.h"
+#include "support/program.h"
 
 // Under the sanitizers everything runs many times slower: the whole-picture
 // comparisons then take a representative subset (all pictures at 640 x 350
@@ -275,28 +278,28 @@ struct Drawn {
 // slice on threads threads (once_state.threads), or by PICTURE when slice is null.
 // With stop_after > 0, key is pressed during the poll after that many slices.
 Drawn draw(Size s, int n, SliceFn slice, int threads, int stop_after = 0, std::uint8_t key = CR) {
-    headless_reset();
+    reset_program();
     screen_custom(s.w, s.h);
     PROGINIT();
     once_state.threads = threads;
     run_state.PICNUM = static_cast<std::int16_t>(n);
-    CLEARDEVICE();
-    GETPARAMS();
-    AXISDRAW();
     int polls = 0;
-    if (stop_after > 0) {
-        headless_on_poll([&](std::uint64_t now) {
-            if (++polls == stop_after) {
-                headless_key(now, key);
-            }
-        });
-    }
-    const std::uint64_t before = screen_version();
-    if (slice != nullptr) {
-        picture_by(slice);
-    } else {
-        PICTURE();
-    }
+    std::uint64_t before = 0;
+    picture_pass([&] {
+        if (stop_after > 0) {
+            headless_on_poll([&](std::uint64_t now) {
+                if (++polls == stop_after) {
+                    headless_key(now, key);
+                }
+            });
+        }
+        before = screen_version();
+        if (slice != nullptr) {
+            picture_by(slice);
+        } else {
+            PICTURE();
+        }
+    });
     Drawn d;
     d.draw_ops = screen_version() - before;
     headless_on_poll({});
@@ -439,21 +442,20 @@ TEST(FastPictureStopped, ProgramEndsFromThePoll) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            headless_reset();
+            reset_program();
             screen_custom(640, 350);
             PROGINIT();
             once_state.threads = 0;
             run_state.PICNUM = 5;
-            CLEARDEVICE();
-            GETPARAMS();
-            AXISDRAW();
             int polls = 0;
-            headless_on_poll([&](std::uint64_t) {
-                if (++polls == 20) {
-                    halt(3);
-                }
+            picture_pass([&] {
+                headless_on_poll([&](std::uint64_t) {
+                    if (++polls == 20) {
+                        halt(3);
+                    }
+                });
+                PICTURE();
             });
-            PICTURE();
         },
         ::testing::ExitedWithCode(3), "");
 }
@@ -461,14 +463,11 @@ TEST(FastPictureStopped, ProgramEndsFromThePoll) {
 // The program's own drawing, PICTURE, gives what the reference gives.
 TEST(FastPictureStopped, PictureDrawsWhatTheReferenceDraws) {
     const Drawn want_row = draw({320, 200}, 3, reference_slice, 1);
-    headless_reset();
+    reset_program();
     screen_custom(320, 200);
     PROGINIT();
     run_state.PICNUM = 3;
-    CLEARDEVICE();
-    GETPARAMS();
-    AXISDRAW();
-    PICTURE();
+    picture_pass();
     const std::uint8_t* p = screen_pixels();
     EXPECT_TRUE(std::vector<std::uint8_t>(p, p + 320 * 200) == want_row.screen);
     EXPECT_EQ(std::memcmp(&picture_state.AHIDE, &want_row.AHIDE, sizeof(AHIDETYP)), 0);
@@ -524,14 +523,7 @@ TEST(PoolRun, UsesTheThreadsAskedFor) {
 }
 
 TEST(PoolRun, KeepsEveryThreadToACoreOfItsOwn) {
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    std::vector<int> cores;
-    for (int c = 0; c < CPU_SETSIZE; ++c) {
-        if (CPU_ISSET(c, &all)) {
-            cores.push_back(c);
-        }
-    }
+    const std::vector<int> cores = usable_cores();
     if (cores.size() < 3) {
         GTEST_SKIP() << "needs three cores";
     }
@@ -543,10 +535,7 @@ TEST(PoolRun, KeepsEveryThreadToACoreOfItsOwn) {
     // and from that worker's core again: the worker moves off it, and back
     // when the caller is elsewhere.
     for (const int c : {cores[0], cores[1], cores[1], cores.back(), cores[0]}) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(c, &one);
-        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        ASSERT_TRUE(keep_to_cores({c}));
         std::atomic<int> started{0};
         std::vector<int> on(static_cast<std::size_t>(threads), -1);
         pool_run(threads, threads, [&](int, int w) {
@@ -556,7 +545,7 @@ TEST(PoolRun, KeepsEveryThreadToACoreOfItsOwn) {
                 std::this_thread::yield();
             }
         });
-        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        ASSERT_TRUE(keep_to_cores(cores));
         EXPECT_EQ(on[0], c);
         std::vector<int> sorted = on;
         std::sort(sorted.begin(), sorted.end());
@@ -565,25 +554,17 @@ TEST(PoolRun, KeepsEveryThreadToACoreOfItsOwn) {
 }
 
 TEST(PoolThreads, ZeroMeansEveryCoreTheProcessMayUse) {
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    EXPECT_EQ(pool_threads(0), CPU_COUNT(&all));
+    const std::vector<int> cores = usable_cores();
+    ASSERT_FALSE(cores.empty());
+    EXPECT_EQ(pool_threads(0), static_cast<int>(cores.size()));
     EXPECT_EQ(pool_threads(1), 1);
     EXPECT_EQ(pool_threads(7), 7);
-    if (CPU_COUNT(&all) < 2) {
+    if (cores.size() < 2) {
         return;
     }
     // Held to one of its cores (as under taskset), this thread counts one.
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c) {
-        if (CPU_ISSET(c, &all)) {
-            CPU_SET(c, &one);
-            break;
-        }
-    }
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    ASSERT_TRUE(keep_to_cores({cores[0]}));
     const int held = pool_threads(0);
-    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    ASSERT_TRUE(keep_to_cores(cores));
     EXPECT_EQ(held, 1);
 }

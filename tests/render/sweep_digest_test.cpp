@@ -21,6 +21,7 @@
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
 #include "render/sweep.h"
+#include "support/program.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void PrintTo(const DigestCase& c, std::ostream* os) {
 class VolumeDigest : public ::testing::TestWithParam<DigestCase> {
   protected:
     void SetUp() override {
-        headless_reset();
+        reset_program();
         PROGINIT();
     }
     void TearDown() override { PROGEXIT(); }

@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
 #include "render/sweep.h"
+#include "support/program.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ SweepStats record_slice_of(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE,
 class SliceLoop : public ::testing::Test {
   protected:
     void SetUp() override {
-        headless_reset();
+        reset_program();
         PROGINIT();  // 640 x 480: PLEN 238
         recs.clear();
         key_at_pz = -1;

@@ -18,6 +18,7 @@
 #include "platform/screen.h"
 #include "render/hide.h"
 #include "render/sweep_slice.h"
+#include "support/program.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ SweepStats solid_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const 
 class SolidBlock : public ::testing::Test {
   protected:
     void SetUp() override {
-        headless_reset();
+        reset_program();
         PROGINIT();
         once_state.layout = {kBplen, kBvx0, bvy0};
         picture_state.params.ITERMIN = 9;

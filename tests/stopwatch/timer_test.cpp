@@ -54,11 +54,11 @@ TEST(TimeStr, MinutesAndSecondsRoundedAfterTheSplit) {
 TEST(Timer, StartDrawsNothingAndStopShowsTheElapsedTime) {
     open_graph();
     const std::vector<std::uint8_t> shown = text_alone(GETMAXY() - 8, "Zeit = 1' 2.3\"");
-    TIMER(1);
+    TIMER(TimerMode::Start);
     EXPECT_EQ(run_state.TIMSTART, 12 * kHour);
     EXPECT_EQ(bottom_row(), blank_row());
     DELAY(62300);
-    TIMER(2);
+    TIMER(TimerMode::StopAndShow);
     EXPECT_EQ(run_state.TIMSTART, 6230);
     EXPECT_EQ(bottom_row(), shown);
 }
@@ -66,9 +66,9 @@ TEST(Timer, StartDrawsNothingAndStopShowsTheElapsedTime) {
 TEST(Timer, StartAndStopWithinOneHundredth) {
     open_graph();
     const std::vector<std::uint8_t> shown = text_alone(GETMAXY() - 8, "Zeit = 0' 0.0\"");
-    TIMER(1);
+    TIMER(TimerMode::Start);
     DELAY(5);
-    TIMER(2);
+    TIMER(TimerMode::StopAndShow);
     EXPECT_EQ(run_state.TIMSTART, 0);
     EXPECT_EQ(bottom_row(), shown);
 }
@@ -77,10 +77,10 @@ TEST(Timer, ADrawingPastMidnight) {
     open_graph();
     headless_set_time_of_day(24 * kHour - 50);  // 23:59:59.50
     const std::vector<std::uint8_t> shown = text_alone(GETMAXY() - 8, "Zeit = 0' 0.7\"");
-    TIMER(1);
+    TIMER(TimerMode::Start);
     EXPECT_EQ(run_state.TIMSTART, 24 * kHour - 50);
     DELAY(700);  // 00:00:00.20
-    TIMER(2);
+    TIMER(TimerMode::StopAndShow);
     EXPECT_EQ(run_state.TIMSTART, 70);
     EXPECT_EQ(bottom_row(), shown);
 }
@@ -90,12 +90,12 @@ TEST(Timer, ADrawingPastMidnight) {
 // the stop wrote.
 TEST(Timer, HidingReadsNoClock) {
     open_graph();
-    TIMER(1);
+    TIMER(TimerMode::Start);
     DELAY(1230);
-    TIMER(2);
+    TIMER(TimerMode::StopAndShow);
     ASSERT_EQ(run_state.TIMSTART, 123);
     DELAY(45000);
-    TIMER(0);
+    TIMER(TimerMode::Hide);
     EXPECT_EQ(run_state.TIMSTART, 123);
     EXPECT_EQ(bottom_row(), blank_row());
 }
@@ -104,15 +104,15 @@ TEST(Timer, HidingReadsNoClock) {
 // not even the points around the line.
 TEST(Timer, HidingTwiceChangesNothing) {
     open_graph();
-    TIMER(1);
+    TIMER(TimerMode::Start);
     DELAY(4560);
-    TIMER(2);
+    TIMER(TimerMode::StopAndShow);
     PUTPIXEL(200, static_cast<std::int16_t>(GETMAXY() - 4), 7);
     PUTPIXEL(300, 100, 3);
-    TIMER(0);
+    TIMER(TimerMode::Hide);
     const std::vector<std::uint8_t> once(screen_pixels(),
                                          screen_pixels() + screen_width() * screen_height());
-    TIMER(0);
+    TIMER(TimerMode::Hide);
     const std::vector<std::uint8_t> twice(screen_pixels(),
                                           screen_pixels() + screen_width() * screen_height());
     EXPECT_EQ(once, twice);
@@ -124,19 +124,19 @@ TEST(Timer, HidingTwiceChangesNothing) {
 // The demo label shares the row: a stop or a hide erases it first, and demo
 // mode stays as it is.
 TEST(Timer, StopAndHideEraseTheDemoLabel) {
-    for (const std::int16_t mode : {std::int16_t{2}, std::int16_t{0}}) {
-        SCOPED_TRACE(mode);
+    for (const TimerMode mode : {TimerMode::StopAndShow, TimerMode::Hide}) {
+        SCOPED_TRACE(mode == TimerMode::Hide ? "hide" : "stop");
         open_graph();
         const std::vector<std::uint8_t> shown = text_alone(GETMAXY() - 8, "Zeit = 0' 3.0\"");
-        TIMER(1);
+        TIMER(TimerMode::Start);
         DELAY(3000);
-        if (mode == 0) {
-            TIMER(2);
+        if (mode == TimerMode::Hide) {
+            TIMER(TimerMode::StopAndShow);
         }
-        DEMOTOGG(2);  // the label on top of whatever the row shows
-        ASSERT_NE(bottom_row(), mode == 0 ? shown : blank_row());
+        DEMOTOGG(DemoToggMode::Switch);  // the label on top of whatever the row shows
+        ASSERT_NE(bottom_row(), mode == TimerMode::Hide ? shown : blank_row());
         TIMER(mode);
-        EXPECT_EQ(bottom_row(), mode == 2 ? shown : blank_row());
+        EXPECT_EQ(bottom_row(), mode == TimerMode::StopAndShow ? shown : blank_row());
         EXPECT_TRUE(run_state.DEMOON);
         EXPECT_EQ(run_state.TIMSTART, 300);
     }

@@ -1,4 +1,4 @@
-// Screens for tests: a fresh headless machine in graphics mode, and the
+// Screens for tests: a fresh program in graphics mode, and the
 // pixels a text leaves when it is drawn alone.
 #pragma once
 
@@ -11,11 +11,12 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
+#include "support/program.h"
 
-// A fresh machine (headless_reset) in graphics mode on the detected adapter, or on
+// A fresh program (reset_program) in graphics mode on the detected adapter, or on
 // a w x h 16-colour screen when w and h are given.
 inline void open_graph(int w = 0, int h = 0) {
-    headless_reset();
+    reset_program();
     if (w > 0 && h > 0) {
         screen_custom(w, h);
     }

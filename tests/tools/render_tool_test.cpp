@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/consts.h"
 #include "common/state.h"
-#include "params/getparams.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
@@ -30,6 +30,7 @@
 #include "reliability/child.h"
 #include "render/axis.h"
 #include "render/sweep.h"
+#include "support/program.h"
 
 namespace {
 
@@ -96,14 +97,11 @@ struct Pass {
 };
 
 Pass pass(int n, int w, int h, bool erase) {
-    headless_reset();
+    reset_program();
     screen_custom(w, h);
     PROGINIT();
-    CLEARDEVICE();
     run_state.PICNUM = static_cast<std::int16_t>(n);
-    GETPARAMS();
-    AXISDRAW();
-    PICTURE();
+    picture_pass();
     if (erase) {
         AXISERASE();
     }

@@ -38,7 +38,7 @@ void GETCH(std::uint8_t def) {
             switch (run_state.CH) {
                 case 'D':
                 case 'd':
-                    DEMOTOGG(2);
+                    DEMOTOGG(DemoToggMode::Switch);
                     run_state.CH = 0;
                     return;
                 case kSpace:
@@ -80,17 +80,18 @@ void GETCH(std::uint8_t def) {
     run_state.CH = def;
 }
 
-void DEMOTOGG(std::int16_t mode) {
+void DEMOTOGG(DemoToggMode mode) {
     // The label sits on the bottom text row, shared with the time line.
     const std::int16_t y = narrow16(GETMAXY() - 8);
     // Erasing writes the current label in colour 0; whatever lay under its
     // glyphs is not restored.
     SETCOLOR(0);
     OUTTEXTXY(0, y, demo_label(run_state.DEMOON));
-    if (mode == 2) {
+    if (mode == DemoToggMode::Switch) {
         run_state.DEMOON = !run_state.DEMOON;
     }
-    if (mode > 0) {
+    // Erase, and any value below it, only erases; every other value draws.
+    if (static_cast<std::int16_t>(mode) > static_cast<std::int16_t>(DemoToggMode::Erase)) {
         SETCOLOR(COLAXIS);
         OUTTEXTXY(0, y, demo_label(run_state.DEMOON));
     }

@@ -15,13 +15,11 @@
 #include <string_view>
 #include <utility>
 
-#include "common/state.h"
 #include "platform/console.h"
 #include "platform/core.h"
 #include "platform/graph.h"
 #include "platform/i_backend.h"
 #include "platform/png/png.h"
-#include "platform/runtime.h"
 
 namespace {
 
@@ -171,12 +169,6 @@ void backend_halt(int code) {
 
 void headless_reset() {
     hl = Headless{};
-    // A run that stalled or halted inside headless_run never reached PROGEXIT:
-    // return its snapshot block before the state is forgotten.
-    if (once_state.AHIDOLDPTR != nullptr) {
-        free_mem(once_state.AHIDOLDPTR);
-    }
-    state_reset();
     core_reset();
     console_tap(&record_line);
 }

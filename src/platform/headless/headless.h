@@ -11,7 +11,8 @@
 
 // Back to a fresh machine: virtual time 0 ms, time of day 12:00:00.00, no
 // scripted keys, no recorded sounds, a display available, graphics closed,
-// and the program-wide state of a program that has just started.
+// and the platform core as at start-up. The program's own state is left
+// alone.
 void headless_reset();
 
 // The time of day at virtual time 0, in hundredths of a second since midnight.

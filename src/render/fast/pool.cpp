@@ -40,6 +40,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cores.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -91,23 +93,6 @@ bool spin(DoneFn&& jobs_done) {
             std::this_thread::yield();
         }
     }
-}
-
-// The cores the process may use, in order; empty where it cannot tell or
-// choose them.
-std::vector<int> allowed_cores() {
-    std::vector<int> cores;
-#if defined(__linux__)
-    cpu_set_t all;
-    if (sched_getaffinity(0, sizeof all, &all) == 0) {
-        for (int c = 0; c < CPU_SETSIZE; ++c) {
-            if (CPU_ISSET(c, &all)) {
-                cores.push_back(c);
-            }
-        }
-    }
-#endif
-    return cores;
 }
 
 // The core the calling thread is on, or -1.
@@ -261,7 +246,7 @@ class WorkerPool {
     std::uint64_t job_no = 0;  // the current call's number
     const std::function<void(int, int)>* job = nullptr;
     std::atomic<int> wanted{0};  // workers taking part
-    const std::vector<int> cores = allowed_cores();
+    const std::vector<int> cores = usable_cores();
     std::atomic<std::uint64_t> ticket{0};
     alignas(64) std::atomic<int> jobs_done{0};  // jobs of the call done, on a line of its own
 };
@@ -289,7 +274,7 @@ int pool_threads(int threads) {
     }
     // The cores this process may run on (fewer than the machine has under
     // taskset or in a container limited to some of them).
-    const std::vector<int> allowed = allowed_cores();
+    const std::vector<int> allowed = usable_cores();
     if (!allowed.empty()) {
         return static_cast<int>(allowed.size());
     }

@@ -1,0 +1,39 @@
+// The process's cores from its affinity mask, on Linux; elsewhere the
+// system cannot tell, and nothing is kept to a core.
+#include "platform/cores.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+std::vector<int> usable_cores() {
+    std::vector<int> cores;
+#if defined(__linux__)
+    cpu_set_t all;
+    if (sched_getaffinity(0, sizeof all, &all) == 0) {
+        for (int c = 0; c < CPU_SETSIZE; ++c) {
+            if (CPU_ISSET(c, &all)) {
+                cores.push_back(c);
+            }
+        }
+    }
+#endif
+    return cores;
+}
+
+bool keep_to_cores(const std::vector<int>& cores) {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int c : cores) {
+        if (c < 0 || c >= CPU_SETSIZE) {
+            return false;
+        }
+        CPU_SET(c, &set);
+    }
+    return !cores.empty() && sched_setaffinity(0, sizeof set, &set) == 0;
+#else
+    (void)cores;
+    return false;
+#endif
+}
