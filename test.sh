@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the suite
-# in a normal build, then again under AddressSanitizer and
+# in a normal build with the real-window test, the browser page in headless
+# Chromium, then the suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a bounded run of the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,6 +15,9 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j"$JOBS" -LE e2e
 echo "== window test (the real program under Xvfb)"
 ctest --test-dir build --output-on-failure -L e2e
+echo "== browser test (the page in headless Chromium)"
+scripts/web.sh
+tests/web/browser_test.sh build-web build/tools/cubic3d-render build/tests/c3e2eimg
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DC3_SANITIZE=ON -DC3_BENCH=OFF -DC3_WERROR=ON >/dev/null

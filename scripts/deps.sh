@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when missing.
+# Installs the Debian packages that building and testing need, when missing,
+# and the browser test's npm package.
 set -euo pipefail
 
 PACKAGES=(
@@ -9,7 +10,12 @@ PACKAGES=(
   console-setup-linux
   clang libclang-rt-dev
   xvfb xauth xdotool x11-xserver-utils imagemagick openbox
+  emscripten chromium
 )
+# npm for the browser test's driver; a Node.js from elsewhere may bring its own.
+if ! command -v npm >/dev/null; then
+  PACKAGES+=(npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -24,4 +30,12 @@ if ((${#missing[@]})); then
   if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The browser test's driver, puppeteer-core, from npm at the version in
+# tests/web/package-lock.json; it drives the Chromium installed above.
+WEBTEST=$(cd "$(dirname "$0")/../tests/web" && pwd)
+if [[ ! -f $WEBTEST/node_modules/puppeteer-core/package.json ]]; then
+  echo "installing puppeteer-core into tests/web/node_modules"
+  npm ci --prefix "$WEBTEST" --no-audit --no-fund --loglevel=error
 fi

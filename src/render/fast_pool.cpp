@@ -94,10 +94,14 @@ bool spin(DoneFn&& jobs_done) {
 }
 
 // The cores the process may use, in order; empty where it cannot tell or
-// choose them.
+// choose them. A build without threads (a browser page without shared
+// memory) has just the one it runs on, so every drawing stays on the
+// calling thread.
 std::vector<int> allowed_cores() {
     std::vector<int> cores;
-#if defined(__linux__)
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    cores.push_back(0);
+#elif defined(__linux__)
     cpu_set_t all;
     if (sched_getaffinity(0, sizeof all, &all) == 0) {
         for (int c = 0; c < CPU_SETSIZE; ++c) {
