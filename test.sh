@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the suite
-# in a normal build, then again under AddressSanitizer and
+# in a normal build with the real-window test, the browser page in headless
+# Chromium, then the suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a bounded run of the fuzz targets. The
 # Debian package is built and tried on the way.
 set -euo pipefail
@@ -21,6 +22,9 @@ echo "== window test (the real program under Xvfb)"
 ctest --test-dir build --output-on-failure -L e2e
 echo "== Debian package (built, checked, unpacked, installed and removed)"
 tests/packaging/package_test.sh build/tools/cubic3d-render
+echo "== browser test (the page in headless Chromium)"
+scripts/web.sh
+tests/web/browser_test.sh build-web build/tools/cubic3d-render build/tests/c3e2eimg
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DC3_SANITIZE=ON -DC3_BENCH=OFF -DC3_WERROR=ON >/dev/null

@@ -1,6 +1,11 @@
 // Clock: the time of day from the back end, split into its fields.
 #include "platform/clock.h"
 
+#include <time.h>
+
+#include <algorithm>
+
+#include "platform/core.h"
 #include "platform/i_backend.h"
 
 namespace {
@@ -21,4 +26,15 @@ void GETTIME(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
     second = static_cast<std::uint16_t>(t / 100 % 60);
     minute = static_cast<std::uint16_t>(t / 6000 % 60);
     hour = static_cast<std::uint16_t>(t / 360000);
+}
+
+std::int32_t local_time_of_day() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    const std::int32_t seconds =
+        (local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
+    const auto hundredths = static_cast<std::int32_t>(ts.tv_nsec / 10'000'000);
+    return std::clamp(seconds * 100 + hundredths, 0, kHundredthsPerDay - 1);
 }

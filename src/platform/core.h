@@ -1,6 +1,9 @@
 // What the platform core offers its back ends beyond the program's own
-// interface: a reset to the state of a freshly started program.
+// interface: a reset to the state of a freshly started program, and the
+// system's local time of day.
 #pragma once
+
+#include <cstdint>
 
 // Graphics closed (the back end is not called), no custom screen size,
 // pending GRAPHRESULT code GROK.
@@ -9,3 +12,9 @@ void graph_reset();
 void runtime_reset();
 // All of the platform core at once: graph_reset, runtime_reset and an empty key queue.
 void core_reset();
+
+// The local time of day from the system's clock, in hundredths of a second
+// since midnight, 0 ... 8 639 999 (a leap second counts as the last
+// hundredths of its minute): GETTIME's source for back ends with a real
+// clock.
+std::int32_t local_time_of_day();

@@ -1,5 +1,7 @@
 // The process's cores from its affinity mask, on Linux; elsewhere the
-// system cannot tell, and nothing is kept to a core.
+// system cannot tell, and nothing is kept to a core. A build without threads
+// (a browser page without shared memory) has just the one it runs on, so
+// every drawing stays on the calling thread.
 #include "platform/cores.h"
 
 #if defined(__linux__)
@@ -8,7 +10,9 @@
 
 std::vector<int> usable_cores() {
     std::vector<int> cores;
-#if defined(__linux__)
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    cores.push_back(0);
+#elif defined(__linux__)
     cpu_set_t all;
     if (sched_getaffinity(0, sizeof all, &all) == 0) {
         for (int c = 0; c < CPU_SETSIZE; ++c) {

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -148,12 +147,7 @@ void backend_bell() {
 
 std::int32_t backend_time_of_day() {
     if (hl.real_clock) {
-        timespec now{};
-        std::tm local{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        localtime_r(&now.tv_sec, &local);
-        return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 +
-               static_cast<std::int32_t>(now.tv_nsec / 10000000);
+        return local_time_of_day();
     }
     return static_cast<std::int32_t>((static_cast<std::uint64_t>(hl.tod0) + hl.now / 10) %
                                      kHundredthsPerDay);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/speaker.h"
+
 // ---- Keys (i_input.cpp) -------------------------------------------------
 
 // What a key-down event asks for.
@@ -116,11 +118,6 @@ struct Synth {
 // n mono samples for the requests: tone hz (0 = off) and the count of bell
 // requests so far (a new count starts a bell).
 void synthesize(Synth& s, std::uint16_t hz, std::uint32_t bells, float* out, int n);
-
-constexpr int kBellHz = 750;
-constexpr int kBellMs = 125;
-constexpr int kRampMs = 5;
-constexpr float kLevel = 0.2f;  // peak of each voice
 
 // Audio device: open or closed; silence when there is none.
 void sound_open();

@@ -1,7 +1,6 @@
 // The SDL back end: the window, its events and the run time's end. Keys go
 // to the core's key queue, the framebuffer is shown by i_video.cpp, sound
 // comes from i_sound.cpp.
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "platform/console.h"
+#include "platform/core.h"
 #include "platform/graph.h"
 #include "platform/i_backend.h"
 #include "platform/png/png.h"
@@ -347,15 +347,7 @@ void backend_bell() {
 }
 
 std::int32_t backend_time_of_day() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    // A leap second (60) counts as the last hundredths of its minute.
-    const std::int32_t seconds =
-        (local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
-    const auto hundredths = static_cast<std::int32_t>(ts.tv_nsec / 10'000'000);
-    return std::clamp(seconds * 100 + hundredths, 0, 8'639'999);
+    return local_time_of_day();
 }
 
 void backend_halt(int code) {

@@ -12,7 +12,7 @@
  *    own size.
  *
  * 2. Scaling. The picture is letterboxed in the middle of the output, the
- *    rest is black.
+ *    rest is black, as every back end lays it out (platform/shown.h).
  *    - Square pixels (screen_nonsquare false): the largest whole-number scale
  *      that fits, nearest neighbour, so every pixel becomes an equal k x k
  *      block and nothing is blurred.
@@ -49,18 +49,13 @@
 
 #include "platform/screen.h"
 #include "platform/sdl/i_sdl.h"
+#include "platform/shown.h"
 
 namespace {
 
 std::uint32_t widen(int v) {
     const auto c = static_cast<std::uint32_t>(std::clamp(v, 0, 63));
     return (c << 2) | (c >> 4);
-}
-
-// The shown size at scale 1: the frame itself, or 4:3 at the frame's width.
-void shown_size(int w, int h, bool nonsquare, int& sw, int& sh) {
-    sw = w;
-    sh = nonsquare ? std::max(1, (w * 3 + 2) / 4) : h;
 }
 
 void drop_texture(SDL_Texture*& t) {
@@ -140,35 +135,12 @@ std::uint32_t pack_argb(int r, int g, int b) {
 }
 
 ScalePlan scale_plan(int w, int h, bool nonsquare, int ow, int oh) {
+    const ShownPlan s = plan_shown(w, h, nonsquare, ow, oh);
     ScalePlan p;
-    if (w <= 0 || h <= 0 || ow <= 0 || oh <= 0) {
-        return p;
-    }
-    int sw = 0;
-    int sh = 0;
-    shown_size(w, h, nonsquare, sw, sh);
-    const int k = std::min(ow / sw, oh / sh);
-    int dw = 0;
-    int dh = 0;
-    if (k >= 1) {
-        dw = k * sw;
-        dh = k * sh;
-    } else if (static_cast<long>(ow) * sh >= static_cast<long>(oh) * sw) {
-        dh = oh;
-        dw = std::max(1, static_cast<int>(static_cast<long>(oh) * sw / sh));
-    } else {
-        dw = ow;
-        dh = std::max(1, static_cast<int>(static_cast<long>(ow) * sh / sw));
-    }
-    p.dst = {(ow - dw) / 2, (oh - dh) / 2, dw, dh};
-    if (k < 1) {
-        p.smooth = true;
-    } else if (dh % h != 0) {
-        // Rows of unequal height otherwise: whole-number prescale, then linear.
-        p.kx = k;
-        p.ky = (dh + h - 1) / h;
-        p.smooth = true;
-    }
+    p.dst = {s.dst.x, s.dst.y, s.dst.w, s.dst.h};
+    p.kx = s.kx;
+    p.ky = s.ky;
+    p.smooth = s.smooth;
     return p;
 }
 

@@ -59,6 +59,7 @@
 #include "render/fast/pool.h"
 #include "render/fast/row.h"
 #include "render/hide.h"
+#include "render/relaxed.h"
 
 using namespace fastrow;
 
@@ -87,8 +88,7 @@ struct OwnerCoverage {
     // A probe: a slice below may be writing the entry at that moment, so it
     // is read as an atomic.
     bool at(std::int16_t VX, std::int16_t VY) const {
-        return std::atomic_ref<std::uint16_t>(own[own_idx(VX, VY)])
-                   .load(std::memory_order_relaxed) > self;
+        return relaxed_load(own[own_idx(VX, VY)]) > self;
     }
     // The row's own positions. The samples at even PX - PY lie on line
     // 2 (PY + PZ), those at odd PX - PY on the next, each at entry
@@ -327,8 +327,7 @@ void run_block(Wave& p, int i, int k) {
         fast_row(in, e.PLANE1, cov, static_cast<std::int16_t>(PY), r, plots);
         for (int q = 0; q < r.n_plots; ++q) {
             const FastPlot& pt = plots[q];
-            std::atomic_ref<std::uint16_t>(p.b.own[static_cast<std::size_t>(own_idx(pt.VX, pt.VY))])
-                .store(self, std::memory_order_relaxed);
+            relaxed_store(p.b.own[static_cast<std::size_t>(own_idx(pt.VX, pt.VY))], self);
         }
         bo.plots.insert(bo.plots.end(), plots, plots + r.n_plots);
         bo.st += r.st;

@@ -1,0 +1,42 @@
+// The letterbox plan shared by the back ends that show the framebuffer.
+#include "platform/shown.h"
+
+#include <algorithm>
+
+void shown_size(int w, int h, bool nonsquare, int& sw, int& sh) {
+    sw = w;
+    sh = nonsquare ? std::max(1, (w * 3 + 2) / 4) : h;
+}
+
+ShownPlan plan_shown(int w, int h, bool nonsquare, int ow, int oh) {
+    ShownPlan p;
+    if (w <= 0 || h <= 0 || ow <= 0 || oh <= 0) {
+        return p;
+    }
+    int sw = 0;
+    int sh = 0;
+    shown_size(w, h, nonsquare, sw, sh);
+    const int k = std::min(ow / sw, oh / sh);
+    int dw = 0;
+    int dh = 0;
+    if (k >= 1) {
+        dw = k * sw;
+        dh = k * sh;
+    } else if (static_cast<long>(ow) * sh >= static_cast<long>(oh) * sw) {
+        dh = oh;
+        dw = std::max(1, static_cast<int>(static_cast<long>(oh) * sw / sh));
+    } else {
+        dw = ow;
+        dh = std::max(1, static_cast<int>(static_cast<long>(ow) * sh / sw));
+    }
+    p.dst = {(ow - dw) / 2, (oh - dh) / 2, dw, dh};
+    if (k < 1) {
+        p.smooth = true;
+    } else if (dh % h != 0) {
+        // Rows of unequal height otherwise: whole-number prescale, then linear.
+        p.kx = k;
+        p.ky = (dh + h - 1) / h;
+        p.smooth = true;
+    }
+    return p;
+}

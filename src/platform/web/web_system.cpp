@@ -1,0 +1,275 @@
+// The web back end: the program in a browser page, compiled to WebAssembly.
+// The framebuffer is shown on the page's canvas, keys come from the page's
+// keydown events, sound from Web Audio.
+//
+// The program waits the way it does on the desktop, in READKEY and DELAY,
+// and polls the keyboard after every slice of a drawing; a page must give
+// the browser its event loop back for keys to arrive and for the canvas to
+// be shown. So every wait suspends the program (Asyncify) until an event or
+// the end of the delay, and a drawing gives way to the browser once a
+// display frame, so that its progress shows and a key can stop it. The
+// event handlers run while the program is suspended: they put keys into the
+// key queue and wake it; what ends the program (Ctrl+Break) is done by the
+// program itself when it resumes.
+//
+// The screen's opening and every tone are marked in the browser's
+// performance timeline: the end-of-picture beep follows every drawing, so
+// the developer tools (and the page's test) see how long a picture took.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/core.h"
+#include "platform/graph.h"
+#include "platform/i_backend.h"
+#include "platform/runtime.h"
+#include "platform/screen.h"
+#include "platform/shown.h"
+#include "platform/web/web_keys.h"
+#include "platform/web/web_page.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A drawing gives way to the browser at most once a display frame, and so
+// rarely that showing its progress (the page's drawing of it included) takes
+// at most a twentieth of its time.
+constexpr auto kFramePeriod = std::chrono::milliseconds(16);
+constexpr int kShowShare = 19;
+
+// The page while the screen is open.
+struct PageState {
+    bool open = false;
+    std::vector<std::uint32_t> rgba;  // the frame in the canvas's colours
+    std::uint64_t version = 0;        // screen_version of the frame shown last
+    bool shown = false;               // a frame has been shown
+    int out_w = 0, out_h = 0;         // the canvas's pixels when it was shown
+    Clock::time_point gave_way{};     // the program last came back from the browser
+    // What giving way costs a drawing (backend_poll).
+    Clock::duration show_cost = std::chrono::milliseconds(1);
+    bool quit = false;  // Ctrl+Break: end when the program resumes
+};
+
+// The page for as long as the program runs.
+struct SessionState {
+    int saves = 0;  // downloads offered so far
+};
+
+PageState page;
+SessionState session;
+
+std::uint32_t widen(int v) {
+    const auto c = static_cast<std::uint32_t>(std::clamp(v, 0, 63));
+    return (c << 2) | (c >> 4);
+}
+
+// Show the framebuffer if it or the canvas's size changed.
+void show() {
+    if (!page.open) {
+        return;
+    }
+    int ow = 0;
+    int oh = 0;
+    page_output_size(ow, oh);
+    const std::uint64_t version = screen_version();
+    if (page.shown && version == page.version && ow == page.out_w && oh == page.out_h) {
+        return;
+    }
+    const int w = screen_width();
+    const int h = screen_height();
+    std::uint32_t colours[16];
+    for (int i = 0; i < 16; ++i) {
+        const Rgb c = screen_colour(i);
+        // RGBA in memory order, as the canvas takes its pixels.
+        colours[i] = 0xFF000000u | (widen(c.b) << 16) | (widen(c.g) << 8) | widen(c.r);
+    }
+    const std::size_t n = static_cast<std::size_t>(std::max(0, w)) * std::max(0, h);
+    page.rgba.resize(n);
+    const std::uint8_t* pix = screen_pixels();
+    for (std::size_t i = 0; i < n; ++i) {
+        page.rgba[i] = colours[pix[i] & 15];
+    }
+    page_show(page.rgba.data(), w, h, plan_shown(w, h, screen_nonsquare(), ow, oh));
+    page.version = version;
+    page.shown = true;
+    page.out_w = ow;
+    page.out_h = oh;
+}
+
+// Ctrl+Break ends the program from whatever it is doing; graphics are left
+// first.
+[[noreturn]] void quit(int code) {
+    backend_close();
+    halt(code);
+}
+
+// Back from the browser: what the event handlers left for the program.
+void resumed() {
+    page.gave_way = Clock::now();
+    if (page.quit) {
+        quit(255);
+    }
+}
+
+void save_screen() {
+    const int w = screen_width();
+    const int h = screen_height();
+    std::uint8_t rgb[48];
+    for (int i = 0; i < 16; ++i) {
+        const Rgb c = screen_colour(i);
+        rgb[3 * i] = static_cast<std::uint8_t>(widen(c.r));
+        rgb[3 * i + 1] = static_cast<std::uint8_t>(widen(c.g));
+        rgb[3 * i + 2] = static_cast<std::uint8_t>(widen(c.b));
+    }
+    // Named like the desktop's files; the browser keeps a name that is in
+    // its downloads already from being overwritten.
+    char name[32];
+    std::snprintf(name, sizeof name, "cubic3d-%04d.png", session.saves + 1);
+    if (w > 0 && h > 0 && page_save_png(name, screen_pixels(), w, h, rgb)) {
+        ++session.saves;
+    } else {
+        backend_bell();
+        std::fprintf(stderr, "cubic3d: cannot save the screen: this browser cannot make a PNG\n");
+    }
+}
+
+EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void*) {
+    page_sound_start();
+    WebKeyEvent ev;
+    ev.key = e->key;
+    ev.ctrl = e->ctrlKey != 0;
+    ev.alt = e->altKey != 0;
+    ev.meta = e->metaKey != 0;
+    ev.repeat = e->repeat != 0;
+    const WebKey k = web_key_down(ev);
+    switch (k.action) {
+        case WebKeyAction::Codes:
+            for (int i = 0; i < k.count; ++i) {
+                key_push(k.codes[i]);
+            }
+            break;
+        case WebKeyAction::FullScreen:
+            page_toggle_full_screen();
+            break;
+        case WebKeyAction::SaveScreen:
+            save_screen();
+            break;
+        case WebKeyAction::Break:
+            page.quit = true;
+            break;
+    }
+    page_wake();
+    return k.browser_too ? EM_FALSE : EM_TRUE;
+}
+
+EM_BOOL on_double_click(int, const EmscriptenMouseEvent*, void*) {
+    page_sound_start();
+    page_toggle_full_screen();
+    return EM_TRUE;
+}
+
+void listen(bool on) {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE,
+                                    on ? on_key_down : nullptr);
+    emscripten_set_dblclick_callback("#canvas", nullptr, EM_FALSE, on ? on_double_click : nullptr);
+}
+
+}  // namespace
+
+std::int16_t backend_open(int w, int h, bool) {
+    if (page.open) {
+        backend_close();
+    }
+    if (!page_open(w, h)) {
+        return GRNOTDETECTED;
+    }
+    page.open = true;
+    page_mark("cubic3d screen open");
+    listen(true);
+    show();
+    page.gave_way = Clock::now();
+    return GROK;
+}
+
+void backend_close() {
+    if (!page.open) {
+        return;
+    }
+    listen(false);
+    page_close();
+    page = PageState{};
+}
+
+void backend_poll() {
+    if (!page.open) {
+        return;
+    }
+    const auto now = Clock::now();
+    if (now - page.gave_way <
+        std::max<Clock::duration>(kFramePeriod, kShowShare * page.show_cost)) {
+        return;
+    }
+    show();
+    page_yield();
+    resumed();
+    // What showing costs, the browser's own drawing of the page included,
+    // averaged over the last few times: a single slow one (the page's
+    // first frame) does not hold the progress back for long.
+    page.show_cost = (3 * page.show_cost + (page.gave_way - now)) / 4;
+}
+
+void backend_wait() {
+    if (!page.open) {
+        // No page, so no keys: do not spin.
+        page_sleep(10);
+        return;
+    }
+    show();
+    page_sleep(-1);
+    resumed();
+}
+
+void backend_delay(std::uint16_t ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        show();
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            break;
+        }
+        page_sleep(static_cast<int>(left));
+        if (page.open) {
+            resumed();
+        }
+    }
+}
+
+void backend_tone(std::uint16_t hz) {
+    if (hz != 0) {
+        page_mark("cubic3d tone");
+    }
+    page_tone(hz);
+}
+
+void backend_bell() {
+    page_bell();
+}
+
+std::int32_t backend_time_of_day() {
+    return local_time_of_day();
+}
+
+void backend_halt(int code) {
+    backend_close();
+    std::fflush(stdout);
+    std::exit(code);
+}

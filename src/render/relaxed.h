@@ -1,0 +1,25 @@
+// Relaxed atomic access to a plain element that another thread may read or
+// write at the same moment (the owner map of the fast sweep). std::atomic_ref
+// where the standard library has it; the compiler's atomic built-ins where it
+// does not yet (the library of the browser build).
+#pragma once
+
+#include <atomic>
+
+template <class t>
+t relaxed_load(t& x) {
+#if defined(__cpp_lib_atomic_ref)
+    return std::atomic_ref<t>(x).load(std::memory_order_relaxed);
+#else
+    return __atomic_load_n(&x, __ATOMIC_RELAXED);
+#endif
+}
+
+template <class t>
+void relaxed_store(t& x, t v) {
+#if defined(__cpp_lib_atomic_ref)
+    std::atomic_ref<t>(x).store(v, std::memory_order_relaxed);
+#else
+    __atomic_store_n(&x, v, __ATOMIC_RELAXED);
+#endif
+}

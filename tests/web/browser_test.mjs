@@ -1,0 +1,298 @@
+// The browser test (browser_test.sh runs it): the page in headless Chromium
+// at a 1280 x 1024 viewport, driven by puppeteer-core.
+//
+//   1. Picture 1 is drawn, the canvas shows it at 2x, letterboxed, equal to
+//      the render tool's picture 1 pixel for pixel outside the time line;
+//      no sound was made before the first key.
+//   2. F12 downloads cubic3d-0001.png: the render tool's picture 1 in colour
+//      indices (outside the time line), and what the canvas shows.
+//   3. x rings the bell (Web Audio, now that a key has been pressed).
+//   4. Enter: picture 2, with its end-of-picture beep; A erases all but the
+//      volume (the render tool's --erase); D shows "Demo ein", D again
+//      "Demo aus"; F12 downloads cubic3d-0002.png, equal to that screen.
+//   5. Esc ends the program: the page says so; "Start again" starts it anew
+//      and picture 1 is drawn again.
+// It reports how long picture 1 took to draw (from the screen's opening to
+// the end-of-picture beep, as the page marks them) beside the render tool's
+// drawing time on one thread.
+import {execFileSync, spawnSync} from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import process from "node:process";
+
+import puppeteer from "puppeteer-core";
+
+const [PAGE, RENDER, IMG] = process.argv.slice(2);
+const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
+const WORK = fs.mkdtempSync(path.join(os.tmpdir(), "cubic3d-web-"));
+const BOTTOM = "0,471,640,8";  // the time line's row: its time differs
+let ok = false;
+
+function step(text) {
+    console.log("-- " + text);
+}
+
+function fail(text) {
+    throw new Error(text);
+}
+
+// ---- The page, from 127.0.0.1 only ---------------------------------------
+
+const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"};
+const FILES = ["index.html", "cubic3d.js", "cubic3d.wasm"];
+const server = http.createServer((req, res) => {
+    const name = new URL(req.url, "http://127.0.0.1").pathname.slice(1) || "index.html";
+    if (!FILES.includes(name)) {
+        res.writeHead(404);
+        res.end();
+        return;
+    }
+    fs.readFile(path.join(PAGE, name), (err, data) => {
+        if (err) {
+            res.writeHead(500);
+            res.end();
+            return;
+        }
+        res.writeHead(200, {"Content-Type": TYPES[path.extname(name)]});
+        res.end(data);
+    });
+});
+
+// ---- References from the render tool --------------------------------------
+
+function img(...args) {
+    return spawnSync(IMG, args, {encoding: "utf8"});
+}
+
+function references() {
+    const r = path.join(WORK, "ref");
+    fs.mkdirSync(r);
+    const render = (out, ...args) =>
+        execFileSync(RENDER, [...args, "--output", path.join(r, out)], {stdio: "ignore"});
+    render("pic1.png", "--picture", "1");
+    render("pic2.png", "--picture", "2");
+    render("pic2-erased.png", "--picture", "2", "--erase");
+    const draw = (base, out, ...ops) => {
+        const d = img("draw", path.join(r, base), path.join(r, out), ...ops);
+        if (d.status !== 0) {
+            fail("c3e2eimg draw: " + d.stdout + d.stderr);
+        }
+    };
+    draw("pic1.png", "zeit.png", "text", "10", "0", "471", "Zeit = ");
+    draw("pic2-erased.png", "demo-ein.png", "text", "10", "0", "471", "Demo ein");
+    draw("demo-ein.png", "demo-aus.png", "text", "0", "0", "471", "Demo ein", "text", "10", "0",
+         "471", "Demo aus");
+    return r;
+}
+
+// Drawing time of picture 1 on one thread, from the render tool's --stats.
+function nativeSeconds() {
+    const out = execFileSync(RENDER, ["--picture", "1", "--threads", "1", "--stats", "--output",
+                                      path.join(WORK, "native.png")], {encoding: "utf8"});
+    const m = /seconds: ([0-9.]+)/.exec(out);
+    return m ? Number(m[1]) : NaN;
+}
+
+// ---- The browser ---------------------------------------------------------
+
+let shots = 0;
+
+// Screenshots of the canvas until one agrees with ref (c3e2eimg compare).
+async function waitScreen(page, what, ref, ...opts) {
+    const canvas = await page.$("#canvas");
+    const deadline = Date.now() + 30000;
+    for (;;) {
+        const shot = path.join(WORK, `shot-${++shots}.png`);
+        await canvas.screenshot({path: shot});
+        const c = img("compare", shot, ref, ...opts);
+        if (c.status === 0) {
+            return shot;
+        }
+        if (Date.now() > deadline) {
+            fail(`${what}: the page never showed it (${shot}: ${c.stdout.trim()})`);
+        }
+        await new Promise((r) => setTimeout(r, 100));
+    }
+}
+
+async function marks(page, name) {
+    return page.evaluate((n) => performance.getEntriesByName(n).map((e) => e.startTime), name);
+}
+
+async function waitMarks(page, name, count) {
+    await page.waitForFunction((n, c) => performance.getEntriesByName(n).length >= c,
+                               {timeout: 30000}, name, count);
+}
+
+async function waitFile(file) {
+    const deadline = Date.now() + 10000;
+    while (!fs.existsSync(file) || fs.statSync(file).size === 0) {
+        if (Date.now() > deadline) {
+            fail(`${path.basename(file)} was not downloaded`);
+        }
+        await new Promise((r) => setTimeout(r, 50));
+    }
+    // Chromium renames the finished download into place.
+    await new Promise((r) => setTimeout(r, 100));
+}
+
+// What the page's Web Audio does, recorded from the start: contexts made,
+// oscillators started (with their frequency) and frequencies set.
+function recordSound() {
+    window.c3sound = {contexts: 0, started: [], set: []};
+    const Context = window.AudioContext;
+    window.AudioContext = class extends Context {
+        constructor(...args) {
+            super(...args);
+            window.c3sound.contexts++;
+        }
+    };
+    const start = OscillatorNode.prototype.start;
+    OscillatorNode.prototype.start = function(...args) {
+        window.c3sound.started.push({type: this.type, hz: this.frequency.value});
+        return start.apply(this, args);
+    };
+    const set = AudioParam.prototype.setValueAtTime;
+    AudioParam.prototype.setValueAtTime = function(value, time) {
+        window.c3sound.set.push(value);
+        return set.call(this, value, time);
+    };
+}
+
+async function sound(page) {
+    return page.evaluate(() => window.c3sound);
+}
+
+async function run(browser, R) {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    await page.setViewport({width: 1280, height: 1024, deviceScaleFactor: 1});
+    await page.evaluateOnNewDocument(recordSound);
+    const cdp = await page.createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: WORK});
+    const url = `http://127.0.0.1:${server.address().port}/`;
+
+    step("picture 1 at 2x, letterboxed in the canvas");
+    await page.goto(url);
+    await waitMarks(page, "cubic3d tone", 1);
+    const drawn = (await marks(page, "cubic3d tone"))[0] -
+                  (await marks(page, "cubic3d screen open"))[0];
+    const pic1 = await waitScreen(page, "picture 1", path.join(R, "pic1.png"), "--scale", "2",
+                                  "--mask", BOTTOM);
+    await waitScreen(page, "the time line of picture 1", path.join(R, "zeit.png"), "--region",
+                     "0,471,56,8");
+    if ((await sound(page)).contexts !== 0) {
+        fail("the page made sound before the first key");
+    }
+
+    step("F12: cubic3d-0001.png");
+    await page.keyboard.press("F12");
+    const first = path.join(WORK, "cubic3d-0001.png");
+    await waitFile(first);
+    let c = img("compare", first, path.join(R, "pic1.png"), "--indexed", "--mask", BOTTOM);
+    if (c.status !== 0) {
+        fail("cubic3d-0001.png is not picture 1 in colour indices: " + c.stdout);
+    }
+    c = img("compare", pic1, first);
+    if (c.status !== 0) {
+        fail("cubic3d-0001.png is not what the page shows: " + c.stdout);
+    }
+
+    step("x rings the bell");
+    await page.keyboard.press("x");
+    await page.waitForFunction(() => window.c3sound.started.some((o) => o.hz === 750),
+                               {timeout: 5000}).catch(() => fail("x rang no bell"));
+
+    step("Enter: picture 2, and its beep");
+    await page.keyboard.press("Enter");
+    await waitScreen(page, "picture 2", path.join(R, "pic2.png"), "--mask", BOTTOM);
+    await waitMarks(page, "cubic3d tone", 2);
+    await page.waitForFunction(() => window.c3sound.set.includes(440), {timeout: 5000})
+        .catch(() => fail("no 440 Hz beep after picture 2"));
+
+    step("A: everything but the volume erased");
+    await page.keyboard.press("a");
+    await waitScreen(page, "picture 2 erased", path.join(R, "pic2-erased.png"));
+
+    step("D: Demo ein, D: Demo aus");
+    await page.keyboard.press("d");
+    await waitScreen(page, "the label Demo ein", path.join(R, "demo-ein.png"));
+    await page.keyboard.press("d");
+    await waitScreen(page, "the label Demo aus", path.join(R, "demo-aus.png"));
+
+    step("F12 again: cubic3d-0002.png");
+    await page.keyboard.press("F12");
+    const second = path.join(WORK, "cubic3d-0002.png");
+    await waitFile(second);
+    c = img("compare", second, path.join(R, "demo-aus.png"), "--indexed");
+    if (c.status !== 0) {
+        fail("cubic3d-0002.png is not the screen: " + c.stdout);
+    }
+
+    step("Esc ends the program; Start again");
+    await page.keyboard.press("Escape");
+    await page.waitForSelector("#ended.shown", {visible: true, timeout: 10000})
+        .catch(() => fail("the page does not say that the program has ended"));
+    const said = await page.$eval("#ended-text", (e) => e.textContent);
+    if (said !== "cubic3d has ended.") {
+        fail("after Esc the page says: " + said);
+    }
+    await Promise.all([page.waitForNavigation(), page.click("#again")]);
+    await waitMarks(page, "cubic3d tone", 1);
+    const again = (await marks(page, "cubic3d tone"))[0] -
+                  (await marks(page, "cubic3d screen open"))[0];
+    await waitScreen(page, "picture 1 after starting again", path.join(R, "pic1.png"),
+                     "--scale", "2", "--mask", BOTTOM);
+    if (errors.length > 0) {
+        fail("errors on the page: " + errors.join("; "));
+    }
+    return {drawn, again};
+}
+
+async function main() {
+    const R = references();
+    await new Promise((r) => server.listen(0, "127.0.0.1", r));
+    let browser;
+    try {
+        browser = await puppeteer.launch({
+            executablePath: CHROMIUM,
+            headless: true,
+            // As root (CI) Chromium runs only without its sandbox.
+            args: ["--no-sandbox", "--window-size=1280,1024"],
+        });
+    } catch (e) {
+        console.log(`SKIPPED: the browser test: Chromium (${CHROMIUM}) cannot start: ` +
+                    e.message.split("\n")[0]);
+        ok = true;
+        return "skipped";
+    }
+    try {
+        const t = await run(browser, R);
+        const native = nativeSeconds() * 1000;
+        console.log(`picture 1: ${t.drawn.toFixed(0)} ms in the browser at the first start, ` +
+                    `${t.again.toFixed(0)} ms after starting again; cubic3d-render --picture 1 ` +
+                    `--threads 1: ${native.toFixed(0)} ms (${(t.again / native).toFixed(1)} times ` +
+                    "as fast natively)");
+        ok = true;
+    } finally {
+        await browser.close();
+    }
+    return "passed";
+}
+
+try {
+    console.log("browser test " + (await main()));
+} catch (e) {
+    console.error("FAIL: " + e.message);
+} finally {
+    server.close();
+    if (ok && !process.env.C3_WEB_KEEP) {
+        fs.rmSync(WORK, {recursive: true, force: true});
+    } else {
+        console.error("work directory kept: " + WORK);
+    }
+}
+process.exit(ok ? 0 : 1);

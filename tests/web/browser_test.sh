@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The browser test: the page of build-web/ in headless Chromium, served from
+# 127.0.0.1, used the way a person uses it and checked by screenshots and
+# downloads against the render tool's pictures (browser_test.mjs).
+#
+#   browser_test.sh PAGE-DIR CUBIC3D-RENDER C3E2EIMG
+#
+# Skipped, with a message, only when Chromium cannot start. The whole test
+# has a time limit.
+set -euo pipefail
+
+if (($# != 3)); then
+    echo "usage: $0 PAGE-DIR CUBIC3D-RENDER C3E2EIMG" >&2
+    exit 2
+fi
+HERE=$(cd "$(dirname "$0")" && pwd)
+if [[ ! -f $HERE/node_modules/puppeteer-core/package.json ]]; then
+    "$HERE/../../scripts/deps.sh"
+fi
+exec timeout -k 5 150 node "$HERE/browser_test.mjs" "$(realpath "$1")" "$(realpath "$2")" \
+    "$(realpath "$3")"
