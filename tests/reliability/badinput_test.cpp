@@ -145,6 +145,21 @@ TEST(BadInput, ProgramStartsOrFailsWithItsOwnLine) {
     run_cases(C3_CUBICBIN, cases, adapters);
 }
 
+// A picture file that is missing, unreadable or not one ends the program
+// before graphics are started (no "Fehler" line, though there is no
+// display), with exit code 2 and the line that says why.
+TEST(BadInput, ProgramRefusesABadPictureFileFirst) {
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"picture file missing", {"--pictures", "@DIR@/none.toml"}, {}, 2, "", "/none.toml: cannot open the picture file: No such file or directory\n"},
+        {"picture file is a directory", {"--pictures", "@DIR@"}, {}, 2, "", ": cannot read the picture file: Is a directory\n"},
+        {"picture file is not TOML", {"--pictures", "@FILE@", "@DIR@"}, {}, 2, "", "/regular.txt:1: "},
+        {"no picture file", {"--pictures"}, {}, 2, "", "cubic3d: --pictures needs a file name\n"},
+    };
+    // clang-format on
+    run_cases(C3_CUBICBIN, cases, ": ");
+}
+
 // A virtual X server of our own on a free display, for as long as it lives.
 class XServer {
   public:
@@ -304,6 +319,21 @@ TEST(BadInput, RenderToolRefusesOrWritesAWholeFile) {
     };
     // clang-format on
     run_cases(C3_RENDERBIN, cases, kUsage);
+}
+
+// A bad picture file: exit code 2, the line that says why, and nothing
+// written, the file named by --output included.
+TEST(BadInput, RenderToolRefusesABadPictureFileFirst) {
+    const std::string out = "@DIR@/regular.txt";
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"picture file missing", {"--pictures", "@DIR@/none.toml", "--picture", "1", "--output", out}, {}, 2, "", "/none.toml: cannot open the picture file: No such file or directory\n"},
+        {"picture file is a directory", {"--pictures", "@DIR@", "--picture", "1", "--output", out}, {}, 2, "", ": cannot read the picture file: Is a directory\n"},
+        {"picture file is not TOML", {"--pictures", "@FILE@", "--picture", "1", "--output", "@DIR@/new.png"}, {}, 2, "", "/regular.txt:1: "},
+        {"picture beyond the limit", {"--pictures", "@FILE@", "--picture", "1000", "--output", out}, {}, 2, "", "--picture must be a number from 1 to 999"},
+    };
+    // clang-format on
+    run_cases(C3_RENDERBIN, cases, ": ");
 }
 
 #endif  // C3_RENDERBIN
