@@ -30,6 +30,10 @@
 // what the cores give when all of them work, the part of eff that is the
 // program's own.
 //
+// BM_HEAVY/w/h does the same for a picture of one's own that is far heavier
+// than the presets (kHeavyPicture), in five rounds; its counters also give
+// the orbit tests and steps of the drawing (tested, iterations).
+//
 // BM_POLL/w/h draws picture 5 as the program does (all cores) and reports
 // how long the sweep spent outside the slices (the snapshot copy and the
 // keyboard poll after every slice) against the time inside them: poll_pct.
@@ -143,10 +147,10 @@ double best(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
 }
 
-void BM_RENDER(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const int w = static_cast<int>(state.range(1));
-    const int h = static_cast<int>(state.range(2));
+// The rounds of BM_RENDER for picture n of kPictures (the built-in ones when
+// empty) on a w x h screen.
+void draw_rounds(benchmark::State& state, int n, int w, int h,
+                 const std::vector<PictureParams>& pictures) {
     const std::vector<int> core_list = usable_cores();
     if (core_list.empty()) {
         state.SkipWithError("cannot tell which cores the process may use");
@@ -156,6 +160,7 @@ void BM_RENDER(benchmark::State& state) {
     std::vector<double> ref, fast1, fast1load, fastN;
     std::size_t round = 0;
     open_screen(w, h);
+    once_state.pictures = pictures;
     for (auto _ : state) {
         const int caller_core = core_list[round++ % core_list.size()];
         keep_to_cores({caller_core});
@@ -188,6 +193,14 @@ void BM_RENDER(benchmark::State& state) {
     state.counters["fast1best_ms"] = best(fast1);
     state.counters["fastNbest_ms"] = best(fastN);
     state.counters["eff_best"] = best(fast1) / best(fastN) / cores;
+    const SweepStats& st = sweep_stats();
+    state.counters["tested"] = static_cast<double>(st.tested);
+    state.counters["iterations"] = static_cast<double>(st.iterations);
+}
+
+void BM_RENDER(benchmark::State& state) {
+    draw_rounds(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                static_cast<int>(state.range(2)), {});
 }
 
 void render_args(benchmark::internal::Benchmark* b) {
@@ -202,6 +215,26 @@ BENCHMARK(BM_RENDER)
     ->Apply(render_args)
     ->ArgNames({"picture", "w", "h"})
     ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A picture of one's own far heavier than the presets: a cube around a = 0,
+// b = 0 where most samples never escape, with an iteration limit of 400 and
+// only the escapes from 30 steps on plotted, so that nearly every sample is
+// tested. At 1024 x 768 (PLEN 256) it takes 3.3 billion orbit steps.
+const PictureParams kHeavyPicture = {-0.5, 1,  -0.5,  1,  -0.5, 1,     0,    1.0,
+                                     400,  30, false, 10, "",   false, false};
+
+// BM_HEAVY/w/h: BM_RENDER's rounds for that picture, fewer of them.
+void BM_HEAVY(benchmark::State& state) {
+    draw_rounds(state, 1, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                {kHeavyPicture});
+}
+
+BENCHMARK(BM_HEAVY)
+    ->Args({1024, 768})
+    ->ArgNames({"w", "h"})
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -16,7 +16,7 @@ BUILD=${C3_FUZZ_BUILD:-build-fuzz}
 JOBS=$(nproc)
 
 # target and the longest input it is given
-TARGETS=(keystream:512 slicenorm:300 renderargs:512)
+TARGETS=(keystream:512 slicenorm:300 renderargs:512 picturefile:4096)
 
 echo "== fuzz targets (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake -S . -B "$BUILD" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -9,6 +9,9 @@
 #include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/state.h"
+#include "params/getparams.h"
+#include "params/picture_file.h"
+#include "params/presets.h"
 #include "platform/console.h"
 #include "platform/headless/headless.h"
 #include "platform/png/png.h"
@@ -40,8 +43,32 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cubic3d-render: %s\n%s", a.error.c_str(), render_usage().c_str());
         return 2;
     }
+    if (a.list_pictures) {
+        const std::string text = picture_file_text(kPresets);
+        if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+            return fail("cannot write the pictures to standard output");
+        }
+        return 0;
+    }
     const RenderOpts& o = a.opts;
     const bool to_stdout = o.output == "-";
+    if (!o.pictures.empty()) {
+        // The whole file is checked before anything is drawn or written.
+        PictureFile file = read_picture_file(o.pictures);
+        if (!file.error.empty()) {
+            std::fprintf(stderr, "%s\n", file.error.c_str());
+            return 2;
+        }
+        const std::size_t count = file.pictures.size();
+        if (static_cast<std::size_t>(o.PICTURE) > count) {
+            std::fprintf(stderr,
+                         "cubic3d-render: --picture must be a number from 1 to %zu (the "
+                         "pictures in %s), not %d\n",
+                         count, o.pictures.c_str(), o.PICTURE);
+            return 2;
+        }
+        once_state.pictures = std::move(file.pictures);
+    }
 
     // The program's start-up with no command-line argument, on a screen of
     // the size asked for, with the real clock for the time line.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "params/picture_file.h"
+
 namespace {
 
 // A decimal number of digits only (no sign, no blanks) within lo ... hi.
@@ -36,9 +38,17 @@ RenderArgs render_args(const std::vector<std::string_view>& args) {
         }
     }
     RenderArgs r;
+    if (!args.empty() && args[0] == "--list-pictures") {
+        if (args.size() > 1) {
+            return bad("--list-pictures takes no other arguments");
+        }
+        r.list_pictures = true;
+        return r;
+    }
     RenderOpts& o = r.opts;
     bool picture = false, size = false, erase = false, threads = false, stats = false,
-         output = false;
+         output = false, pictures = false;
+    std::string_view picture_text;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
         const auto once = [&](bool& seen) {
@@ -53,7 +63,11 @@ RenderArgs render_args(const std::vector<std::string_view>& args) {
             (a == "--erase" ? o.erase : o.stats) = true;
             continue;
         }
-        if (a != "--picture" && a != "--size" && a != "--threads" && a != "--output") {
+        if (a == "--list-pictures") {
+            return bad("--list-pictures takes no other arguments");
+        }
+        if (a != "--picture" && a != "--size" && a != "--threads" && a != "--output" &&
+            a != "--pictures") {
             if (a.starts_with("-") && a != "-") {
                 return bad("unknown option " + std::string(a));
             }
@@ -68,12 +82,16 @@ RenderArgs render_args(const std::vector<std::string_view>& args) {
             if (!once(picture)) {
                 return bad("--picture is given twice");
             }
-            const std::optional<int> n = number(v, 1, 7);
-            if (!n) {
-                return bad("--picture must be a number from 1 to 7, not \"" + std::string(v) +
-                           "\"");
+            // Its range depends on --pictures, which may follow.
+            picture_text = v;
+        } else if (a == "--pictures") {
+            if (!once(pictures)) {
+                return bad("--pictures is given twice");
             }
-            o.PICTURE = *n;
+            if (v.empty()) {
+                return bad("--pictures needs a file name");
+            }
+            o.pictures = std::string(v);
         } else if (a == "--size") {
             if (!once(size)) {
                 return bad("--size is given twice");
@@ -118,6 +136,14 @@ RenderArgs render_args(const std::vector<std::string_view>& args) {
     if (!picture) {
         return bad("--picture is missing");
     }
+    // With a picture file the tool checks N against the pictures in it.
+    const int last = pictures ? kPicturesMax : 7;
+    const std::optional<int> n = number(picture_text, 1, last);
+    if (!n) {
+        return bad("--picture must be a number from 1 to " + std::to_string(last) + ", not \"" +
+                   std::string(picture_text) + "\"");
+    }
+    o.PICTURE = *n;
     if (!output) {
         return bad("--output is missing");
     }
@@ -125,22 +151,28 @@ RenderArgs render_args(const std::vector<std::string_view>& args) {
 }
 
 std::string render_usage() {
-    return "usage: cubic3d-render --picture N [--size WxH] [--erase] [--threads T] [--stats]\n"
-           "                      --output FILE.png\n"
-           "Draws picture N (1 to 7) as one pass of the picture cycle and saves the screen\n"
-           "as an indexed PNG.\n"
-           "  --picture N   the picture, 1 to 7\n"
-           "  --size WxH    the screen, " +
+    return "usage: cubic3d-render [--pictures FILE] --picture N [--size WxH] [--erase]\n"
+           "                      [--threads T] [--stats] --output FILE.png\n"
+           "       cubic3d-render --list-pictures\n"
+           "Draws picture N as one pass of the picture cycle and saves the screen as an\n"
+           "indexed PNG.\n"
+           "  --pictures FILE  the pictures of the picture file FILE (TOML) instead of the\n"
+           "                   seven built-in ones\n"
+           "  --picture N      the picture, 1 to 7, or 1 to the number of pictures in FILE\n"
+           "  --size WxH       the screen, " +
            std::to_string(kRenderSizeMin) + "x" + std::to_string(kRenderSizeMin) + " to " +
            std::to_string(kRenderSizeMax) + "x" + std::to_string(kRenderSizeMax) +
            " pixels (default 640x480)\n"
-           "  --erase       erase everything but the plotted points afterwards (the A key)\n"
-           "  --threads T   draw on T threads, 1 to " +
+           "  --erase          erase everything but the plotted points afterwards (the A key)\n"
+           "  --threads T      draw on T threads, 1 to " +
            std::to_string(kRenderThreadsMax) +
            " (default: every core)\n"
-           "  --stats       print the counts of the drawing and its time, one name: value\n"
-           "                a line (on standard error when the PNG goes to standard output)\n"
-           "  --output FILE the PNG to write, replacing FILE; - writes to standard output\n"
-           "  --help        show this and do nothing else\n"
-           "Exit status: 0 done, 1 the PNG could not be written, 2 bad arguments.\n";
+           "  --stats          print the counts of the drawing and its time, one name: value\n"
+           "                   a line (on standard error when the PNG goes to standard output)\n"
+           "  --output FILE    the PNG to write, replacing FILE; - writes to standard output\n"
+           "  --list-pictures  print the seven built-in pictures as a picture file, a\n"
+           "                   comment for every key, and do nothing else\n"
+           "  --help           show this and do nothing else\n"
+           "Exit status: 0 done, 1 the PNG (or the list) could not be written, 2 bad\n"
+           "arguments or a bad picture file (then one line FILE:LINE: what is wrong).\n";
 }

@@ -11,7 +11,8 @@ constexpr int kRenderSizeMax = 4096;    // largest
 constexpr int kRenderThreadsMax = 256;  // a slice has at most 256 rows to share out
 
 struct RenderOpts {
-    int PICTURE = 0;  // 1 ... 7
+    int PICTURE = 0;       // 1 ... 7, or with a picture file 1 ... kPicturesMax
+    std::string pictures;  // the picture file, or empty: the built-in pictures
     int w = 640, h = 480;
     bool erase = false;  // AXISERASE after the picture
     int threads = 0;     // 0: every core
@@ -21,6 +22,9 @@ struct RenderOpts {
 
 struct RenderArgs {
     bool help = false;  // --help was given: show the usage and do nothing else
+    // --list-pictures was given alone: print the built-in pictures as a
+    // picture file and do nothing else.
+    bool list_pictures = false;
     std::string error;  // not empty: the arguments are bad, and this says why
     RenderOpts opts;    // otherwise, what to draw and where to put it
 };

@@ -3,8 +3,10 @@
 #include "app/cubic.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/keywait/getch.h"
 #include "app/picture_pass.h"
@@ -12,6 +14,8 @@
 #include "common/consts.h"
 #include "common/fixed.h"
 #include "common/state.h"
+#include "params/getparams.h"
+#include "params/picture_file.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "render/axis.h"
@@ -20,12 +24,16 @@
 namespace {
 
 constexpr std::string_view kUsage[] = {
-    "Usage: cubic3d [DRIVERDIR]",
+    "Usage: cubic3d [--pictures FILE] [DRIVERDIR]",
     "       cubic3d --help | --version",
     "",
     "Draws seven pictures of slices through the parameter space of the cubic",
     "polynomials f(u) = u^3 - 3a^2 u + b, one after the other.",
     "",
+    "  --pictures FILE  draw the pictures of the picture file FILE (TOML) instead",
+    "               of the seven built-in ones; cubic3d-render --list-pictures",
+    "               prints those in this format. A bad file ends the program",
+    "               with exit code 2 and a line FILE:LINE: what is wrong.",
     "  DRIVERDIR    directory of the graphics driver files (default: the",
     "               current directory); further arguments are ignored",
     "",
@@ -77,6 +85,27 @@ void command_wait() {
     } while (run_state.CH != CR && run_state.CH != ESC);
 }
 
+// --pictures FILE at the front of the command line: the file's pictures go
+// to once_state.pictures and the two arguments are taken off, so that the driver
+// directory is argument 1 again. A bad file ends the program before
+// anything is drawn; the result is then its exit code.
+int take_picture_file(int argc, char** argv) {
+    if (argc < 3 || argv[2][0] == '\0') {
+        std::fprintf(stderr, "cubic3d: --pictures needs a file name\n");
+        return 2;
+    }
+    PictureFile file = read_picture_file(argv[2]);
+    if (!file.error.empty()) {
+        std::fprintf(stderr, "%s\n", file.error.c_str());
+        return 2;
+    }
+    once_state.pictures = std::move(file.pictures);
+    std::vector<char*> rest(argv, argv + argc);
+    rest.erase(rest.begin() + 1, rest.begin() + 3);
+    runtime_args(static_cast<int>(rest.size()), rest.data());
+    return 0;
+}
+
 }  // namespace
 
 int cubic_main(int argc, char** argv) {
@@ -91,6 +120,12 @@ int cubic_main(int argc, char** argv) {
     if (arg == "--version") {
         console_line("cubic3d " C3_VERSION);
         return 0;
+    }
+    if (arg == "--pictures") {
+        const int refused = take_picture_file(argc, argv);
+        if (refused != 0) {
+            return refused;
+        }
     }
     PROGINIT();
     run_state.PICNUM = 0;

@@ -1,6 +1,7 @@
 // Program-wide state, grouped by lifetime.
 //
-//   once_state   what start-up sets once: the screen layout and the snapshot block.
+//   once_state   what start-up sets once: the screen layout, the snapshot block and
+//          the pictures of a picture file.
 //   picture_state    what each picture sets: its parameters, fixed-point frame and the
 //          current coverage map.
 //   sweep_state  what the slice sweep carries from sample to sample (and, for the
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/ahide.h"
 
@@ -26,19 +28,36 @@ struct Layout {
     std::int16_t VY0 = 0;
 };
 
+// Picture parameters: filled from the preset table or a picture file. The
+// members run in the order of the preset table's columns.
+struct PictureParams {
+    double XBEG_R = 0;  // Re a at PX = 0
+    std::int16_t XDIR = 1;
+    double YBEG_R = 0;  // Im a at PY = 0
+    std::int16_t YDIR = 1;
+    double ZBEG_R = 0;  // Re b at PZ = 0
+    std::int16_t ZDIR = 1;
+    double TBEG_R = 0;  // Im b
+    double LEN_R = 0;   // edge of the cube
+    std::int16_t ITERMAX = 0, ITERMIN = 0;
+    bool FILLED = false;
+    std::int16_t COLSTEP = 1;
+    std::string SLICES;  // "*" draws a slice, "-" skips it (normal form)
+    // The two rules that pictures 3 and 7 are drawn by: Im b is twice Re b
+    // in every drawn slice, and the orbit starts from b instead of -a.
+    bool im_b_twice_re_b = false;
+    bool orbit_from_b = false;
+
+    bool operator==(const PictureParams&) const = default;
+};
+
 struct OnceState {
     Layout layout;
     AHIDETYP* AHIDOLDPTR = nullptr;  // the snapshot block, taken by PROGINIT, returned by PROGEXIT
     int threads = 0;                 // worker threads of the renderer; 0 means all cores
-};
-
-// Picture parameters: filled from the preset table.
-struct PictureParams {
-    double XBEG_R = 0, YBEG_R = 0, ZBEG_R = 0, TBEG_R = 0, LEN_R = 0;
-    std::int16_t XDIR = 1, YDIR = 1, ZDIR = 1;
-    std::int16_t ITERMAX = 0, ITERMIN = 0, COLSTEP = 1;
-    bool FILLED = false;
-    std::string SLICES;  // "*" draws a slice, "-" skips it (normal form)
+    // The pictures of a picture file, in its order; empty: the seven
+    // built-in presets.
+    std::vector<PictureParams> pictures;
 };
 
 // Fixed-point frame derived from the parameters and PLEN.
@@ -64,7 +83,7 @@ struct SweepState {
 };
 
 struct RunState {
-    std::int16_t PICNUM = 0;    // picture to draw; GETPARAMS maps values outside 1 ... 7 to 1
+    std::int16_t PICNUM = 0;    // picture to draw; GETPARAMS maps values outside 1 ... count to 1
     std::uint8_t CH = 0;        // the last key
     bool DEMOON = false;        // demo mode
     std::int32_t TIMSTART = 0;  // stopwatch, hundredths of a second

@@ -1,5 +1,5 @@
-// The seven built-in presets, the fixed-point frame derived from a preset and
-// the screen layout, and the normal form of the slice pattern.
+// The picture of the picture cycle, the fixed-point frame derived from its
+// parameters and the screen layout, and the normal form of the slice pattern.
 #include "params/getparams.h"
 
 #include "common/consts.h"
@@ -7,53 +7,14 @@
 #include "common/numstr.h"
 #include "common/pstr.h"
 #include "common/round.h"
+#include "params/presets.h"
 #include "platform/graph.h"
 
 namespace {
 
-// Pictures 1, 3 and 7 start from the same row; picture 3 differs only in the
-// renderer (imaginary part of b twice its real part), picture 7 in ITERMIN and
-// in the renderer (orbit from b).
-PictureParams preset_base() {
-    PictureParams p;
-    p.XBEG_R = -1.25;
-    p.XDIR = 1;
-    p.YBEG_R = -1.25;
-    p.YDIR = 1;
-    p.ZBEG_R = 1.25;
-    p.ZDIR = -1;
-    p.TBEG_R = 0;
-    p.LEN_R = 2.5;
-    p.ITERMAX = 11;
-    p.ITERMIN = 9;
-    p.FILLED = true;
-    p.COLSTEP = 1;
-    p.SLICES = "";
-    return p;
-}
-
-// Pictures 5 and 6: a small cube near a = 0.7 - 0.17i, differing only in the
-// slice pattern.
-PictureParams preset_zoom() {
-    PictureParams p;
-    p.XBEG_R = 0.7;
-    p.XDIR = 1;
-    p.YBEG_R = -0.17;
-    p.YDIR = 1;
-    p.ZBEG_R = 0;
-    p.ZDIR = 1;
-    p.TBEG_R = 0;
-    p.LEN_R = 0.07;
-    p.ITERMAX = 50;
-    p.ITERMIN = 9;
-    p.FILLED = false;
-    p.COLSTEP = 5;
-    p.SLICES = "";
-    return p;
-}
-
 // A real start value or length as a fixed-point value: [r * 4096], stored in
-// 16 bits (every preset value fits).
+// 16 bits (every preset value fits, and a picture file is read only when
+// all of its values do).
 std::int16_t to_fix(double r) {
     return narrow16(round_half(r * static_cast<double>(NORM)));
 }
@@ -66,44 +27,15 @@ std::int16_t dir_sign(std::int16_t dir) {
 }  // namespace
 
 PictureParams preset(int n) {
-    PictureParams p;
-    switch (n) {
-        case 2:
-            p = preset_base();
-            p.XBEG_R = 1.25;
-            p.XDIR = -1;
-            p.YBEG_R = 1.25;
-            p.YDIR = -1;
-            p.TBEG_R = 1.37;
-            p.ITERMIN = 7;
-            break;
-        case 4:
-            p = preset_base();
-            p.XBEG_R = -0.25;
-            p.YBEG_R = -1.0;
-            p.ZBEG_R = 0.25;
-            p.LEN_R = 1.5;
-            p.ITERMAX = 14;
-            p.ITERMIN = 5;
-            p.SLICES = std::string(8, '*') + std::string(15, '-');
-            break;
-        case 5:
-            p = preset_zoom();
-            break;
-        case 6:
-            p = preset_zoom();
-            p.SLICES = std::string(5, '*') + std::string(51, '-');
-            break;
-        case 7:
-            p = preset_base();
-            p.ITERMIN = 7;
-            break;
-        default:
-            // 1 and 3; a number outside the table gets preset 1, as in GETPARAMS.
-            p = preset_base();
-            break;
+    // A number outside the table gets preset 1, as in GETPARAMS.
+    return kPresets[n >= 1 && n <= 7 ? static_cast<std::size_t>(n - 1) : 0];
+}
+
+std::span<const PictureParams> picture_list() {
+    if (once_state.pictures.empty()) {
+        return kPresets;
     }
-    return p;
+    return once_state.pictures;
 }
 
 FixedFrame frame_of(PictureParams& p, std::int16_t PLEN) {
@@ -145,10 +77,11 @@ std::string slice_norm(std::string_view pattern) {
 }
 
 void GETPARAMS() {
-    if (run_state.PICNUM < 1 || run_state.PICNUM > 7) {
+    const std::span<const PictureParams> pictures = picture_list();
+    if (run_state.PICNUM < 1 || run_state.PICNUM > std::ssize(pictures)) {
         run_state.PICNUM = 1;
     }
-    picture_state.params = preset(run_state.PICNUM);
+    picture_state.params = pictures[static_cast<std::size_t>(run_state.PICNUM - 1)];
     picture_state.frame = frame_of(picture_state.params, once_state.layout.PLEN);
     picture_state.params.SLICES = slice_norm(picture_state.params.SLICES);
     SETCOLOR(COLAXIS);

@@ -27,21 +27,22 @@ inline std::int16_t orbit_seq(std::int16_t AR, std::int16_t AI, std::int16_t BR,
                               bool from_b, std::int16_t ITERMAX, Observation& obs) {
     const std::int32_t ar = AR, ai = AI, br = BR, bi = BI;
 
-    // 6 AR is formed as a 16-bit value before the multiplication, as the
-    // 16-bit machine word does: it wraps for |AR| >= 5462. Every sample of
-    // the presets keeps |AR| <= 5201, where the factor is exact.
-    const std::int32_t ar6 = narrow16(6 * ar);
-    const std::int32_t ARAI6 = sar(ar6 * ai, LDNORM);  // 3 Im(a^2)
-    if (!fits16(ARAI6)) {
+    // 3 Im(a^2) from the exact product 6 AR AI, which needs up to 34 bits.
+    // A factor 6 AR held in 16 bits would wrap from |AR| = 5462 on and give
+    // a 3 Im(a^2) that fits where the true one does not (every sample of the
+    // presets keeps |AR| <= 5201, where the two agree).
+    const std::int64_t arai6_wide = (std::int64_t{6} * ar * ai) >> LDNORM;
+    if (arai6_wide < kFixMin || arai6_wide > kFixMax) {
         return 0;
     }
+    const auto ARAI6 = static_cast<std::int32_t>(arai6_wide);
     const std::int32_t AR2_AI2 = sar(ar * ar - ai * ai, LDNORM);  // Re(a^2)
     if (!fits16(AR2_AI2)) {
         return 0;
     }
 
-    // -AR of -32768 is held exactly as 32768; such a start point fails the
-    // escape test at once.
+    // -AR is exact in 32 bits (an AR of -32768 never gets here: with it
+    // either 3 Im(a^2) or Re(a^2) does not fit).
     std::int32_t UR = from_b ? br : -ar;
     std::int32_t UI = from_b ? bi : -ai;
     obs.start(ARAI6, AR2_AI2, UR, UI);

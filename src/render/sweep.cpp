@@ -34,7 +34,7 @@ SliceIn picture_in() {
     in.ITERMAX = picture_state.params.ITERMAX;
     in.COLSTEP = picture_state.params.COLSTEP;
     in.FILLED = picture_state.params.FILLED;
-    in.PICNUM = run_state.PICNUM;
+    in.orbit_from_b = picture_state.params.orbit_from_b;
     return in;
 }
 
@@ -53,8 +53,8 @@ std::vector<SlicePlan> sweep_plan() {
     for (std::int16_t PZ = static_cast<std::int16_t>(PLEN - 1); PZ >= 0; --PZ) {
         SlicePlan e;
         e.drawn = slice_drawn(picture_state.params.SLICES, PZ);
-        if (e.drawn && in0.PICNUM == 3) {
-            BI = add16(BR, BR);  // picture 3: Im b = 2 Re b, slice by slice
+        if (e.drawn && picture_state.params.im_b_twice_re_b) {
+            BI = add16(BR, BR);  // Im b = 2 Re b, slice by slice (picture 3)
         }
         e.PLANE1 = PLANE1;
         e.in = in0;

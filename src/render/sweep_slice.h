@@ -24,8 +24,8 @@ struct SliceIn {
     FixedFrame frame;  // XBEG, YBEG, XSTEP and YSTEP are read
     std::int16_t ITERMIN = 0, ITERMAX = 0, COLSTEP = 1;
     bool FILLED = false;
-    std::int16_t PICNUM = 0;  // picture 7 starts the orbit at b
-    std::int16_t PZ = 0;      // the slice, 0 ... PLEN - 1
+    bool orbit_from_b = false;  // the orbit starts at b instead of -a (picture 7)
+    std::int16_t PZ = 0;        // the slice, 0 ... PLEN - 1
     std::int16_t BR = 0, BI = 0;
 };
 
@@ -86,7 +86,7 @@ SweepStats sweep_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const 
     const std::int16_t ITERMAX = in.ITERMAX;
     const std::int16_t COLSTEP = in.COLSTEP;
     const bool FILLED = in.FILLED;
-    const bool from_b = in.PICNUM == 7;
+    const bool from_b = in.orbit_from_b;
     const bool PLANE1 = s.PLANE1;
     // The probes one and two rows up look at the slices above; a slice that
     // does not exist counts as free.

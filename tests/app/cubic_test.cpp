@@ -1,13 +1,18 @@
 #include "app/cubic.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/progrun.h"
 #include "common/state.h"
+#include "params/picture_file.h"
+#include "params/presets.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "support/program.h"
@@ -245,13 +250,90 @@ TEST(CubicMain, HelpAndVersion) {
     for (const std::string& line : headless_console()) {
         text += line + "\n";
     }
-    EXPECT_EQ(text.rfind("Usage: cubic3d [DRIVERDIR]", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("Usage: cubic3d [--pictures FILE] [DRIVERDIR]", 0), 0u) << text;
     for (const char* word : {"CUBIC3D_ADAPTER=vga|ega|cga|herc", "CUBIC3D_WINDOW=1", "Enter", "Esc",
-                             "Space", "DRIVERDIR"}) {
+                             "Space", "DRIVERDIR", "--pictures FILE"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(screen_width(), 0);
     EXPECT_EQ(headless_close_count(), 0);
+}
+
+// A picture file of three pictures, written to a file of its own for the
+// scope of a test.
+class PictureFileOnDisk {
+  public:
+    explicit PictureFileOnDisk(const std::string& text) { std::ofstream(path_) << text; }
+    ~PictureFileOnDisk() { std::filesystem::remove(path_); }
+    PictureFileOnDisk(const PictureFileOnDisk&) = delete;
+    PictureFileOnDisk& operator=(const PictureFileOnDisk&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    static inline int made_ = 0;
+    std::string path_ =
+        (std::filesystem::temp_directory_path() /
+         ("c3pictures-" + std::to_string(::getpid()) + "-" + std::to_string(++made_) + ".toml"))
+            .string();
+};
+
+// The cycle over a picture file: its pictures in order with the captions
+// "Bild 1" ... "Bild 3", wrapping after the last; each drawn as the built-in
+// picture with the same parameters is drawn in the cycle of the seven.
+TEST(CubicMain, PictureFileDrivesTheCycle) {
+    const std::vector<PictureParams> mine = {kPresets[4], kPresets[2], kPresets[6]};
+    const PictureFileOnDisk file(picture_file_text(mine));
+    const auto run = [](std::vector<std::string> args, int pictures) {
+        small_screen();
+        for (int k = 1; k <= pictures; ++k) {
+            headless_key(1000u * static_cast<unsigned>(k), 13);
+        }
+        headless_key(1000u * static_cast<unsigned>(pictures + 1), 27);
+        BeepWatch watch;
+        watch.Install();
+        EXPECT_EQ(run_cubic(std::move(args)), 0);
+        headless_on_poll({});
+        return watch;
+    };
+    const BeepWatch own = run({"cubic3d", "--pictures", file.path()}, 3);
+    EXPECT_TRUE(headless_console().empty());
+    EXPECT_EQ(own.pictures, (std::vector<std::int16_t>{1, 2, 3, 1}));
+    const BeepWatch seven = run({"cubic3d"}, 7);
+    ASSERT_EQ(own.screens.size(), 4u);
+    ASSERT_EQ(seven.screens.size(), 8u);
+    const std::size_t builtin[4] = {5, 3, 7, 5};
+    open_graph(w, h);
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE("pass " + std::to_string(i + 1));
+        std::vector<std::uint8_t> got = own.screens[i], want = seven.screens[builtin[i] - 1];
+        EXPECT_EQ(caption_strip(got), caption_of(static_cast<int>(i % 3 + 1)));
+        // All but the caption's row of text.
+        got.erase(got.begin(), got.begin() + 8 * w);
+        want.erase(want.begin(), want.begin() + 8 * w);
+        EXPECT_EQ(got, want);
+    }
+    CLOSEGRAPH();
+}
+
+// The driver directory follows the file, as argument 1 does without it; a
+// bad file ends the program with exit code 2 before graphics are started.
+TEST(CubicMain, PictureFileComesBeforeTheDriverDirectory) {
+    const PictureFileOnDisk good(picture_file_text(kPresets));
+    small_screen();
+    EXPECT_EQ(run_cubic({"cubic3d", "--pictures", good.path(), "/nonexistent/bgi"}), 0);
+    EXPECT_EQ(headless_console(), (std::vector<std::string>{"Fehler: -3 bei Graphic - INIT"}));
+
+    const PictureFileOnDisk bad("[[picture]]\nre_a = 1\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"cubic3d", "--pictures", bad.path()},
+          std::vector<std::string>{"cubic3d", "--pictures"},
+          std::vector<std::string>{"cubic3d", "--pictures", ""}}) {
+        small_screen();
+        EXPECT_EQ(run_cubic(args), 2);
+        EXPECT_EQ(headless_close_count(), 0);
+        EXPECT_TRUE(headless_console().empty());
+        EXPECT_TRUE(once_state.pictures.empty());
+    }
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #   2. windowed: resized, minimised and restored, then closed by the window
 #      manager (Alt+F4);
 #   3. full screen (the default) on a 1280x1024 screen: letterboxed at 2x,
-#      then Ctrl+C; a driver directory that does not exist;
+#      then Ctrl+C; a picture file's two pictures, Enter from one to the
+#      next and from the last to the first, then Esc; a driver directory
+#      that does not exist;
 #   and a start with no display at all.
 # Every wait polls (screenshots, files, processes) against a deadline; the
 # whole test has a time limit. On failure (or with C3_E2E_KEEP=1) the work
@@ -45,6 +47,7 @@ done
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/cubic3d-e2e.XXXXXX")
 XVFB_PID="" WM_PID="" PROG_PID=""
+PROG_ARGS=()  # the command line of the next start_prog
 OK=0
 
 stop_pid() {
@@ -129,7 +132,7 @@ start_prog() {
     shift
     mkdir -p "$RUN"
     (cd "$RUN" && exec env -u CUBIC3D_WINDOW -u CUBIC3D_ADAPTER SDL_VIDEODRIVER=x11 "$@" \
-        "$CUBIC3D" >"$RUN.out" 2>"$RUN.err") &
+        "$CUBIC3D" "${PROG_ARGS[@]}" >"$RUN.out" 2>"$RUN.err") &
     PROG_PID=$!
 }
 
@@ -401,6 +404,25 @@ wait_screen "the time line of picture 1" "$R/zeit.png" --region 0,471,56,8
 key ctrl+c
 wait_exit 1000
 ((RC == 0)) || fail "Ctrl+C: exit code $RC, not 0"
+
+step "a picture file: picture 1, Enter: picture 2, Enter: picture 1 again"
+# Two of the examples in one file, and the tool's pictures of them.
+cat "$HERE/../../examples/cut_away.toml" "$HERE/../../examples/from_b_tilted.toml" >"$WORK/mine.toml"
+for n in 1 2; do
+    "$RENDER" --pictures "$WORK/mine.toml" --picture "$n" --output "$R/mine$n.png" >/dev/null
+done
+PROG_ARGS=(--pictures "$WORK/mine.toml")
+start_prog mine SDL_AUDIODRIVER=dummy
+PROG_ARGS=()
+find_window
+wait_screen "picture 1 of the file" "$R/mine1.png" --scale 2 --mask $BOTTOM
+key Return
+wait_screen "picture 2 of the file" "$R/mine2.png" --scale 2 --mask $BOTTOM
+key Return
+wait_screen "picture 1 of the file again" "$R/mine1.png" --scale 2 --mask $BOTTOM
+key Escape
+wait_exit 1000
+((RC == 0)) || fail "Esc after the picture file: exit code $RC, not 0"
 
 step "a driver directory that does not exist: Fehler: -3"
 out=$(cd "$WORK" && timeout 10 "$CUBIC3D" "$WORK/no-such-directory") ||

@@ -52,6 +52,10 @@ TEST(Preset, HoldsTheSevenPictures) {
         EXPECT_EQ(p.COLSTEP, r.COLSTEP);
         EXPECT_EQ(p.FILLED, r.FILLED);
         EXPECT_EQ(p.SLICES, r.SLICES);
+        // Picture 3 alone takes Im b as twice Re b, picture 7 alone starts
+        // the orbit from b.
+        EXPECT_EQ(p.im_b_twice_re_b, n == 3);
+        EXPECT_EQ(p.orbit_from_b, n == 7);
     }
 }
 

@@ -80,7 +80,7 @@ void run_cases(const std::string& exe, const std::vector<Case>& cases, const cha
         spec.unset = no_display;
         spec.dir = dir;
         spec.fsize_limit = c.fsize_limit;
-        const child::Result r = child::run_state(spec, scratch);
+        const child::Result r = child::run(spec, scratch);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.exit, c.exit) << "stdout: " << r.out << "\nstderr: " << r.err;
         if (c.out != nullptr) {
@@ -143,6 +143,21 @@ TEST(BadInput, ProgramStartsOrFailsWithItsOwnLine) {
     };
     // clang-format on
     run_cases(C3_CUBICBIN, cases, adapters);
+}
+
+// A picture file that is missing, unreadable or not one ends the program
+// before graphics are started (no "Fehler" line, though there is no
+// display), with exit code 2 and the line that says why.
+TEST(BadInput, ProgramRefusesABadPictureFileFirst) {
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"picture file missing", {"--pictures", "@DIR@/none.toml"}, {}, 2, "", "/none.toml: cannot open the picture file: No such file or directory\n"},
+        {"picture file is a directory", {"--pictures", "@DIR@"}, {}, 2, "", ": cannot read the picture file: Is a directory\n"},
+        {"picture file is not TOML", {"--pictures", "@FILE@", "@DIR@"}, {}, 2, "", "/regular.txt:1: "},
+        {"no picture file", {"--pictures"}, {}, 2, "", "cubic3d: --pictures needs a file name\n"},
+    };
+    // clang-format on
+    run_cases(C3_CUBICBIN, cases, ": ");
 }
 
 // A virtual X server of our own on a free display, for as long as it lives.
@@ -251,7 +266,7 @@ TEST(BadInput, NoAudioDeviceStillDraws) {
     while (lit < 10000 && running && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         running = waitpid(pid, nullptr, WNOHANG) == 0;
-        if (child::run_state(shot, scratch).exit == 0) {
+        if (child::run(shot, scratch).exit == 0) {
             lit = lit_pixels(child::slurp(shotfile));
         }
     }
@@ -304,6 +319,21 @@ TEST(BadInput, RenderToolRefusesOrWritesAWholeFile) {
     };
     // clang-format on
     run_cases(C3_RENDERBIN, cases, kUsage);
+}
+
+// A bad picture file: exit code 2, the line that says why, and nothing
+// written, the file named by --output included.
+TEST(BadInput, RenderToolRefusesABadPictureFileFirst) {
+    const std::string out = "@DIR@/regular.txt";
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"picture file missing", {"--pictures", "@DIR@/none.toml", "--picture", "1", "--output", out}, {}, 2, "", "/none.toml: cannot open the picture file: No such file or directory\n"},
+        {"picture file is a directory", {"--pictures", "@DIR@", "--picture", "1", "--output", out}, {}, 2, "", ": cannot read the picture file: Is a directory\n"},
+        {"picture file is not TOML", {"--pictures", "@FILE@", "--picture", "1", "--output", "@DIR@/new.png"}, {}, 2, "", "/regular.txt:1: "},
+        {"picture beyond the limit", {"--pictures", "@FILE@", "--picture", "1000", "--output", out}, {}, 2, "", "--picture must be a number from 1 to 999"},
+    };
+    // clang-format on
+    run_cases(C3_RENDERBIN, cases, ": ");
 }
 
 #endif  // C3_RENDERBIN

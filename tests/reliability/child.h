@@ -131,7 +131,7 @@ inline std::string temp_dir() {
 }
 
 // Runs the child to its end; its output is collected through files in scratch.
-inline Result run_state(const Spec& spec, const std::string& scratch) {
+inline Result run(const Spec& spec, const std::string& scratch) {
     const std::string out = scratch + "/.stdout", err = scratch + "/.stderr";
     Result r;
     const pid_t pid = start(spec, out, err);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reliability/keystream_check.h"
+#include "reliability/picturefile_check.h"
 #include "reliability/renderargs_check.h"
 #include "reliability/slicenorm_check.h"
 
@@ -27,6 +28,7 @@ const CorpusFile corpora[] = {
     {"keystream", &keystream::check},
     {"slicenorm", &slice_norm_check::check},
     {"renderargs", &render_args_check::check},
+    {"picturefile", &picture_file_check::check},
 };
 
 std::filesystem::path corpus_dir(const char* target) {

@@ -1,6 +1,7 @@
 // The render tool's command line: any arguments at all give exactly one of
-// usage, a reason to refuse, or options that are within their ranges and
-// are what the arguments say. Used by the libFuzzer target and by the test
+// usage, a reason to refuse, the list of the built-in pictures (for
+// --list-pictures alone), or options that are within their ranges and are
+// what the arguments say. Used by the libFuzzer target and by the test
 // that replays its corpus.
 //
 // Input format: the arguments after the program name, each ended by a NUL
@@ -53,7 +54,8 @@ inline long digits(std::string_view s) {
 
 inline bool same(const RenderOpts& a, const RenderOpts& b) {
     return a.PICTURE == b.PICTURE && a.w == b.w && a.h == b.h && a.erase == b.erase &&
-           a.threads == b.threads && a.stats == b.stats && a.output == b.output;
+           a.threads == b.threads && a.stats == b.stats && a.output == b.output &&
+           a.pictures == b.pictures;
 }
 
 // An empty result, or what went wrong.
@@ -66,14 +68,22 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
         help = help || a == "--help";
     }
     const RenderArgs again = render_args(args);
-    if (again.help != r.help || again.error != r.error || !same(again.opts, r.opts)) {
+    if (again.help != r.help || again.error != r.error || !same(again.opts, r.opts) ||
+        again.list_pictures != r.list_pictures) {
         return "two answers to the same arguments";
     }
     if (r.help != help) {
         return help ? "--help not seen" : "usage without --help";
     }
     if (r.help) {
-        return r.error.empty() ? "" : "usage and a refusal at once";
+        return r.error.empty() && !r.list_pictures ? "" : "usage and a refusal or list at once";
+    }
+    const bool list = args.size() == 1 && args[0] == "--list-pictures";
+    if (r.list_pictures != list) {
+        return list ? "--list-pictures alone not seen" : "a list of pictures for other arguments";
+    }
+    if (r.list_pictures) {
+        return r.error.empty() ? "" : "a list and a refusal at once";
     }
     if (!r.error.empty()) {
         return {};
@@ -82,7 +92,7 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
     // Accepted: walk the arguments as options and their values.
     const RenderOpts& o = r.opts;
     RenderOpts want;
-    bool picture = false, output = false;
+    bool picture = false, output = false, pictures = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
         if (a == "--erase" || a == "--stats") {
@@ -108,6 +118,9 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
         } else if (a == "--output") {
             output = true;
             want.output = std::string(v);
+        } else if (a == "--pictures") {
+            pictures = true;
+            want.pictures = std::string(v);
         } else {
             return "accepted the argument \"" + std::string(a) + "\"";
         }
@@ -115,7 +128,7 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
     if (!picture || !output) {
         return "accepted without --picture or --output";
     }
-    if (o.PICTURE < 1 || o.PICTURE > 7) {
+    if (o.PICTURE < 1 || o.PICTURE > (pictures ? 999 : 7)) {
         return "picture " + std::to_string(o.PICTURE);
     }
     if (o.w < kRenderSizeMin || o.w > kRenderSizeMax || o.h < kRenderSizeMin ||
@@ -127,6 +140,9 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
     }
     if (o.output.empty()) {
         return "no output";
+    }
+    if (pictures && o.pictures.empty()) {
+        return "no picture file";
     }
     if (!same(o, want)) {
         return "options differ from the arguments: picture " + std::to_string(o.PICTURE) +

@@ -19,6 +19,7 @@
 #include "common/fixed.h"
 #include "common/state.h"
 #include "params/getparams.h"
+#include "params/picture_file.h"
 #include "platform/cores.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
@@ -212,7 +213,7 @@ TEST(OrbitRow, EdgeRows) {
         {"ITERMAX negative runs once", 64, -64, 2, 0, 0, 0, false, -5, 0, kFixMin, kFixMax},
         {"ITERMAX 1", 64, -4096, 128, 0, 1024, 0, false, 1, 0, kFixMin, kFixMax},
         {"start point escapes", 40, 8192, 1, 0, 0, 0, false, 11, 0, kFixMin, kFixMax},
-        {"6 AR wraps, set-up fails", 100, 5400, 3, 4729, 0, 0, false, 11, 0, kFixMin, kFixMax},
+        {"6 AR beyond 16 bits", 100, 5400, 3, 4729, 0, 0, false, 11, 0, kFixMin, kFixMax},
         {"picture 7 from b, new point too big", 33, 0, 0, 0, 7782, 0, true, 11, 0, kFixMin,
          kFixMax},
         {"only counts 5 to 7 kept", 256, -6000, 47, -300, 1500, 0, false, 14, 0, 5, 7},
@@ -277,8 +278,11 @@ struct Drawn {
 // Picture n on a W x H screen, drawn as one pass of the picture cycle with
 // slice on threads threads (once_state.threads), or by PICTURE when slice is null.
 // With stop_after > 0, key is pressed during the poll after that many slices.
-Drawn draw(Size s, int n, SliceFn slice, int threads, int stop_after = 0, std::uint8_t key = CR) {
+// The pictures are the built-in ones, or those of pictures when there are any.
+Drawn draw(Size s, int n, SliceFn slice, int threads, int stop_after = 0, std::uint8_t key = CR,
+           const std::vector<PictureParams>& pictures = {}) {
     reset_program();
+    once_state.pictures = pictures;
     screen_custom(s.w, s.h);
     PROGINIT();
     once_state.threads = threads;
@@ -383,6 +387,72 @@ INSTANTIATE_TEST_SUITE_P(SevenPictures, FastPicture, ::testing::ValuesIn(picture
                                     std::to_string(info.param.s.w) + "x" +
                                     std::to_string(info.param.s.h);
                          });
+
+// A random picture that a picture file may hold: the begin of each axis and
+// the edge drawn in fixed-point units, mostly near 0 where orbits run long,
+// and kept only when it stays inside 16 bits at every cube size.
+PictureParams random_picture(std::mt19937& rng) {
+    const auto uniform = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(rng);
+    };
+    for (;;) {
+        PictureParams p;
+        const bool near = uniform(0, 3) != 0;
+        const int len = near ? uniform(200, 8192) : uniform(1, 32767);
+        const int reach = near ? 6144 : 32768;
+        const auto axis = [&](double& begin, std::int16_t& dir) {
+            dir = uniform(0, 1) == 0 ? -1 : 1;
+            // Mostly a cube that starts inside the reach and stays there.
+            const int from = dir > 0 ? -reach : -reach + len;
+            const int to = dir > 0 ? reach - len : reach;
+            begin = (from < to ? uniform(from, to) : uniform(-reach, reach - 1)) / 4096.0;
+        };
+        axis(p.XBEG_R, p.XDIR);
+        axis(p.YBEG_R, p.YDIR);
+        axis(p.ZBEG_R, p.ZDIR);
+        p.TBEG_R = uniform(-reach, reach - 1) / 4096.0;
+        p.LEN_R = len / 4096.0;
+        p.ITERMAX =
+            static_cast<std::int16_t>(uniform(0, 4) == 0 ? uniform(1, 300) : uniform(1, 40));
+        p.ITERMIN = static_cast<std::int16_t>(uniform(0, std::min<int>(p.ITERMAX, 12)));
+        p.FILLED = uniform(0, 1) == 0;
+        p.COLSTEP = static_cast<std::int16_t>(uniform(0, 3) == 0 ? uniform(1, 40) : uniform(1, 4));
+        const int plen = uniform(0, 2) == 0 ? 0 : uniform(1, 40);
+        const char* const kinds = "*-_ x/";
+        for (int i = 0; i < plen; ++i) {
+            p.SLICES += kinds[uniform(0, 5)];
+        }
+        p.im_b_twice_re_b = uniform(0, 3) == 0;
+        p.orbit_from_b = uniform(0, 2) == 0;
+        if (!picture_range_fault(p)) {
+            return p;
+        }
+    }
+}
+
+// Random pictures of one's own, at screen sizes with PLEN from 44 to 256:
+// the fast sweep draws what the reference draws, on one thread and on all.
+TEST(OwnPictures, FastSweepDrawsWhatTheReferenceDraws) {
+    std::mt19937 rng(1717);
+    const std::vector<Size> sizes =
+        C3SANITIZED ? std::vector<Size>{{96, 96}, {200, 150}}
+                    : std::vector<Size>{{96, 96}, {200, 150}, {320, 200}, {640, 480}, {1024, 768}};
+    const int picture_count = C3SANITIZED ? 8 : 40;
+    int drawn = 0;
+    for (int k = 0; k < picture_count; ++k) {
+        const std::vector<PictureParams> one = {random_picture(rng)};
+        const Size s = sizes[static_cast<std::size_t>(k) % sizes.size()];
+        SCOPED_TRACE("random picture " + std::to_string(k) + ": " + picture_file_text(one));
+        const Drawn want_row = draw(s, 1, reference_slice, 1, 0, CR, one);
+        drawn += want_row.st.plotted > 0 ? 1 : 0;
+        for (const int threads : {1, 0}) {
+            SCOPED_TRACE("PICTURE on ONCE.THREADS " + std::to_string(threads));
+            expect_same(draw(s, 1, nullptr, threads, 0, CR, one), want_row);
+        }
+    }
+    // Most of them show something.
+    EXPECT_GT(drawn, picture_count / 2);
+}
 
 // Enter pressed during a slice stops the drawing after it: the fast slice
 // leaves what the reference leaves at that moment, early in the picture and

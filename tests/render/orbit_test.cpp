@@ -191,9 +191,23 @@ TEST(Orbit, EdgeCases) {
          std::nullopt,
          {},
          true},
-        // 6 * 5462 = 32772 wraps to -32764 in 16 bits, so the set-up passes
-        // (the exact 3 Im(a^2) would not fit); the first step overflows.
-        {"6 AR wraps in 16 bits",
+        // 3 Im(a^2) comes from the exact 6 AR AI: 6 * 5462 = 32772 does not
+        // fit in 16 bits, and held there it would wrap to -32764 and give
+        // -800 instead of 800 (and a first point of (19443, ...)).
+        {"6 AR beyond 16 bits, 3 Im(a^2) fits",
+         5462,
+         100,
+         0,
+         0,
+         false,
+         11,
+         1,
+         800,
+         7281,
+         {{-5462, -100}, {19404, 1067}},
+         true},
+        // Exactly 32772 does not fit, where the wrapped factor's -32764 would.
+        {"6 AR beyond 16 bits, 3 Im(a^2) does not fit",
          5462,
          4096,
          0,
@@ -201,12 +215,13 @@ TEST(Orbit, EdgeCases) {
          false,
          11,
          0,
-         -32764,
-         3187,
-         {{-5462, -4096}},
+         std::nullopt,
+         std::nullopt,
+         {},
          true},
-        // -(-32768) is 32768 and escapes at once.
-        {"a = -8 - 8i", -32768, -32768, 0, 0, false, 11, 0, 0, 0, {{32768, 32768}}, true},
+        // 6 * 8 * 8 = 384 is far outside the range (held in 16 bits, 6 AR
+        // would wrap to 0 and let the set-up pass).
+        {"a = -8 - 8i", -32768, -32768, 0, 0, false, 11, 0, std::nullopt, std::nullopt, {}, true},
     };
     for (const OrbitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,16 +267,10 @@ bool in16(std::int64_t v) {
     return v >= -32768 && v <= 32767;
 }
 
-// The 16-bit two's-complement value of v.
-std::int64_t wrap16(std::int64_t v) {
-    const std::int64_t m = ((v % 65536) + 65536) % 65536;
-    return m >= 32768 ? m - 65536 : m;
-}
-
 ModelResult Model(std::int64_t ar, std::int64_t ai, std::int64_t br, std::int64_t bi, bool fromb,
                   std::int64_t itermax) {
     ModelResult r;
-    r.ARAI6 = floor4096(wrap16(6 * ar) * ai);
+    r.ARAI6 = floor4096(6 * ar * ai);
     if (!in16(r.ARAI6)) {
         r.end = End::Arai6;
         return r;

@@ -94,7 +94,6 @@ std::int16_t shade(const ShadeCase& c, std::uint64_t& twice) {
     in.ITERMIN = 9;
     in.ITERMAX = kSitermax;
     in.FILLED = true;
-    in.PICNUM = 1;
     in.PZ = c.PZ;
 
     static AHIDETYP AHIDE, snap;

@@ -171,9 +171,53 @@ TEST(RenderArgs, HelpWinsWherever) {
 
 TEST(RenderArgs, UsageNamesEveryOption) {
     const std::string u = render_usage();
-    for (const char* option :
-         {"--picture N", "--size WxH", "--erase", "--threads T", "--stats", "--output", "--help"}) {
+    for (const char* option : {"--picture N", "--size WxH", "--erase", "--threads T", "--stats",
+                               "--output", "--help", "--pictures FILE", "--list-pictures"}) {
         EXPECT_NE(u.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(u.back(), '\n');
+}
+
+// With --pictures, before or after it, N runs up to the most pictures a file
+// holds (the tool checks it against the file); --list-pictures goes alone.
+TEST(RenderArgs, PictureFileAndTheListOfPictures) {
+    struct Case {
+        std::vector<std::string> args;
+        int picture;
+        const char* pictures;
+        const char* error;  // a part of it, or empty: accepted
+    };
+    const Case cases[] = {
+        {{"--pictures", "my.toml", "--picture", "12", "--output", "o"}, 12, "my.toml", ""},
+        {{"--picture", "999", "--output", "o", "--pictures", "-"}, 999, "-", ""},
+        {{"--picture", "7", "--output", "o"}, 7, "", ""},
+        {{"--picture", "1000", "--pictures", "p", "--output", "o"}, 0, "", "from 1 to 999"},
+        {{"--picture", "8", "--output", "o"}, 0, "", "from 1 to 7"},
+        {{"--pictures", "p", "--output", "o"}, 0, "", "--picture is missing"},
+        {{"--pictures", "", "--picture", "1", "--output", "o"}, 0, "", "needs a file name"},
+        {{"--picture", "1", "--output", "o", "--pictures"}, 0, "", "--pictures needs a value"},
+        {{"--pictures", "p", "--pictures", "q", "--picture", "1", "--output", "o"},
+         0,
+         "",
+         "--pictures is given twice"},
+        {{"--list-pictures", "--picture", "1"}, 0, "", "takes no other arguments"},
+        {{"--picture", "1", "--output", "o", "--list-pictures"}, 0, "", "takes no other arguments"},
+        {{"--list-pictures", "--list-pictures"}, 0, "", "takes no other arguments"},
+    };
+    for (const Case& c : cases) {
+        const RenderArgs r = parse(c.args);
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_FALSE(r.list_pictures);
+        if (*c.error == '\0') {
+            EXPECT_EQ(r.error, "");
+            EXPECT_EQ(r.opts.PICTURE, c.picture);
+            EXPECT_EQ(r.opts.pictures, c.pictures);
+        } else {
+            EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+        }
+    }
+    const RenderArgs list = parse({"--list-pictures"});
+    EXPECT_TRUE(list.list_pictures);
+    EXPECT_EQ(list.error, "");
+    EXPECT_TRUE(parse({"--list-pictures", "--help"}).help);
 }

@@ -23,6 +23,9 @@
 #include "app/proginit.h"
 #include "common/consts.h"
 #include "common/state.h"
+#include "params/getparams.h"
+#include "params/picture_file.h"
+#include "params/presets.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
@@ -96,8 +99,9 @@ struct Pass {
     SweepStats st;
 };
 
-Pass pass(int n, int w, int h, bool erase) {
+Pass pass(int n, int w, int h, bool erase, const std::vector<PictureParams>& pictures = {}) {
     reset_program();
+    once_state.pictures = pictures;
     screen_custom(w, h);
     PROGINIT();
     run_state.PICNUM = static_cast<std::int16_t>(n);
@@ -138,13 +142,13 @@ class RenderTool : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    child::Result run_state(std::vector<std::string> args) {
+    child::Result run(std::vector<std::string> args) {
         child::Spec spec;
         spec.argv = {C3_RENDERBIN};
         spec.argv.insert(spec.argv.end(), args.begin(), args.end());
         spec.dir = dir;
         spec.seconds = 120;
-        return child::run_state(spec, dir);
+        return child::run(spec, dir);
     }
 
     // The names in dir, without the scratch files of child::run_state.
@@ -180,7 +184,7 @@ TEST_F(RenderTool, WritesThePictureAsAnIndexedPng) {
         if (c.erase) {
             args.push_back("--erase");
         }
-        const child::Result r = run_state(args);
+        const child::Result r = run(args);
         ASSERT_EQ(r.exit, 0) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
@@ -222,8 +226,7 @@ TEST_F(RenderTool, ReplacesAnExistingFileAtOnce) {
     }
     struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
-    const child::Result r =
-        run_state({"--picture", "6", "--size", "128x96", "--output", "pic.png"});
+    const child::Result r = run({"--picture", "6", "--size", "128x96", "--output", "pic.png"});
     ASSERT_EQ(r.exit, 0) << r.err;
     EXPECT_TRUE(read_png(child::slurp(path)).ok);
     // A new file put in place by a rename, not the old one rewritten, and no
@@ -236,7 +239,7 @@ TEST_F(RenderTool, ReplacesAnExistingFileAtOnce) {
 
 TEST_F(RenderTool, AMissingDirectoryFailsAndCreatesNothing) {
     const child::Result r =
-        run_state({"--picture", "2", "--size", "64x64", "--output", "nowhere/pic.png"});
+        run({"--picture", "2", "--size", "64x64", "--output", "nowhere/pic.png"});
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.out, "");
     // One line that says what went wrong.
@@ -248,7 +251,7 @@ TEST_F(RenderTool, AMissingDirectoryFailsAndCreatesNothing) {
 TEST_F(RenderTool, AFileThatCannotBeReplacedIsLeftAlone) {
     // The output is a directory: rename cannot put a file there.
     fs::create_directory(dir + "/pic.png");
-    const child::Result r = run_state({"--picture", "2", "--size", "64x64", "--output", "pic.png"});
+    const child::Result r = run({"--picture", "2", "--size", "64x64", "--output", "pic.png"});
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_TRUE(fs::is_directory(dir + "/pic.png"));
@@ -263,7 +266,7 @@ TEST_F(RenderTool, BadArgumentsExitTwoWithTheUsage) {
         {"--picture", "1"},
     };
     for (const std::vector<std::string>& args : cases) {
-        const child::Result r = run_state(args);
+        const child::Result r = run(args);
         EXPECT_EQ(r.exit, 2) << ::testing::PrintToString(args);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("cubic3d-render: ", 0), 0u) << r.err;
@@ -273,14 +276,14 @@ TEST_F(RenderTool, BadArgumentsExitTwoWithTheUsage) {
 }
 
 TEST_F(RenderTool, HelpExitsZeroWithTheUsage) {
-    const child::Result r = run_state({"--help"});
+    const child::Result r = run({"--help"});
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out.rfind("usage: cubic3d-render", 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
 }
 
 TEST_F(RenderTool, StatsGiveTheCountsOfTheDrawing) {
-    const child::Result r = run_state(
+    const child::Result r = run(
         {"--picture", "5", "--size", "320x200", "--stats", "--threads", "2", "--output", "p.png"});
     ASSERT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -300,7 +303,7 @@ TEST_F(RenderTool, StatsGiveTheCountsOfTheDrawing) {
 
 TEST_F(RenderTool, StandardOutputGetsThePngAndStandardErrorTheStats) {
     const child::Result r =
-        run_state({"--picture", "3", "--size", "160x120", "--stats", "--output", "-"});
+        run({"--picture", "3", "--size", "160x120", "--stats", "--output", "-"});
     ASSERT_EQ(r.exit, 0) << r.err;
     const PngImage result = read_png(r.out);
     ASSERT_TRUE(result.ok);
@@ -308,6 +311,82 @@ TEST_F(RenderTool, StandardOutputGetsThePngAndStandardErrorTheStats) {
     EXPECT_EQ(result.h, 120u);
     EXPECT_EQ(lines(r.err).size(), 6u) << r.err;
     EXPECT_TRUE(names().empty());
+}
+
+// --list-pictures prints the seven as a picture file, and the tool draws
+// that file's pictures exactly as the built-in ones (with --erase, which
+// clears the time line, the PNGs are the same bytes).
+TEST_F(RenderTool, ListedPicturesDrawAsTheBuiltInOnes) {
+    const child::Result list = run({"--list-pictures"});
+    ASSERT_EQ(list.exit, 0) << list.err;
+    EXPECT_EQ(list.err, "");
+    EXPECT_EQ(list.out, picture_file_text(kPresets));
+    std::ofstream(dir + "/seven.toml") << list.out;
+    for (const char* n : {"3", "4", "7"}) {
+        SCOPED_TRACE(std::string("picture ") + n);
+        const std::vector<std::string> common = {"--picture", n, "--size", "200x150", "--erase"};
+        std::vector<std::string> own = common, builtin = common;
+        own.insert(own.end(), {"--pictures", "seven.toml", "--output", "own.png"});
+        builtin.insert(builtin.end(), {"--output", "builtin.png"});
+        ASSERT_EQ(run(own).exit, 0);
+        ASSERT_EQ(run(builtin).exit, 0);
+        const std::string png = child::slurp(dir + "/own.png");
+        EXPECT_TRUE(read_png(png).ok);
+        EXPECT_EQ(png, child::slurp(dir + "/builtin.png"));
+    }
+    // --list-pictures goes alone.
+    const child::Result both = run({"--list-pictures", "--picture", "1"});
+    EXPECT_EQ(both.exit, 2);
+    EXPECT_EQ(both.out, "");
+}
+
+// A picture of one's own, picture 2 of its file, drawn as the same pass of
+// the picture cycle drawn here; a number beyond the file's pictures, or a
+// bad file, is refused with exit code 2 before anything is written.
+TEST_F(RenderTool, DrawsPictureNOfAFileAndRefusesWhatIsNotInIt) {
+    PictureParams mine = kPresets[0];
+    mine.XBEG_R = -0.75;
+    mine.LEN_R = 1.5;
+    mine.ITERMAX = 30;
+    mine.ITERMIN = 3;
+    mine.COLSTEP = 2;
+    mine.SLICES = "***-";
+    mine.orbit_from_b = true;
+    const std::vector<PictureParams> pictures = {kPresets[1], mine};
+    std::ofstream(dir + "/mine.toml") << picture_file_text(pictures);
+    const child::Result r = run({"--pictures", "mine.toml", "--picture", "2", "--size", "240x180",
+                                 "--erase", "--output", "pic.png"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const PngImage result = read_png(child::slurp(dir + "/pic.png"));
+    ASSERT_TRUE(result.ok);
+    const Pass want = pass(2, 240, 180, true, pictures);
+    EXPECT_EQ(result.pix, want.screen);
+    EXPECT_GT(want.st.plotted, 1000u);
+    fs::remove(dir + "/pic.png");
+
+    std::ofstream(dir + "/bad.toml") << "[[picture]]\nre_a = 1\n";
+    struct Refused {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Refused cases[] = {
+        {{"--pictures", "mine.toml", "--picture", "3", "--output", "pic.png"},
+         "cubic3d-render: --picture must be a number from 1 to 2 (the pictures in mine.toml), not "
+         "3\n"},
+        {{"--pictures", "bad.toml", "--picture", "1", "--output", "pic.png"},
+         "bad.toml:1: picture 1: re_a_dir is missing: it must be 1 or -1\n"},
+        {{"--pictures", "none.toml", "--picture", "1", "--output", "pic.png"},
+         "none.toml: cannot open the picture file: No such file or directory\n"},
+    };
+    for (const Refused& c : cases) {
+        const child::Result bad = run(c.args);
+        EXPECT_EQ(bad.exit, 2);
+        EXPECT_EQ(bad.out, "");
+        EXPECT_EQ(bad.err, c.message);
+    }
+    std::vector<std::string> left = names();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"bad.toml", "mine.toml"}));
 }
 
 // The tool's clock: the real time of day while headless_real_clock is on, the

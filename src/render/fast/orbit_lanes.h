@@ -259,6 +259,17 @@ inline unsigned lane_tested(const std::uint8_t* skip, int total) {
     return ~skipped & ((1u << total) - 1);
 }
 
+// 3 Im(a^2) = (6 AR AI) sar 12 exactly, as orbit forms it in 64 bits, from
+// the product p = AR AI (at most 2^30 in magnitude): with p = 2048 q + r,
+// 0 <= r < 2048, it is floor(3 p / 2048) = 3 q + floor(3 r / 2048), and
+// nothing on the way needs more than 32 bits.
+inline LaneI32 lane_arai6(LaneI32 a, LaneI32 ai) {
+    const LaneI32 p = lane_mul(a, ai);
+    const LaneI32 q = p >> 11;
+    const LaneI32 r3 = (p & 2047) * 3;
+    return q * 3 + (r3 >> 11);
+}
+
 // Whether the lanes that end after iteration P, with P - 1 or P, can have a
 // count that in keeps.
 inline bool lane_list(const OrbitRowIn& in, std::int32_t p) {
@@ -303,9 +314,7 @@ inline void lane_first(LaneWork& w, LaneTally& tally, const OrbitRowIn& in, bool
         const LaneU32 a32 = static_cast<std::uint32_t>(in.XBEG) +
                             reinterpret_cast<LaneU32>(idx) * static_cast<std::uint32_t>(in.XSTEP);
         const LaneI32 a = reinterpret_cast<LaneI32>(a32 << 16) >> 16;
-        // 6 AR as a 16-bit value, wrapping as orbit's factor does.
-        const LaneI32 a6 = reinterpret_cast<LaneI32>(reinterpret_cast<LaneU32>(a) * 6u << 16) >> 16;
-        const LaneI32 arai6 = lane_sar(lane_mul(a6, ai));
+        const LaneI32 arai6 = lane_arai6(a, ai);
         const LaneI32 ar2 = lane_sar(lane_sub(lane_mul(a, a), ai2));
         const LaneI32 setup =
             reinterpret_cast<LaneI32>((lane_bias(arai6) | lane_bias(ar2)) < 65536u);

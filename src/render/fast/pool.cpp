@@ -135,7 +135,7 @@ class WorkerPool {
         }
     }
 
-    void run_state(int threads, int n, const std::function<void(int, int)>& fn) {
+    void run(int threads, int n, const std::function<void(int, int)>& fn) {
         // One caller at a time: the pool has one job slot.
         std::lock_guard<std::mutex> one(caller);
         const int helpers = std::min({threads, n, kPoolMax}) - 1;
@@ -265,7 +265,7 @@ void pool_run(int threads, int n, const std::function<void(int, int)>& job) {
         }
         return;
     }
-    pool().run_state(threads, n, job);
+    pool().run(threads, n, job);
 }
 
 int pool_threads(int threads) {

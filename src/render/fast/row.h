@@ -189,7 +189,7 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
     t.AI = narrow16(in.frame.YBEG + std::int32_t{PY} * in.frame.YSTEP);
     t.BR = in.BR;
     t.BI = in.BI;
-    t.from_b = in.PICNUM == 7;
+    t.from_b = in.orbit_from_b;
     t.ITERMAX = in.ITERMAX;
     t.skip = hid;
     // Plotted: from ITERMIN to ITERMAX - 1, and from ITERMAX up when FILLED.

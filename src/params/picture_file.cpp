@@ -1,0 +1,411 @@
+// Reading picture files: TOML through toml++, then every key of every
+// picture checked for its type and range, and every picture for the 16-bit
+// range at every cube size. A typo must never pass silently, so an unknown
+// key is an error as much as a missing one.
+#include "params/picture_file.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "common/consts.h"
+#include "common/fixed.h"
+#include "common/pstr.h"
+#include "common/round.h"
+#include "params/getparams.h"
+
+namespace {
+
+// What a key holds, and so which values it takes.
+enum class KeyKind { Fixed, Edge, Direction, IterMax, IterMin, ColourStep, Flag, Pattern };
+
+struct KeySpec {
+    std::string_view key;
+    KeyKind kind;
+    bool required;
+    // Where the value goes: one of the three, by kind (Pattern: SLICES).
+    double PictureParams::*real = nullptr;
+    std::int16_t PictureParams::*whole = nullptr;
+    bool PictureParams::*flag = nullptr;
+};
+
+constexpr KeySpec kKeys[] = {
+    {"re_a", KeyKind::Fixed, true, &PictureParams::XBEG_R},
+    {"re_a_dir", KeyKind::Direction, true, nullptr, &PictureParams::XDIR},
+    {"im_a", KeyKind::Fixed, true, &PictureParams::YBEG_R},
+    {"im_a_dir", KeyKind::Direction, true, nullptr, &PictureParams::YDIR},
+    {"re_b", KeyKind::Fixed, true, &PictureParams::ZBEG_R},
+    {"re_b_dir", KeyKind::Direction, true, nullptr, &PictureParams::ZDIR},
+    {"im_b", KeyKind::Fixed, true, &PictureParams::TBEG_R},
+    {"edge", KeyKind::Edge, true, &PictureParams::LEN_R},
+    {"iter_max", KeyKind::IterMax, true, nullptr, &PictureParams::ITERMAX},
+    {"iter_min", KeyKind::IterMin, true, nullptr, &PictureParams::ITERMIN},
+    {"filled", KeyKind::Flag, true, nullptr, nullptr, &PictureParams::FILLED},
+    {"colour_step", KeyKind::ColourStep, true, nullptr, &PictureParams::COLSTEP},
+    {"slices", KeyKind::Pattern, false},
+    {"im_b_twice_re_b", KeyKind::Flag, false, nullptr, nullptr, &PictureParams::im_b_twice_re_b},
+    {"orbit_from_b", KeyKind::Flag, false, nullptr, nullptr, &PictureParams::orbit_from_b},
+};
+
+// The values a key of this kind takes, as the messages say it.
+std::string allowed(KeyKind kind, std::int64_t iter_max) {
+    switch (kind) {
+        case KeyKind::Fixed:
+            return "a number from -8 to below 8 (times 4096 and rounded: -32768 to 32767)";
+        case KeyKind::Edge:
+            return "a number above 0 and below 8 (times 4096 and rounded: 1 to 32767)";
+        case KeyKind::Direction:
+            return "1 or -1";
+        case KeyKind::IterMax:
+            return "an integer from 1 to 32767";
+        case KeyKind::IterMin:
+            return "an integer from 0 to iter_max (" + std::to_string(iter_max) + ")";
+        case KeyKind::ColourStep:
+            return "an integer from 1 to 32767";
+        case KeyKind::Flag:
+            return "true or false";
+        case KeyKind::Pattern:
+            break;
+    }
+    return "a string of at most 255 characters";
+}
+
+std::string type_name(toml::node_type t) {
+    switch (t) {
+        case toml::node_type::table:
+            return "a table";
+        case toml::node_type::array:
+            return "an array";
+        case toml::node_type::string:
+            return "a string";
+        case toml::node_type::integer:
+            return "an integer";
+        case toml::node_type::floating_point:
+            return "a floating-point number";
+        case toml::node_type::boolean:
+            return "a boolean";
+        case toml::node_type::date:
+            return "a date";
+        case toml::node_type::time:
+            return "a time";
+        case toml::node_type::date_time:
+            return "a date-time";
+        case toml::node_type::none:
+            break;
+    }
+    return "nothing";
+}
+
+// A refusal on its way out of the reader: the line and what is wrong.
+struct Refusal {
+    std::uint32_t line;
+    std::string what;
+};
+
+[[noreturn]] void refuse(std::uint32_t line, std::string what) {
+    throw Refusal{line, std::move(what)};
+}
+
+std::string picture_label(int number) {
+    return "picture " + std::to_string(number) + ": ";
+}
+
+// The characters of a UTF-8 string as the pattern holds them: ASCII as it
+// is, every other character as one "*" (all of them draw their slice).
+std::string pattern_of(std::string_view utf8) {
+    std::string p;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            p += c;
+        } else if (byte >= 0xC0) {
+            p += '*';  // the first byte of a character; the bytes that follow add nothing
+        }
+    }
+    return p;
+}
+
+// Key K of picture number, node V on line LINE, into P.
+void take_key(const KeySpec& k, const toml::node& v, std::uint32_t line, int number,
+              PictureParams& p) {
+    const std::string where = picture_label(number);
+    const auto wrong_type = [&] {
+        refuse(line, where + std::string(k.key) + " must be " + allowed(k.kind, p.ITERMAX) +
+                         ", not " + type_name(v.type()));
+    };
+    const auto out_of_range = [&](const std::string& value) {
+        refuse(line, where + std::string(k.key) + " = " + value + " is out of range: it must be " +
+                         allowed(k.kind, p.ITERMAX));
+    };
+    switch (k.kind) {
+        case KeyKind::Fixed:
+        case KeyKind::Edge: {
+            if (!v.is_number()) {
+                wrong_type();
+            }
+            const double r = v.is_integer() ? static_cast<double>(v.as_integer()->get())
+                                            : v.as_floating_point()->get();
+            // round_half saturates, and takes a NaN to the lowest integer.
+            const std::int32_t fixed = round_half(r * static_cast<double>(NORM));
+            const std::int32_t lowest = k.kind == KeyKind::Edge ? 1 : kFixMin;
+            if (fixed < lowest || fixed > kFixMax) {
+                out_of_range(toml_number(r));
+            }
+            p.*k.real = r;
+            return;
+        }
+        case KeyKind::Flag:
+            if (!v.is_boolean()) {
+                wrong_type();
+            }
+            p.*k.flag = v.as_boolean()->get();
+            return;
+        case KeyKind::Pattern: {
+            if (!v.is_string()) {
+                wrong_type();
+            }
+            std::string pattern = pattern_of(v.as_string()->get());
+            if (pattern.size() > kStrMax) {
+                refuse(line, where + "slices is " + std::to_string(pattern.size()) +
+                                 " characters long: it must be " + allowed(k.kind, 0));
+            }
+            p.SLICES = std::move(pattern);
+            return;
+        }
+        case KeyKind::Direction:
+        case KeyKind::IterMax:
+        case KeyKind::IterMin:
+        case KeyKind::ColourStep:
+            break;
+    }
+    if (!v.is_integer()) {
+        wrong_type();
+    }
+    const std::int64_t n = v.as_integer()->get();
+    const bool fits = k.kind == KeyKind::Direction ? n == 1 || n == -1
+                      : k.kind == KeyKind::IterMin ? n >= 0 && n <= p.ITERMAX
+                                                   : n >= 1 && n <= kFixMax;
+    if (!fits) {
+        out_of_range(std::to_string(n));
+    }
+    p.*k.whole = static_cast<std::int16_t>(n);
+}
+
+// The text of the axis of a range fault, and the keys that set it.
+std::string range_text(const RangeFault& f) {
+    std::string axis, keys;
+    switch (f.axis) {
+        case RangeFault::Axis::ReA:
+            axis = "Re a";
+            keys = "re_a + re_a_dir * edge";
+            break;
+        case RangeFault::Axis::ImA:
+            axis = "Im a";
+            keys = "im_a + im_a_dir * edge";
+            break;
+        case RangeFault::Axis::ReB:
+            axis = "Re b";
+            keys = "re_b + re_b_dir * edge";
+            break;
+        case RangeFault::Axis::ImBTwiceReB:
+            axis = "Im b (twice Re b)";
+            keys = "twice re_b and twice re_b + re_b_dir * edge";
+            break;
+    }
+    return axis + " leaves the 16-bit range: with " + std::to_string(f.samples) +
+           " samples a side it reaches " + toml_number(f.value / static_cast<double>(NORM)) + " (" +
+           std::to_string(f.value) + " / 4096), but every sample must lie from -8 to " +
+           "below 8; keep " + keys + " inside that range";
+}
+
+// One [[picture]] table, picture number, whose header is on line LINE.
+PictureParams take_picture(const toml::table& t, std::uint32_t line, int number) {
+    // The keys in the order of the file, so that the first fault in it is
+    // the one reported (the table keeps them sorted by name); iter_min last,
+    // as its range depends on iter_max.
+    struct Entry {
+        std::uint32_t line;
+        std::string_view key;
+        const KeySpec* spec;  // null for an unknown key
+        const toml::node* node;
+    };
+    std::vector<Entry> entries;
+    for (auto&& [key, node] : t) {
+        const std::string_view name = key.str();
+        const auto spec = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                       [name](const KeySpec& k) { return k.key == name; });
+        entries.push_back(
+            {key.source().begin.line, name, spec == std::end(kKeys) ? nullptr : &*spec, &node});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.line < b.line; });
+    PictureParams p;
+    const Entry* iter_min = nullptr;
+    for (const Entry& e : entries) {
+        if (e.spec == nullptr) {
+            refuse(e.line, picture_label(number) + "unknown key \"" + std::string(e.key) + "\"");
+        }
+        if (e.spec->kind == KeyKind::IterMin) {
+            iter_min = &e;  // its range needs iter_max
+        } else {
+            take_key(*e.spec, *e.node, e.line, number, p);
+        }
+    }
+    for (const KeySpec& k : kKeys) {
+        if (k.required && !t.contains(k.key)) {
+            refuse(line, picture_label(number) + std::string(k.key) + " is missing: it must be " +
+                             allowed(k.kind, p.ITERMAX));
+        }
+    }
+    take_key(*iter_min->spec, *iter_min->node, iter_min->line, number, p);
+    if (const std::optional<RangeFault> f = picture_range_fault(p)) {
+        // The line of the key whose axis it is.
+        const std::string_view key = f->axis == RangeFault::Axis::ReA   ? "re_a"
+                                     : f->axis == RangeFault::Axis::ImA ? "im_a"
+                                     : f->axis == RangeFault::Axis::ReB ? "re_b"
+                                                                        : "im_b_twice_re_b";
+        refuse(t.get(key)->source().begin.line, picture_label(number) + range_text(*f));
+    }
+    return p;
+}
+
+std::vector<PictureParams> take_pictures(const toml::table& file) {
+    // Everything but [[picture]] tables is a fault, in the order of the file.
+    std::uint32_t stray_line = 0;
+    std::string stray;
+    for (auto&& [key, node] : file) {
+        const std::uint32_t line = key.source().begin.line;
+        if (key.str() != "picture" && (stray.empty() || line < stray_line)) {
+            stray_line = line;
+            stray = std::string(key.str());
+        }
+    }
+    if (!stray.empty()) {
+        refuse(stray_line, "unknown key \"" + stray +
+                               "\" outside the [[picture]] tables: a picture file holds "
+                               "[[picture]] tables only");
+    }
+    const toml::node* list = file.get("picture");
+    if (list == nullptr) {
+        refuse(1, "no [[picture]] table: a picture file holds 1 to " +
+                      std::to_string(kPicturesMax) + " of them");
+    }
+    if (list->is_array() && list->as_array()->empty()) {
+        refuse(list->source().begin.line, "no [[picture]] table: a picture file holds 1 to " +
+                                              std::to_string(kPicturesMax) + " of them");
+    }
+    if (!list->is_array_of_tables()) {
+        refuse(list->source().begin.line,
+               "picture must be [[picture]] tables, not " + type_name(list->type()));
+    }
+    const toml::array& tables = *list->as_array();
+    std::vector<PictureParams> pictures;
+    int number = 0;
+    for (const toml::node& t : tables) {
+        ++number;
+        const std::uint32_t line = t.source().begin.line;
+        if (number > kPicturesMax) {
+            refuse(line, picture_label(number) + "a picture file holds at most " +
+                             std::to_string(kPicturesMax) + " pictures");
+        }
+        pictures.push_back(take_picture(*t.as_table(), line, number));
+    }
+    return pictures;
+}
+
+// name:LINE: what, on one line: toml++ quotes the character it stumbled
+// on, which may be a newline or another control character.
+std::string located(std::string_view name, std::uint32_t line, std::string_view what) {
+    std::string text = std::string(name) + ":" + std::to_string(line) + ": ";
+    for (const char c : what) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 0x20 || code == 0x7F) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02X", static_cast<unsigned>(code));
+            text += esc;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<RangeFault> picture_range_fault(const PictureParams& p) {
+    for (int n = 1; n <= PMAX; ++n) {
+        PictureParams q = p;
+        const FixedFrame f = frame_of(q, static_cast<std::int16_t>(n));
+        const auto last = [&](std::int16_t begin, std::int16_t step) {
+            return std::int32_t{begin} + (n - 1) * std::int32_t{step};
+        };
+        const std::int32_t re_a = last(f.XBEG, f.XSTEP);
+        const std::int32_t im_a = last(f.YBEG, f.YSTEP);
+        const std::int32_t re_b = last(f.ZBEG, f.ZSTEP);
+        if (!fits16(re_a)) {
+            return RangeFault{RangeFault::Axis::ReA, n, re_a};
+        }
+        if (!fits16(im_a)) {
+            return RangeFault{RangeFault::Axis::ImA, n, im_a};
+        }
+        if (!fits16(re_b)) {
+            return RangeFault{RangeFault::Axis::ReB, n, re_b};
+        }
+        if (p.im_b_twice_re_b) {
+            // Re b runs from ZBEG to its last value, and twice the one
+            // further from 0 is the first to leave.
+            for (const std::int32_t twice : {2 * std::int32_t{f.ZBEG}, 2 * re_b}) {
+                if (!fits16(twice)) {
+                    return RangeFault{RangeFault::Axis::ImBTwiceReB, n, twice};
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+PictureFile parse_picture_file(std::string_view text, std::string_view name) {
+    PictureFile r;
+    try {
+        const toml::table file = toml::parse(text, name);
+        r.pictures = take_pictures(file);
+    } catch (const toml::parse_error& e) {
+        r.error = located(name, e.source().begin.line, e.description());
+    } catch (const Refusal& e) {
+        r.error = located(name, e.line, e.what);
+    }
+    if (!r.error.empty()) {
+        r.pictures.clear();
+    }
+    return r;
+}
+
+PictureFile read_picture_file(const std::string& path) {
+    PictureFile r;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"),
+                                                            &std::fclose);
+    if (!f) {
+        r.error = path + ": cannot open the picture file: " + std::strerror(errno);
+        return r;
+    }
+    std::string text;
+    char buf[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
+        text.append(buf, got);
+        if (text.size() > kPictureFileBytesMax) {
+            r.error = path + ": the picture file is larger than " +
+                      std::to_string(kPictureFileBytesMax >> 20) + " MiB";
+            return r;
+        }
+    }
+    if (std::ferror(f.get()) != 0) {
+        r.error = path + ": cannot read the picture file: " + std::strerror(errno);
+        return r;
+    }
+    return parse_picture_file(text, path);
+}

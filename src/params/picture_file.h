@@ -1,0 +1,56 @@
+// Picture files: pictures of one's own for the picture cycle and the render
+// tool, in TOML, one [[picture]] table a picture with the parameters of the
+// preset table as keys (docs/pictures.md describes the format).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/state.h"
+
+constexpr int kPicturesMax = 999;                      // pictures in one file at most
+constexpr std::size_t kPictureFileBytesMax = 4 << 20;  // a longer file is refused unread
+
+// What reading a picture file gave: its pictures in the file's order, or
+// else why it was refused.
+struct PictureFile {
+    std::vector<PictureParams> pictures;
+    // Empty when the file was read; otherwise one line without newline,
+    // "FILE:LINE: what is wrong" ("FILE: ..." when the file cannot be read).
+    std::string error;
+};
+
+// The pictures of text, a picture file called name in the messages. Every
+// picture is accepted only when it stays inside 16 bits at every cube size
+// (picture_range_fault); the slice patterns are kept as written, but with
+// every character outside ASCII as "*", which is what it normalises to.
+PictureFile parse_picture_file(std::string_view text, std::string_view name);
+
+// The pictures of the file at PATH, named by PATH in the messages.
+PictureFile read_picture_file(const std::string& path);
+
+// kPictures as a picture file, every key with a comment; read back, it gives
+// the same parameters.
+std::string picture_file_text(std::span<const PictureParams> pictures);
+
+// The shortest text that reads back as R, in TOML's form of a float (with
+// a "." or an exponent).
+std::string toml_number(double r);
+
+// Where a picture leaves 16 bits: on which axis, with how many samples a
+// side, and the value there (in fixed-point units).
+struct RangeFault {
+    enum class Axis { ReA, ImA, ReB, ImBTwiceReB } axis;
+    int samples;
+    std::int32_t value;
+};
+
+// The smallest cube size from 1 to PMAX samples a side at which a sample of
+// P lies outside the 16-bit range: on an axis its begin plus direction times
+// (samples - 1) steps, and with im_b_twice_re_b also twice its Re b. P's
+// start values and edge must fit themselves.
+std::optional<RangeFault> picture_range_fault(const PictureParams& p);

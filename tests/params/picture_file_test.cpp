@@ -1,0 +1,319 @@
+#include "params/picture_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "params/presets.h"
+
+namespace {
+
+// One picture, one key a line: re_a on line 2 ... colour_step on line 13.
+const char* const kKeyLines[] = {
+    "[[picture]]",  "re_a = -1.25",  "re_a_dir = 1",    "im_a = -1.25", "im_a_dir = 1",
+    "re_b = 1.25",  "re_b_dir = -1", "im_b = 0.0",      "edge = 2.5",   "iter_max = 11",
+    "iter_min = 9", "filled = true", "colour_step = 1",
+};
+
+// That picture with the line of key replaced by LINE (an empty LINE leaves
+// the key out, but keeps the numbers of the lines below).
+std::string with_line(const std::string& key, const std::string& line) {
+    std::string text;
+    bool found = false;
+    for (const std::string l : kKeyLines) {
+        const bool hit = l.starts_with(key + " = ");
+        found = found || hit;
+        text += (hit ? line : l) + "\n";
+    }
+    EXPECT_TRUE(found) << key;
+    return text;
+}
+std::string with(const std::string& key, const std::string& value) {
+    return with_line(key, key + " = " + value);
+}
+// That picture with several keys set to other values.
+std::string edit(const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string text;
+    for (const std::string l : kKeyLines) {
+        std::string line = l;
+        for (const auto& [key, value] : values) {
+            if (l.starts_with(key + " = ")) {
+                line = key + " = " + value;
+            }
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+std::string without(const std::string& key) {
+    return with_line(key, "");
+}
+std::string one_picture() {
+    return with("re_a", "-1.25");
+}
+
+PictureFile parse(const std::string& text) {
+    return parse_picture_file(text, "p.toml");
+}
+
+TEST(PictureFile, ListOfTheBuiltInPicturesReadsBackAsThem) {
+    const std::string text = picture_file_text(kPresets);
+    const PictureFile f = parse(text);
+    ASSERT_EQ(f.error, "");
+    ASSERT_EQ(f.pictures.size(), kPresets.size());
+    for (std::size_t i = 0; i < kPresets.size(); ++i) {
+        EXPECT_EQ(f.pictures[i], kPresets[i]) << "picture " << i + 1;
+    }
+    // Every key line has its comment.
+    std::size_t keys = 0;
+    for (std::size_t at = 0; (at = text.find(" = ", at)) != std::string::npos; ++at) {
+        ++keys;
+        const std::size_t end = text.find('\n', at);
+        EXPECT_NE(text.substr(at, end - at).find(" # "), std::string::npos)
+            << text.substr(at, end - at);
+    }
+    EXPECT_EQ(keys, 15 * kPresets.size());
+}
+
+TEST(PictureFile, ReadsWhatTheKeysSay) {
+    // Comments, keys in any order, numbers written as integers, a pattern
+    // with characters outside ASCII (one slice each) and a trailing "/".
+    const std::string text =
+        "# two pictures\n"
+        "[[picture]]\n"
+        "colour_step = 3  # three counts a colour\n"
+        "edge = 1\n"
+        "re_a = -2\n"
+        "re_a_dir = -1\n"
+        "im_a = 0.5\n"
+        "im_a_dir = 1\n"
+        "re_b = 7.999\n"
+        "re_b_dir = -1\n"
+        "im_b = -8\n"
+        "iter_min = 40\n"
+        "iter_max = 40\n"
+        "filled = false\n"
+        "slices = \"*\\t\u00e9\u20ac_/\"\n"
+        "im_b_twice_re_b = false\n"
+        "orbit_from_b = true\n" +
+        one_picture();
+    const PictureFile f = parse(text);
+    ASSERT_EQ(f.error, "");
+    ASSERT_EQ(f.pictures.size(), 2u);
+    const PictureParams& p = f.pictures[0];
+    EXPECT_EQ(p.XBEG_R, -2.0);
+    EXPECT_EQ(p.XDIR, -1);
+    EXPECT_EQ(p.YBEG_R, 0.5);
+    EXPECT_EQ(p.YDIR, 1);
+    EXPECT_EQ(p.ZBEG_R, 7.999);
+    EXPECT_EQ(p.ZDIR, -1);
+    EXPECT_EQ(p.TBEG_R, -8.0);
+    EXPECT_EQ(p.LEN_R, 1.0);
+    EXPECT_EQ(p.ITERMAX, 40);
+    EXPECT_EQ(p.ITERMIN, 40);
+    EXPECT_FALSE(p.FILLED);
+    EXPECT_EQ(p.COLSTEP, 3);
+    EXPECT_EQ(p.SLICES, "*\t**_/");
+    EXPECT_FALSE(p.im_b_twice_re_b);
+    EXPECT_TRUE(p.orbit_from_b);
+    // The second one leaves out the optional keys: no pattern, no rules.
+    EXPECT_EQ(f.pictures[1], kPresets[0]);
+}
+
+TEST(PictureFile, TakesAsManyAsTheLimitAndNoMore) {
+    std::string text;
+    for (int n = 0; n < kPicturesMax; ++n) {
+        text += one_picture();
+    }
+    EXPECT_EQ(parse(text).pictures.size(), static_cast<std::size_t>(kPicturesMax));
+    EXPECT_EQ(parse(text + one_picture()).error,
+              "p.toml:" + std::to_string(13 * kPicturesMax + 1) +
+                  ": picture 1000: a picture file holds at most 999 pictures");
+}
+
+// The examples of docs/pictures.md are picture files, each with its picture
+// beside it.
+TEST(PictureFile, ExamplesAreGoodPictureFiles) {
+    const std::filesystem::path dir =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".toml") {
+            continue;
+        }
+        ++files;
+        const PictureFile f = read_picture_file(entry.path().string());
+        EXPECT_EQ(f.error, "");
+        EXPECT_EQ(f.pictures.size(), 1u) << entry.path();
+        std::filesystem::path png = entry.path();
+        EXPECT_TRUE(std::filesystem::exists(png.replace_extension(".png"))) << png;
+    }
+    EXPECT_EQ(files, 3);
+}
+
+// From disk: the file's name in every message; a file that cannot be opened
+// or read, or is larger than any picture file needs to be, is refused unread.
+TEST(PictureFile, ReadsAFileOrSaysWhyNot) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("c3pf-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string good = (dir / "good.toml").string(), big = (dir / "big.toml").string();
+    std::ofstream(good) << one_picture();
+    {
+        // Comments only, just over the limit.
+        std::ofstream out(big);
+        const std::string line = "#" + std::string(1022, ' ');
+        for (std::size_t n = 0; n <= kPictureFileBytesMax; n += 1024) {
+            out << line << "\n";
+        }
+    }
+    ASSERT_GT(std::filesystem::file_size(big), kPictureFileBytesMax);
+    EXPECT_EQ(read_picture_file(good).pictures, std::vector<PictureParams>{kPresets[0]});
+    EXPECT_EQ(read_picture_file(big).error, big + ": the picture file is larger than 4 MiB");
+    EXPECT_EQ(read_picture_file(dir.string()).error,
+              dir.string() + ": cannot read the picture file: Is a directory");
+    const std::string none = (dir / "none.toml").string();
+    EXPECT_EQ(read_picture_file(none).error,
+              none + ": cannot open the picture file: No such file or directory");
+    std::ofstream(good, std::ios::app) << "re_a = 2\n";
+    EXPECT_EQ(read_picture_file(good).error.rfind(good + ":14: ", 0), 0u);
+    std::filesystem::remove_all(dir);
+}
+
+// A bad file and the one message it gets.
+struct BadFile {
+    const char* what;
+    std::string text;
+    std::string message;
+};
+
+TEST(PictureFile, RefusesEveryBadFileWithItsLine) {
+    const std::string fixed =
+        "a number from -8 to below 8 (times 4096 and rounded: -32768 to 32767)";
+    const std::string edge = "a number above 0 and below 8 (times 4096 and rounded: 1 to 32767)";
+    const std::string range = ", but every sample must lie from -8 to below 8; keep ";
+    const BadFile cases[] = {
+        {"empty", "", "p.toml:1: no [[picture]] table: a picture file holds 1 to 999 of them"},
+        {"comments only", "# nothing\n\n",
+         "p.toml:1: no [[picture]] table: a picture file holds 1 to 999 of them"},
+        {"empty array", "picture = []\n",
+         "p.toml:1: no [[picture]] table: a picture file holds 1 to 999 of them"},
+        {"one table, not an array", "\n[picture]\nre_a = 1\n",
+         "p.toml:2: picture must be [[picture]] tables, not a table"},
+        {"a number", "picture = 5\n",
+         "p.toml:1: picture must be [[picture]] tables, not an integer"},
+        {"key before the tables", "title = \"mine\"\n" + one_picture(),
+         "p.toml:1: unknown key \"title\" outside the [[picture]] tables: a picture file holds "
+         "[[picture]] tables only"},
+        {"other table after", one_picture() + "[view]\nx = 1\n",
+         "p.toml:14: unknown key \"view\" outside the [[picture]] tables: a picture file holds "
+         "[[picture]] tables only"},
+        {"not TOML", one_picture() + "iter_max 12\n",
+         "p.toml:14: Error while parsing key-value pair: expected '=', saw '1'"},
+        {"key twice", one_picture() + "edge = 2\n",
+         "p.toml:14: Error while parsing key-value pair: cannot redefine existing floating-point "
+         "'edge'"},
+        {"typo", with_line("iter_min", "iter_mn = 9"),
+         "p.toml:11: picture 1: unknown key \"iter_mn\""},
+        {"sub-table", one_picture() + "[picture.extra]\n",
+         "p.toml:14: picture 1: unknown key \"extra\""},
+        {"a typo, not the key it misses", with_line("re_a_dir", "re_a_dor = 1"),
+         "p.toml:3: picture 1: unknown key \"re_a_dor\""},
+        {"missing key", without("edge"),
+         "p.toml:1: picture 1: edge is missing: it must be " + edge},
+        {"missing in the second", one_picture() + without("filled"),
+         "p.toml:14: picture 2: filled is missing: it must be true or false"},
+        {"missing iter_min", without("iter_min"),
+         "p.toml:1: picture 1: iter_min is missing: it must be an integer from 0 to iter_max (11)"},
+        {"string for a number", with("re_a", "\"-1.25\""),
+         "p.toml:2: picture 1: re_a must be " + fixed + ", not a string"},
+        {"8 is too big", with("re_b", "8"),
+         "p.toml:6: picture 1: re_b = 8.0 is out of range: it must be " + fixed},
+        {"rounds to 32768", with("im_b", "7.99988"),
+         "p.toml:8: picture 1: im_b = 7.99988 is out of range: it must be " + fixed},
+        {"rounds to -32769", with("im_a", "-8.0001221"),
+         "p.toml:4: picture 1: im_a = -8.0001221 is out of range: it must be " + fixed},
+        {"not a number", with("re_a", "nan"),
+         "p.toml:2: picture 1: re_a = nan is out of range: it must be " + fixed},
+        {"infinite", with("im_b", "-inf"),
+         "p.toml:8: picture 1: im_b = -inf is out of range: it must be " + fixed},
+        {"edge 0", with("edge", "0"),
+         "p.toml:9: picture 1: edge = 0.0 is out of range: it must be " + edge},
+        {"edge rounds to 0", with("edge", "0.0001"),
+         "p.toml:9: picture 1: edge = 0.0001 is out of range: it must be " + edge},
+        {"edge negative", with("edge", "-1.5"),
+         "p.toml:9: picture 1: edge = -1.5 is out of range: it must be " + edge},
+        {"direction 0", with("re_a_dir", "0"),
+         "p.toml:3: picture 1: re_a_dir = 0 is out of range: it must be 1 or -1"},
+        {"direction 2", with("re_b_dir", "2"),
+         "p.toml:7: picture 1: re_b_dir = 2 is out of range: it must be 1 or -1"},
+        {"direction a float", with("im_a_dir", "1.0"),
+         "p.toml:5: picture 1: im_a_dir must be 1 or -1, not a floating-point number"},
+        {"iter_max 0", with("iter_max", "0"),
+         "p.toml:10: picture 1: iter_max = 0 is out of range: it must be an integer from 1 to "
+         "32767"},
+        {"iter_max too big", with("iter_max", "32768"),
+         "p.toml:10: picture 1: iter_max = 32768 is out of range: it must be an integer from 1 to "
+         "32767"},
+        {"iter_max a float", with("iter_max", "11.0"),
+         "p.toml:10: picture 1: iter_max must be an integer from 1 to 32767, not a floating-point "
+         "number"},
+        {"iter_min above iter_max", with("iter_min", "12"),
+         "p.toml:11: picture 1: iter_min = 12 is out of range: it must be an integer from 0 to "
+         "iter_max (11)"},
+        {"iter_min negative", with("iter_min", "-1"),
+         "p.toml:11: picture 1: iter_min = -1 is out of range: it must be an integer from 0 to "
+         "iter_max (11)"},
+        {"colour_step 0", with("colour_step", "0"),
+         "p.toml:13: picture 1: colour_step = 0 is out of range: it must be an integer from 1 to "
+         "32767"},
+        {"filled as 1", with("filled", "1"),
+         "p.toml:12: picture 1: filled must be true or false, not an integer"},
+        {"rule as a string", one_picture() + "orbit_from_b = \"yes\"\n",
+         "p.toml:14: picture 1: orbit_from_b must be true or false, not a string"},
+        {"a date", with("re_a", "1979-05-27"),
+         "p.toml:2: picture 1: re_a must be " + fixed + ", not a date"},
+        {"pattern too long", one_picture() + "slices = \"" + std::string(256, '*') + "\"\n",
+         "p.toml:14: picture 1: slices is 256 characters long: it must be a string of at most 255 "
+         "characters"},
+        {"pattern an array", one_picture() + "slices = [\"*\"]\n",
+         "p.toml:14: picture 1: slices must be a string of at most 255 characters, not an array"},
+        // 7 + 1 is 8, which the last sample reaches only where the steps
+        // round up: 100 steps of round(4096 / 101) = 41 are 4100.
+        {"Re a out at 101 samples", edit({{"re_a", "7"}, {"edge", "1"}}),
+         "p.toml:2: picture 1: Re a leaves the 16-bit range: with 101 samples a side it reaches "
+         "8.0009765625 (32772 / 4096)" +
+             range + "re_a + re_a_dir * edge inside that range"},
+        {"Im a out downward", edit({{"im_a", "-7.5"}, {"im_a_dir", "-1"}, {"edge", "1"}}),
+         "p.toml:4: picture 1: Im a leaves the 16-bit range: with 3 samples a side it reaches "
+         "-8.16650390625 (-33450 / 4096)" +
+             range + "im_a + im_a_dir * edge inside that range"},
+        {"Re b out", edit({{"re_b", "-7"}, {"edge", "1.5"}}),
+         "p.toml:6: picture 1: Re b leaves the 16-bit range: with 4 samples a side it reaches "
+         "-8.125 (-33280 / 4096)" +
+             range + "re_b + re_b_dir * edge inside that range"},
+        {"Im b twice Re b at the start",
+         edit({{"re_b", "3.5"}, {"re_b_dir", "1"}, {"edge", "1"}}) + "im_b_twice_re_b = true\n",
+         "p.toml:14: picture 1: Im b (twice Re b) leaves the 16-bit range: with 2 samples a side "
+         "it reaches 8.0 (32768 / 4096)" +
+             range + "twice re_b and twice re_b + re_b_dir * edge inside that range"},
+        {"Im b twice Re b further down",
+         edit({{"re_b", "-3"}, {"edge", "2"}}) + "im_b_twice_re_b = true\n",
+         "p.toml:14: picture 1: Im b (twice Re b) leaves the 16-bit range: with 3 samples a side "
+         "it reaches -8.6669921875 (-35500 / 4096)" +
+             range + "twice re_b and twice re_b + re_b_dir * edge inside that range"},
+    };
+    for (const BadFile& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PictureFile f = parse(c.text);
+        EXPECT_EQ(f.error, c.message);
+        EXPECT_TRUE(f.pictures.empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Picture files: any bytes at all give either pictures or one line that
+// says why not, never both; the line names the file and a line of it, and
+// what is accepted lies inside every range of the format and reads back
+// the same from the text that --list-pictures would print. Used by the
+// libFuzzer target and by the test that replays its corpus.
+//
+// Input format: the bytes of the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/fixed.h"
+#include "common/round.h"
+#include "params/picture_file.h"
+
+namespace picture_file_check {
+
+inline bool fixed_fits(double r, std::int32_t lowest) {
+    const std::int32_t v = round_half(r * 4096.0);
+    return v >= lowest && v <= kFixMax;
+}
+
+// What is wrong with an accepted picture, or nothing.
+inline std::string fault_of(const PictureParams& p) {
+    for (const double r : {p.XBEG_R, p.YBEG_R, p.ZBEG_R, p.TBEG_R}) {
+        if (!fixed_fits(r, kFixMin)) {
+            return "a start value outside 16 bits";
+        }
+    }
+    if (!fixed_fits(p.LEN_R, 1)) {
+        return "an edge outside 1 ... 32767";
+    }
+    for (const std::int16_t d : {p.XDIR, p.YDIR, p.ZDIR}) {
+        if (d != 1 && d != -1) {
+            return "a direction " + std::to_string(d);
+        }
+    }
+    if (p.ITERMAX < 1 || p.ITERMIN < 0 || p.ITERMIN > p.ITERMAX || p.COLSTEP < 1) {
+        return "a band or colour step out of range";
+    }
+    if (p.SLICES.size() > 255) {
+        return "a pattern of " + std::to_string(p.SLICES.size()) + " characters";
+    }
+    for (const char c : p.SLICES) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return "a pattern byte outside ASCII";
+        }
+    }
+    if (picture_range_fault(p)) {
+        return "a picture that leaves 16 bits";
+    }
+    return {};
+}
+
+// An empty result, or what went wrong.
+inline std::string check(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const PictureFile f = parse_picture_file(text, "fuzz.toml");
+    const PictureFile again = parse_picture_file(text, "fuzz.toml");
+    if (again.error != f.error || again.pictures != f.pictures) {
+        return "two answers to the same file";
+    }
+    if (f.error.empty() == f.pictures.empty()) {
+        return f.error.empty() ? "neither pictures nor a reason" : "pictures and a reason at once";
+    }
+    if (!f.error.empty()) {
+        // fuzz.toml:LINE: what, with LINE a line of the file.
+        const std::string head = "fuzz.toml:";
+        std::size_t at = head.size();
+        std::size_t line = 0;
+        while (at < f.error.size() && f.error[at] >= '0' && f.error[at] <= '9' && line < 1000000) {
+            line = line * 10 + static_cast<std::size_t>(f.error[at++] - '0');
+        }
+        std::size_t lines = 1;
+        for (const char c : text) {
+            lines += c == '\n' ? 1 : 0;
+        }
+        if (f.error.rfind(head, 0) != 0 || line < 1 || line > lines ||
+            f.error.compare(at, 2, ": ") != 0 || at + 2 >= f.error.size()) {
+            return "not FILE:LINE: what: " + f.error;
+        }
+        if (f.error.find('\n') != std::string::npos) {
+            return "more than one line: " + f.error;
+        }
+        return {};
+    }
+    if (f.pictures.size() > static_cast<std::size_t>(kPicturesMax)) {
+        return std::to_string(f.pictures.size()) + " pictures";
+    }
+    for (const PictureParams& p : f.pictures) {
+        const std::string fault = fault_of(p);
+        if (!fault.empty()) {
+            return "accepted " + fault;
+        }
+    }
+    const PictureFile back = parse_picture_file(picture_file_text(f.pictures), "back.toml");
+    if (!back.error.empty() || back.pictures != f.pictures) {
+        return "the written pictures read back otherwise: " + back.error;
+    }
+    return {};
+}
+
+}  // namespace picture_file_check
