@@ -7,5 +7,7 @@
 void graph_reset();
 // The next get_mem succeeds again; no command line.
 void runtime_reset();
-// All of the platform core at once: graph_reset, runtime_reset and an empty key queue.
+// An empty key queue, no console line failed.
+void console_reset();
+// All of the platform core at once: graph_reset, runtime_reset and console_reset.
 void core_reset();

@@ -246,7 +246,7 @@ TEST(CubicMain, HelpAndVersion) {
     }
     EXPECT_EQ(text.rfind("Usage: cubic3d [DRIVERDIR]", 0), 0u) << text;
     for (const char* word : {"CUBIC3D_ADAPTER=vga|ega|cga|herc", "CUBIC3D_WINDOW=1", "Enter", "Esc",
-                             "Space", "DRIVERDIR"}) {
+                             "Space", "DRIVERDIR", "Print Screen, F12"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(screen_width(), 0);

@@ -11,24 +11,28 @@
  *    into these colours, row by row, in a streaming texture of the frame's
  *    own size.
  *
- * 2. Scaling. The picture is letterboxed in the middle of the output, the
- *    rest is black.
- *    - Square pixels (screen_nonsquare false): the largest whole-number scale
- *      that fits, nearest neighbour, so every pixel becomes an equal k x k
+ * 2. Scaling. The picture is shown at its shown size: the frame itself
+ *    for square pixels, the frame's width by 3/4 of it for the non-square
+ *    modes (640 x 350, 320 x 200, 720 x 348), which are shown at 4:3. It
+ *    sits in the middle of the output, the rest is black.
+ *    - How large (ScaleMode, CUBIC3D_SCALE): by default (fill) the largest
+ *      rectangle of the shown aspect that fits, so on a wide screen the
+ *      picture fills the height (1024 x 768 on 1366 x 768); with integer
+ *      the largest whole multiple of the shown size that fits, with black
+ *      borders (640 x 480 there). An output smaller than the shown size
+ *      gets the largest rectangle in either mode.
+ *    - A rectangle that is a whole multiple of the frame across and down is
+ *      filled by nearest neighbour, so every pixel becomes an equal k x k
  *      block and nothing is blurred.
- *    - Non-square modes (640 x 350, 320 x 200, 720 x 348) are shown at 4:3:
- *      the shown size is the frame's width by 3/4 of it, again times the
- *      largest whole number that fits. Rows cannot all be equally tall at
- *      such a height, and nearest neighbour would make some rows one output
- *      row taller than others (uneven stripes). So the frame is first scaled
- *      up by whole numbers with nearest neighbour into a render target: by k
- *      across (the final width, exact) and by the smallest whole number that
- *      reaches the final height down the frame, so every source row becomes
- *      the same number of rows. That target is then scaled linearly to the
- *      4:3 rectangle; the smoothing only blends the rows' edges and every
- *      source row keeps the same weight on the screen.
- *    - An output smaller than the picture at scale 1 gets the largest
- *      rectangle of the shown aspect, scaled linearly.
+ *    - Any other size: nearest neighbour alone would make some rows (or
+ *      columns) one output row taller than others (uneven stripes). So the
+ *      frame is first scaled up by whole numbers with nearest neighbour into
+ *      a render target, across and down each by the smallest whole number
+ *      that reaches the rectangle (exactly the rectangle's width where that
+ *      is a whole multiple, as for the 4:3 modes in integer mode), so every
+ *      source row becomes the same number of rows. That target is then
+ *      scaled linearly to the rectangle; the smoothing only blends the
+ *      rows' edges and every source row keeps the same weight on the screen.
  *    The output size is taken from SDL_GetRendererOutputSize, which counts
  *    real pixels on high-DPI screens.
  *
@@ -139,7 +143,7 @@ std::uint32_t pack_argb(int r, int g, int b) {
     return 0xFF000000u | (widen(r) << 16) | (widen(g) << 8) | widen(b);
 }
 
-ScalePlan scale_plan(int w, int h, bool nonsquare, int ow, int oh) {
+ScalePlan scale_plan(int w, int h, bool nonsquare, int ow, int oh, ScaleMode mode) {
     ScalePlan p;
     if (w <= 0 || h <= 0 || ow <= 0 || oh <= 0) {
         return p;
@@ -150,7 +154,7 @@ ScalePlan scale_plan(int w, int h, bool nonsquare, int ow, int oh) {
     const int k = std::min(ow / sw, oh / sh);
     int dw = 0;
     int dh = 0;
-    if (k >= 1) {
+    if (mode == ScaleMode::Integer && k >= 1) {
         dw = k * sw;
         dh = k * sh;
     } else if (static_cast<long>(ow) * sh >= static_cast<long>(oh) * sw) {
@@ -161,11 +165,10 @@ ScalePlan scale_plan(int w, int h, bool nonsquare, int ow, int oh) {
         dh = std::max(1, static_cast<int>(static_cast<long>(ow) * sh / sw));
     }
     p.dst = {(ow - dw) / 2, (oh - dh) / 2, dw, dh};
-    if (k < 1) {
-        p.smooth = true;
-    } else if (dh % h != 0) {
-        // Rows of unequal height otherwise: whole-number prescale, then linear.
-        p.kx = k;
+    if (dw % w != 0 || dh % h != 0) {
+        // Rows or columns of unequal size otherwise: whole-number prescale
+        // (none when shrinking), then linear.
+        p.kx = (dw + w - 1) / w;
         p.ky = (dh + h - 1) / h;
         p.smooth = true;
     }
@@ -218,7 +221,7 @@ bool draw_frame(Video& v, const VideoFrame& f) {
     if (have && !fill_frame(v, f)) {
         return false;
     }
-    const ScalePlan p = scale_plan(f.w, f.h, f.nonsquare, ow, oh);
+    const ScalePlan p = scale_plan(f.w, f.h, f.nonsquare, ow, oh, v.scale_mode);
     SDL_Texture* src = v.frame;
     if (have && (p.kx > 1 || p.ky > 1) && prescale(v, p.kx, p.ky)) {
         src = v.wide;
