@@ -32,7 +32,10 @@ cmake --build build-san -j"$JOBS"
 # SDL_FRAMEBUFFER_ACCELERATION=0: SDL's software renderer on the offscreen
 # driver otherwise loads the system's GL libraries for the window
 # framebuffer, and they leak at start-up.
-ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  SDL_FRAMEBUFFER_ACCELERATION=0 ctest --test-dir build-san --output-on-failure -j"$JOBS"
+SANITIZERS=(ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 SDL_FRAMEBUFFER_ACCELERATION=0)
+env "${SANITIZERS[@]}" ctest --test-dir build-san --output-on-failure -j"$JOBS" -LE e2e
+echo "== window test under the sanitizers"
+env "${SANITIZERS[@]}" ctest --test-dir build-san --output-on-failure -L e2e
 
 scripts/fuzz.sh

@@ -36,7 +36,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const RenderArgs a = render_args(args);
     if (a.help) {
-        std::fputs(render_usage().c_str(), stdout);
+        std::string why;
+        if (!write_text(stdout, render_usage(), why)) {
+            return fail("cannot write to standard output: " + why);
+        }
         return 0;
     }
     if (!a.error.empty()) {
@@ -105,10 +108,6 @@ int main(int argc, char** argv) {
     bool saved = false;
     if (to_stdout) {
         saved = png_write(stdout, error);
-        if (saved && std::fflush(stdout) != 0) {
-            saved = false;
-            error = "write error";
-        }
         if (!saved) {
             error = "cannot write the PNG to standard output: " + error;
         }
@@ -123,13 +122,20 @@ int main(int argc, char** argv) {
     if (o.stats) {
         // With the PNG on standard output the counts go to standard error,
         // so that the image stream stays clean.
-        std::FILE* to = to_stdout ? stderr : stdout;
-        std::fprintf(to, "samples: %llu\n", static_cast<unsigned long long>(st.samples));
-        std::fprintf(to, "hidden: %llu\n", static_cast<unsigned long long>(st.hidden));
-        std::fprintf(to, "tested: %llu\n", static_cast<unsigned long long>(st.tested));
-        std::fprintf(to, "iterations: %llu\n", static_cast<unsigned long long>(st.iterations));
-        std::fprintf(to, "plotted: %llu\n", static_cast<unsigned long long>(st.plotted));
-        std::fprintf(to, "seconds: %.3f\n", seconds);
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      "samples: %llu\nhidden: %llu\ntested: %llu\niterations: %llu\nplotted: "
+                      "%llu\nseconds: %.3f\n",
+                      static_cast<unsigned long long>(st.samples),
+                      static_cast<unsigned long long>(st.hidden),
+                      static_cast<unsigned long long>(st.tested),
+                      static_cast<unsigned long long>(st.iterations),
+                      static_cast<unsigned long long>(st.plotted), seconds);
+        std::string why;
+        if (!write_text(to_stdout ? stderr : stdout, text, why)) {
+            // Standard error may be what failed; the exit code says it all the same.
+            return fail("cannot write the statistics: " + why);
+        }
     }
     return 0;
 }

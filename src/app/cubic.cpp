@@ -46,12 +46,18 @@ constexpr std::string_view kUsage[] = {
     "  D            demo mode on or off: after 10 seconds without a key the",
     "               grid is erased, after 10 more the next picture starts",
     "  Letters work in lower case too; every other key rings the bell.",
-    "  Print Screen save the screen as cubic3d-0001.png, ... (never overwrites)",
+    "  Print Screen, F12",
+    "               save the screen as cubic3d-0001.png, ... in the current",
+    "               directory (never overwrites a file)",
     "  Alt+Enter    window or full screen",
     "",
     "Settings (environment):",
     "  CUBIC3D_ADAPTER=vga|ega|cga|herc   graphics adapter to emulate (default vga)",
-    "  CUBIC3D_WINDOW=1                   a window instead of the full screen",
+    "  CUBIC3D_WINDOW=1|0                 a window instead of the full screen (also",
+    "                                     yes/no, true/false; default 0)",
+    "  CUBIC3D_SCALE=fill|integer         on a screen that is no whole multiple of the",
+    "                                     picture: fill it (smoothed; the default), or",
+    "                                     whole-number scaling with black borders",
 };
 
 // a ... z become A ... Z; no other character changes.
@@ -111,14 +117,19 @@ int take_picture_file(int argc, char** argv) {
 int cubic_main(int argc, char** argv) {
     runtime_args(argc, argv);
     const std::string arg = param_str(1);
-    if (arg == "--help") {
-        for (const std::string_view line : kUsage) {
-            console_line(line);
+    if (arg == "--help" || arg == "--version") {
+        if (arg == "--help") {
+            for (const std::string_view line : kUsage) {
+                console_line(line);
+            }
+        } else {
+            console_line("cubic3d " C3_VERSION);
         }
-        return 0;
-    }
-    if (arg == "--version") {
-        console_line("cubic3d " C3_VERSION);
+        // A full disk or a closed standard output is no success.
+        if (const std::string why = console_write_failure(); !why.empty()) {
+            std::fprintf(stderr, "cubic3d: cannot write to standard output: %s\n", why.c_str());
+            return 1;
+        }
         return 0;
     }
     if (arg == "--pictures") {

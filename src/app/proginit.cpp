@@ -3,6 +3,7 @@
 #include "app/proginit.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "common/consts.h"
@@ -83,9 +84,14 @@ void PROGINIT() {
     INITGRAPH(GRAPHDRIVER, GRAPHMODE, param_str(1));
     const std::int16_t e = GRAPHRESULT();
     if (e != GROK) {
-        // Graphics never started, so there is nothing to close.
+        // Graphics never started, so there is nothing to close. The line says
+        // the code; standard error says what it means, and the exit code
+        // tells the failure from a normal end.
         console_line("Fehler: " + std::to_string(e) + " bei Graphic - INIT");
-        halt(0);
+        const std::string why = init_failure_reason();
+        std::fprintf(stderr, "cubic3d: %s\n",
+                     why.empty() ? "graphics could not be started" : why.c_str());
+        halt(1);
     }
     if (GRAPHDRIVER != EGA && GRAPHDRIVER != VGA) {
         adapter_warn();

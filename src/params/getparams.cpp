@@ -60,10 +60,7 @@ FixedFrame frame_of(PictureParams& p, std::int16_t PLEN) {
 std::string slice_norm(std::string_view pattern) {
     // A pattern is a length-counted string: only its first 255 characters
     // exist, so a "/" beyond them is not the last character.
-    std::string s(pattern.substr(0, kStrMax));
-    if (s.empty()) {
-        s = "*";
-    }
+    std::string s(pattern.empty() ? std::string_view("*") : pattern.substr(0, kStrMax));
     if (s.back() == '/') {
         // Use the pattern once from the bottom up and skip every slice above it.
         s.pop_back();

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 // A key is waiting (nothing taken).
@@ -19,6 +21,12 @@ void bell();
 // One line of console text on stdout, or where console_to_stderr sent it (a
 // newline is added).
 void console_line(std::string_view line);
+// Why a line of console text could not be written (the system's reason, of
+// the first such line), empty when every line got through.
+std::string console_write_failure();
+// Write text to a stream and flush it: false, with the system's reason,
+// when not all of it got through (a full disk, a closed standard output).
+bool write_text(std::FILE* to, std::string_view text, std::string& reason);
 // Called by a tool whose standard output carries data, before start-up:
 // console text goes to stderr (true) or back to stdout (false).
 void console_to_stderr(bool on);

@@ -6,5 +6,5 @@
 void core_reset() {
     graph_reset();
     runtime_reset();
-    key_clear();
+    console_reset();
 }

@@ -10,7 +10,9 @@
 void graph_reset();
 // The next get_mem succeeds again; no command line.
 void runtime_reset();
-// All of the platform core at once: graph_reset, runtime_reset and an empty key queue.
+// An empty key queue, no console line failed.
+void console_reset();
+// All of the platform core at once: graph_reset, runtime_reset and console_reset.
 void core_reset();
 
 // The local time of day from the system's clock, in hundredths of a second

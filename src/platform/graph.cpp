@@ -35,8 +35,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -93,6 +95,7 @@ constexpr Rgb kBlack = {0, 0, 0}, kWhite = {63, 63, 63};
 constexpr int kCustomMax = 32768;
 
 std::int16_t pending = GROK;
+std::string failure_reason;      // why the last INITGRAPH failed, empty when it did not
 int custom_w = 0, custom_h = 0;  // 0: no custom screen
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -113,16 +116,30 @@ bool same_name(std::string_view a, std::string_view b) {
 
 // The driver directory: empty, or an existing directory. We keep no driver
 // files, so an existing directory is all that is asked for; a path with a
-// NUL byte in it names no directory at all.
-bool driver_dir_ok(const std::string& path) {
+// NUL byte in it names no directory at all. Empty when it will do, else why not.
+std::string driver_dir_fault(const std::string& path) {
     if (path.empty()) {
-        return true;
+        return {};
     }
     if (path.find('\0') != std::string::npos) {
-        return false;
+        return "the name of the directory holds a NUL byte";
     }
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return "the directory " + path + " does not exist";
+        }
+        return "cannot use the directory " + path + ": " + std::strerror(errno);
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return path + " is not a directory";
+    }
+    return {};
+}
+
+void fail_start(std::int16_t code, std::string reason) {
+    pending = code;
+    failure_reason = std::move(reason);
 }
 
 const GraphMode* find_mode(std::int16_t driver, std::int16_t mode) {
@@ -178,22 +195,24 @@ void INITGRAPH(std::int16_t& driver, std::int16_t& mode, const std::string& path
         CLOSEGRAPH();
     }
     if (!known_driver(driver)) {
-        pending = GRNOTDETECTED;
+        fail_start(GRNOTDETECTED, "there is no graphics driver " + std::to_string(driver));
         return;
     }
-    if (!driver_dir_ok(path)) {
-        pending = GRFILENOTFOUND;
+    if (std::string fault = driver_dir_fault(path); !fault.empty()) {
+        fail_start(GRFILENOTFOUND, std::move(fault));
         return;
     }
     const GraphMode* m = find_mode(driver, mode);
     if (m == nullptr) {
-        pending = GRINVALIDMODE;
+        fail_start(GRINVALIDMODE, "graphics driver " + std::to_string(driver) + " has no mode " +
+                                      std::to_string(mode));
         return;
     }
     GraphMode use = *m;
     if (custom_w > 0 && driver == VGA && mode == VGAHI) {
         if (custom_w > kCustomMax || custom_h > kCustomMax) {
-            pending = GRINVALIDMODE;
+            fail_start(GRINVALIDMODE, "a screen can be at most " + std::to_string(kCustomMax) +
+                                          " pixels across and down");
             return;
         }
         use.w = custom_w;
@@ -204,12 +223,12 @@ void INITGRAPH(std::int16_t& driver, std::int16_t& mode, const std::string& path
     try {
         pix.assign(static_cast<std::size_t>(use.w) * static_cast<std::size_t>(use.h), 0);
     } catch (const std::bad_alloc&) {
-        pending = GRNOLOADMEM;
+        fail_start(GRNOLOADMEM, "not enough memory for the screen");
         return;
     }
     const std::int16_t opened = backend_open(use.w, use.h, use.nonsquare);
     if (opened != GROK) {
-        pending = opened;
+        fail_start(opened, "no display could be opened");
         return;
     }
     graph.open = true;
@@ -226,6 +245,11 @@ void INITGRAPH(std::int16_t& driver, std::int16_t& mode, const std::string& path
     }
     changed();
     pending = GROK;
+    failure_reason.clear();
+}
+
+std::string init_failure_reason() {
+    return failure_reason;
 }
 
 std::int16_t GRAPHRESULT() {
@@ -331,6 +355,7 @@ void graph_reset() {
     graph = GraphState{};
     graph.version = version + 1;
     pending = GROK;
+    failure_reason.clear();
     custom_w = 0;
     custom_h = 0;
 }

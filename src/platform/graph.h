@@ -28,6 +28,9 @@ void DETECTGRAPH(std::int16_t& driver, std::int16_t& mode);
 void INITGRAPH(std::int16_t& driver, std::int16_t& mode, const std::string& path);
 // Start-up: the pending error code, which is reset to GROK by reading it.
 std::int16_t GRAPHRESULT();
+// Start-up: why the last INITGRAPH failed, in plain English ("no display could
+// be opened", "the directory dir does not exist", ...); empty after one that worked.
+std::string init_failure_reason();
 // Shut-down: leave graphics mode; no drawing follows.
 void CLOSEGRAPH();
 

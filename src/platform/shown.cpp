@@ -8,7 +8,7 @@ void shown_size(int w, int h, bool nonsquare, int& sw, int& sh) {
     sh = nonsquare ? std::max(1, (w * 3 + 2) / 4) : h;
 }
 
-ShownPlan plan_shown(int w, int h, bool nonsquare, int ow, int oh) {
+ShownPlan plan_shown(int w, int h, bool nonsquare, int ow, int oh, ScaleMode mode) {
     ShownPlan p;
     if (w <= 0 || h <= 0 || ow <= 0 || oh <= 0) {
         return p;
@@ -19,7 +19,7 @@ ShownPlan plan_shown(int w, int h, bool nonsquare, int ow, int oh) {
     const int k = std::min(ow / sw, oh / sh);
     int dw = 0;
     int dh = 0;
-    if (k >= 1) {
+    if (mode == ScaleMode::Integer && k >= 1) {
         dw = k * sw;
         dh = k * sh;
     } else if (static_cast<long>(ow) * sh >= static_cast<long>(oh) * sw) {
@@ -30,11 +30,10 @@ ShownPlan plan_shown(int w, int h, bool nonsquare, int ow, int oh) {
         dh = std::max(1, static_cast<int>(static_cast<long>(ow) * sh / sw));
     }
     p.dst = {(ow - dw) / 2, (oh - dh) / 2, dw, dh};
-    if (k < 1) {
-        p.smooth = true;
-    } else if (dh % h != 0) {
-        // Rows of unequal height otherwise: whole-number prescale, then linear.
-        p.kx = k;
+    if (dw % w != 0 || dh % h != 0) {
+        // Rows or columns of unequal size otherwise: whole-number prescale
+        // (none when shrinking), then linear.
+        p.kx = (dw + w - 1) / w;
         p.ky = (dh + h - 1) / h;
         p.smooth = true;
     }

@@ -1,17 +1,26 @@
 // Where a back end shows the framebuffer in an output of its own size (a
 // window, a canvas), the same for every back end:
 //
-// - Square pixels: the largest whole-number scale that fits, nearest
-//   neighbour, letterboxed in the middle; every pixel an equal k x k block.
-// - Non-square modes (640 x 350, 320 x 200, 720 x 348) are shown at 4:3: the
-//   frame's width by 3/4 of it, times the largest whole number that fits.
-//   Rows cannot all be equally tall there, so the frame is first scaled up
-//   by whole numbers with nearest neighbour (kx across, the final width; ky
-//   down, the smallest that reaches the final height), then linearly to the
-//   4:3 rectangle: every source row keeps the same weight.
-// - An output smaller than the picture at scale 1 gets the largest
-//   rectangle of the shown aspect, scaled linearly.
+// - The shown size is the frame itself for square pixels, and 4:3 at the
+//   frame's width for the non-square modes (640 x 350, 320 x 200, 720 x 348).
+// - Fill (the default): the largest rectangle of the shown aspect that fits,
+//   letterboxed in the middle, so on a wide screen the picture fills the
+//   height. Integer: the largest whole multiple of the shown size that
+//   fits, with black borders. An output smaller than the shown size gets
+//   the largest rectangle in either mode.
+// - A rectangle that is a whole multiple of the frame across and down is
+//   drawn by nearest neighbour, every pixel an equal block. Any other is
+//   first scaled up by whole numbers with nearest neighbour (kx across, ky
+//   down, the smallest that reach the final size), then linearly down to the
+//   rectangle: every source row and column keeps the same weight.
 #pragma once
+
+// How the picture is laid into an output that is no whole multiple of it.
+enum class ScaleMode {
+    Fill,     // as large as the output allows at its shown aspect (full height
+              // on a wide screen), smoothed where that is no whole multiple
+    Integer,  // the largest whole multiple, black borders around it
+};
 
 struct ShownRect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -25,7 +34,8 @@ struct ShownPlan {
 
 // How a w x h frame (non-square pixels when nonsquare) is laid into an
 // output of ow x oh pixels; an empty dst when either is empty.
-ShownPlan plan_shown(int w, int h, bool nonsquare, int ow, int oh);
+ShownPlan plan_shown(int w, int h, bool nonsquare, int ow, int oh,
+                     ScaleMode mode = ScaleMode::Fill);
 
 // The shown size at scale 1: the frame itself, or 4:3 at the frame's width.
 void shown_size(int w, int h, bool nonsquare, int& sw, int& sh);

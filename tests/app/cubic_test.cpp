@@ -252,7 +252,7 @@ TEST(CubicMain, HelpAndVersion) {
     }
     EXPECT_EQ(text.rfind("Usage: cubic3d [--pictures FILE] [DRIVERDIR]", 0), 0u) << text;
     for (const char* word : {"CUBIC3D_ADAPTER=vga|ega|cga|herc", "CUBIC3D_WINDOW=1", "Enter", "Esc",
-                             "Space", "DRIVERDIR", "--pictures FILE"}) {
+                             "Space", "DRIVERDIR", "--pictures FILE", "Print Screen, F12"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(screen_width(), 0);
@@ -320,7 +320,7 @@ TEST(CubicMain, PictureFileDrivesTheCycle) {
 TEST(CubicMain, PictureFileComesBeforeTheDriverDirectory) {
     const PictureFileOnDisk good(picture_file_text(kPresets));
     small_screen();
-    EXPECT_EQ(run_cubic({"cubic3d", "--pictures", good.path(), "/nonexistent/bgi"}), 0);
+    EXPECT_EQ(run_cubic({"cubic3d", "--pictures", good.path(), "/nonexistent/bgi"}), 1);
     EXPECT_EQ(headless_console(), (std::vector<std::string>{"Fehler: -3 bei Graphic - INIT"}));
 
     const PictureFileOnDisk bad("[[picture]]\nre_a = 1\n");

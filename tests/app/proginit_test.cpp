@@ -120,22 +120,41 @@ TEST(ProgInit, NoSnapshotBlockEndsWith203) {
     EXPECT_EQ(run_proginit(), 203);
 }
 
-TEST(ProgInit, FailedStartWritesOneLineAndEndsWith0) {
+// A failed start keeps its console line as it is, says on standard error
+// what went wrong, and ends with exit code 1: it is no normal end.
+TEST(ProgInit, FailedStartWritesItsLineSaysWhyAndEndsWith1) {
     struct FailCase {
         bool display;
         std::vector<std::string> args;
         const char* line;
+        const char* why;
     };
     const FailCase cases[] = {
-        {false, {"cubic3d"}, "Fehler: -2 bei Graphic - INIT"},
-        {true, {"cubic3d", "/nonexistent/cubic3d-drivers"}, "Fehler: -3 bei Graphic - INIT"},
+        {false,
+         {"cubic3d"},
+         "Fehler: -2 bei Graphic - INIT",
+         "cubic3d: no display could be opened\n"},
+        {true,
+         {"cubic3d", "/nonexistent/cubic3d-drivers"},
+         "Fehler: -3 bei Graphic - INIT",
+         "cubic3d: the directory /nonexistent/cubic3d-drivers does not exist\n"},
+        {true,
+         {"cubic3d", "/dev/null"},
+         "Fehler: -3 bei Graphic - INIT",
+         "cubic3d: /dev/null is not a directory\n"},
+        {true,
+         {"cubic3d", "/dev/null/bgi"},
+         "Fehler: -3 bei Graphic - INIT",
+         "cubic3d: the directory /dev/null/bgi does not exist\n"},
     };
     for (const FailCase& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(c.why);
         reset_program();
         headless_set_display(c.display);
         headless_key(1000, 27);
-        EXPECT_EQ(run_cubic(c.args), 0);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run_cubic(c.args), 1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.why);
         EXPECT_EQ(headless_console(), std::vector<std::string>{c.line});
         // Graphics never started: nothing closed, nothing drawn, no beep.
         EXPECT_EQ(headless_close_count(), 0);

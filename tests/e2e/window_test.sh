@@ -7,16 +7,22 @@
 #   window_test.sh CUBIC3D CUBIC3D-RENDER C3E2EIMG
 #
 # Runs, each with its own X server:
-#   1. windowed (CUBIC3D_WINDOW=1) on a 1600x1200 screen: picture 1, Print
-#      Screen twice, a refused key rings the bell, Alt+Enter there and back,
+#   1. windowed (CUBIC3D_WINDOW=1, CUBIC3D_SCALE=integer) on a 1600x1200 screen: picture 1, Print
+#      Screen twice, a refused key rings the bell, Alt+A rings it and erases
+#      nothing, Alt+Enter there and back,
 #      Enter to picture 2, A, D twice, Enter and Esc during the drawing of
 #      picture 3, then Esc;
 #   2. windowed: resized, minimised and restored, then closed by the window
 #      manager (Alt+F4);
-#   3. full screen (the default) on a 1280x1024 screen: letterboxed at 2x,
-#      then Ctrl+C; a picture file's two pictures, Enter from one to the
-#      next and from the last to the first, then Esc; a driver directory
-#      that does not exist;
+#   3. full screen (the default) on a 1280x1024 screen, under the window
+#      manager's stock configuration (which takes Print Screen for a
+#      screenshot tool): letterboxed at 2x, F12 saves the screen, then
+#      Ctrl+C; a picture file's two pictures, Enter from one to the next and
+#      from the last to the first, then Esc; a driver directory that does
+#      not exist;
+#   4. full screen on a 1366x768 screen, no whole multiple of the picture:
+#      it fills the height (1024x768, smoothed); with CUBIC3D_SCALE=integer
+#      it is shown once, exactly, with black borders;
 #   and a start with no display at all.
 # Every wait polls (screenshots, files, processes) against a deadline; the
 # whole test has a time limit. On failure (or with C3_E2E_KEEP=1) the work
@@ -86,8 +92,13 @@ now_ms() {
 
 # ---- X server and window manager ------------------------------------------
 
+# start_x SIZE [stock]: the window manager with the test's configuration, or
+# with the one Debian installs.
 start_x() {
-    local size=$1
+    local size=$1 config=$HERE/openbox-rc.xml
+    if [[ ${2:-} == stock ]]; then
+        config=/etc/xdg/openbox/rc.xml
+    fi
     : >"$WORK/display"
     # -displayfd: the server picks a free display number and writes it.
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
@@ -106,7 +117,7 @@ start_x() {
         sleep 0.05
     done
     xset r off  # no key repeat: every key is typed once
-    openbox --config-file "$HERE/openbox-rc.xml" >"$WORK/openbox.log" 2>&1 &
+    openbox --config-file "$config" >"$WORK/openbox.log" 2>&1 &
     WM_PID=$!
     # The window manager is up once it has announced itself on the root window.
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
@@ -131,7 +142,7 @@ start_prog() {
     RUN=$WORK/$1
     shift
     mkdir -p "$RUN"
-    (cd "$RUN" && exec env -u CUBIC3D_WINDOW -u CUBIC3D_ADAPTER SDL_VIDEODRIVER=x11 "$@" \
+    (cd "$RUN" && exec env -u CUBIC3D_WINDOW -u CUBIC3D_ADAPTER -u CUBIC3D_SCALE SDL_VIDEODRIVER=x11 "$@" \
         "$CUBIC3D" "${PROG_ARGS[@]}" >"$RUN.out" 2>"$RUN.err") &
     PROG_PID=$!
 }
@@ -270,16 +281,23 @@ BOTTOM=0,471,640,8
 
 # ---- No display -------------------------------------------------------------
 
-step "no display: Fehler: -2"
+step "no display: Fehler: -2, the reason and exit code 1"
+rc=0
 out=$(cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER \
-    timeout 10 "$CUBIC3D" 2>/dev/null) || fail "without a display the exit code is $?, not 0"
+    timeout 10 "$CUBIC3D" 2>"$WORK/nodisplay.err") || rc=$?
+((rc == 1)) || fail "without a display the exit code is $rc, not 1"
 [[ $out == "Fehler: -2 bei Graphic - INIT" ]] || fail "without a display it says: $out"
+grep -qx 'cubic3d: no display could be opened' "$WORK/nodisplay.err" ||
+    fail "without a display standard error says: $(cat "$WORK/nodisplay.err")"
 
 # ---- Run 1: windowed --------------------------------------------------------
 
 start_x 1600x1200
 step "windowed: picture 1"
-start_prog win CUBIC3D_WINDOW=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw
+# Whole-number scaling (CUBIC3D_SCALE=integer) in runs 1 and 2, so that full
+# screen (1600 x 1200 is 2.5 times the picture) and a resized window are
+# compared pixel by pixel.
+start_prog win CUBIC3D_WINDOW=1 CUBIC3D_SCALE=integer SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw
 find_window
 # 640 x 480 at the largest whole number that fits 1600 x 1200: 2.
 [[ $(window_size) == "1280 960" ]] || fail "the window is $(window_size), not 1280 960"
@@ -310,6 +328,14 @@ a0=$AT
 key x
 audio_wait 400
 "$IMG" audio "$RUN/audio.raw" "$a0" "$AT" --sound >/dev/null || fail "x rang no bell"
+audio_wait 200
+a1=$AT
+
+step "Alt+A is an extended key: one bell, nothing erased"
+key alt+a
+audio_wait 400
+"$IMG" audio "$RUN/audio.raw" "$a1" "$AT" --sound >/dev/null || fail "Alt+A rang no bell"
+wait_screen "picture 1 with its grid after Alt+A" "$WORK/win-pic1.png" --scale 2
 audio_wait 200
 a2=$AT
 
@@ -365,7 +391,7 @@ stop_x
 
 start_x 1600x1200
 step "resized, minimised and restored, then closed"
-start_prog close CUBIC3D_WINDOW=1 SDL_AUDIODRIVER=dummy
+start_prog close CUBIC3D_WINDOW=1 CUBIC3D_SCALE=integer SDL_AUDIODRIVER=dummy
 find_window
 wait_screen "picture 1" "$R/pic1.png" --mask $BOTTOM
 wait_screen "the time line of picture 1" "$R/zeit.png" --region 0,471,56,8
@@ -393,13 +419,21 @@ stop_x
 
 # ---- Run 3: full screen -----------------------------------------------------
 
-start_x 1280x1024
+start_x 1280x1024 stock
 step "full screen: the whole screen, 2x, 32-pixel bars"
 start_prog full SDL_AUDIODRIVER=dummy
 find_window
 wait_geometry "0 0 1280 1024" "full screen at start"
 wait_screen "picture 1 in full screen" "$R/pic1.png" --scale 2 --mask $BOTTOM
 wait_screen "the time line of picture 1" "$R/zeit.png" --region 0,471,56,8
+
+step "F12 under the stock window manager: cubic3d-0001.png"
+key F12
+wait_file "$RUN/cubic3d-0001.png"
+"$IMG" compare "$RUN/cubic3d-0001.png" "$R/pic1.png" --indexed --mask $BOTTOM >/dev/null ||
+    fail "cubic3d-0001.png is not picture 1: $("$IMG" compare "$RUN/cubic3d-0001.png" "$R/pic1.png" --indexed --mask $BOTTOM)"
+grep -qx 'cubic3d: screen saved as ./cubic3d-0001.png' "$RUN.err" ||
+    fail "F12 did not say where it saved: $(cat "$RUN.err")"
 # Ctrl+C counts as Esc.
 key ctrl+c
 wait_exit 1000
@@ -424,10 +458,48 @@ key Escape
 wait_exit 1000
 ((RC == 0)) || fail "Esc after the picture file: exit code $RC, not 0"
 
-step "a driver directory that does not exist: Fehler: -3"
-out=$(cd "$WORK" && timeout 10 "$CUBIC3D" "$WORK/no-such-directory") ||
-    fail "with a missing driver directory the exit code is $?, not 0"
+step "a driver directory that does not exist: Fehler: -3, the reason and exit code 1"
+rc=0
+out=$(cd "$WORK" && timeout 10 "$CUBIC3D" "$WORK/no-such-directory" 2>"$WORK/nodir.err") || rc=$?
+((rc == 1)) || fail "with a missing driver directory the exit code is $rc, not 1"
 [[ $out == "Fehler: -3 bei Graphic - INIT" ]] || fail "with a missing driver directory it says: $out"
+grep -qx "cubic3d: the directory $WORK/no-such-directory does not exist" "$WORK/nodir.err" ||
+    fail "with a missing driver directory standard error says: $(cat "$WORK/nodir.err")"
+stop_x
+
+# ---- Run 4: a screen that is no whole multiple ---------------------------------
+
+# The lit part of a screenshot: "X Y W H".
+lit_box() {
+    convert "$1" -fuzz 3% -trim -format '%X %Y %w %h' info: | tr -d +
+}
+
+start_x 1366x768
+step "full screen on 1366x768: the picture fills the height"
+start_prog fill SDL_AUDIODRIVER=dummy
+find_window
+wait_geometry "0 0 1366 768" "full screen at start"
+# The caption's left edge and the time line at the bottom mark the
+# picture's 1024 x 768: x from 171, the whole height.
+deadline=$(($(now_ms) + 30000))
+SHOT=$WORK/shot-fill.png
+until shot "$SHOT" 2>/dev/null && read -r bx by bw bh <<<"$(lit_box "$SHOT")" &&
+    ((bx >= 170 && bx <= 172 && by <= 2 && by + bh >= 760 && bx + bw <= 1196)); do
+    alive
+    (($(now_ms) < deadline)) || fail "the picture does not fill the height: lit $(lit_box "$SHOT")"
+    sleep 0.1
+done
+key Escape
+wait_exit 1000
+((RC == 0)) || fail "Esc: exit code $RC, not 0"
+
+step "CUBIC3D_SCALE=integer on 1366x768: once, exactly, with borders"
+start_prog whole CUBIC3D_SCALE=integer SDL_AUDIODRIVER=dummy
+find_window
+wait_screen "picture 1 at scale 1" "$R/pic1.png" --scale 1 --mask $BOTTOM
+key Escape
+wait_exit 1000
+((RC == 0)) || fail "Esc: exit code $RC, not 0"
 stop_x
 
 OK=1

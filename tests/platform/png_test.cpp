@@ -1,16 +1,25 @@
 #include "platform/png/png.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/graph.h"
@@ -239,4 +248,157 @@ TEST_F(PngTest, WriteErrorsAreReported) {
     EXPECT_FALSE(png_write(full, error));
     EXPECT_FALSE(error.empty());
     std::fclose(full);
+}
+
+// What stands at the path decides how it is written: a FIFO or a device in
+// place, a symbolic link followed to the file it ends at, which is replaced
+// while the link stays.
+TEST_F(PngTest, FifoIsWrittenInPlace) {
+    draw_sample();
+    const fs::path fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A reader, and a writer of our own that keeps it from seeing the end
+    // before the save has been and gone.
+    const int in = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(in, 0);
+    const int keep = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(keep, 0);
+    ASSERT_EQ(fcntl(in, F_SETFL, 0), 0);
+    std::string got;
+    std::thread reader([&] {
+        char buf[4096];
+        for (ssize_t n = 0; (n = read(in, buf, sizeof buf)) > 0;) {
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+    });
+    std::string error;
+    const bool saved = png_save(fifo.string(), error);
+    close(keep);
+    reader.join();
+    close(in);
+    EXPECT_TRUE(saved) << error;
+    EXPECT_EQ(got.substr(1, 3), "PNG");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_EQ(names(dir), std::set<std::string>{"pipe"});
+}
+
+TEST_F(PngTest, DeviceIsWrittenInPlace) {
+    draw_sample();
+    // A null device of our own, where this process may make one (as root).
+    const fs::path dev = dir / "null";
+    if (mknod(dev.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "cannot make a device here: " << std::strerror(errno);
+    }
+    std::string error;
+    EXPECT_TRUE(png_save(dev.string(), error)) << error;
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(dev)));
+    EXPECT_EQ(names(dir), std::set<std::string>{"null"});
+}
+
+TEST_F(PngTest, SymbolicLinksAreFollowedAndStay) {
+    draw_sample();
+    std::ofstream(dir / "real.png") << "old picture";
+    fs::create_directories(dir / "sub");
+    fs::create_symlink("../real.png", dir / "sub" / "up.png");  // relative to its directory
+    fs::create_symlink(dir / "sub" / "up.png", dir / "link.png");
+    fs::create_symlink("new.png", dir / "dangling.png");
+    std::string error;
+    ASSERT_TRUE(png_save((dir / "link.png").string(), error)) << error;
+    EXPECT_EQ(slurp(dir / "real.png").substr(1, 3), "PNG");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+    EXPECT_EQ(fs::read_symlink(dir / "link.png"), dir / "sub" / "up.png");
+    EXPECT_EQ(fs::read_symlink(dir / "sub" / "up.png"), "../real.png");
+    // A link to a file not there yet makes that file.
+    ASSERT_TRUE(png_save((dir / "dangling.png").string(), error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.png"));
+    EXPECT_EQ(slurp(dir / "new.png").substr(1, 3), "PNG");
+    EXPECT_EQ(names(dir),
+              (std::set<std::string>{"real.png", "sub", "link.png", "dangling.png", "new.png"}));
+    EXPECT_EQ(names(dir / "sub"), std::set<std::string>{"up.png"});
+    // A loop of links is refused and changes nothing.
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    EXPECT_FALSE(png_save((dir / "loop-a").string(), error));
+    EXPECT_NE(error.find("Too many levels of symbolic links"), std::string::npos) << error;
+}
+
+TEST_F(PngTest, ReplacedFileKeepsItsModeAndOwner) {
+    draw_sample();
+    const fs::path file = dir / "shot.png";
+    std::ofstream(file) << "old picture";
+    ASSERT_EQ(chmod(file.c_str(), 0604), 0);
+    // Another owner where this process may give one (as root).
+    const bool owned = chown(file.c_str(), 4321, 4322) == 0;
+    std::string error;
+    ASSERT_TRUE(png_save(file.string(), error)) << error;
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(slurp(file).substr(1, 3), "PNG");
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    if (owned) {
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+    }
+}
+
+// The temporary name is short: a target name of any length that the file
+// system takes will do.
+TEST_F(PngTest, LongestNamesAreSaved) {
+    draw_sample();
+    for (const std::size_t length : {244u, 255u}) {
+        const std::string name = std::string(length - 4, 'a') + ".png";
+        std::string error;
+        EXPECT_TRUE(png_save((dir / name).string(), error)) << length << ": " << error;
+        EXPECT_EQ(slurp(dir / name).substr(1, 3), "PNG") << length;
+        fs::remove(dir / name);
+    }
+    EXPECT_TRUE(names(dir).empty());
+}
+
+TEST_F(PngTest, DirectoryIsRefusedAsSuch) {
+    draw_sample();
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    std::string error;
+    const bool saved = png_save(".", error);
+    fs::current_path(old);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, "cannot write .: Is a directory");
+    EXPECT_TRUE(names(dir).empty());
+}
+
+// A process that dies while it writes a numbered file never leaves one that
+// is cut off: the file shows under its name only when it is whole.
+TEST_F(PngTest, SaveNextShowsNoFileBeforeItIsWhole) {
+    open_custom(4096, 4096);
+    for (int y = 0; y < 4096; y += 3) {
+        for (int x = (y * 7) % 5; x < 4096; x += 5) {
+            PUTPIXEL(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                     static_cast<std::int16_t>((x ^ y) & 15));
+        }
+    }
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+    // The child only saves (glibc's fork leaves malloc and stdio usable in
+    // it, whatever other threads do).
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::string saved;
+        std::string error;
+        _exit(png_save_next(dir.string(), "cubic3d", saved, error) ? 0 : 1);
+    }
+    // Killed as soon as it has made its first file.
+    alignas(inotify_event) char event[sizeof(inotify_event) + 256];
+    const bool created = read(watch, event, sizeof event) > 0;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(watch);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save was over before the kill";
+    for (const std::string& name : names(dir)) {
+        EXPECT_NE(name.rfind("cubic3d-", 0), 0u) << name << " is there, cut off";
+    }
 }

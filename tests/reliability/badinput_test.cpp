@@ -25,9 +25,9 @@ namespace {
 
 // Whether the graphics start fails with -2 (no display) or -3 (no driver
 // directory) must not depend on the machine the test runs on.
-const std::vector<std::string> no_display = {"DISPLAY",         "WAYLAND_DISPLAY",
-                                             "SDL_VIDEODRIVER", "CUBIC3D_ADAPTER",
-                                             "CUBIC3D_WINDOW",  "SDL_AUDIODRIVER"};
+const std::vector<std::string> no_display = {
+    "DISPLAY",        "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "CUBIC3D_ADAPTER",
+    "CUBIC3D_WINDOW", "CUBIC3D_SCALE",   "SDL_AUDIODRIVER"};
 
 struct Case {
     const char* name;
@@ -117,9 +117,11 @@ void run_cases(const std::string& exe, const std::vector<Case>& cases, const cha
 
 constexpr const char* kNotFound = "Fehler: -3 bei Graphic - INIT\n";
 constexpr const char* kNoAdapter = "Fehler: -2 bei Graphic - INIT\n";
+constexpr const char* kNoDisplayWhy = "cubic3d: no display could be opened\n";
 
 // The driver directory is looked at before the display: a bad one is
-// reported as -3 whether or not there is a display.
+// reported as -3 whether or not there is a display. A failed start ends
+// with exit code 1 and says why on standard error.
 TEST(BadInput, ProgramStartsOrFailsWithItsOwnLine) {
     const std::string longpath = "/" + std::string(4095, 'a');
     const char* const adapters = "CUBIC3D_ADAPTER must be vga, ega, cga or herc";
@@ -127,19 +129,19 @@ TEST(BadInput, ProgramStartsOrFailsWithItsOwnLine) {
     // code, stdout, a piece of stderr.
     // clang-format off
     const std::vector<Case> cases = {
-        {"no display", {}, {}, 0, kNoAdapter, nullptr},
-        {"driver directory missing", {"/nonexistent/cubic3d-drivers"}, {}, 0, kNotFound, ""},
-        {"driver directory is a regular file", {"@FILE@"}, {}, 0, kNotFound, ""},
-        {"driver directory below a regular file", {"@FILE@/bgi"}, {}, 0, kNotFound, ""},
-        {"empty driver directory is the current one", {""}, {}, 0, kNoAdapter, nullptr},
-        {"existing driver directory", {"@DIR@"}, {}, 0, kNoAdapter, nullptr},
-        {"further arguments are ignored", {"", "/nonexistent"}, {}, 0, kNoAdapter, nullptr},
-        {"4096-character driver directory", {longpath}, {}, 0, kNotFound, ""},
-        {"driver directory not UTF-8", {"\xff\xfe\x80/bgi"}, {}, 0, kNotFound, ""},
+        {"no display", {}, {}, 1, kNoAdapter, kNoDisplayWhy},
+        {"driver directory missing", {"/nonexistent/cubic3d-drivers"}, {}, 1, kNotFound, "cubic3d: the directory /nonexistent/cubic3d-drivers does not exist\n"},
+        {"driver directory is a regular file", {"@FILE@"}, {}, 1, kNotFound, "/regular.txt is not a directory\n"},
+        {"driver directory below a regular file", {"@FILE@/bgi"}, {}, 1, kNotFound, "/regular.txt/bgi does not exist\n"},
+        {"empty driver directory is the current one", {""}, {}, 1, kNoAdapter, kNoDisplayWhy},
+        {"existing driver directory", {"@DIR@"}, {}, 1, kNoAdapter, kNoDisplayWhy},
+        {"further arguments are ignored", {"", "/nonexistent"}, {}, 1, kNoAdapter, kNoDisplayWhy},
+        {"4096-character driver directory", {longpath}, {}, 1, kNotFound, ": File name too long\n"},
+        {"driver directory not UTF-8", {"\xff\xfe\x80/bgi"}, {}, 1, kNotFound, "cubic3d: the directory \xff\xfe\x80/bgi does not exist\n"},
         {"unknown adapter", {}, {{"CUBIC3D_ADAPTER", "svga"}}, 2, "", adapters},
         {"adapter with a blank", {}, {{"CUBIC3D_ADAPTER", "vga "}}, 2, "", adapters},
-        {"empty adapter counts as unset", {}, {{"CUBIC3D_ADAPTER", ""}}, 0, kNoAdapter, nullptr},
-        {"adapter in capitals", {}, {{"CUBIC3D_ADAPTER", "HERC"}}, 0, kNoAdapter, nullptr},
+        {"empty adapter counts as unset", {}, {{"CUBIC3D_ADAPTER", ""}}, 1, kNoAdapter, kNoDisplayWhy},
+        {"adapter in capitals", {}, {{"CUBIC3D_ADAPTER", "HERC"}}, 1, kNoAdapter, kNoDisplayWhy},
     };
     // clang-format on
     run_cases(C3_CUBICBIN, cases, adapters);
@@ -158,6 +160,26 @@ TEST(BadInput, ProgramRefusesABadPictureFileFirst) {
     };
     // clang-format on
     run_cases(C3_CUBICBIN, cases, ": ");
+}
+
+// The window and scale settings are read before any display is looked for.
+TEST(BadInput, ProgramRefusesAWindowOrScaleSettingItDoesNotTake) {
+    const char* const kWindowSettings =
+        "cubic3d: CUBIC3D_WINDOW must be 1, 0, yes, no, true or false\n";
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"window setting 2", {}, {{"CUBIC3D_WINDOW", "2"}}, 2, "", kWindowSettings},
+        {"window setting on", {}, {{"CUBIC3D_WINDOW", "on"}}, 2, "", kWindowSettings},
+        {"window setting yes", {}, {{"CUBIC3D_WINDOW", "Yes"}}, 1, kNoAdapter, kNoDisplayWhy},
+        {"window setting false", {}, {{"CUBIC3D_WINDOW", "FALSE"}}, 1, kNoAdapter, kNoDisplayWhy},
+        {"scale setting integer", {}, {{"CUBIC3D_SCALE", "INTEGER"}}, 1, kNoAdapter, kNoDisplayWhy},
+    };
+    // clang-format on
+    run_cases(C3_CUBICBIN, cases, kWindowSettings);
+    const char* const kScaleSettings = "cubic3d: CUBIC3D_SCALE must be fill or integer\n";
+    run_cases(C3_CUBICBIN,
+              {{"scale setting whole", {}, {{"CUBIC3D_SCALE", "whole"}}, 2, "", kScaleSettings}},
+              kScaleSettings);
 }
 
 // A virtual X server of our own on a free display, for as long as it lives.
@@ -312,10 +334,11 @@ TEST(BadInput, RenderToolRefusesOrWritesAWholeFile) {
         {"no picture", {"--output", out}, {}, 2, "", kUsage},
         {"no output", {"--picture", "1"}, {}, 2, "", kUsage},
         {"output directory missing", {"--picture", "1", "--size", "64x64", "--output", "@DIR@/missing/bild.png"}, {}, 1, "", why},
-        {"output is a directory", {"--picture", "1", "--size", "64x64", "--output", "@DIR@"}, {}, 1, "", why},
+        {"output is a directory", {"--picture", "1", "--size", "64x64", "--output", "@DIR@"}, {}, 1, "", ": Is a directory\n"},
+        {"output is the current directory", {"--picture", "1", "--size", "64x64", "--output", "."}, {}, 1, "", "cubic3d-render: cannot write .: Is a directory\n"},
         {"output where no file can be made", {"--picture", "1", "--size", "64x64", "--output", "/proc/cubic3d-render.png"}, {}, 1, "", why},
         {"existing output replaced", {"--picture", "2", "--size", "320x240", "--output", out}, {}, 0, "", "", true},
-        {"existing output kept when the disk fills up", {"--picture", "2", "--size", "320x240", "--output", out}, {}, 1, "", why, false, 1000},
+        {"existing output kept when the disk fills up", {"--picture", "2", "--size", "320x240", "--output", out}, {}, 1, "", "/regular.txt: File too large\n", false, 1000},
     };
     // clang-format on
     run_cases(C3_RENDERBIN, cases, kUsage);
@@ -337,5 +360,53 @@ TEST(BadInput, RenderToolRefusesABadPictureFileFirst) {
 }
 
 #endif  // C3_RENDERBIN
+
+#if defined(C3_CUBICBIN) && defined(C3_RENDERBIN)
+
+// What the program and the tool write to standard output is no success
+// when it does not get there: on a full disk, or with standard output
+// closed, each says why on standard error and ends with exit code 1.
+TEST(BadInput, FailedWritesToStandardOutputAreReported) {
+    struct OutCase {
+        const char* what;
+        const char* exe;
+        std::vector<std::string> args;
+        const char* stdout_to;
+        const char* said;
+    };
+    constexpr const char* kFull = "No space left on device\n";
+    constexpr const char* kClosed = "Bad file descriptor\n";
+    // clang-format off
+    const OutCase cases[] = {
+        {"help to a full disk", C3_CUBICBIN, {"--help"}, "/dev/full", kFull},
+        {"help to no standard output", C3_CUBICBIN, {"--help"}, "closed", kClosed},
+        {"version to a full disk", C3_CUBICBIN, {"--version"}, "/dev/full", kFull},
+        {"version to no standard output", C3_CUBICBIN, {"--version"}, "closed", kClosed},
+        {"tool's help to a full disk", C3_RENDERBIN, {"--help"}, "/dev/full", kFull},
+        {"tool's help to no standard output", C3_RENDERBIN, {"--help"}, "closed", kClosed},
+        {"statistics to a full disk", C3_RENDERBIN, {"--picture", "1", "--size", "64x64", "--stats", "--output", "bild.png"}, "/dev/full", kFull},
+        {"statistics to no standard output", C3_RENDERBIN, {"--picture", "1", "--size", "64x64", "--stats", "--output", "bild.png"}, "closed", kClosed},
+        {"PNG to a full disk", C3_RENDERBIN, {"--picture", "1", "--size", "64x64", "--output", "-"}, "/dev/full", kFull},
+    };
+    // clang-format on
+    const std::string scratch = child::temp_dir();
+    ASSERT_FALSE(scratch.empty());
+    for (const OutCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        child::Spec spec;
+        spec.argv.push_back(c.exe);
+        spec.argv.insert(spec.argv.end(), c.args.begin(), c.args.end());
+        spec.unset = no_display;
+        spec.dir = scratch;
+        spec.stdout_to = c.stdout_to;
+        const child::Result r = child::run(spec, scratch);
+        EXPECT_EQ(r.exit, 1) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
+    std::filesystem::remove_all(scratch);
+}
+
+#endif
 
 }  // namespace

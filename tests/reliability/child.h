@@ -37,6 +37,9 @@ struct Spec {
     std::string dir;                                       // working directory
     long fsize_limit = -1;  // bytes a file may grow to (writes beyond fail), -1: none
     int seconds = 60;
+    // Standard output: empty to collect it, a file to write it to (such as
+    // /dev/full), or "closed" for none at all.
+    std::string stdout_to;
 };
 
 inline std::string slurp(const std::string& path) {
@@ -84,11 +87,16 @@ inline pid_t start(const Spec& spec, const std::string& out, const std::string& 
         return pid;
     }
     // In the child: only async-signal-safe calls until exec.
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool collect = spec.stdout_to.empty() || spec.stdout_to == "closed";
+    const char* const to = collect ? out.c_str() : spec.stdout_to.c_str();
+    const int o = open(to, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int in = open("/dev/null", O_RDONLY);
     if (o < 0 || e < 0 || in < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) {
         _exit(126);
+    }
+    if (spec.stdout_to == "closed") {
+        close(1);
     }
     if (!spec.dir.empty() && chdir(spec.dir.c_str()) != 0) {
         _exit(126);

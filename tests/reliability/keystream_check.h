@@ -225,11 +225,15 @@ class Model {
 };
 
 inline std::string times(const std::vector<std::uint64_t>& v) {
-    std::string s;
+    std::string s = "[";
     for (const std::uint64_t t : v) {
-        s += (s.empty() ? "" : " ") + std::to_string(t);
+        if (s.size() > 1) {
+            s += ' ';
+        }
+        s += std::to_string(t);
     }
-    return "[" + s + "]";
+    s += ']';
+    return s;
 }
 
 // Runs the program on the input; an empty result, or what went wrong.

@@ -3,6 +3,9 @@
 // its exit codes and its statistics.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -237,6 +240,50 @@ TEST_F(RenderTool, ReplacesAnExistingFileAtOnce) {
     EXPECT_EQ(names(), std::vector<std::string>{"pic.png"});
 }
 
+// Ended by SIGINT, SIGTERM or SIGHUP while it writes, the tool leaves no
+// temporary file behind, and the file it would have replaced as it was.
+TEST_F(RenderTool, EndingSignalsLeaveNoTemporaryFile) {
+    const std::string scratch = child::temp_dir();
+    ASSERT_FALSE(scratch.empty());
+    const std::string path = dir + "/pic.png";
+    std::ofstream(path) << "an older picture";
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        // A big picture takes a while to write; the signal comes as soon as
+        // its file is made. Should the writing ever be done first, try again.
+        bool during = false;
+        for (int attempt = 0; attempt < 3 && !during; ++attempt) {
+            const int watch = inotify_init1(IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+            child::Spec spec;
+            spec.argv = {C3_RENDERBIN, "--picture", "4",      "--size",
+                         "4096x4096",  "--output",  "pic.png"};
+            spec.dir = dir;
+            const pid_t pid = child::start(spec, scratch + "/out", scratch + "/err");
+            ASSERT_GT(pid, 0);
+            pollfd p{watch, POLLIN, 0};
+            alignas(inotify_event) char event[sizeof(inotify_event) + 256];
+            const bool created = poll(&p, 1, 60000) == 1 && read(watch, event, sizeof event) > 0;
+            kill(pid, sig);
+            bool timedout = false;
+            const int exit = child::finish(pid, 60, timedout);
+            close(watch);
+            ASSERT_TRUE(created) << child::slurp(scratch + "/err");
+            ASSERT_FALSE(timedout);
+            during = exit == 128 + sig;
+            if (!during) {
+                ASSERT_EQ(exit, 0) << child::slurp(scratch + "/err");
+                std::ofstream(path) << "an older picture";
+            }
+        }
+        EXPECT_TRUE(during) << "the writing was always done before the signal came";
+        EXPECT_EQ(names(), std::vector<std::string>{"pic.png"});
+        EXPECT_EQ(child::slurp(path), "an older picture");
+    }
+    fs::remove_all(scratch);
+}
+
 TEST_F(RenderTool, AMissingDirectoryFailsAndCreatesNothing) {
     const child::Result r =
         run({"--picture", "2", "--size", "64x64", "--output", "nowhere/pic.png"});
@@ -249,11 +296,11 @@ TEST_F(RenderTool, AMissingDirectoryFailsAndCreatesNothing) {
 }
 
 TEST_F(RenderTool, AFileThatCannotBeReplacedIsLeftAlone) {
-    // The output is a directory: rename cannot put a file there.
+    // The output is a directory: it is refused as such.
     fs::create_directory(dir + "/pic.png");
     const child::Result r = run({"--picture", "2", "--size", "64x64", "--output", "pic.png"});
     EXPECT_EQ(r.exit, 1);
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err, "cubic3d-render: cannot write pic.png: Is a directory\n");
     EXPECT_TRUE(fs::is_directory(dir + "/pic.png"));
     EXPECT_EQ(names(), std::vector<std::string>{"pic.png"});
 }

@@ -7,11 +7,8 @@
 // needs cleaning up; the C++ callers see a plain false.
 #include "platform/png/png.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdint>
@@ -23,44 +20,61 @@ namespace {
 
 constexpr int colours = 16;
 constexpr int kErrMax = 200;
-constexpr int kFileMode = 0666;          // narrowed by the umask, like any new file
-constexpr int kCreateTries = 100;        // temporary names tried before giving up
-constexpr unsigned kNumberMax = 999999;  // prefix-0001.png ... prefix-999999.png
 
-std::atomic<unsigned> tmp_counter{0};  // temporary names of this process
-
-struct PngError {
-    char text[kErrMax];
+// Where libpng writes, and why it stopped: a failed write keeps the
+// system's reason (libpng itself would only say "Write Error").
+struct PngSink {
+    std::FILE* to = nullptr;
+    int write_errno = 0;
+    char text[kErrMax] = {};
 };
 
 extern "C" void png_error_handler(png_structp png, png_const_charp msg) {
-    auto* err = static_cast<PngError*>(png_get_error_ptr(png));
-    std::snprintf(err->text, sizeof err->text, "%s", msg);
+    auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+    std::snprintf(sink->text, sizeof sink->text, "%s", msg);
     png_longjmp(png, 1);
 }
 
 extern "C" void png_warning_handler(png_structp, png_const_charp) {}
 
-// Write w x h indices 0 ... 15 with the given palette; false with err set.
-bool write_indexed(std::FILE* f, const std::uint8_t* pix, int w, int h, const png_color* palette,
-                   PngError* err) {
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, err, png_error_handler, png_warning_handler);
+extern "C" void png_write_data(png_structp png, png_bytep data, png_size_t n) {
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fwrite(data, 1, n, sink->to) != n) {
+        sink->write_errno = errno != 0 ? errno : EIO;
+        png_error(png, "write failed");
+    }
+}
+
+extern "C" void png_flush_data(png_structp png) {
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fflush(sink->to) != 0) {
+        sink->write_errno = errno != 0 ? errno : EIO;
+        png_error(png, "write failed");
+    }
+}
+
+// Write w x h indices 0 ... 15 with the given palette to sink->to; false
+// with sink->text (and write_errno when a write failed) set.
+bool write_indexed(PngSink* sink, const std::uint8_t* pix, int w, int h, const png_color* palette) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, png_error_handler,
+                                              png_warning_handler);
     if (png == nullptr) {
-        std::snprintf(err->text, sizeof err->text, "out of memory");
+        std::snprintf(sink->text, sizeof sink->text, "out of memory");
         return false;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        std::snprintf(err->text, sizeof err->text, "out of memory");
+        std::snprintf(sink->text, sizeof sink->text, "out of memory");
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, sink, png_write_data, png_flush_data);
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 4,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -73,43 +87,6 @@ bool write_indexed(std::FILE* f, const std::uint8_t* pix, int w, int h, const pn
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
-}
-
-std::string errno_text(const std::string& what, int e) {
-    return what + ": " + std::strerror(e);
-}
-
-std::string dir_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Write the screen to a file just created as fd, then close it; false
-// with error set (the file is left for the caller to remove).
-bool write_fd(int fd, const std::string& name, std::string& error) {
-    std::FILE* f = fdopen(fd, "wb");
-    if (f == nullptr) {
-        error = errno_text("cannot write " + name, errno);
-        close(fd);
-        return false;
-    }
-    std::string why;
-    bool ok = png_write(f, why);
-    if (ok && fsync(fileno(f)) != 0) {
-        why = std::strerror(errno);
-        ok = false;
-    }
-    if (std::fclose(f) != 0 && ok) {
-        why = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        error = "cannot write " + name + ": " + why;
-    }
-    return ok;
 }
 
 }  // namespace
@@ -127,78 +104,17 @@ bool png_write(std::FILE* f, std::string& error) {
         palette[i].green = static_cast<png_byte>((c.g << 2) | (c.g >> 4));
         palette[i].blue = static_cast<png_byte>((c.b << 2) | (c.b >> 4));
     }
-    PngError err{};
-    if (!write_indexed(f, screen_pixels(), w, h, palette, &err)) {
-        error = err.text;
+    PngSink sink;
+    sink.to = f;
+    if (!write_indexed(&sink, screen_pixels(), w, h, palette)) {
+        error = sink.write_errno != 0 ? std::strerror(sink.write_errno) : sink.text;
         return false;
     }
     // Flushed here, so that a full disk shows up as a failure of this call.
+    errno = 0;
     if (std::fflush(f) != 0 || std::ferror(f)) {
-        error = std::strerror(errno);
+        error = std::strerror(errno != 0 ? errno : EIO);
         return false;
     }
     return true;
-}
-
-bool png_save(const std::string& path, std::string& error) {
-    if (path.empty() || path.back() == '/') {
-        error = "cannot save \"" + path + "\": not a file name";
-        return false;
-    }
-    const std::string dir = dir_of(path);
-    const std::size_t base = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
-    std::string tmp;
-    int fd = -1;
-    for (int i = 0; i < kCreateTries && fd < 0; ++i) {
-        tmp = path.substr(0, base) + "." + path.substr(base) + ".tmp" + std::to_string(getpid()) +
-              "-" + std::to_string(tmp_counter++);
-        fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
-        if (fd < 0 && errno != EEXIST) {
-            error = errno_text("cannot create a file in " + dir, errno);
-            return false;
-        }
-    }
-    if (fd < 0) {
-        error = "cannot create a temporary file in " + dir;
-        return false;
-    }
-    if (!write_fd(fd, path, error)) {
-        unlink(tmp.c_str());
-        return false;
-    }
-    if (rename(tmp.c_str(), path.c_str()) != 0) {
-        error = errno_text("cannot save " + path, errno);
-        unlink(tmp.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool png_save_next(const std::string& dir, const std::string& prefix, std::string& saved,
-                   std::string& error) {
-    const std::string where = dir.empty() ? "." : dir;
-    const std::string head = where + (where.back() == '/' ? "" : "/") + prefix + "-";
-    for (unsigned n = 1; n <= kNumberMax; ++n) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%04u", n);
-        const std::string name = head + number + ".png";
-        // O_EXCL: a name that exists, or that another process takes first,
-        // is passed over, never overwritten.
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
-        if (fd < 0) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            error = errno_text("cannot create a file in " + where, errno);
-            return false;
-        }
-        if (!write_fd(fd, name, error)) {
-            unlink(name.c_str());
-            return false;
-        }
-        saved = name;
-        return true;
-    }
-    error = "no free name " + head + "NNNN.png left in " + where;
-    return false;
 }

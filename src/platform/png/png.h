@@ -9,10 +9,14 @@
 
 // Write the current screen to an open stream; false with error set on failure.
 bool png_write(std::FILE* f, std::string& error);
-// Write the current screen to path, replacing an existing file atomically
-// (a temporary file beside it, then a rename); nothing half-written is left.
+// Write the current screen to path (png_save.cpp): a device or FIFO there is
+// written in place; a symbolic link is followed; a regular file is replaced
+// atomically (a temporary file beside it, with the old file's mode and
+// owner, then a rename); nothing half-written is left, also when SIGINT,
+// SIGTERM or SIGHUP end the process meanwhile. A directory is refused.
 bool png_save(const std::string& path, std::string& error);
 // Save under the next free name prefix-0001.png, prefix-0002.png, ... in dir,
-// never overwriting a file; the name used goes to saved.
+// never overwriting a file, and never showing a file under such a name
+// before it is whole; the name used goes to saved.
 bool png_save_next(const std::string& dir, const std::string& prefix, std::string& saved,
                    std::string& error);

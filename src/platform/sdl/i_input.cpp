@@ -4,7 +4,8 @@
 // 0 followed by its PC scan code. Those keys are known by their position
 // (the SDL scan code), which every layout leaves alone and which SDL reports
 // even where it finds no key symbol (Print Screen under some X servers);
-// only Ctrl+letter goes by the layout's letter.
+// only Ctrl+letter goes by the layout's letter. Alt+letter and Alt+digit
+// are extended keys, known by their position too.
 #include "platform/sdl/i_sdl.h"
 
 namespace {
@@ -55,8 +56,6 @@ std::uint8_t pc_scan(SDL_Scancode key) {
             return 68;
         case SDL_SCANCODE_F11:
             return 133;
-        case SDL_SCANCODE_F12:
-            return 134;
         case SDL_SCANCODE_HOME:
             return 71;
         case SDL_SCANCODE_UP:
@@ -80,6 +79,21 @@ std::uint8_t pc_scan(SDL_Scancode key) {
         default:
             return 0;
     }
+}
+
+// PC scan code of a letter or digit key of the main block, 0 for others.
+std::uint8_t letter_scan(SDL_Scancode key) {
+    // SDL_SCANCODE_A ... SDL_SCANCODE_Z, then 1 ... 9 and 0.
+    constexpr std::uint8_t kLetterScans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                               49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+    if (key >= SDL_SCANCODE_A && key <= SDL_SCANCODE_Z) {
+        return kLetterScans[key - SDL_SCANCODE_A];
+    }
+    if (key >= SDL_SCANCODE_1 && key <= SDL_SCANCODE_0) {
+        // Alt+1 ... Alt+9 are 120 ... 128, Alt+0 is 129.
+        return static_cast<std::uint8_t>(120 + (key - SDL_SCANCODE_1));
+    }
+    return 0;
 }
 
 // The keypad with NumLock off is the cursor block; with NumLock on it types
@@ -119,11 +133,12 @@ KeyResult translate_key(SDL_Scancode key, SDL_Keycode sym, std::uint16_t mod, bo
     const bool enter = key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER;
 
     // Alt+Enter, Print Screen and Ctrl+Break belong to the back end; a held
-    // key does not toggle or save again.
+    // key does not toggle or save again. F12 saves the screen too: desktops
+    // take Print Screen for a screenshot tool of their own.
     if (enter && alt) {
         return repeat ? KeyResult{} : action(KeyAct::FullScreen);
     }
-    if (key == SDL_SCANCODE_PRINTSCREEN) {
+    if (key == SDL_SCANCODE_PRINTSCREEN || key == SDL_SCANCODE_F12) {
         return repeat ? KeyResult{} : action(KeyAct::PrintScreen);
     }
     if (key == SDL_SCANCODE_CANCEL || (key == SDL_SCANCODE_PAUSE && ctrl)) {
@@ -146,6 +161,13 @@ KeyResult translate_key(SDL_Scancode key, SDL_Keycode sym, std::uint16_t mod, bo
     // With Ctrl held no text arrives; Ctrl+letter is the control code 1 ... 26.
     if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {
         return codes1(static_cast<std::uint8_t>(sym - SDLK_a + 1));
+    }
+    if ((alt || (mod & KMOD_MODE) != 0)) {
+        if (const std::uint8_t scan = letter_scan(key); scan != 0) {
+            KeyResult k = extended(scan);
+            k.alt_letter = true;
+            return k;
+        }
     }
     if (const std::uint8_t scan = pc_scan(key); scan != 0) {
         return extended(scan);
@@ -195,4 +217,58 @@ std::vector<std::uint8_t> text_codes(std::string_view utf8) {
         }
     }
     return codes;
+}
+
+std::vector<std::uint8_t> alt_key_end(AltKeyHold& hold) {
+    std::vector<std::uint8_t> codes = alt_key_settle(hold);
+    hold.held = false;
+    return codes;
+}
+
+std::vector<std::uint8_t> alt_key_up(AltKeyHold& hold, SDL_Scancode key) {
+    if (!hold.held || key != hold.key) {
+        return {};
+    }
+    return alt_key_end(hold);
+}
+
+void alt_key_down(AltKeyHold& hold, const KeyResult& pressed, SDL_Scancode key, SDL_Keycode sym,
+                  std::uint16_t mod) {
+    hold.waiting = true;
+    hold.held = true;
+    hold.key = key;
+    hold.sym = sym;
+    // Left Alt alone picks no other character; right Alt may be AltGr, and
+    // so may Ctrl+Alt (as some systems send AltGr).
+    hold.altgr = (mod & (KMOD_RALT | KMOD_MODE)) != 0 || (mod & KMOD_CTRL) != 0;
+    hold.scan = pressed.code[1];
+}
+
+std::vector<std::uint8_t> alt_key_text(AltKeyHold& hold, std::string_view utf8) {
+    std::vector<std::uint8_t> codes = text_codes(utf8);
+    if (!hold.held) {
+        return codes;
+    }
+    bool own = !hold.altgr;
+    if (codes.size() == 1) {
+        const std::uint8_t c = codes[0];
+        const std::uint8_t lower =
+            (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c - 'A' + 'a') : c;
+        own = own || static_cast<SDL_Keycode>(c) == hold.sym ||
+              static_cast<SDL_Keycode>(lower) == hold.sym;
+    }
+    if (own) {
+        return alt_key_settle(hold);
+    }
+    // AltGr typed a character: it stands instead of the extended key.
+    hold.waiting = false;
+    return codes;
+}
+
+std::vector<std::uint8_t> alt_key_settle(AltKeyHold& hold) {
+    if (!hold.waiting) {
+        return {};
+    }
+    hold.waiting = false;
+    return {0, hold.scan};
 }

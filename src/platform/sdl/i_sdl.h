@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/shown.h"
 #include "platform/speaker.h"
 
 // ---- Keys (i_input.cpp) -------------------------------------------------
@@ -18,7 +20,7 @@
 enum class KeyAct {
     Codes,        // push code[0 ... N - 1] (N may be 0: the key gives nothing)
     FullScreen,   // Alt+Enter: toggle full screen
-    PrintScreen,  // save the screen as a PNG file
+    PrintScreen,  // Print Screen or F12: save the screen as a PNG file
     Break,        // Ctrl+Break: end the program with exit code 255
 };
 
@@ -26,6 +28,9 @@ struct KeyResult {
     KeyAct act = KeyAct::Codes;
     int n = 0;
     std::uint8_t code[2] = {0, 0};
+    // Alt+letter or Alt+digit: the extended key waits for the key's text
+    // (AltKeyHold below), since AltGr may make it another character.
+    bool alt_letter = false;
 };
 
 // A key-down event (the key's position, its symbol in the layout, the
@@ -37,6 +42,48 @@ KeyResult translate_key(SDL_Scancode key, SDL_Keycode sym, std::uint16_t mod, bo
 // The characters of a text-input event (UTF-8) as key codes: U+0020 ...
 // U+007E as their code, U+00A0 ... U+00FF as that byte, anything else dropped.
 std::vector<std::uint8_t> text_codes(std::string_view utf8);
+
+// Alt+letter and Alt+digit are extended keys (0 and the key's PC scan
+// code), as on the PC keyboard. But the window system sends the key's text
+// after its key-down: the letter itself, since Alt picks no other
+// character, or, where the key was pressed with AltGr (which SDL may report
+// as right Alt), maybe another character. So the extended key waits for the
+// text: the key's own letter or digit is dropped and the extended key
+// given, another character is given in its place, and when the events at
+// hand are all handled without a text the extended key is given.
+struct AltKeyHold {
+    bool waiting = false;  // the extended key is not given yet
+    bool held = false;     // text events still belong to this key
+    SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
+    SDL_Keycode sym = SDLK_UNKNOWN;  // what the key types without modifiers
+    bool altgr = false;              // pressed so that it may type another character
+    std::uint8_t scan = 0;
+};
+
+// The key-down of any key: the waiting extended key, if any, and text no
+// longer belongs to the held one.
+std::vector<std::uint8_t> alt_key_end(AltKeyHold& hold);
+// The key-up of a key: as alt_key_end when it is the held one.
+std::vector<std::uint8_t> alt_key_up(AltKeyHold& hold, SDL_Scancode key);
+// The key-down of an Alt+letter or digit (pressed.alt_letter) starts a hold.
+void alt_key_down(AltKeyHold& hold, const KeyResult& pressed, SDL_Scancode key, SDL_Keycode sym,
+                  std::uint16_t mod);
+// A text event: its codes, or the held key's codes in place of its own letter.
+std::vector<std::uint8_t> alt_key_text(AltKeyHold& hold, std::string_view utf8);
+// The events at hand are handled: the waiting extended key, if any; text
+// that comes later for the same key is still dropped.
+std::vector<std::uint8_t> alt_key_settle(AltKeyHold& hold);
+
+// ---- Settings (i_system.cpp) --------------------------------------------
+
+// CUBIC3D_SCALE: fill (the default, also for the empty value) or integer,
+// in any letter case; anything else: none.
+std::optional<ScaleMode> setting_scale(std::string_view value);
+// value equals word (lower case) in any letter case.
+bool same_word(std::string_view value, std::string_view word);
+// An on-or-off setting from the environment: 1, yes, true are on; 0, no,
+// false and the empty value are off; any letter case. Anything else: none.
+std::optional<bool> setting_switch(std::string_view value);
 
 // ---- Presentation (i_video.cpp) -----------------------------------------
 
@@ -55,7 +102,7 @@ struct ScalePlan {
     bool smooth = false;          // linear from the prescaled frame to dst
 };
 
-ScalePlan scale_plan(int w, int h, bool nonsquare, int ow, int oh);
+ScalePlan scale_plan(int w, int h, bool nonsquare, int ow, int oh, ScaleMode mode);
 
 // A colour of the colour table (0 ... 63 per component) as 0xAARRGGBB.
 std::uint32_t pack_argb(int r, int g, int b);
@@ -72,6 +119,7 @@ struct Video {
     int ww = 0, wh = 0;
     int max_tex = 0;  // largest texture side, 0 = no limit
     bool targets = false;
+    ScaleMode scale_mode = ScaleMode::Fill;
     // Presenting.
     std::uint64_t version = 0;  // screen_version of the last presented frame
     bool dirty = true;          // present even when the frame did not change

@@ -1,12 +1,60 @@
 // Sound: the speaker's square-wave tone and the bell, mixed in the audio
 // callback. The program only posts requests (two atomics), so it never waits
 // for the sound device; without a device everything is silent.
+#include <alsa/asoundlib.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/sdl/i_sdl.h"
 
 namespace {
+
+// What the ALSA library says while SDL looks for a device. Without a sound
+// card it writes eight lines about the missing card on every start, where
+// the program is to run silently; so its lines are kept back, and written
+// only when a device opens after all. Once the device is open (or none is)
+// ALSA speaks for itself again.
+std::vector<std::string> alsa_lines;
+
+extern "C" void keep_alsa_line(const char* file, int line, const char* function, int err,
+                               const char* fmt, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    std::string kept = std::string("ALSA lib ") + file + ":" + std::to_string(line) + ":(" +
+                       function + ") " + text;
+    if (err != 0) {
+        kept += std::string(": ") + snd_strerror(err);
+    }
+    alsa_lines.push_back(kept);
+}
+
+// ALSA's own lines kept back for the life of the object.
+class AlsaQuiet {
+  public:
+    AlsaQuiet() {
+        alsa_lines.clear();
+        snd_lib_error_set_handler(keep_alsa_line);
+    }
+    ~AlsaQuiet() { snd_lib_error_set_handler(nullptr); }
+    AlsaQuiet(const AlsaQuiet&) = delete;
+    AlsaQuiet& operator=(const AlsaQuiet&) = delete;
+    // A device opened: what ALSA said on the way may matter.
+    static void tell() {
+        for (const std::string& l : alsa_lines) {
+            std::fprintf(stderr, "%s\n", l.c_str());
+        }
+        alsa_lines.clear();
+    }
+};
 
 constexpr int kRate = 48000;
 
@@ -71,6 +119,7 @@ void sound_open() {
     if (audio.dev != 0) {
         return;
     }
+    const AlsaQuiet quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return;  // no audio driver: silence
     }
@@ -89,8 +138,9 @@ void sound_open() {
     audio.dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (audio.dev == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return;  // no device: silence, and nothing said about it
     }
+    AlsaQuiet::tell();
     SDL_PauseAudioDevice(audio.dev, 0);
 }
 

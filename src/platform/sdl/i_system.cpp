@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -30,6 +30,7 @@ struct SdlSystem {
     Video video;
     int win_w = 0, win_h = 0;    // window size to come back to from full screen
     Clock::time_point pumped{};  // the last time the poll asked for events
+    AltKeyHold alt_key;          // an Alt+letter waiting for its text
 };
 
 SdlSystem sys;
@@ -114,11 +115,22 @@ void window_event(const SDL_WindowEvent& w) {
     }
 }
 
+void push_codes(const std::vector<std::uint8_t>& codes) {
+    for (const std::uint8_t c : codes) {
+        key_push(c);
+    }
+}
+
 void key_down(const SDL_KeyboardEvent& k) {
+    push_codes(alt_key_end(sys.alt_key));
     const KeyResult key =
         translate_key(k.keysym.scancode, k.keysym.sym, k.keysym.mod, k.repeat != 0);
     switch (key.act) {
         case KeyAct::Codes:
+            if (key.alt_letter) {
+                alt_key_down(sys.alt_key, key, k.keysym.scancode, k.keysym.sym, k.keysym.mod);
+                break;
+            }
             for (int i = 0; i < key.n; ++i) {
                 key_push(key.code[i]);
             }
@@ -141,10 +153,11 @@ void event(const SDL_Event& e) {
         case SDL_KEYDOWN:
             key_down(e.key);
             break;
+        case SDL_KEYUP:
+            push_codes(alt_key_up(sys.alt_key, e.key.keysym.scancode));
+            break;
         case SDL_TEXTINPUT:
-            for (const std::uint8_t c : text_codes(e.text.text)) {
-                key_push(c);
-            }
+            push_codes(alt_key_text(sys.alt_key, e.text.text));
             break;
         case SDL_WINDOWEVENT:
             window_event(e.window);
@@ -171,6 +184,7 @@ void pump(bool ask = true) {
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         event(e);
     }
+    push_codes(alt_key_settle(sys.alt_key));
 }
 
 SDL_Renderer* make_renderer(SDL_Window* win) {
@@ -210,17 +224,79 @@ bool shows_nothing() {
     return true;
 }
 
+// The environment variable name as parse reads it; a value it does not take
+// ends the program with exit code 2 before anything opens, naming the values
+// it takes.
+template <class t>
+t setting_or_exit(const char* name, std::optional<t> (*parse)(std::string_view),
+                  const char* accepted) {
+    const char* env = std::getenv(name);
+    const std::optional<t> value = parse(env != nullptr ? env : "");
+    if (!value) {
+        std::fprintf(stderr, "cubic3d: %s must be %s\n", name, accepted);
+        halt(2);
+    }
+    return *value;
+}
+
+// CUBIC3D_WINDOW: a window instead of the full screen.
 bool window_wanted() {
-    const char* env = std::getenv("CUBIC3D_WINDOW");
-    return env != nullptr && std::strcmp(env, "1") == 0;
+    return setting_or_exit("CUBIC3D_WINDOW", setting_switch, "1, 0, yes, no, true or false");
+}
+
+// CUBIC3D_SCALE: how the picture fills a screen that is no whole multiple of it.
+ScaleMode scale_setting() {
+    return setting_or_exit("CUBIC3D_SCALE", setting_scale, "fill or integer");
 }
 
 }  // namespace
+
+bool same_word(std::string_view value, std::string_view word) {
+    if (value.size() != word.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<ScaleMode> setting_scale(std::string_view value) {
+    if (value.empty() || same_word(value, "fill")) {
+        return ScaleMode::Fill;
+    }
+    if (same_word(value, "integer")) {
+        return ScaleMode::Integer;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> setting_switch(std::string_view value) {
+    if (value.empty()) {
+        return false;
+    }
+    for (const std::string_view on : {"1", "yes", "true"}) {
+        if (same_word(value, on)) {
+            return true;
+        }
+    }
+    for (const std::string_view off : {"0", "no", "false"}) {
+        if (same_word(value, off)) {
+            return false;
+        }
+    }
+    return std::nullopt;
+}
 
 std::int16_t backend_open(int w, int h, bool nonsquare) {
     if (sys.open) {
         backend_close();
     }
+    const bool windowed = window_wanted();
+    const ScaleMode scale = scale_setting();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return GRNOTDETECTED;
     }
@@ -228,7 +304,6 @@ std::int16_t backend_open(int w, int h, bool nonsquare) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return GRNOTDETECTED;
     }
-    const bool windowed = window_wanted();
     int ww = 0;
     int wh = 0;
     default_size(w, h, nonsquare, ww, wh);
@@ -250,6 +325,7 @@ std::int16_t backend_open(int w, int h, bool nonsquare) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return GRNOTDETECTED;
     }
+    sys.video.scale_mode = scale;
     sys.win_w = ww;
     sys.win_h = wh;
     sys.open = true;

@@ -11,24 +11,28 @@
  *    into these colours, row by row, in a streaming texture of the frame's
  *    own size.
  *
- * 2. Scaling. The picture is letterboxed in the middle of the output, the
- *    rest is black, as every back end lays it out (platform/shown.h).
- *    - Square pixels (screen_nonsquare false): the largest whole-number scale
- *      that fits, nearest neighbour, so every pixel becomes an equal k x k
+ * 2. Scaling. The picture is shown at its shown size: the frame itself
+ *    for square pixels, the frame's width by 3/4 of it for the non-square
+ *    modes (640 x 350, 320 x 200, 720 x 348), which are shown at 4:3. It
+ *    sits in the middle of the output, the rest is black.
+ *    - How large (ScaleMode, CUBIC3D_SCALE): by default (fill) the largest
+ *      rectangle of the shown aspect that fits, so on a wide screen the
+ *      picture fills the height (1024 x 768 on 1366 x 768); with integer
+ *      the largest whole multiple of the shown size that fits, with black
+ *      borders (640 x 480 there). An output smaller than the shown size
+ *      gets the largest rectangle in either mode.
+ *    - A rectangle that is a whole multiple of the frame across and down is
+ *      filled by nearest neighbour, so every pixel becomes an equal k x k
  *      block and nothing is blurred.
- *    - Non-square modes (640 x 350, 320 x 200, 720 x 348) are shown at 4:3:
- *      the shown size is the frame's width by 3/4 of it, again times the
- *      largest whole number that fits. Rows cannot all be equally tall at
- *      such a height, and nearest neighbour would make some rows one output
- *      row taller than others (uneven stripes). So the frame is first scaled
- *      up by whole numbers with nearest neighbour into a render target: by k
- *      across (the final width, exact) and by the smallest whole number that
- *      reaches the final height down the frame, so every source row becomes
- *      the same number of rows. That target is then scaled linearly to the
- *      4:3 rectangle; the smoothing only blends the rows' edges and every
- *      source row keeps the same weight on the screen.
- *    - An output smaller than the picture at scale 1 gets the largest
- *      rectangle of the shown aspect, scaled linearly.
+ *    - Any other size: nearest neighbour alone would make some rows (or
+ *      columns) one output row taller than others (uneven stripes). So the
+ *      frame is first scaled up by whole numbers with nearest neighbour into
+ *      a render target, across and down each by the smallest whole number
+ *      that reaches the rectangle (exactly the rectangle's width where that
+ *      is a whole multiple, as for the 4:3 modes in integer mode), so every
+ *      source row becomes the same number of rows. That target is then
+ *      scaled linearly to the rectangle; the smoothing only blends the
+ *      rows' edges and every source row keeps the same weight on the screen.
  *    The output size is taken from SDL_GetRendererOutputSize, which counts
  *    real pixels on high-DPI screens.
  *
@@ -134,8 +138,8 @@ std::uint32_t pack_argb(int r, int g, int b) {
     return 0xFF000000u | (widen(r) << 16) | (widen(g) << 8) | widen(b);
 }
 
-ScalePlan scale_plan(int w, int h, bool nonsquare, int ow, int oh) {
-    const ShownPlan s = plan_shown(w, h, nonsquare, ow, oh);
+ScalePlan scale_plan(int w, int h, bool nonsquare, int ow, int oh, ScaleMode mode) {
+    const ShownPlan s = plan_shown(w, h, nonsquare, ow, oh, mode);
     ScalePlan p;
     p.dst = {s.dst.x, s.dst.y, s.dst.w, s.dst.h};
     p.kx = s.kx;
@@ -190,7 +194,7 @@ bool draw_frame(Video& v, const VideoFrame& f) {
     if (have && !fill_frame(v, f)) {
         return false;
     }
-    const ScalePlan p = scale_plan(f.w, f.h, f.nonsquare, ow, oh);
+    const ScalePlan p = scale_plan(f.w, f.h, f.nonsquare, ow, oh, v.scale_mode);
     SDL_Texture* src = v.frame;
     if (have && (p.kx > 1 || p.ky > 1) && prescale(v, p.kx, p.ky)) {
         src = v.wide;

@@ -36,13 +36,46 @@ TEST(TranslateKey, MapsKeysToPcCodes) {
         {"Ctrl+A", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, false, Act::Codes, {1}},
         {"Ctrl+C", SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL, false, Act::Codes, {3}},
         {"Ctrl+Shift+Z", SDL_SCANCODE_Z, SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, false, Act::Codes, {26}},
-        {"Ctrl+Alt+C is no control code",
+        {"Ctrl+Alt+C is no control code but Alt+C",
          SDL_SCANCODE_C,
          SDLK_c,
          KMOD_LCTRL | KMOD_LALT,
          false,
          Act::Codes,
+         {0, 46}},
+        {"Alt+A", SDL_SCANCODE_A, SDLK_a, KMOD_LALT, false, Act::Codes, {0, 30}},
+        {"Alt+D", SDL_SCANCODE_D, SDLK_d, KMOD_LALT, false, Act::Codes, {0, 32}},
+        {"Alt+T", SDL_SCANCODE_T, SDLK_t, KMOD_LALT, false, Act::Codes, {0, 20}},
+        {"Alt+Q", SDL_SCANCODE_Q, SDLK_q, KMOD_LALT, false, Act::Codes, {0, 16}},
+        {"Alt+M", SDL_SCANCODE_M, SDLK_m, KMOD_LALT, false, Act::Codes, {0, 50}},
+        {"right Alt+Z", SDL_SCANCODE_Z, SDLK_z, KMOD_RALT, false, Act::Codes, {0, 44}},
+        {"Alt+Shift+A",
+         SDL_SCANCODE_A,
+         SDLK_a,
+         KMOD_LALT | KMOD_LSHIFT,
+         false,
+         Act::Codes,
+         {0, 30}},
+        {"AltGr+Q", SDL_SCANCODE_Q, SDLK_q, KMOD_MODE, false, Act::Codes, {0, 16}},
+        {"Alt+A by position where the layout has Q",
+         SDL_SCANCODE_A,
+         SDLK_q,
+         KMOD_LALT,
+         false,
+         Act::Codes,
+         {0, 30}},
+        {"Alt+1", SDL_SCANCODE_1, SDLK_1, KMOD_LALT, false, Act::Codes, {0, 120}},
+        {"Alt+9", SDL_SCANCODE_9, SDLK_9, KMOD_LALT, false, Act::Codes, {0, 128}},
+        {"Alt+0", SDL_SCANCODE_0, SDLK_0, KMOD_LALT, false, Act::Codes, {0, 129}},
+        {"held Alt+A repeats", SDL_SCANCODE_A, SDLK_a, KMOD_LALT, true, Act::Codes, {0, 30}},
+        {"Alt+Space comes as text",
+         SDL_SCANCODE_SPACE,
+         SDLK_SPACE,
+         KMOD_LALT,
+         false,
+         Act::Codes,
          {}},
+        {"Alt+F1 stays F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LALT, false, Act::Codes, {0, 59}},
         {"letter comes as text", SDL_SCANCODE_A, SDLK_a, 0, false, Act::Codes, {}},
         {"shifted letter comes as text",
          SDL_SCANCODE_A,
@@ -57,7 +90,15 @@ TEST(TranslateKey, MapsKeysToPcCodes) {
         {"Shift+F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT, false, Act::Codes, {0, 59}},
         {"F10", SDL_SCANCODE_F10, SDLK_F10, 0, false, Act::Codes, {0, 68}},
         {"F11", SDL_SCANCODE_F11, SDLK_F11, 0, false, Act::Codes, {0, 133}},
-        {"F12", SDL_SCANCODE_F12, SDLK_F12, 0, false, Act::Codes, {0, 134}},
+        {"F12 saves the screen", SDL_SCANCODE_F12, SDLK_F12, 0, false, Act::PrintScreen, {}},
+        {"Shift+F12 saves the screen",
+         SDL_SCANCODE_F12,
+         SDLK_F12,
+         KMOD_LSHIFT,
+         false,
+         Act::PrintScreen,
+         {}},
+        {"held F12 saves once", SDL_SCANCODE_F12, SDLK_F12, 0, true, Act::Codes, {}},
         {"Home", SDL_SCANCODE_HOME, SDLK_HOME, 0, false, Act::Codes, {0, 71}},
         {"Up", SDL_SCANCODE_UP, SDLK_UP, 0, false, Act::Codes, {0, 72}},
         {"held Up repeats", SDL_SCANCODE_UP, SDLK_UP, 0, true, Act::Codes, {0, 72}},
@@ -168,6 +209,114 @@ TEST(TranslateKey, MapsKeysToPcCodes) {
         const KeyResult k = translate_key(c.key, c.sym, c.mod, c.repeat);
         EXPECT_EQ(k.act, c.act) << c.what;
         EXPECT_EQ(codes_of(k), c.codes) << c.what;
+    }
+}
+
+// The events of Alt+letter keys as the SDL back end feeds them to the hold:
+// every key-down ends the hold (and starts one for Alt+letter), a key-up
+// ends it for its key, a text goes through it, and the end of the events at
+// hand settles it.
+struct KeyEvent {
+    enum Kind { Down, Up, Text, Settle } kind;
+    SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
+    SDL_Keycode sym = SDLK_UNKNOWN;
+    std::uint16_t mod = 0;
+    const char* text = "";
+};
+
+std::vector<std::uint8_t> feed_events(const std::vector<KeyEvent>& events) {
+    AltKeyHold hold;
+    std::vector<std::uint8_t> out;
+    const auto add = [&out](const std::vector<std::uint8_t>& codes) {
+        out.insert(out.end(), codes.begin(), codes.end());
+    };
+    for (const KeyEvent& e : events) {
+        switch (e.kind) {
+            case KeyEvent::Down: {
+                add(alt_key_end(hold));
+                const KeyResult k = translate_key(e.key, e.sym, e.mod, false);
+                if (k.alt_letter) {
+                    alt_key_down(hold, k, e.key, e.sym, e.mod);
+                } else {
+                    add(codes_of(k));
+                }
+                break;
+            }
+            case KeyEvent::Up:
+                add(alt_key_up(hold, e.key));
+                break;
+            case KeyEvent::Text:
+                add(alt_key_text(hold, e.text));
+                break;
+            case KeyEvent::Settle:
+                add(alt_key_settle(hold));
+                break;
+        }
+    }
+    add(alt_key_settle(hold));
+    return out;
+}
+
+TEST(AltKeyHold, AltLetterIsExtendedUnlessAltGrTypesAnotherCharacter) {
+    using e = KeyEvent;
+    const auto down = [](SDL_Scancode key, SDL_Keycode sym, std::uint16_t mod) {
+        return e{e::Down, key, sym, mod};
+    };
+    const auto text = [](const char* t) { return e{e::Text, SDL_SCANCODE_UNKNOWN, 0, 0, t}; };
+    const auto up = [](SDL_Scancode key) { return e{e::Up, key}; };
+    const e settle{e::Settle};
+    struct HoldCase {
+        const char* what;
+        std::vector<KeyEvent> events;
+        std::vector<std::uint8_t> codes;
+    };
+    const HoldCase cases[] = {
+        {"Alt+A with its text", {down(SDL_SCANCODE_A, SDLK_a, KMOD_LALT), text("a")}, {0, 30}},
+        {"Alt+D without text", {down(SDL_SCANCODE_D, SDLK_d, KMOD_LALT), settle}, {0, 32}},
+        {"Alt+Shift+T",
+         {down(SDL_SCANCODE_T, SDLK_t, KMOD_LALT | KMOD_LSHIFT), text("T")},
+         {0, 20}},
+        {"Alt+Shift+1 types no !",
+         {down(SDL_SCANCODE_1, SDLK_1, KMOD_LALT | KMOD_LSHIFT), text("!")},
+         {0, 120}},
+        {"right Alt+D that types d", {down(SDL_SCANCODE_D, SDLK_d, KMOD_RALT), text("d")}, {0, 32}},
+        {"right Alt+Shift+D that types D",
+         {down(SDL_SCANCODE_D, SDLK_d, KMOD_RALT | KMOD_LSHIFT), text("D")},
+         {0, 32}},
+        {"AltGr+Q that types @", {down(SDL_SCANCODE_Q, SDLK_q, KMOD_RALT), text("@")}, {'@'}},
+        {"AltGr+E that types e acute",
+         {down(SDL_SCANCODE_E, SDLK_e, KMOD_MODE), text("\xC3\xA9")},
+         {0xE9}},
+        {"AltGr+E that types the euro sign: a character, but none of ours",
+         {down(SDL_SCANCODE_E, SDLK_e, KMOD_MODE), text("\xE2\x82\xAC")},
+         {}},
+        {"AltGr+Q as Ctrl+Alt that types @",
+         {down(SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL | KMOD_LALT), text("@")},
+         {'@'}},
+        {"text after the events were settled is dropped",
+         {down(SDL_SCANCODE_A, SDLK_a, KMOD_LALT), settle, text("a")},
+         {0, 30}},
+        {"the key-up ends it: a later text is typed",
+         {down(SDL_SCANCODE_A, SDLK_a, KMOD_LALT), up(SDL_SCANCODE_A), text("b")},
+         {0, 30, 'b'}},
+        {"the key-up of Alt does not end it",
+         {down(SDL_SCANCODE_A, SDLK_a, KMOD_LALT), up(SDL_SCANCODE_LALT), text("a")},
+         {0, 30}},
+        {"Alt+A, Alt+B",
+         {down(SDL_SCANCODE_A, SDLK_a, KMOD_LALT), down(SDL_SCANCODE_B, SDLK_b, KMOD_LALT),
+          text("a"), text("b")},
+         {0, 30, 0, 48}},
+        {"Alt+A, then b typed",
+         {down(SDL_SCANCODE_A, SDLK_a, KMOD_LALT), text("a"), down(SDL_SCANCODE_B, SDLK_b, 0),
+          text("b")},
+         {0, 30, 'b'}},
+        {"Alt+A, then F1",
+         {down(SDL_SCANCODE_A, SDLK_a, KMOD_LALT), down(SDL_SCANCODE_F1, SDLK_F1, 0)},
+         {0, 30, 0, 59}},
+        {"a letter without Alt", {down(SDL_SCANCODE_A, SDLK_a, 0), text("a")}, {'a'}},
+    };
+    for (const HoldCase& c : cases) {
+        EXPECT_EQ(feed_events(c.events), c.codes) << c.what;
     }
 }
 

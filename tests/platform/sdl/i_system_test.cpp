@@ -1,6 +1,7 @@
 // The SDL back end under the real platform core, on SDL's dummy video
 // driver: the window, events as keys, the keys it keeps for itself, the ways
 // the program ends, and presenting the framebuffer.
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/console.h"
@@ -32,6 +34,7 @@ class SdlRun : public ::testing::Test {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         unsetenv("CUBIC3D_ADAPTER");
         unsetenv("CUBIC3D_WINDOW");
+        unsetenv("CUBIC3D_SCALE");
     }
 
     void TearDown() override { CLOSEGRAPH(); }
@@ -112,6 +115,65 @@ TEST_F(SdlRun, WindowWhenAskedAWholeMultipleOfTheScreen) {
     EXPECT_EQ(h, w * 3 / 4);
 }
 
+TEST(SettingSwitch, OnOffInAnyCaseElseNothing) {
+    struct SwitchCase {
+        const char* value;
+        std::optional<bool> on;
+    };
+    const SwitchCase cases[] = {
+        {"1", true},          {"yes", true},
+        {"YES", true},        {"True", true},
+        {"tRUE", true},       {"0", false},
+        {"no", false},        {"No", false},
+        {"FALSE", false},     {"", false},
+        {"2", std::nullopt},  {"on", std::nullopt},
+        {"y", std::nullopt},  {" 1", std::nullopt},
+        {"1 ", std::nullopt}, {"yes!", std::nullopt},
+        {"01", std::nullopt}, {"truee", std::nullopt},
+    };
+    for (const SwitchCase& c : cases) {
+        EXPECT_EQ(setting_switch(c.value), c.on) << '"' << c.value << '"';
+    }
+}
+
+TEST(SettingScale, FillOrIntegerInAnyCase) {
+    EXPECT_EQ(setting_scale(""), ScaleMode::Fill);
+    EXPECT_EQ(setting_scale("fill"), ScaleMode::Fill);
+    EXPECT_EQ(setting_scale("FILL"), ScaleMode::Fill);
+    EXPECT_EQ(setting_scale("integer"), ScaleMode::Integer);
+    EXPECT_EQ(setting_scale("Integer"), ScaleMode::Integer);
+    for (const char* bad : {"int", "whole", "1", "integer ", "fit"}) {
+        EXPECT_EQ(setting_scale(bad), std::nullopt) << bad;
+    }
+}
+
+TEST_F(SdlRun, UnknownScaleSettingEndsWith2) {
+    setenv("CUBIC3D_SCALE", "whole", 1);
+    EXPECT_EXIT(open(), ::testing::ExitedWithCode(2),
+                "^cubic3d: CUBIC3D_SCALE must be fill or integer\n$");
+}
+
+TEST_F(SdlRun, WindowSettingInWordsOrDigits) {
+    for (const char* value : {"yes", "TRUE", "1"}) {
+        setenv("CUBIC3D_WINDOW", value, 1);
+        ASSERT_EQ(open(), GROK);
+        EXPECT_FALSE(full_screen()) << value;
+        CLOSEGRAPH();
+    }
+    for (const char* value : {"no", "False", "0", ""}) {
+        setenv("CUBIC3D_WINDOW", value, 1);
+        ASSERT_EQ(open(), GROK);
+        EXPECT_TRUE(full_screen()) << value;
+        CLOSEGRAPH();
+    }
+}
+
+TEST_F(SdlRun, UnknownWindowSettingEndsWith2) {
+    setenv("CUBIC3D_WINDOW", "window", 1);
+    EXPECT_EXIT(open(), ::testing::ExitedWithCode(2),
+                "^cubic3d: CUBIC3D_WINDOW must be 1, 0, yes, no, true or false\n$");
+}
+
 TEST_F(SdlRun, NonSquareModeGetsA4To3Window) {
     setenv("CUBIC3D_WINDOW", "1", 1);
     setenv("CUBIC3D_ADAPTER", "ega", 1);
@@ -161,6 +223,21 @@ TEST_F(SdlRun, KeysArriveOnceInQueueOrder) {
     EXPECT_EQ(keys(), (std::vector<std::uint8_t>{97, 84, 0, 59, 3, 0xE9, 120, 13}));
 }
 
+// Alt+letter is an extended key, however the window system sends its text;
+// AltGr that types a character gives that character.
+TEST_F(SdlRun, AltLetterIsAnExtendedKey) {
+    ASSERT_EQ(open(), GROK);
+    key(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT);
+    key(SDL_SCANCODE_A, SDLK_a, KMOD_LALT);
+    text("a");
+    key(SDL_SCANCODE_D, SDLK_d, KMOD_LALT);
+    key(SDL_SCANCODE_Q, SDLK_q, KMOD_RALT);
+    text("@");
+    key(SDL_SCANCODE_T, SDLK_t);
+    text("t");
+    EXPECT_EQ(keys(), (std::vector<std::uint8_t>{0, 30, 0, 32, '@', 't'}));
+}
+
 class PrintScreen : public SdlRun {
   protected:
     void SetUp() override {
@@ -179,6 +256,7 @@ class PrintScreen : public SdlRun {
     fs::path dir, old;
 };
 
+// Print Screen, and F12 in the same way.
 TEST_F(PrintScreen, SavesUnderTheNextFreeNameAndIsNoKey) {
     ASSERT_EQ(open(), GROK);
     std::ofstream(dir / "cubic3d-0002.png") << "keep";
@@ -186,11 +264,13 @@ TEST_F(PrintScreen, SavesUnderTheNextFreeNameAndIsNoKey) {
     ::testing::internal::CaptureStderr();
     key(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
     EXPECT_TRUE(keys().empty());
-    key(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
+    key(SDL_SCANCODE_F12, SDLK_F12);
     EXPECT_TRUE(keys().empty());
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fs::is_regular_file(dir / "cubic3d-0001.png"));
     EXPECT_TRUE(fs::is_regular_file(dir / "cubic3d-0003.png"));
+    EXPECT_NE(said.find("cubic3d: screen saved as ./cubic3d-0001.png\n"), std::string::npos)
+        << said;
     std::string kept;
     std::ifstream(dir / "cubic3d-0002.png") >> kept;
     EXPECT_EQ(kept, "keep");
@@ -288,6 +368,31 @@ TEST_F(SdlRun, NoAudioDeviceIsSilenceNotAFailure) {
     NOSOUND();
     bell();
     EXPECT_TRUE(keys().empty());
+}
+
+// Without a sound card the ALSA library would write eight lines about it on
+// every start; the program runs silently instead. What ALSA says afterwards
+// is its own again. An empty ALSA configuration stands for the missing card.
+TEST_F(SdlRun, NoSoundCardIsSilentOnStandardError) {
+    char config[] = "/tmp/c3alsaXXXXXX";
+    const int fd = mkstemp(config);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    setenv("ALSA_CONFIG_PATH", config, 1);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(open(), GROK);
+    bell();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "");
+    CLOSEGRAPH();
+    ::testing::internal::CaptureStderr();
+    snd_pcm_t* pcm = nullptr;
+    EXPECT_LT(snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0), 0);
+    const std::string later = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(later.find("ALSA lib"), std::string::npos) << later;
+    unsetenv("ALSA_CONFIG_PATH");
+    unlink(config);
 }
 
 TEST_F(SdlRun, DelayWaitsRealTime) {

@@ -18,15 +18,35 @@ TEST(PackArgb, WidensSixBitComponents) {
     EXPECT_EQ(pack_argb(29, 29, 43), 0xFF7575AEu);
 }
 
+// A frame in an output, and where and how it is to be drawn.
+struct PlanCase {
+    int w, h;
+    bool nonsquare;
+    int ow, oh;
+    SDL_Rect dst;
+    int kx, ky;
+    bool smooth;
+};
+
+template <std::size_t n>
+void expect_plans(const PlanCase (&cases)[n], ScaleMode mode) {
+    for (const PlanCase& c : cases) {
+        const ScalePlan p = scale_plan(c.w, c.h, c.nonsquare, c.ow, c.oh, mode);
+        const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " in " +
+                                 std::to_string(c.ow) + "x" + std::to_string(c.oh);
+        EXPECT_EQ(p.dst.x, c.dst.x) << what;
+        EXPECT_EQ(p.dst.y, c.dst.y) << what;
+        EXPECT_EQ(p.dst.w, c.dst.w) << what;
+        EXPECT_EQ(p.dst.h, c.dst.h) << what;
+        EXPECT_EQ(p.kx, c.kx) << what;
+        EXPECT_EQ(p.ky, c.ky) << what;
+        EXPECT_EQ(p.smooth, c.smooth) << what;
+    }
+}
+
+// Integer mode: the largest whole multiple, letterboxed; the non-square
+// modes at 4:3.
 TEST(ScalePlan, LetterboxesAtWholeNumbersAndShowsNonSquareModesAt4To3) {
-    struct PlanCase {
-        int w, h;
-        bool nonsquare;
-        int ow, oh;
-        SDL_Rect dst;
-        int kx, ky;
-        bool smooth;
-    };
     const PlanCase cases[] = {
         {640, 480, false, 1280, 960, {0, 0, 1280, 960}, 1, 1, false},
         {640, 480, false, 1300, 1000, {10, 20, 1280, 960}, 1, 1, false},
@@ -41,21 +61,41 @@ TEST(ScalePlan, LetterboxesAtWholeNumbersAndShowsNonSquareModesAt4To3) {
         {640, 200, true, 1280, 960, {0, 0, 1280, 960}, 2, 5, true},
         {320, 200, true, 1280, 1024, {0, 32, 1280, 960}, 4, 5, true},
         {720, 348, true, 1280, 1024, {280, 242, 720, 540}, 1, 2, true},
-        {640, 350, true, 500, 500, {0, 62, 500, 375}, 1, 1, true},
+        {640, 350, true, 500, 500, {0, 62, 500, 375}, 1, 2, true},
+        {640, 480, false, 0, 0, {0, 0, 0, 0}, 1, 1, false},
+        {640, 480, false, 1366, 768, {363, 144, 640, 480}, 1, 1, false},
+        {640, 480, false, 1920, 1200, {320, 120, 1280, 960}, 1, 1, false},
+        {640, 480, false, 3840, 2160, {640, 120, 2560, 1920}, 1, 1, false},
+        {640, 350, true, 1366, 768, {363, 144, 640, 480}, 1, 2, true},
+    };
+    expect_plans(cases, ScaleMode::Integer);
+}
+
+// Fill mode (the default): the largest rectangle of the shown aspect, so a
+// wide screen's height is filled; a whole multiple across and down is
+// nearest neighbour, anything else the next whole numbers up and then
+// smoothly down. Worked out by hand: on 1366 x 768 the 4:3 rectangle is
+// 768 * 4 / 3 = 1024 wide, 1.6 times 640 x 480, so 2 x 2 up, then down.
+TEST(ScalePlan, FillsTheScreenAtTheShownAspect) {
+    const PlanCase cases[] = {
+        {640, 480, false, 1280, 960, {0, 0, 1280, 960}, 1, 1, false},
+        {640, 480, false, 1280, 1024, {0, 32, 1280, 960}, 1, 1, false},
+        {640, 480, false, 1300, 1000, {0, 12, 1300, 975}, 3, 3, true},
+        {640, 480, false, 1366, 768, {171, 0, 1024, 768}, 2, 2, true},
+        {640, 480, false, 1920, 1080, {240, 0, 1440, 1080}, 3, 3, true},
+        {640, 480, false, 1920, 1200, {160, 0, 1600, 1200}, 3, 3, true},
+        {640, 480, false, 2560, 1440, {320, 0, 1920, 1440}, 1, 1, false},
+        {640, 480, false, 3840, 2160, {480, 0, 2880, 2160}, 5, 5, true},
+        {640, 480, false, 768, 1366, {0, 395, 768, 576}, 2, 2, true},
+        {640, 480, false, 600, 400, {33, 0, 533, 400}, 1, 1, true},
+        {640, 350, true, 1280, 960, {0, 0, 1280, 960}, 2, 3, true},
+        {640, 350, true, 1366, 768, {171, 0, 1024, 768}, 2, 3, true},
+        {640, 350, true, 1920, 1080, {240, 0, 1440, 1080}, 3, 4, true},
+        {320, 200, true, 3840, 2160, {480, 0, 2880, 2160}, 9, 11, true},
+        {720, 348, true, 2560, 1440, {320, 0, 1920, 1440}, 3, 5, true},
         {640, 480, false, 0, 0, {0, 0, 0, 0}, 1, 1, false},
     };
-    for (const PlanCase& c : cases) {
-        const ScalePlan p = scale_plan(c.w, c.h, c.nonsquare, c.ow, c.oh);
-        const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " in " +
-                                 std::to_string(c.ow) + "x" + std::to_string(c.oh);
-        EXPECT_EQ(p.dst.x, c.dst.x) << what;
-        EXPECT_EQ(p.dst.y, c.dst.y) << what;
-        EXPECT_EQ(p.dst.w, c.dst.w) << what;
-        EXPECT_EQ(p.dst.h, c.dst.h) << what;
-        EXPECT_EQ(p.kx, c.kx) << what;
-        EXPECT_EQ(p.ky, c.ky) << what;
-        EXPECT_EQ(p.smooth, c.smooth) << what;
-    }
+    expect_plans(cases, ScaleMode::Fill);
 }
 
 TEST(WindowSize, LargestWholeMultipleThatFits) {
@@ -134,6 +174,10 @@ class Present : public ::testing::Test {
         return px;
     }
 
+  public:
+    std::vector<std::uint32_t> drawn(const TESTFRAME& t) { return draw(t); }
+
+  protected:
     std::vector<std::uint32_t> draw(const TESTFRAME& t) {
         EXPECT_TRUE(draw_frame(v, t.f)) << SDL_GetError();
         return read(out_w, out_h);
@@ -197,31 +241,56 @@ TEST_F(Present, SquarePixelsDoubledExactly) {
 
 TEST_F(Present, SquarePixelsDoubledAndCentredWithBlackBorders) {
     open(1300, 1000);
+    v.scale_mode = ScaleMode::Integer;
     const TESTFRAME t = pattern(640, 480, false);
     expect_exact(draw(t), out_w, out_h, t, 10, 20, 2);
 }
 
 TEST_F(Present, FrameSmallerThanBeforeLeavesNoOldPixels) {
     open(1300, 1000);
+    v.scale_mode = ScaleMode::Integer;
     draw(pattern(640, 480, false));
     const TESTFRAME t = pattern(320, 200, false);
     expect_exact(draw(t), out_w, out_h, t, 10, 100, 4);
 }
 
-struct ModeCase {
-    int w, h, ow, oh;
+// A frame and an output, and how the picture is to fill it.
+struct ScreenCase {
+    int w, h;
+    bool nonsquare;
+    int ow, oh;
+    ScaleMode mode;
 };
 
-class Nonsquare : public Present, public ::testing::WithParamInterface<ModeCase> {};
+void PrintTo(const ScreenCase& m, std::ostream* os) {
+    *os << m.w << "x" << m.h << (m.nonsquare ? " at 4:3" : "") << " in " << m.ow << "x" << m.oh
+        << (m.mode == ScaleMode::Fill ? ", filled" : ", whole numbers");
+}
 
-// Prescaling is whole-number nearest neighbour: every source row becomes
-// the same number of rows, every column the same number of columns.
-TEST_P(Nonsquare, PrescaleRepeatsEveryRowEqually) {
-    const ModeCase m = GetParam();
-    open(m.ow, m.oh);
-    const TESTFRAME t = pattern(m.w, m.h, true);
-    draw(t);
-    const ScalePlan p = scale_plan(m.w, m.h, true, m.ow, m.oh);
+class Presented : public Present, public ::testing::WithParamInterface<ScreenCase> {
+  protected:
+    // The output of ow x oh, presented in the case's mode.
+    void open_for(const ScreenCase& m) {
+        open(m.ow, m.oh);
+        v.scale_mode = m.mode;
+    }
+};
+
+// Every source pixel becomes a block of whole output pixels: exactly so on
+// the screen where the rectangle is a whole multiple, otherwise in the
+// prescaled frame, where every source row becomes the same number of rows
+// and every column the same number of columns.
+TEST_P(Presented, PixelsBecomeWholeBlocks) {
+    const ScreenCase m = GetParam();
+    open_for(m);
+    const TESTFRAME t = pattern(m.w, m.h, m.nonsquare);
+    const std::vector<std::uint32_t> out = draw(t);
+    const ScalePlan p = scale_plan(m.w, m.h, m.nonsquare, m.ow, m.oh, m.mode);
+    if (!p.smooth) {
+        ASSERT_EQ(p.dst.w % m.w, 0);
+        expect_exact(out, out_w, out_h, t, p.dst.x, p.dst.y, p.dst.w / m.w);
+        return;
+    }
     ASSERT_EQ(v.ww, p.kx * m.w);
     ASSERT_EQ(v.wh, p.ky * m.h);
     const std::vector<std::uint32_t> wide = wide_frame();
@@ -238,11 +307,14 @@ TEST_P(Nonsquare, PrescaleRepeatsEveryRowEqually) {
     EXPECT_EQ(wrong, 0);
 }
 
-// On the screen the picture is 4:3 and centred, black around it.
-TEST_P(Nonsquare, ShownAt4To3InTheMiddle) {
-    const ModeCase m = GetParam();
-    open(m.ow, m.oh);
-    TESTFRAME t(m.w, m.h, true);
+// On the screen the picture is at its shown aspect (4:3 for all of these)
+// and centred, black around it: as large as fits in fill mode (the whole
+// height or the whole width), the largest whole multiple of the shown size
+// in integer mode.
+TEST_P(Presented, ShownAt4To3InTheMiddle) {
+    const ScreenCase m = GetParam();
+    open_for(m);
+    TESTFRAME t(m.w, m.h, m.nonsquare);
     t.f.argb[0] = pack_argb(63, 63, 63);
     const std::vector<std::uint32_t> out = draw(t);
     int x0 = m.ow, y0 = m.oh, x1 = -1, y1 = -1;
@@ -258,16 +330,117 @@ TEST_P(Nonsquare, ShownAt4To3InTheMiddle) {
     }
     const int w = x1 - x0 + 1;
     const int h = y1 - y0 + 1;
-    EXPECT_EQ(w * 3, h * 4) << w << "x" << h;
+    EXPECT_LE(std::abs(w * 3 - h * 4), 4) << w << "x" << h;
     EXPECT_LE(std::abs(x0 - (m.ow - x1 - 1)), 1);
     EXPECT_LE(std::abs(y0 - (m.oh - y1 - 1)), 1);
+    const int shownh = m.w * 3 / 4;  // 4:3 at the frame's width
+    if (m.mode == ScaleMode::Fill) {
+        EXPECT_TRUE(h == m.oh || w == m.ow) << w << "x" << h;
+    } else {
+        const int k = std::max(1, std::min(m.ow / m.w, m.oh / shownh));
+        EXPECT_EQ(w, k * m.w);
+        EXPECT_EQ(h, k * shownh);
+    }
 }
 
-// Columns stay sharp: the width is a whole multiple, so every output column
-// shows one source column unblended.
-TEST_P(Nonsquare, ColumnsStaySharp) {
-    const ModeCase m = GetParam();
-    open(m.ow, m.oh);
+// No uneven rows or columns: each source row carries nearly the same light
+// on the screen, dst.h / h output rows' worth, and each column dst.w / w.
+// Linear smoothing of the whole-number prescale blends only the edges
+// (within about 10 % at 720 x 348, the smallest scale); nearest neighbour
+// straight to the rectangle would give some rows a whole output row more
+// than others (0.65 to 1.29 there, 0.73 to 1.09 at 640 x 350).
+void expect_even_lines(Present& fixture, const ScreenCase& m, bool columns) {
+    const ScalePlan p = scale_plan(m.w, m.h, m.nonsquare, m.ow, m.oh, m.mode);
+    const int lines = columns ? m.w : m.h;
+    const int start = columns ? p.dst.x : p.dst.y;
+    const int size = columns ? p.dst.w : p.dst.h;
+    const double each = static_cast<double>(size) / lines;
+    double lo = 1e9;
+    double hi = 0;
+    // Every fourth line lit at a time, so the light of one line can be
+    // summed on its own (smoothing spreads it by less than one output line),
+    // along the output's middle row or column.
+    for (int phase = 0; phase < 4; ++phase) {
+        TESTFRAME t(m.w, m.h, m.nonsquare);
+        t.f.argb[1] = pack_argb(63, 63, 63);
+        for (int y = 0; y < m.h; ++y) {
+            for (int x = 0; x < m.w; ++x) {
+                if ((columns ? x : y) % 4 == phase) {
+                    t.set(x, y, 1);
+                }
+            }
+        }
+        const std::vector<std::uint32_t> out = fixture.drawn(t);
+        for (int r = phase; r < lines; r += 4) {
+            const int from = std::max(start, start + static_cast<int>(r * each) - 2);
+            const int to =
+                std::min(start + size, start + static_cast<int>(std::ceil((r + 1) * each)) + 2);
+            double light = 0;
+            for (int i = from; i < to; ++i) {
+                const std::size_t at = columns ? static_cast<std::size_t>(m.oh / 2) * m.ow + i
+                                               : static_cast<std::size_t>(i) * m.ow + m.ow / 2;
+                light += (out[at] & 0xFFu) / 255.0;
+            }
+            lo = std::min(lo, light / each);
+            hi = std::max(hi, light / each);
+        }
+    }
+    EXPECT_GT(lo, 0.88) << (columns ? "columns" : "rows");
+    EXPECT_LT(hi, 1.12) << (columns ? "columns" : "rows");
+}
+
+TEST_P(Presented, EverySourceRowGetsTheSameHeight) {
+    open_for(GetParam());
+    expect_even_lines(*this, GetParam(), false);
+}
+
+TEST_P(Presented, EverySourceColumnGetsTheSameWidth) {
+    open_for(GetParam());
+    expect_even_lines(*this, GetParam(), true);
+}
+
+std::string screen_name(const ::testing::TestParamInfo<ScreenCase>& info) {
+    const ScreenCase& m = info.param;
+    return std::to_string(m.w) + "x" + std::to_string(m.h) + "in" + std::to_string(m.ow) + "x" +
+           std::to_string(m.oh) + (m.mode == ScaleMode::Fill ? "Filled" : "WholeNumbers");
+}
+
+constexpr ScaleMode kFill = ScaleMode::Fill;
+constexpr ScaleMode kWhole = ScaleMode::Integer;
+
+INSTANTIATE_TEST_SUITE_P(Modes, Presented,
+                         ::testing::Values(ScreenCase{640, 350, true, 1280, 960, kWhole},
+                                           ScreenCase{640, 350, true, 1300, 1000, kWhole},
+                                           ScreenCase{320, 200, true, 1280, 960, kWhole},
+                                           ScreenCase{640, 200, true, 1280, 960, kWhole},
+                                           ScreenCase{720, 348, true, 1280, 1024, kWhole},
+                                           ScreenCase{640, 350, true, 1300, 1000, kFill},
+                                           ScreenCase{720, 348, true, 1280, 1024, kFill}),
+                         screen_name);
+
+// The screens that are no whole multiple of 640 x 480 (2560 x 1440 is, at
+// full height), in both modes; the 4:3 modes filled on them too.
+INSTANTIATE_TEST_SUITE_P(WideScreens, Presented,
+                         ::testing::Values(ScreenCase{640, 480, false, 1366, 768, kFill},
+                                           ScreenCase{640, 480, false, 1920, 1200, kFill},
+                                           ScreenCase{640, 480, false, 2560, 1440, kFill},
+                                           ScreenCase{640, 480, false, 3840, 2160, kFill},
+                                           ScreenCase{640, 480, false, 1366, 768, kWhole},
+                                           ScreenCase{640, 480, false, 1920, 1200, kWhole},
+                                           ScreenCase{640, 480, false, 3840, 2160, kWhole},
+                                           ScreenCase{640, 350, true, 1366, 768, kFill},
+                                           ScreenCase{640, 350, true, 1920, 1200, kFill},
+                                           ScreenCase{720, 348, true, 2560, 1440, kFill},
+                                           ScreenCase{320, 200, true, 3840, 2160, kFill}),
+                         screen_name);
+
+class SharpColumns : public Presented {};
+
+// In integer mode the 4:3 modes' width is a whole multiple, so every output
+// column shows one source column unblended.
+TEST_P(SharpColumns, ColumnsStaySharp) {
+    const ScreenCase m = GetParam();
+    open_for(m);
     TESTFRAME t(m.w, m.h, true);
     t.f.argb[1] = pack_argb(63, 63, 63);
     for (int y = 0; y < m.h; ++y) {
@@ -276,7 +449,7 @@ TEST_P(Nonsquare, ColumnsStaySharp) {
         }
     }
     const std::vector<std::uint32_t> out = draw(t);
-    const ScalePlan p = scale_plan(m.w, m.h, true, m.ow, m.oh);
+    const ScalePlan p = scale_plan(m.w, m.h, true, m.ow, m.oh, m.mode);
     int wrong = 0;
     for (int y = p.dst.y; y < p.dst.y + p.dst.h; ++y) {
         for (int x = p.dst.x; x < p.dst.x + p.dst.w; ++x) {
@@ -289,57 +462,13 @@ TEST_P(Nonsquare, ColumnsStaySharp) {
     EXPECT_EQ(wrong, 0);
 }
 
-// No uneven rows: each source row carries nearly the same light on the
-// screen, dst.h / h output rows' worth. Linear smoothing of the whole-number
-// prescale blends only the rows' edges (within about 10 % at 720 x 348, the
-// smallest scale); nearest neighbour straight to 4:3 would give some rows a
-// whole output row more than others (0.65 to 1.29 there, 0.73 to 1.09 at
-// 640 x 350).
-TEST_P(Nonsquare, EverySourceRowGetsTheSameHeight) {
-    const ModeCase m = GetParam();
-    open(m.ow, m.oh);
-    const ScalePlan p = scale_plan(m.w, m.h, true, m.ow, m.oh);
-    const double rowh = static_cast<double>(p.dst.h) / m.h;
-    const int column = m.ow / 2;
-    double lo = 1e9;
-    double hi = 0;
-    // Every fourth row lit at a time, so the light of one row can be summed
-    // on its own (smoothing spreads it by less than one output row).
-    for (int phase = 0; phase < 4; ++phase) {
-        TESTFRAME t(m.w, m.h, true);
-        t.f.argb[1] = pack_argb(63, 63, 63);
-        for (int y = phase; y < m.h; y += 4) {
-            for (int x = 0; x < m.w; ++x) {
-                t.set(x, y, 1);
-            }
-        }
-        const std::vector<std::uint32_t> out = draw(t);
-        for (int r = phase; r < m.h; r += 4) {
-            const int from = std::max(p.dst.y, p.dst.y + static_cast<int>(r * rowh) - 2);
-            const int to = std::min(p.dst.y + p.dst.h,
-                                    p.dst.y + static_cast<int>(std::ceil((r + 1) * rowh)) + 2);
-            double light = 0;
-            for (int y = from; y < to; ++y) {
-                light += (out[static_cast<std::size_t>(y) * m.ow + column] & 0xFFu) / 255.0;
-            }
-            lo = std::min(lo, light / rowh);
-            hi = std::max(hi, light / rowh);
-        }
-    }
-    EXPECT_GT(lo, 0.88);
-    EXPECT_LT(hi, 1.12);
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, Nonsquare,
-                         ::testing::Values(ModeCase{640, 350, 1280, 960},
-                                           ModeCase{640, 350, 1300, 1000},
-                                           ModeCase{320, 200, 1280, 960},
-                                           ModeCase{640, 200, 1280, 960},
-                                           ModeCase{720, 348, 1280, 1024}),
-                         [](const ::testing::TestParamInfo<ModeCase>& info) {
-                             const ModeCase& m = info.param;
-                             return std::to_string(m.w) + "x" + std::to_string(m.h) + "in" +
-                                    std::to_string(m.ow) + "x" + std::to_string(m.oh);
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, SharpColumns,
+                         ::testing::Values(ScreenCase{640, 350, true, 1280, 960, kWhole},
+                                           ScreenCase{640, 350, true, 1300, 1000, kWhole},
+                                           ScreenCase{320, 200, true, 1280, 960, kWhole},
+                                           ScreenCase{640, 200, true, 1280, 960, kWhole},
+                                           ScreenCase{720, 348, true, 1280, 1024, kWhole},
+                                           ScreenCase{640, 350, true, 1366, 768, kWhole}),
+                         screen_name);
 
 }  // namespace

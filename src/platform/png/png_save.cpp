@@ -1,0 +1,328 @@
+// Saving the screen as a PNG file without harm to what stands at the path.
+//
+// - A device or a FIFO at the path (/dev/null, a pipe) is written in place.
+// - A symbolic link is followed: the file it ends at is replaced, the link
+//   stays as it is.
+// - A regular file is replaced whole: the PNG goes to a temporary file
+//   beside it, which takes the old file's mode (and owner, where the
+//   process may set it) and is then renamed over it.
+// - A directory is refused.
+// The temporary file's name is short, so that any name that fits the file
+// system will do for the target. While it exists, SIGINT, SIGTERM and SIGHUP
+// remove it before they end the process (a handler of the program's own, as
+// SDL's, is called instead: the save then ends and cleans up by itself).
+//
+// Numbered files (Print Screen) are written under a temporary name as well
+// and then linked to their final name, which fails rather than overwrite a
+// file; so a death in the middle of writing never leaves a cut-off
+// cubic3d-NNNN.png.
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/png/png.h"
+
+namespace {
+
+constexpr int kFileMode = 0666;          // narrowed by the umask, like any new file
+constexpr int kCreateTries = 100;        // temporary names tried before giving up
+constexpr unsigned kNumberMax = 999999;  // prefix-0001.png ... prefix-999999.png
+constexpr int kLinkHops = 40;            // symbolic links followed, as the kernel does
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+std::atomic<unsigned> temp_counter{0};  // temporary names of this process
+
+// The temporary file that a signal removes. Written only with the signals
+// blocked in the saving thread; read by the handler.
+char armed_path[8192];
+volatile sig_atomic_t armed = 0;
+struct sigaction previous_actions[3];
+
+std::string errno_text(const std::string& what, int e) {
+    return what + ": " + std::strerror(e);
+}
+
+std::string dir_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+extern "C" void on_ending_signal(int sig, siginfo_t* info, void* context) {
+    int i = 0;
+    while (kSignals[i] != sig) {
+        ++i;
+    }
+    const struct sigaction& before = previous_actions[i];
+    if ((before.sa_flags & SA_SIGINFO) != 0) {
+        before.sa_sigaction(sig, info, context);
+        return;
+    }
+    if (before.sa_handler == SIG_IGN) {
+        return;
+    }
+    if (before.sa_handler != SIG_DFL) {
+        before.sa_handler(sig);
+        return;
+    }
+    if (armed != 0) {
+        unlink(armed_path);
+    }
+    // The signal's own default action ends the process once this handler returns.
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// The signals blocked in this thread for the life of the object.
+class SignalsHeld {
+  public:
+    SignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int sig : kSignals) {
+            sigaddset(&set, sig);
+        }
+        pthread_sigmask(SIG_BLOCK, &set, &before_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  private:
+    sigset_t before_;
+};
+
+// A temporary file beside the target, removed by a signal that ends the
+// process while it exists. Made and dropped with the signals held.
+struct TempFile {
+    std::string path;
+    int fd = -1;
+};
+
+bool make_temp(const std::string& dir, TempFile& temp, std::string& error) {
+    const SignalsHeld held;
+    const std::string head = dir + (dir.back() == '/' ? "" : "/") + ".c3-";
+    for (int i = 0; i < kCreateTries; ++i) {
+        char tail[32];
+        std::snprintf(tail, sizeof tail, "%x-%x", static_cast<unsigned>(getpid()), temp_counter++);
+        const std::string path = head + tail;
+        if (path.size() >= sizeof armed_path) {
+            error = errno_text("cannot create a file in " + dir, ENAMETOOLONG);
+            return false;
+        }
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+        if (fd < 0 && errno == EEXIST) {
+            continue;
+        }
+        if (fd < 0) {
+            error = errno_text("cannot create a file in " + dir, errno);
+            return false;
+        }
+        temp.path = path;
+        temp.fd = fd;
+        std::memcpy(armed_path, path.c_str(), path.size() + 1);
+        armed = 1;
+        struct sigaction remove {};
+        remove.sa_sigaction = on_ending_signal;
+        remove.sa_flags = SA_SIGINFO;
+        sigemptyset(&remove.sa_mask);
+        for (int s = 0; s < 3; ++s) {
+            sigaction(kSignals[s], &remove, &previous_actions[s]);
+        }
+        return true;
+    }
+    error = "cannot create a temporary file in " + dir;
+    return false;
+}
+
+// The temporary file is gone (renamed, linked or removed): signals act as before.
+void drop_temp(TempFile& temp, bool remove) {
+    const SignalsHeld held;
+    if (remove) {
+        unlink(temp.path.c_str());
+    }
+    for (int s = 0; s < 3; ++s) {
+        sigaction(kSignals[s], &previous_actions[s], nullptr);
+    }
+    armed = 0;
+    temp = TempFile{};
+}
+
+// Write the screen to the open file fd, then close it; false with error set.
+bool write_fd(int fd, const std::string& name, bool sync, std::string& error) {
+    std::FILE* f = fdopen(fd, "wb");
+    if (f == nullptr) {
+        error = errno_text("cannot write " + name, errno);
+        close(fd);
+        return false;
+    }
+    std::string why;
+    bool ok = png_write(f, why);
+    if (ok && sync && fsync(fileno(f)) != 0) {
+        why = std::strerror(errno);
+        ok = false;
+    }
+    if (std::fclose(f) != 0 && ok) {
+        why = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        error = "cannot write " + name + ": " + why;
+    }
+    return ok;
+}
+
+// The path with the symbolic links of its last part followed to the file
+// they end at (which need not exist yet); false with error set.
+bool follow_links(const std::string& path, std::string& target, std::string& error) {
+    target = path;
+    for (int hop = 0; hop <= kLinkHops; ++hop) {
+        struct stat st {};
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return true;
+        }
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = readlink(target.c_str(), link.data(), link.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= link.size()) {
+            error = errno_text("cannot follow the link " + target, n < 0 ? errno : ENAMETOOLONG);
+            return false;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        target = link.front() == '/' ? link : dir_of(target) + "/" + link;
+    }
+    error = errno_text("cannot save " + path, ELOOP);
+    return false;
+}
+
+// The new file gets the old one's owner and group, or its group alone, as
+// far as this process may set them, and then its mode. What cannot be set
+// is left as a new file has it.
+void keep_owner_and_mode(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither: the new file keeps this process's owner and group.
+    }
+    if (fchmod(fd, old.st_mode & 07777) != 0) {
+        // The mode of a new file, then.
+    }
+}
+
+// The temporary file under its final name, unless that name exists: true
+// when it took the name; false with errno EEXIST when the name is taken,
+// else another errno. Where the file system has no hard links, a rename
+// that refuses to replace does the same.
+bool take_name(const TempFile& temp, const std::string& name, bool& moved) {
+    moved = false;
+    if (link(temp.path.c_str(), name.c_str()) == 0) {
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK && errno != ENOSYS) {
+        return false;
+    }
+    if (renameat2(AT_FDCWD, temp.path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+        return false;
+    }
+    moved = true;
+    return true;
+}
+
+}  // namespace
+
+bool png_save(const std::string& path, std::string& error) {
+    if (path.empty() || path.back() == '/') {
+        error = "cannot save \"" + path + "\": not a file name";
+        return false;
+    }
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            error = errno_text("cannot write " + path, EISDIR);
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            // A device or a FIFO: written in place, never replaced.
+            const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) {
+                error = errno_text("cannot write " + path, errno);
+                return false;
+            }
+            return write_fd(fd, path, false, error);
+        }
+    } else if (errno != ENOENT) {
+        error = errno_text("cannot write " + path, errno);
+        return false;
+    }
+    std::string target;
+    if (!follow_links(path, target, error)) {
+        return false;
+    }
+    struct stat old {};
+    const bool replacing = stat(target.c_str(), &old) == 0;
+    TempFile temp;
+    if (!make_temp(dir_of(target), temp, error)) {
+        return false;
+    }
+    if (replacing) {
+        keep_owner_and_mode(temp.fd, old);
+    }
+    const int fd = temp.fd;
+    temp.fd = -1;
+    if (!write_fd(fd, path, true, error)) {
+        drop_temp(temp, true);
+        return false;
+    }
+    const SignalsHeld held;
+    const bool renamed = rename(temp.path.c_str(), target.c_str()) == 0;
+    if (!renamed) {
+        error = errno_text("cannot save " + path, errno);
+    }
+    drop_temp(temp, !renamed);
+    return renamed;
+}
+
+bool png_save_next(const std::string& dir, const std::string& prefix, std::string& saved,
+                   std::string& error) {
+    const std::string where = dir.empty() ? "." : dir;
+    const std::string head = where + (where.back() == '/' ? "" : "/") + prefix + "-";
+    TempFile temp;
+    if (!make_temp(where, temp, error)) {
+        return false;
+    }
+    const int fd = temp.fd;
+    temp.fd = -1;
+    if (!write_fd(fd, head + "NNNN.png", true, error)) {
+        drop_temp(temp, true);
+        return false;
+    }
+    for (unsigned n = 1; n <= kNumberMax; ++n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%04u", n);
+        const std::string name = head + number + ".png";
+        // Taking the name fails where it exists, or another process takes
+        // it first: that name is passed over, never overwritten.
+        bool moved = false;
+        if (take_name(temp, name, moved)) {
+            drop_temp(temp, !moved);
+            saved = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            error = errno_text("cannot save " + name, errno);
+            drop_temp(temp, true);
+            return false;
+        }
+    }
+    drop_temp(temp, true);
+    error = "no free name " + head + "NNNN.png left in " + where;
+    return false;
+}
