@@ -40,10 +40,12 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<unsigned> temp_counter{0};  // temporary names of this process
 
-// The temporary file that a signal removes. Written only with the signals
-// blocked in the saving thread; read by the handler.
+// The temporary file that a signal removes. The handler may run on any
+// thread (a process-directed signal goes to one that does not block it,
+// such as a worker of the renderer), so the path is written while it is not
+// armed and armed with a release that the handler's acquire pairs with.
 char armed_path[8192];
-volatile sig_atomic_t armed = 0;
+std::atomic<int> armed{0};
 struct sigaction previous_actions[3];
 
 std::string errno_text(const std::string& what, int e) {
@@ -75,7 +77,7 @@ extern "C" void on_ending_signal(int sig, siginfo_t* info, void* context) {
         before.sa_handler(sig);
         return;
     }
-    if (armed != 0) {
+    if (armed.load(std::memory_order_acquire) != 0) {
         unlink(armed_path);
     }
     // The signal's own default action ends the process once this handler returns.
@@ -109,38 +111,56 @@ struct TempFile {
     int fd = -1;
 };
 
+void restore_signals() {
+    for (int s = 0; s < 3; ++s) {
+        sigaction(kSignals[s], &previous_actions[s], nullptr);
+    }
+}
+
 bool make_temp(const std::string& dir, TempFile& temp, std::string& error) {
     const SignalsHeld held;
+    // The handler is in place, and the name armed, before the file exists:
+    // a signal that comes while it is made, on whichever thread, removes it
+    // too. The actions before are read first, so that the handler never
+    // sees them half written.
+    for (int s = 0; s < 3; ++s) {
+        sigaction(kSignals[s], nullptr, &previous_actions[s]);
+    }
+    struct sigaction remove {};
+    remove.sa_sigaction = on_ending_signal;
+    remove.sa_flags = SA_SIGINFO;
+    sigemptyset(&remove.sa_mask);
+    for (int s = 0; s < 3; ++s) {
+        sigaction(kSignals[s], &remove, nullptr);
+    }
     const std::string head = dir + (dir.back() == '/' ? "" : "/") + ".c3-";
     for (int i = 0; i < kCreateTries; ++i) {
         char tail[32];
         std::snprintf(tail, sizeof tail, "%x-%x", static_cast<unsigned>(getpid()), temp_counter++);
         const std::string path = head + tail;
         if (path.size() >= sizeof armed_path) {
+            restore_signals();
             error = errno_text("cannot create a file in " + dir, ENAMETOOLONG);
             return false;
         }
+        std::memcpy(armed_path, path.c_str(), path.size() + 1);
+        armed.store(1, std::memory_order_release);
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
-        if (fd < 0 && errno == EEXIST) {
-            continue;
-        }
         if (fd < 0) {
-            error = errno_text("cannot create a file in " + dir, errno);
+            const int e = errno;
+            armed.store(0, std::memory_order_release);
+            if (e == EEXIST) {
+                continue;
+            }
+            restore_signals();
+            error = errno_text("cannot create a file in " + dir, e);
             return false;
         }
         temp.path = path;
         temp.fd = fd;
-        std::memcpy(armed_path, path.c_str(), path.size() + 1);
-        armed = 1;
-        struct sigaction remove {};
-        remove.sa_sigaction = on_ending_signal;
-        remove.sa_flags = SA_SIGINFO;
-        sigemptyset(&remove.sa_mask);
-        for (int s = 0; s < 3; ++s) {
-            sigaction(kSignals[s], &remove, &previous_actions[s]);
-        }
         return true;
     }
+    restore_signals();
     error = "cannot create a temporary file in " + dir;
     return false;
 }
@@ -151,10 +171,8 @@ void drop_temp(TempFile& temp, bool remove) {
     if (remove) {
         unlink(temp.path.c_str());
     }
-    for (int s = 0; s < 3; ++s) {
-        sigaction(kSignals[s], &previous_actions[s], nullptr);
-    }
-    armed = 0;
+    armed.store(0, std::memory_order_release);
+    restore_signals();
     temp = TempFile{};
 }
 
