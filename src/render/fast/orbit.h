@@ -40,5 +40,5 @@ void orbit_row_portable(const OrbitRowIn& in, OrbitRowOut& out);
 void orbit_row_avx2(const OrbitRowIn& in, OrbitRowOut& out);
 // Whether this build has the AVX2 code and this processor can run it.
 bool orbit_avx2_ok();
-// Whether fast_orbit_avx2.cpp was built for AVX2 (set there).
+// Whether orbit_avx2.cpp was built for AVX2 (set there).
 extern const bool kOrbitAvx2Built;
