@@ -2,13 +2,20 @@
 // the fast slice against reference_slice over whole pictures, and the worker pool.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -319,6 +326,46 @@ Drawn draw(Size s, int n, SliceFn slice, int threads, int stop_after = 0, std::u
     return d;
 }
 
+// Ends the test program with a message when what it guards has not ended
+// within the limit: a drawing or a pool call that never ends fails instead
+// of hanging.
+class Watchdog {
+  public:
+    Watchdog(const char* what, std::chrono::seconds limit)
+        : guard([this, what, limit] {
+              std::unique_lock<std::mutex> lock(mutex);
+              if (!ended.wait_for(lock, limit, [this] { return done; })) {
+                  std::fprintf(stderr, "%s did not end within %lld s\n", what,
+                               static_cast<long long>(limit.count()));
+                  std::_Exit(1);
+              }
+          }) {}
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        ended.notify_one();
+        guard.join();
+    }
+
+  private:
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread guard;  // last: it starts when the others are set up
+};
+
+// Processor time of the whole process, all its threads, in seconds.
+double process_cpu_seconds() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+           static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
 void expect_same(const Drawn& got_row, const Drawn& want_row) {
     EXPECT_TRUE(got_row.screen == want_row.screen) << "the screens differ";
     EXPECT_EQ(std::memcmp(&got_row.AHIDE, &want_row.AHIDE, sizeof(AHIDETYP)), 0) << "AHIDE differs";
@@ -506,28 +553,120 @@ TEST(FastPictureStopped, StopsAfterEverySlice) {
 }
 
 // A back end that ends the program with exit() from within the poll (the
-// window closed while a picture is drawn): the other threads are busy with
-// the slices below, and the program still ends, with the code asked for.
+// window closed, or SIGTERM, while a picture is drawn): the other threads are
+// busy with the slices below, or asleep while the drawing is paused (Space,
+// then ten idle polls of ten milliseconds each before the end), and the
+// program still ends, with the code asked for, on every core and on more
+// threads than a slice has blocks.
 TEST(FastPictureStopped, ProgramEndsFromThePoll) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            reset_program();
-            screen_custom(640, 350);
-            PROGINIT();
-            once_state.threads = 0;
-            run_state.PICNUM = 5;
-            int polls = 0;
-            picture_pass([&] {
-                headless_on_poll([&](std::uint64_t) {
-                    if (++polls == 20) {
-                        halt(3);
-                    }
+    struct EndCase {
+        int threads;
+        bool paused;
+    };
+    for (const EndCase c : {EndCase{0, false}, EndCase{0, true}, EndCase{256, true}}) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads" + (c.paused ? ", paused" : ""));
+        EXPECT_EXIT(
+            {
+                reset_program();
+                screen_custom(640, 350);
+                PROGINIT();
+                once_state.threads = c.threads;
+                run_state.PICNUM = 5;
+                int polls = 0;
+                picture_pass([&] {
+                    headless_on_poll([&](std::uint64_t now) {
+                        ++polls;
+                        if (c.paused && polls == 20) {
+                            headless_key(now, ' ');
+                        } else if (c.paused && polls > 20 && polls < 30) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        } else if (polls == 30) {
+                            halt(3);
+                        }
+                    });
+                    PICTURE();
                 });
-                PICTURE();
-            });
-        },
-        ::testing::ExitedWithCode(3), "");
+            },
+            ::testing::ExitedWithCode(3), "");
+    }
+}
+
+// On far more threads than a slice has blocks (a 320 x 200 screen has 22),
+// up to the most the render tool may ask for: every thread has a job, the
+// calling one applies the slices, and the drawing ends with what one thread
+// draws, also when Enter stops it in the middle.
+TEST(FastPictureManyThreads, DrawsWhatOneThreadDraws) {
+    const Size s{320, 200};
+    for (const int n : {1, 4, 7}) {
+        const Drawn want = draw(s, n, nullptr, 1);
+        const Drawn stopped = draw(s, n, nullptr, 1, 30);
+        ASSERT_GT(want.st.plotted, 0u);
+        ASSERT_LT(stopped.st.samples, want.st.samples);
+        for (const int threads : {128, 200, 256}) {
+            SCOPED_TRACE("picture " + std::to_string(n) + " on " + std::to_string(threads) +
+                         " threads");
+            const Watchdog watchdog("a drawing on many threads", std::chrono::seconds(120));
+            expect_same(draw(s, n, nullptr, threads), want);
+            expect_same(draw(s, n, nullptr, threads, 30), stopped);
+        }
+    }
+}
+
+// Paused in the middle of a drawing (Space in the poll after a slice), the
+// program waits for the next key, here 60 idle polls of ten milliseconds,
+// with the drawing's other threads asleep: over the last 40 of them (the
+// first 20 leave the threads time to finish what they were drawing) the
+// whole process uses next to no processor time, where a single spinning
+// thread would use all of it. So it does in the wait after the drawing. The
+// drawing goes on after the pause to what it draws without one.
+TEST(FastPicturePaused, UsesNextToNoProcessorTime) {
+    constexpr int kPauseAt = 30, kSettle = 20, kMeasured = 40;
+    constexpr double kPauseSeconds = kMeasured * 0.010;
+    constexpr double kMostCpu = kPauseSeconds / 10;  // a tenth of one core
+    const int threads = std::max(4, pool_threads(0));
+    const Drawn want = draw({640, 350}, 5, nullptr, 1);
+
+    reset_program();
+    screen_custom(640, 350);
+    PROGINIT();
+    once_state.threads = threads;
+    run_state.PICNUM = 5;
+    int polls = 0;
+    double cpu_at_start = 0, paused_cpu = -1;
+    headless_on_poll([&](std::uint64_t now) {
+        ++polls;
+        if (polls == kPauseAt) {
+            headless_key(now, ' ');
+        } else if (polls > kPauseAt && polls <= kPauseAt + kSettle + kMeasured) {
+            // What a window back end's wait for a key does meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (polls == kPauseAt + kSettle) {
+                cpu_at_start = process_cpu_seconds();
+            } else if (polls == kPauseAt + kSettle + kMeasured) {
+                paused_cpu = process_cpu_seconds() - cpu_at_start;
+                headless_key(now, ' ');
+            }
+        }
+    });
+    picture_pass();
+    headless_on_poll({});
+    ASSERT_GE(paused_cpu, 0) << "the drawing was not paused";
+    EXPECT_LT(paused_cpu, kMostCpu)
+        << "processor seconds in " << kPauseSeconds << " s of a pause on " << threads << " threads";
+    // The screen too, but for the time line, which counts the pause.
+    const std::uint8_t* p = screen_pixels();
+    const auto above_time_line = static_cast<std::size_t>(640 * (GETMAXY() - 8));
+    EXPECT_TRUE(
+        std::vector<std::uint8_t>(p, p + above_time_line) ==
+        std::vector<std::uint8_t>(want.screen.begin(), want.screen.begin() + above_time_line));
+    EXPECT_EQ(std::memcmp(&picture_state.AHIDE, &want.AHIDE, sizeof(AHIDETYP)), 0);
+    EXPECT_EQ(sweep_stats().plotted, want.st.plotted);
+
+    const double cpu_after_drawing = process_cpu_seconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(kPauseSeconds * 1000)));
+    EXPECT_LT(process_cpu_seconds() - cpu_after_drawing, kMostCpu)
+        << "processor seconds in " << kPauseSeconds << " s of waiting after the drawing";
+    PROGEXIT();
 }
 
 // The program's own drawing, PICTURE, gives what the reference gives.
@@ -588,6 +727,47 @@ TEST(PoolRun, UsesTheThreadsAskedFor) {
         EXPECT_EQ(started.load(), threads);
         for (const std::atomic<int>& n : on) {
             EXPECT_EQ(n.load(), 1);
+        }
+    }
+}
+
+// pool_each on thread counts below, at and far above the number of cores
+// (up to the most the render tool may ask for; at 128 and 200 pool_run hands
+// out its jobs two and three at a time): every job
+// once, each on a thread of its own, job 0 on the calling thread, and all at
+// the same time (each waits until all have started); call after call, with
+// pool_run calls in between, which still run every job once.
+TEST(PoolEach, RunsEveryJobOnAThreadOfItsOwnAllAtOnce) {
+    const int cores = pool_threads(0);
+    for (const int threads : {1, 2, cores, 128, 200, 256, 3, 129}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const Watchdog watchdog("a call of pool_each", std::chrono::seconds(120));
+        for (int call = 0; call < 3; ++call) {
+            std::atomic<int> started{0};
+            std::vector<std::atomic<int>> runs(static_cast<std::size_t>(threads));
+            std::vector<std::thread::id> on(static_cast<std::size_t>(threads));
+            pool_each(threads, [&](int w) {
+                runs[static_cast<std::size_t>(w)].fetch_add(1);
+                on[static_cast<std::size_t>(w)] = std::this_thread::get_id();
+                started.fetch_add(1);
+                while (started.load() < threads) {
+                    std::this_thread::yield();
+                }
+            });
+            for (const std::atomic<int>& n : runs) {
+                ASSERT_EQ(n.load(), 1);
+            }
+            EXPECT_EQ(on[0], std::this_thread::get_id());
+            EXPECT_EQ(std::set<std::thread::id>(on.begin(), on.end()).size(),
+                      static_cast<std::size_t>(threads));
+
+            const int job_count = 300;
+            std::vector<std::atomic<int>> jobs(job_count);
+            pool_run(threads, job_count,
+                     [&](int i, int) { jobs[static_cast<std::size_t>(i)].fetch_add(1); });
+            for (const std::atomic<int>& n : jobs) {
+                ASSERT_EQ(n.load(), 1);
+            }
         }
     }
 }

@@ -21,9 +21,12 @@
 // The jobs are handed out through one 64-bit ticket: the call's number, how
 // many jobs there are, and the next one to take. A worker takes jobs by
 // moving the ticket on, so a worker that comes late finds them all taken
-// and takes nothing, and a job is never run twice. The caller counts the
-// jobs done and never waits for workers that took none: as soon as the
-// last job is done, the call returns and the next one can start.
+// and takes nothing, and a job is never run twice. In pool_run the caller
+// takes jobs too, counts the jobs done and never waits for workers that
+// took none: as soon as the last job is done, the call returns and the next
+// one can start. In pool_each every worker takes one job at most, and the
+// caller's job (0) is never handed out: each job has a thread of its own, so
+// jobs that wait for one another all run, however many there are.
 #include "render/fast/pool.h"
 
 #if defined(__linux__)
@@ -49,15 +52,20 @@ constexpr auto kSpinFor = std::chrono::microseconds(50);    // spinning on the s
 constexpr auto kYieldFor = std::chrono::microseconds(200);  // then giving way between looks
 constexpr int kPoolMax = 1024;                              // threads at most
 
-// The ticket: bits 32 ... 63 the call's number (wrapping), 16 ... 31 how many
-// jobs it has, 0 ... 15 the next one to take.
+// The ticket: bits 33 ... 63 the call's number (wrapping), bit 32 set when
+// every worker takes one job at most (pool_each), 16 ... 31 how many jobs it
+// has, 0 ... 15 the next one to take.
 constexpr int kJobsMax = 0xFFFF;
-constexpr std::uint64_t ticket_of(std::uint32_t job_no, int n, int next) {
-    return std::uint64_t{job_no} << 32 | static_cast<std::uint64_t>(n) << 16 |
-           static_cast<std::uint64_t>(next);
+constexpr std::uint32_t kCallNumberMask = 0x7FFFFFFF;
+constexpr std::uint64_t ticket_of(std::uint32_t job_no, bool one_each, int n, int next) {
+    return std::uint64_t{job_no & kCallNumberMask} << 33 | std::uint64_t{one_each} << 32 |
+           static_cast<std::uint64_t>(n) << 16 | static_cast<std::uint64_t>(next);
 }
 constexpr std::uint32_t job_no_of(std::uint64_t t) {
-    return static_cast<std::uint32_t>(t >> 32);
+    return static_cast<std::uint32_t>(t >> 33);
+}
+constexpr bool one_each_of(std::uint64_t ticket) {
+    return (ticket >> 32 & 1) != 0;
 }
 constexpr int job_count_of(std::uint64_t t) {
     return static_cast<int>(t >> 16 & 0xFFFF);
@@ -130,6 +138,7 @@ class WorkerPool {
             stop = true;
         }
         wake.notify_all();
+        spare_wake.notify_all();
         for (std::thread& t : workers) {
             t.join();
         }
@@ -139,6 +148,32 @@ class WorkerPool {
         // One caller at a time: the pool has one job slot.
         std::lock_guard<std::mutex> one(caller);
         const int helpers = std::min({threads, n, kPoolMax}) - 1;
+        const std::uint32_t no = start_call(helpers, false, n, 0, fn);
+        while (take(no, 0)) {
+        }
+        wait_done(n);
+    }
+
+    void run_each(int threads, const std::function<void(int)>& job) {
+        std::lock_guard<std::mutex> one(caller);
+        const int helpers = std::min(threads - 1, kPoolMax);
+        const std::function<void(int, int)> fn = [&job](int i, int) { job(i); };
+        // Jobs 1 ... helpers go to the workers, one each; 0 is the caller's.
+        start_call(helpers, true, helpers + 1, 1, fn);
+        job(0);
+        // Beyond what the pool holds (more than pool_threads ever counts):
+        // after the caller's own, on the calling thread.
+        for (int w = helpers + 1; w < threads; ++w) {
+            job(w);
+        }
+        wait_done(helpers);
+    }
+
+  private:
+    // Make the workers, keep them to their cores and hand out jobs first ...
+    // n - 1 of a new call to helpers of them; the call's number.
+    std::uint32_t start_call(int helpers, bool one_each, int n, int first,
+                             const std::function<void(int, int)>& fn) {
         while (static_cast<int>(workers.size()) < helpers) {
             const int index = static_cast<int>(workers.size());
             const std::uint32_t seen = job_no_of(ticket.load(std::memory_order_relaxed));
@@ -149,28 +184,37 @@ class WorkerPool {
         // The job's data, for the workers that take one of its jobs (which
         // makes them see it): nothing here changes until its last job is
         // done, and after that no worker takes one of its jobs any more.
-        ++job_no;
+        job_no = (job_no + 1) & kCallNumberMask;
         job = &fn;
         jobs_done.store(0, std::memory_order_relaxed);
-        wanted.store(helpers, std::memory_order_relaxed);
+        // Spare workers wake only when more are wanted than in the call
+        // before: the first call that wants one of them comes with such a
+        // rise.
+        const bool more = helpers > wanted_workers.load(std::memory_order_relaxed);
+        wanted_workers.store(helpers, std::memory_order_relaxed);
         {
             // Under the lock, so that a worker about to sleep sees it.
             std::lock_guard<std::mutex> lock(m);
-            ticket.store(ticket_of(static_cast<std::uint32_t>(job_no), n, 0),
-                         std::memory_order_release);
+            ticket.store(ticket_of(job_no, one_each, n, first), std::memory_order_release);
         }
         wake.notify_all();
-        while (take(static_cast<std::uint32_t>(job_no), 0)) {
+        if (more) {
+            spare_wake.notify_all();
         }
-        const auto done = [&] { return jobs_done.load(std::memory_order_acquire) == n; };
+        return job_no;
+    }
+
+    // Wait until JOBS jobs of the call are done.
+    void wait_done(int jobs) {
+        const auto done = [&] { return jobs_done.load(std::memory_order_acquire) == jobs; };
         while (!spin(done)) {
             std::this_thread::yield();
         }
     }
 
-  private:
     // Take the next jobs of call number no, if there are any left, and run
-    // them as thread W; false when there were none.
+    // them as thread W (a job of pool_each as the job's own number); false
+    // when there were none.
     bool take(std::uint32_t no, int w) {
         std::uint64_t t = ticket.load(std::memory_order_acquire);
         int first = 0, end = 0;
@@ -179,8 +223,9 @@ class WorkerPool {
                 return false;
             }
             first = next_job_of(t);
-            end = std::min(first + chunk_of(job_count_of(t)), job_count_of(t));
-            if (ticket.compare_exchange_weak(t, ticket_of(no, job_count_of(t), end),
+            end =
+                std::min(first + (one_each_of(t) ? 1 : chunk_of(job_count_of(t))), job_count_of(t));
+            if (ticket.compare_exchange_weak(t, ticket_of(no, one_each_of(t), job_count_of(t), end),
                                              std::memory_order_acq_rel,
                                              std::memory_order_acquire)) {
                 break;
@@ -189,14 +234,14 @@ class WorkerPool {
         // Having taken jobs of its own, this thread may read the call's data.
         const std::function<void(int, int)>& fn = *job;
         for (int i = first; i < end; ++i) {
-            fn(i, w);
+            fn(i, one_each_of(t) ? i : w);
         }
         jobs_done.fetch_add(end - first, std::memory_order_release);
-        return true;
+        return !one_each_of(t);
     }
 
     // Keep the workers to their cores for this call, as told at the top (all
-    // of them: those sitting the call out wake too).
+    // of them: a spare one may be wanted in a later call).
     void move_all() {
         const std::size_t n = cores.size();
         if (n < 2) {
@@ -215,13 +260,26 @@ class WorkerPool {
         }
     }
 
-    // A worker starts out having seen job number SEEN.
+    // A worker starts out having seen job number SEEN. One that the last
+    // call it saw did not want (the pool once ran on more threads than it
+    // runs on now) is spare: it neither spins nor wakes for the calls, until
+    // one wants it.
     void worker(int index, std::uint32_t seen) {
+        bool spare = false;
         for (;;) {
             const auto moved = [&] {
                 return job_no_of(ticket.load(std::memory_order_acquire)) != seen;
             };
-            if (!spin(moved)) {
+            const auto wanted = [&] {
+                return index < wanted_workers.load(std::memory_order_relaxed);
+            };
+            if (spare) {
+                std::unique_lock<std::mutex> lock(m);
+                spare_wake.wait(lock, [&] { return stop || (moved() && wanted()); });
+                if (stop) {
+                    return;
+                }
+            } else if (!spin(moved)) {
                 std::unique_lock<std::mutex> lock(m);
                 wake.wait(lock, [&] { return stop || moved(); });
                 if (stop) {
@@ -230,7 +288,8 @@ class WorkerPool {
             }
             seen = job_no_of(ticket.load(std::memory_order_acquire));
             // Workers beyond the count asked for sit this one out.
-            if (index < wanted.load(std::memory_order_relaxed)) {
+            spare = !wanted();
+            if (!spare) {
                 while (take(seen, index + 1)) {
                 }
             }
@@ -238,14 +297,15 @@ class WorkerPool {
     }
 
     std::mutex caller;
-    std::mutex m;  // with wake: sleeping workers, stop
+    std::mutex m;  // with wake and spare_wake: sleeping workers, stop
     std::condition_variable wake;
+    std::condition_variable spare_wake;  // for the spare workers
     std::vector<std::thread> workers;
     std::vector<int> kept_cores;  // the core each worker is kept to (-1: none yet)
     bool stop = false;
-    std::uint64_t job_no = 0;  // the current call's number
+    std::uint32_t job_no = 0;  // the current call's number
     const std::function<void(int, int)>* job = nullptr;
-    std::atomic<int> wanted{0};  // workers taking part
+    std::atomic<int> wanted_workers{0};  // workers taking part
     const std::vector<int> cores = usable_cores();
     std::atomic<std::uint64_t> ticket{0};
     alignas(64) std::atomic<int> jobs_done{0};  // jobs of the call done, on a line of its own
@@ -266,6 +326,14 @@ void pool_run(int threads, int n, const std::function<void(int, int)>& job) {
         return;
     }
     pool().run(threads, n, job);
+}
+
+void pool_each(int threads, const std::function<void(int)>& job) {
+    if (threads <= 1) {
+        job(0);
+        return;
+    }
+    pool().run_each(threads, job);
 }
 
 int pool_threads(int threads) {

@@ -13,6 +13,15 @@
 // order. job must not throw.
 void pool_run(int threads, int n, const std::function<void(int, int)>& job);
 
+// Run job(w) once for every w in 0 ... threads - 1, each on a thread of its
+// own and all at the same time: w 0 on the calling thread, the others on the
+// pool's workers, one each. So the jobs may wait for one another, however
+// many there are (pool_run, which hands several jobs to one thread, gives no
+// such promise). The pool holds 1024 workers at most: the jobs beyond them
+// (pool_threads never counts that many) run on the calling thread after its
+// own. Returns when every job has returned. job must not throw.
+void pool_each(int threads, const std::function<void(int)>& job);
+
 // The thread count that once_state.threads stands for: 0 means every core the
 // process may run on.
 int pool_threads(int threads);

@@ -40,12 +40,16 @@
 // seldom hidden, and some cores are slower than others), and it evens out by
 // itself: a thread that has to wait for a row claims and draws that row's
 // block if its owner has not come to it yet, and one that has nothing to do
-// draws blocks that the thread furthest behind has not come to.
+// draws blocks that the thread furthest behind has not come to. A thread
+// that finds nothing to do for a while sleeps until the calling thread
+// applies the next slice: a drawing paused in its poll, which applies
+// nothing for as long as the user waits, leaves the cores alone.
 
 #include "render/fast/wave_sweep.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +72,10 @@ namespace {
 constexpr int kRowsPerJob = 4;  // rows of a block
 constexpr int kBlocksMax = (PMAX + kRowsPerJob - 1) / kRowsPerJob;
 constexpr int kAhead = 16;  // drawn slices in the works at most, the next applied among them
+// How long a thread with nothing to do keeps looking before it sleeps: far
+// longer than the calling thread takes between slices, and longer than the
+// window back end's poll takes to present the progress.
+constexpr auto kIdleFor = std::chrono::milliseconds(1);
 
 // The owner map: view position (VX, VY) at line VX - 2 VY (VX and that line
 // have the same parity), entry VX div 2, so that the samples of a row lie on
@@ -148,6 +156,9 @@ struct PipeBuffer {
     // first picture clears the claims and rows.
     int nums = kNumsMax;
     std::unique_ptr<Slot[]> slots = std::make_unique<Slot[]>(kAhead);
+    // Moved on whenever the calling thread applies a slice, when a drawing
+    // stops and when the program ends: what sleeping threads wait for.
+    std::atomic<std::uint32_t> turn{0};
 };
 PipeBuffer& pipe_buf() {
     static PipeBuffer buf;
@@ -183,6 +194,13 @@ std::atomic<bool> quitting{false};
 
 bool stopped(const Wave& p) {
     return p.stop.load(std::memory_order_relaxed) || quitting.load(std::memory_order_relaxed);
+}
+
+// Wake the threads that sleep until the next turn; what they wait for is
+// stored before.
+void next_turn(PipeBuffer& b) {
+    b.turn.fetch_add(1, std::memory_order_release);
+    b.turn.notify_all();
 }
 
 void relax(int& spins) {
@@ -363,6 +381,7 @@ void apply_slice(Wave& p, int i, SweepState& s, AHIDETYP& AHIDE, SweepStats& sta
     slice_registers(sl.last, COLNEW, s);
     stats += st;
     p.applied.store(i + 1, std::memory_order_release);
+    next_turn(p.b);
 }
 
 // The calling thread: the slices in order, each drawn slice applied as soon
@@ -401,6 +420,7 @@ void apply_all(Wave& p, SweepState& s, AHIDETYP& AHIDE, SweepStats& stats,
         }
     }
     p.stop.store(true, std::memory_order_relaxed);
+    next_turn(p.b);
 }
 
 // The blocks of home range h: k0 ... k1 - 1.
@@ -450,39 +470,57 @@ bool help(Wave& p) {
     return false;
 }
 
+// While waiting() holds and the drawing goes on: help (help), and after
+// kIdleFor of finding nothing, sleep until the next turn.
+template <class WaitingFn>
+void idle_while(Wave& p, WaitingFn&& waiting) {
+    using ClockTyp = std::chrono::steady_clock;
+    int spins = 0;
+    bool idle = false;  // found nothing since idle_since, turn read then
+    ClockTyp::time_point idle_since;
+    std::uint32_t turn = 0;
+    while (waiting() && !stopped(p)) {
+        if (help(p)) {
+            idle = false;
+        } else if (!idle) {
+            // Read before waiting() is asked again: a turn that gives it
+            // reason to change comes after, and then the sleep is not begun.
+            idle = true;
+            idle_since = ClockTyp::now();
+            turn = p.b.turn.load(std::memory_order_acquire);
+        } else if (ClockTyp::now() - idle_since < kIdleFor) {
+            relax(spins);
+        } else {
+            p.b.turn.wait(turn, std::memory_order_acquire);
+            idle = false;
+        }
+    }
+}
+
 // A thread of the pool: its home range of blocks of every drawn slice, top
 // down and bottom up, no further than kAhead slices past the last one
-// applied; then help until the drawing ends. A thread keeps its job until
-// then, so that the calling thread, which applies the slices, always finds
-// one of the jobs left for it.
+// applied; then help until the drawing ends. A thread without a home range
+// (more threads than a slice has blocks) has nothing of its own to draw and
+// leaves at once.
 void work_blocks(Wave& p) {
     const int h = p.home_no.fetch_add(1, std::memory_order_relaxed);
-    int spins = 0;
-    const auto idle = [&] {
-        if (!help(p)) {
-            relax(spins);
-        }
-    };
-    if (h < p.nh) {
-        int k0 = 0, k1 = 0;
-        home_of(p, h, k0, k1);
-        std::atomic<int>& cur = p.cur[static_cast<std::size_t>(h)].slice;
-        for (int i = 0; i < p.n_drawn && !stopped(p); ++i) {
-            cur.store(i, std::memory_order_relaxed);
-            while (i >= p.applied.load(std::memory_order_acquire) + kAhead && !stopped(p)) {
-                idle();
-            }
-            for (int k = k1 - 1; k >= k0 && !stopped(p); --k) {
-                if (claim_block(p, i, k)) {
-                    run_block(p, i, k);
-                }
+    if (h >= p.nh) {
+        return;
+    }
+    int k0 = 0, k1 = 0;
+    home_of(p, h, k0, k1);
+    std::atomic<int>& cur = p.cur[static_cast<std::size_t>(h)].slice;
+    for (int i = 0; i < p.n_drawn && !stopped(p); ++i) {
+        cur.store(i, std::memory_order_relaxed);
+        idle_while(p, [&] { return i >= p.applied.load(std::memory_order_acquire) + kAhead; });
+        for (int k = k1 - 1; k >= k0 && !stopped(p); --k) {
+            if (claim_block(p, i, k)) {
+                run_block(p, i, k);
             }
         }
-        cur.store(p.n_drawn, std::memory_order_relaxed);
     }
-    while (!stopped(p)) {
-        idle();
-    }
+    cur.store(p.n_drawn, std::memory_order_relaxed);
+    idle_while(p, [] { return true; });
 }
 
 }  // namespace
@@ -529,14 +567,17 @@ void fast_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, 
         // registered, so that exit() runs the handler before it joins them.
         static const bool handler = [threads] {
             pool_run(threads, 2, [](int, int) {});
-            return std::atexit([] { quitting.store(true, std::memory_order_relaxed); }) == 0;
+            return std::atexit([] {
+                       quitting.store(true, std::memory_order_relaxed);
+                       next_turn(pipe_buf());
+                   }) == 0;
         }();
         (void)handler;
     }
-    bool applying = false;  // the calling thread has taken the applying part
-    pool_run(threads, threads, [&](int, int w) {
-        if (w == 0 && !applying) {
-            applying = true;
+    // The calling thread applies the slices, each of the others draws: a
+    // job for every thread, so that no job waits for one that nobody runs.
+    pool_each(threads, [&](int w) {
+        if (w == 0) {
             apply_all(p, s, AHIDE, stats, poll);
         } else {
             work_blocks(p);
