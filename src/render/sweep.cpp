@@ -125,7 +125,7 @@ void picture_by(SliceFn slice) {
 void PICTURE() {
     const std::vector<SlicePlan> plan = sweep_plan();
     sweep_begin();
-    fast_sweep(pool_threads(once_state.threads), plan, sweep_state, picture_state.AHIDE, stats, [] {
+    wave_sweep(pool_threads(once_state.threads), plan, sweep_state, picture_state.AHIDE, stats, [] {
         poll_key();
         return run_state.CH == 0;
     });

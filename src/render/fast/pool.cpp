@@ -8,7 +8,7 @@
 // busy machine a spinning worker takes the processor from the threads that
 // the slice waits for.
 //
-// Each worker keeps to a core of its own: the drawing is over in a few
+// Each worker keeps to a core of its own (thread affinity): the drawing is over in a few
 // milliseconds, less than the system takes to spread threads that it has
 // woken onto the same core, and two threads on one core halve the speed of
 // the whole sweep. Worker k has the (k + 1)th core the process may use, the

@@ -1,4 +1,4 @@
-// The wave sweep (fast_sweep): the whole sweep as a wavefront of rows.
+// The wave sweep: the whole sweep as a wavefront of rows.
 //
 // What a row reads of the slices above. Sample (PX, PY, PZ) lies on the
 // view position of samples (PX + d, PY - d, PZ + d); its edge probe on that
@@ -40,7 +40,8 @@
 // seldom hidden, and some cores are slower than others), and it evens out by
 // itself: a thread that has to wait for a row claims and draws that row's
 // block if its owner has not come to it yet, and one that has nothing to do
-// draws blocks that the thread furthest behind has not come to. A thread
+// draws blocks that the thread furthest behind has not come to (work
+// stealing). A thread
 // that finds nothing to do for a while sleeps until the calling thread
 // applies the next slice: a drawing paused in its poll, which applies
 // nothing for as long as the user waits, leaves the cores alone.
@@ -412,7 +413,7 @@ void apply_all(Wave& p, SweepState& s, AHIDETYP& AHIDE, SweepStats& stats,
             go_on = poll();
         } catch (...) {
             // A back end that ends the program by unwinding: the other threads
-            // leave first, then it goes on from fast_sweep.
+            // leave first, then it goes on from wave_sweep.
             p.failed = std::current_exception();
         }
         if (!go_on) {
@@ -525,7 +526,7 @@ void work_blocks(Wave& p) {
 
 }  // namespace
 
-void fast_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, AHIDETYP& AHIDE,
+void wave_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, AHIDETYP& AHIDE,
                 SweepStats& stats, const std::function<bool()>& poll) {
     PipeBuffer& b = pipe_buf();
     Wave p(plan, b);

@@ -19,5 +19,5 @@
 // runs on the calling thread, and the sweep ends early when it returns
 // false. While one slice is applied, the slices below are being drawn
 // already on the other threads.
-void fast_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, AHIDETYP& AHIDE,
+void wave_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, AHIDETYP& AHIDE,
                 SweepStats& stats, const std::function<bool()>& poll);
