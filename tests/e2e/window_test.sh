@@ -55,14 +55,8 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/cubic3d-e2e.XXXXXX")
 XVFB_PID="" WM_PID="" PROG_PID=""
 PROG_ARGS=()  # the command line of the next start_prog
 OK=0
-
-stop_pid() {
-    local pid=$1
-    if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-}
+# shellcheck source=../support/desktop.sh
+. "$HERE/../support/desktop.sh"
 
 cleanup() {
     stop_pid "$PROG_PID"
@@ -77,17 +71,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 124' TERM INT
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
 step() {
     echo "-- $*"
-}
-
-now_ms() {
-    date +%s%3N
 }
 
 # ---- X server and window manager ------------------------------------------
@@ -95,43 +80,15 @@ now_ms() {
 # start_x SIZE [stock]: the window manager with the test's configuration, or
 # with the one Debian installs.
 start_x() {
-    local size=$1 config=$HERE/openbox-rc.xml
+    local config=$HERE/openbox-rc.xml
     if [[ ${2:-} == stock ]]; then
         config=/etc/xdg/openbox/rc.xml
     fi
-    : >"$WORK/display"
-    # -displayfd: the server picks a free display number and writes it.
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
-        3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    local deadline=$(($(now_ms) + 15000))
-    until [[ -s $WORK/display ]]; do
-        kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-        (($(now_ms) < deadline)) || fail "Xvfb did not report its display"
-        sleep 0.05
-    done
-    DISPLAY=":$(head -n1 "$WORK/display")"
-    export DISPLAY
-    until xset q >/dev/null 2>&1; do
-        (($(now_ms) < deadline)) || fail "no connection to $DISPLAY"
-        sleep 0.05
-    done
-    xset r off  # no key repeat: every key is typed once
-    openbox --config-file "$config" >"$WORK/openbox.log" 2>&1 &
-    WM_PID=$!
-    # The window manager is up once it has announced itself on the root window.
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        kill -0 "$WM_PID" 2>/dev/null || fail "openbox did not start: $(cat "$WORK/openbox.log")"
-        (($(now_ms) < deadline)) || fail "openbox did not come up"
-        sleep 0.05
-    done
+    start_desktop "$1" "$config"
 }
 
 stop_x() {
-    stop_pid "$WM_PID"
-    stop_pid "$XVFB_PID"
-    WM_PID="" XVFB_PID=""
-    unset DISPLAY
+    stop_desktop
 }
 
 # ---- The program -------------------------------------------------------------

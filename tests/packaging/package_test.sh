@@ -28,12 +28,8 @@ REFERENCE=${1:+$(realpath "$1")}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/cubic3d-package.XXXXXX")
 XVFB_PID="" WM_PID="" PROG_PID="" INSTALLED=0 OK=0
 
-stop_pid() {
-    if [[ -n $1 ]] && kill -0 "$1" 2>/dev/null; then
-        kill "$1" 2>/dev/null || true
-        wait "$1" 2>/dev/null || true
-    fi
-}
+# shellcheck source=../support/desktop.sh
+. "$HERE/../support/desktop.sh"
 
 cleanup() {
     stop_pid "$PROG_PID"
@@ -52,19 +48,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 124' TERM INT
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
 CHECKS=0
 ok() {
     CHECKS=$((CHECKS + 1))
     echo "ok: $*"
-}
-
-now_ms() {
-    date +%s%3N
 }
 
 # ---- 1. Build and lint ---------------------------------------------------------
@@ -152,30 +139,8 @@ ok "the unpacked cubic3d --version and cubic3d-render --picture 1 run from $ELSE
 # The menu entry's command, with the unpacked programs first on the PATH,
 # opens a window (not the full screen) on an X server of 1600 x 1200.
 read -ra EXEC <<<"$(sed -n 's/^Exec=//p' "$DESKTOP")"
-: >"$WORK/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset \
-    3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-deadline=$(($(now_ms) + 15000))
-until [[ -s $WORK/display ]]; do
-    kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-    (($(now_ms) < deadline)) || fail "Xvfb did not report its display"
-    sleep 0.05
-done
-DISPLAY=":$(head -n1 "$WORK/display")"
-export DISPLAY
-until xset q >/dev/null 2>&1; do
-    (($(now_ms) < deadline)) || fail "no connection to $DISPLAY"
-    sleep 0.05
-done
 # A window manager in its stock configuration, which carries out full screen.
-openbox >"$WORK/openbox.log" 2>&1 &
-WM_PID=$!
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    kill -0 "$WM_PID" 2>/dev/null || fail "openbox did not start: $(cat "$WORK/openbox.log")"
-    (($(now_ms) < deadline)) || fail "openbox did not come up"
-    sleep 0.05
-done
+start_desktop 1600x1200 /etc/xdg/openbox/rc.xml
 (exec env -u CUBIC3D_WINDOW -u CUBIC3D_ADAPTER -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY \
     PATH="$ROOT/usr/bin:$PATH" SDL_AUDIODRIVER=dummy "${EXEC[@]}" \
     >"$WORK/menu.out" 2>"$WORK/menu.err") &
