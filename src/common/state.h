@@ -1,14 +1,14 @@
 // Program-wide state, grouped by lifetime.
 //
-//   once_state   what start-up sets once: the screen layout, the snapshot block and
-//          the pictures of a picture file.
-//   picture_state    what each picture sets: its parameters, fixed-point frame and the
-//          current coverage map.
-//   sweep_state  what the slice sweep carries from sample to sample (and, for the
-//          values that are never plotted stale, from row to row and picture
-//          to picture).
-//   run_state    what lives for the whole run: picture number, last key, demo
-//          switch, stopwatch.
+//   once_state     what start-up sets once: the screen layout, the snapshot
+//                  block and the pictures of a picture file.
+//   picture_state  what each picture sets: its parameters, fixed-point frame
+//                  and the current coverage map.
+//   sweep_state    what the slice sweep carries from sample to sample (and,
+//                  for the values that are never plotted stale, from row to
+//                  row and picture to picture).
+//   run_state      what lives for the whole run: picture number, last key,
+//                  demo switch, stopwatch.
 //
 // Pure computations take their inputs as arguments; these structs are read
 // at the top of each procedure and written back by the procedure that owns

@@ -3,8 +3,8 @@
 // Every tested sample of the row gets a lane, and all lanes take one
 // iteration of orbit's recipe (orbit.h) per pass, vector by vector. After
 // each iteration the lanes still going are moved together to the front of
-// the buffer (stream compaction), so the next pass runs only over them. That suits the
-// pictures: most orbits end after one or two iterations. The lanes move in
+// the buffer (stream compaction), so the next pass runs only over them. That
+// suits the pictures: most orbits end after one or two iterations. The lanes move in
 // place: those of a vector go to where the lanes going on so far end, never
 // past the vector itself, and a vector whose lanes all go on and have not
 // moved keeps its fixed values where they are.
@@ -30,8 +30,8 @@
 // This header is compiled into two translation units, one of them for AVX2.
 // So that no code built for AVX2 can end up shared with the portable one, it
 // includes nothing but <cstdint>, <cstring> and the plain types of
-// render/fast/orbit.h, constructs none of them, and keeps everything in an unnamed
-// namespace: each unit gets its own copy.
+// render/fast/orbit.h, constructs none of them, and keeps everything in an
+// unnamed namespace: each unit gets its own copy.
 #pragma once
 
 #include <cstdint>

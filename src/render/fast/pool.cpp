@@ -8,10 +8,10 @@
 // busy machine a spinning worker takes the processor from the threads that
 // the slice waits for.
 //
-// Each worker keeps to a core of its own (thread affinity): the drawing is over in a few
-// milliseconds, less than the system takes to spread threads that it has
-// woken onto the same core, and two threads on one core halve the speed of
-// the whole sweep. Worker k has the (k + 1)th core the process may use, the
+// Each worker keeps to a core of its own (thread affinity): the drawing is
+// over in a few milliseconds, less than the system takes to spread threads
+// that it has woken onto the same core, and two threads on one core halve
+// the speed of the whole sweep. Worker k has the (k + 1)th core the process may use, the
 // first is left to the calling thread, and a worker whose core the calling
 // thread is on when a call starts takes that first core for the call. The
 // calling thread moves the workers before it wakes them: one woken on the
@@ -79,14 +79,14 @@ constexpr int chunk_of(int n) {
     return std::max(1, n / 64);
 }
 
-// Look for jobs_done() until it comes true or kSpinFor and kYieldFor have passed;
+// Look for done() until it comes true or kSpinFor and kYieldFor have passed;
 // whether it came true.
 template <class DoneFn>
-bool spin(DoneFn&& jobs_done) {
+bool spin(DoneFn&& done) {
     const Clock::time_point start = Clock::now();
     for (;;) {
         for (int i = 0; i < 64; ++i) {
-            if (jobs_done()) {
+            if (done()) {
                 return true;
             }
 #if defined(__x86_64__) || defined(__i386__)
@@ -95,7 +95,7 @@ bool spin(DoneFn&& jobs_done) {
         }
         const Clock::duration spent = Clock::now() - start;
         if (spent >= kSpinFor + kYieldFor) {
-            return jobs_done();
+            return done();
         }
         if (spent >= kSpinFor) {
             std::this_thread::yield();

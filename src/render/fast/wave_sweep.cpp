@@ -41,10 +41,9 @@
 // itself: a thread that has to wait for a row claims and draws that row's
 // block if its owner has not come to it yet, and one that has nothing to do
 // draws blocks that the thread furthest behind has not come to (work
-// stealing). A thread
-// that finds nothing to do for a while sleeps until the calling thread
-// applies the next slice: a drawing paused in its poll, which applies
-// nothing for as long as the user waits, leaves the cores alone.
+// stealing). A thread that finds nothing to do for a while sleeps until the
+// calling thread applies the next slice: a drawing paused in its poll, which
+// applies nothing for as long as the user waits, leaves the cores alone.
 
 #include "render/fast/wave_sweep.h"
 
@@ -475,10 +474,10 @@ bool help(Wave& p) {
 // kIdleFor of finding nothing, sleep until the next turn.
 template <class WaitingFn>
 void idle_while(Wave& p, WaitingFn&& waiting) {
-    using ClockTyp = std::chrono::steady_clock;
+    using Clock = std::chrono::steady_clock;
     int spins = 0;
     bool idle = false;  // found nothing since idle_since, turn read then
-    ClockTyp::time_point idle_since;
+    Clock::time_point idle_since;
     std::uint32_t turn = 0;
     while (waiting() && !stopped(p)) {
         if (help(p)) {
@@ -487,9 +486,9 @@ void idle_while(Wave& p, WaitingFn&& waiting) {
             // Read before waiting() is asked again: a turn that gives it
             // reason to change comes after, and then the sleep is not begun.
             idle = true;
-            idle_since = ClockTyp::now();
+            idle_since = Clock::now();
             turn = p.b.turn.load(std::memory_order_acquire);
-        } else if (ClockTyp::now() - idle_since < kIdleFor) {
+        } else if (Clock::now() - idle_since < kIdleFor) {
             relax(spins);
         } else {
             p.b.turn.wait(turn, std::memory_order_acquire);
