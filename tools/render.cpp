@@ -47,9 +47,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (a.list_pictures) {
-        const std::string text = picture_file_text(kPresets);
-        if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-            return fail("cannot write the pictures to standard output");
+        std::string why;
+        if (!write_text(stdout, picture_file_text(kPresets), why)) {
+            return fail("cannot write the pictures to standard output: " + why);
         }
         return 0;
     }

@@ -387,6 +387,8 @@ TEST(BadInput, FailedWritesToStandardOutputAreReported) {
         {"statistics to a full disk", C3_RENDERBIN, {"--picture", "1", "--size", "64x64", "--stats", "--output", "bild.png"}, "/dev/full", kFull},
         {"statistics to no standard output", C3_RENDERBIN, {"--picture", "1", "--size", "64x64", "--stats", "--output", "bild.png"}, "closed", kClosed},
         {"PNG to a full disk", C3_RENDERBIN, {"--picture", "1", "--size", "64x64", "--output", "-"}, "/dev/full", kFull},
+        {"list of pictures to a full disk", C3_RENDERBIN, {"--list-pictures"}, "/dev/full", kFull},
+        {"list of pictures to no standard output", C3_RENDERBIN, {"--list-pictures"}, "closed", kClosed},
     };
     // clang-format on
     const std::string scratch = child::temp_dir();
