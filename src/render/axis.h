@@ -10,7 +10,7 @@
 
 #include "common/ahide.h"
 #include "common/state.h"
-#include "render/hide.h"
+#include "volume/hide.h"
 
 // The sample index of grid coordinate a (0 ... 10) for PLEN samples per edge:
 // 0 gives -1 and 10 gives PLEN, one index to spare on either side of the cube.

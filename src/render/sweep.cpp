@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "app/keywait/getch.h"
 #include "common/consts.h"
 #include "common/fixed.h"
+#include "keywait/getch.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "render/fast/pool.h"
 #include "render/fast/wave_sweep.h"
-#include "render/hide.h"
-#include "render/orbit.h"
 #include "stopwatch/timer.h"
+#include "volume/hide.h"
+#include "volume/orbit.h"
 
 namespace {
 

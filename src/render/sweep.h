@@ -9,7 +9,7 @@
 
 #include "common/ahide.h"
 #include "common/state.h"
-#include "render/sweep_slice.h"
+#include "volume/sweep_slice.h"
 
 // Draws one slice; the slice loop calls it once for every drawn slice.
 using SliceFn = SweepStats (*)(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE,

@@ -4,12 +4,12 @@
 // can be erased by writing it again.
 #include "stopwatch/timer.h"
 
-#include "app/keywait/getch.h"
 #include "common/consts.h"
 #include "common/fixed.h"
 #include "common/numstr.h"
 #include "common/pstr.h"
 #include "common/state.h"
+#include "keywait/getch.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 

@@ -14,12 +14,12 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
-#include "render/hide.h"
-#include "render/orbit.h"
 #include "render/sweep.h"
-#include "render/sweep_slice.h"
 #include "support/program.h"
 #include "support/screen.h"
+#include "volume/hide.h"
+#include "volume/orbit.h"
+#include "volume/sweep_slice.h"
 
 namespace {
 

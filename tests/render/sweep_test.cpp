@@ -16,9 +16,9 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
-#include "render/hide.h"
-#include "render/sweep_slice.h"
 #include "support/program.h"
+#include "volume/hide.h"
+#include "volume/sweep_slice.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "common/fixed.h"
 #include "platform/graph.h"
 #include "render/fast/orbit.h"
-#include "render/hide.h"
-#include "render/sweep_slice.h"
+#include "volume/hide.h"
+#include "volume/sweep_slice.h"
 
 static_assert(PMAX == kOrbitRowMax, "a row of the cube is one row for the orbit kernel");
 

@@ -9,7 +9,7 @@
 
 #include "render/fast/pool.h"
 #include "render/fast/row.h"
-#include "render/hide.h"
+#include "volume/hide.h"
 
 using namespace fastrow;
 

@@ -22,7 +22,7 @@
 
 #include "common/ahide.h"
 #include "common/state.h"
-#include "render/sweep_slice.h"
+#include "volume/sweep_slice.h"
 
 // A SliceFn for picture_by, on pool_threads(once_state.threads) threads.
 SweepStats fast_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const AHIDETYP& snap);

@@ -60,10 +60,10 @@
 #include <vector>
 
 #include "common/consts.h"
+#include "common/relaxed.h"
 #include "render/fast/pool.h"
 #include "render/fast/row.h"
-#include "render/hide.h"
-#include "render/relaxed.h"
+#include "volume/hide.h"
 
 using namespace fastrow;
 

@@ -10,7 +10,7 @@
 
 #include "common/ahide.h"
 #include "common/state.h"
-#include "render/sweep_slice.h"
+#include "volume/sweep_slice.h"
 
 // The whole sweep on threads threads, slice by slice as plan lists them from
 // the top: the drawn slices' points go to AHIDE and the screen, their counts
