@@ -25,5 +25,6 @@ void backend_tone(std::uint16_t hz);
 void backend_bell();
 // GETTIME: hundredths of a second since local midnight, 0 ... 8 639 999.
 std::int32_t backend_time_of_day();
-// halt: leave the program with an exit code.
-[[noreturn]] void backend_halt(int code);
+// halt: let go of the screen and the sound before the program ends; halt
+// then unwinds to the entry point (runtime.h, ProgramEnd).
+void backend_halt();

@@ -38,6 +38,7 @@
 #include "render/fast/slice_sweep.h"
 #include "render/sweep.h"
 #include "support/program.h"
+#include "support/program_end.h"
 #include "volume/orbit.h"
 
 // Under the sanitizers everything runs many times slower: the whole-picture
@@ -552,12 +553,13 @@ TEST(FastPictureStopped, StopsAfterEverySlice) {
     }
 }
 
-// A back end that ends the program with exit() from within the poll (the
-// window closed, or SIGTERM, while a picture is drawn): the other threads are
-// busy with the slices below, or asleep while the drawing is paused (Space,
-// then ten idle polls of ten milliseconds each before the end), and the
-// program still ends, with the code asked for, on every core and on more
-// threads than a slice has blocks.
+// A back end that ends the program from within the poll, by halt (the
+// window closed, or SIGTERM, while a picture is drawn), which unwinds
+// through the drawing to the entry point: the other threads are busy with
+// the slices below, or asleep while the drawing is paused (Space, then ten
+// idle polls of ten milliseconds each before the end), and the program
+// still ends, with the code asked for, on every core and on more threads
+// than a slice has blocks.
 TEST(FastPictureStopped, ProgramEndsFromThePoll) {
     struct EndCase {
         int threads;
@@ -565,29 +567,28 @@ TEST(FastPictureStopped, ProgramEndsFromThePoll) {
     };
     for (const EndCase c : {EndCase{0, false}, EndCase{0, true}, EndCase{256, true}}) {
         SCOPED_TRACE(std::to_string(c.threads) + " threads" + (c.paused ? ", paused" : ""));
-        EXPECT_EXIT(
-            {
-                reset_program();
-                screen_custom(640, 350);
-                PROGINIT();
-                once_state.threads = c.threads;
-                run_state.PICNUM = 5;
-                int polls = 0;
-                picture_pass([&] {
-                    headless_on_poll([&](std::uint64_t now) {
-                        ++polls;
-                        if (c.paused && polls == 20) {
-                            headless_key(now, ' ');
-                        } else if (c.paused && polls > 20 && polls < 30) {
-                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                        } else if (polls == 30) {
-                            halt(3);
-                        }
-                    });
-                    PICTURE();
-                });
-            },
-            ::testing::ExitedWithCode(3), "");
+        EXPECT_EXIT(end_as_program([&] {
+                        reset_program();
+                        screen_custom(640, 350);
+                        PROGINIT();
+                        once_state.threads = c.threads;
+                        run_state.PICNUM = 5;
+                        int polls = 0;
+                        picture_pass([&] {
+                            headless_on_poll([&](std::uint64_t now) {
+                                ++polls;
+                                if (c.paused && polls == 20) {
+                                    headless_key(now, ' ');
+                                } else if (c.paused && polls > 20 && polls < 30) {
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                } else if (polls == 30) {
+                                    halt(3);
+                                }
+                            });
+                            PICTURE();
+                        });
+                    }),
+                    ::testing::ExitedWithCode(3), "");
     }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/graph.h"
 #include "platform/i_backend.h"
 #include "platform/png/png.h"
+#include "platform/runtime.h"
 
 namespace {
 
@@ -52,12 +53,9 @@ struct Headless {
 Headless hl;
 int run_depth = 0;  // headless_run calls in progress
 
-// Thrown by halt and by a stalled wait inside headless_run, caught there. They are
-// not std::exception, so that nothing on the way can mistake them for an
-// error of its own.
-struct HaltUnwind {
-    int code;
-};
+// Thrown by a stalled wait inside headless_run, caught there, like halt's
+// ProgramEnd. It is not std::exception, so that nothing on the way can
+// mistake it for an error of its own.
 struct StallUnwind {};
 
 void record_line(std::string_view line) {
@@ -153,12 +151,8 @@ std::int32_t backend_time_of_day() {
                                      kHundredthsPerDay);
 }
 
-void backend_halt(int code) {
-    if (run_depth > 0) {
-        throw HaltUnwind{code};
-    }
+void backend_halt() {
     std::fflush(nullptr);
-    std::exit(code);
 }
 
 void headless_reset() {
@@ -231,8 +225,8 @@ int headless_run(const std::function<int()>& fn) {
     } guard;
     try {
         return fn();
-    } catch (const HaltUnwind& h) {
-        return h.code;
+    } catch (const ProgramEnd& end) {
+        return end.code;
     } catch (const StallUnwind&) {
         return kHeadlessStalled;
     }

@@ -49,9 +49,9 @@ const std::vector<std::uint64_t>& headless_bells();
 const std::vector<std::string>& headless_console();
 
 // Run fn (typically the program's entry point) and return its exit code:
-// what halt was given, fn's own result, or kHeadlessStalled. Outside headless_run, halt
-// ends the process with its code, and a stalled wait throws
-// std::runtime_error.
+// what halt was given, fn's own result, or kHeadlessStalled: program_run
+// with the stall as one more way to end. Outside headless_run a stalled wait
+// throws std::runtime_error.
 int headless_run(const std::function<int()>& fn);
 
 // Called on every DELAY, READKEY wait and KEYPRESSED poll, with the virtual

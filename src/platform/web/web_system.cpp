@@ -268,8 +268,7 @@ std::int32_t backend_time_of_day() {
     return local_time_of_day();
 }
 
-void backend_halt(int code) {
+void backend_halt() {
     backend_close();
     std::fflush(stdout);
-    std::exit(code);
 }

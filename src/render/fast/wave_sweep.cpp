@@ -51,9 +51,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -158,7 +156,7 @@ struct PipeBuffer {
     int nums = kNumsMax;
     std::unique_ptr<Slot[]> slots = std::make_unique<Slot[]>(kAhead);
     // Moved on whenever the calling thread applies a slice, when a drawing
-    // stops and when the program ends: what sleeping threads wait for.
+    // ends: what sleeping threads wait for.
     std::atomic<std::uint32_t> turn{0};
 };
 
@@ -220,15 +218,10 @@ struct Wave {
     std::unique_ptr<Cur[]> cur;
     std::atomic<int> applied{0};  // drawn slices applied
     std::atomic<bool> stop{false};
-    std::exception_ptr failed;  // what the poll threw
 };
 
-// Set when the program ends by exit() during a poll: the threads drop their
-// blocks, so that the pool can join them.
-std::atomic<bool> quitting{false};
-
 bool stopped(const Wave& p) {
-    return p.stop.load(std::memory_order_relaxed) || quitting.load(std::memory_order_relaxed);
+    return p.stop.load(std::memory_order_relaxed);
 }
 
 // Wake the threads that sleep until the next turn; what they wait for is
@@ -424,6 +417,15 @@ SweepStats apply_slice(Wave& p, int i, const SweepTarget& to) {
 // as its blocks are done (drawing those nobody has claimed yet itself, and
 // helping meanwhile), each slice followed by the caller's callback.
 SweepStats apply_all(Wave& p, const SweepTarget& to, const SliceCallback& after_slice) {
+    // However the calling thread leaves, at the end, on a Stop or by the
+    // callback's exception (the program ending), the others let go.
+    struct StopAll {
+        Wave& p;
+        ~StopAll() {
+            p.stop.store(true, std::memory_order_relaxed);
+            next_turn(p.b);
+        }
+    } stop_all{p};
     int i = 0;
     SliceReport r;
     r.AHIDE = &to.AHIDE;
@@ -436,12 +438,8 @@ SweepStats apply_all(Wave& p, const SweepTarget& to, const SliceCallback& after_
         } else {
             // The slice above is applied, so these blocks wait for nothing
             // but the threads drawing them.
-            bool all_done = true;
-            for (int k = p.nb - 1; k >= 0 && all_done; --k) {
-                all_done = wait_row(p, i, last_row(p, k), true);
-            }
-            if (!all_done) {
-                break;  // the program is ending
+            for (int k = p.nb - 1; k >= 0; --k) {
+                wait_row(p, i, last_row(p, k), true);
             }
             r.slice = apply_slice(p, i, to);
             to.regs.PLANE1 = false;
@@ -450,20 +448,10 @@ SweepStats apply_all(Wave& p, const SweepTarget& to, const SliceCallback& after_
         }
         ++r.slices;
         r.drawn_slices = i;
-        SliceNext next = SliceNext::Stop;
-        try {
-            next = after_slice ? after_slice(r) : SliceNext::Go;
-        } catch (...) {
-            // A back end that ends the program by unwinding: the other threads
-            // leave first, then it goes on from wave_sweep.
-            p.failed = std::current_exception();
-        }
-        if (next == SliceNext::Stop) {
+        if (after_slice && after_slice(r) == SliceNext::Stop) {
             break;
         }
     }
-    p.stop.store(true, std::memory_order_relaxed);
-    next_turn(p.b);
     return r.total;
 }
 
@@ -607,22 +595,6 @@ SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const Swe
     }
     p.num0 = b.nums;
     b.nums += p.n_drawn;
-    if (threads > 1) {
-        // The pool exists before the handler that lets its threads go is
-        // registered, so that exit() runs the handler before it joins them.
-        static const bool handler = [threads] {
-            pool_run(threads, 2, [](int, int) {});
-            return std::atexit([] {
-                       quitting.store(true, std::memory_order_relaxed);
-                       PipeBuffers& bufs = pipe_buffers();
-                       const std::lock_guard<std::mutex> lock(bufs.m);
-                       for (const std::unique_ptr<PipeBuffer>& buf : bufs.all) {
-                           next_turn(*buf);
-                       }
-                   }) == 0;
-        }();
-        (void)handler;
-    }
     // The calling thread applies the slices, each of the others draws: a
     // job for every thread, so that no job waits for one that nobody runs.
     SweepStats stats;
@@ -633,8 +605,5 @@ SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const Swe
             work_blocks(p);
         }
     });
-    if (p.failed) {
-        std::rethrow_exception(p.failed);
-    }
     return stats;
 }

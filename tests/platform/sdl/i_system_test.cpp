@@ -21,6 +21,7 @@
 #include "platform/i_backend.h"
 #include "platform/screen.h"
 #include "platform/sdl/i_sdl.h"
+#include "support/program_end.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST(SettingScale, FillOrIntegerInAnyCase) {
 
 TEST_F(SdlRun, UnknownScaleSettingEndsWith2) {
     setenv("CUBIC3D_SCALE", "whole", 1);
-    EXPECT_EXIT(open(), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(end_as_program([&] { open(); }), ::testing::ExitedWithCode(2),
                 "^cubic3d: CUBIC3D_SCALE must be fill or integer\n$");
 }
 
@@ -170,7 +171,7 @@ TEST_F(SdlRun, WindowSettingInWordsOrDigits) {
 
 TEST_F(SdlRun, UnknownWindowSettingEndsWith2) {
     setenv("CUBIC3D_WINDOW", "window", 1);
-    EXPECT_EXIT(open(), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(end_as_program([&] { open(); }), ::testing::ExitedWithCode(2),
                 "^cubic3d: CUBIC3D_WINDOW must be 1, 0, yes, no, true or false\n$");
 }
 
@@ -289,54 +290,49 @@ TEST_F(PrintScreen, FailureSaysWhyOnOneLine) {
 }
 
 TEST_F(SdlRun, ClosingTheWindowEndsWithZero) {
-    EXPECT_EXIT(
-        {
-            open();
-            push(SDL_QUIT);
-            READKEY();
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(end_as_program([&] {
+                    open();
+                    push(SDL_QUIT);
+                    READKEY();
+                }),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SdlRun, CtrlBreakEndsWith255) {
-    EXPECT_EXIT(
-        {
-            open();
-            key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL);
-            KEYPRESSED();
-        },
-        ::testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(end_as_program([&] {
+                    open();
+                    key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL);
+                    KEYPRESSED();
+                }),
+                ::testing::ExitedWithCode(255), "");
 }
 
 TEST_F(SdlRun, CancelKeyEndsWith255) {
-    EXPECT_EXIT(
-        {
-            open();
-            key(SDL_SCANCODE_CANCEL, SDLK_CANCEL);
-            DELAY(10);
-        },
-        ::testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(end_as_program([&] {
+                    open();
+                    key(SDL_SCANCODE_CANCEL, SDLK_CANCEL);
+                    DELAY(10);
+                }),
+                ::testing::ExitedWithCode(255), "");
 }
 
 TEST_F(SdlRun, InterruptDuringAKeyWaitEndsWithZero) {
-    EXPECT_EXIT(
-        {
-            open();
-            raise(SIGINT);
-            READKEY();
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(end_as_program([&] {
+                    open();
+                    raise(SIGINT);
+                    READKEY();
+                }),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SdlRun, TerminateDuringADelayEndsWithZero) {
-    EXPECT_EXIT(
-        {
-            open();
-            raise(SIGTERM);
-            DELAY(60000);
-            std::exit(1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(end_as_program([&] {
+                    open();
+                    raise(SIGTERM);
+                    DELAY(60000);
+                    std::exit(1);
+                }),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SdlRun, NoVideoDriverIsNoAdapterWithNothingLeftOpen) {
