@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "reliability/child.h"
+#include "support/child.h"
 
 namespace {
 
