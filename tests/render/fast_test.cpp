@@ -39,10 +39,10 @@
 #include "render/axis.h"
 #include "render/fast/orbit.h"
 #include "render/fast/pool.h"
-#include "render/fast/slice_sweep.h"
 #include "render/sweep.h"
 #include "support/program.h"
 #include "support/program_end.h"
+#include "testing/slice_sweep.h"
 #include "volume/orbit.h"
 
 // Under the sanitizers everything runs many times slower: the whole-picture
