@@ -20,7 +20,7 @@
 #include "platform/graph.h"
 #include "platform/i_backend.h"
 #include "platform/screen.h"
-#include "platform/sdl/i_sdl.h"
+#include "platform/sdl/sdl_parts.h"
 #include "support/program_end.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The SDL back end: the window, its events and the run time's end. Keys go
-// to the core's key queue, the framebuffer is shown by i_video.cpp, sound
-// comes from i_sound.cpp.
+// to the core's key queue, the framebuffer is shown by video.cpp, sound
+// comes from sound.cpp.
 
 #include <algorithm>
 #include <cstdio>
@@ -17,7 +17,7 @@
 #include "platform/png/png.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
-#include "platform/sdl/i_sdl.h"
+#include "platform/sdl/sdl_parts.h"
 
 namespace {
 
