@@ -13,12 +13,18 @@ std::int16_t backend_open(int w, int h, bool nonsquare);
 // screen is closed already (then there is nothing to close).
 void backend_close();
 // KEYPRESSED: handle pending window and input events (keys go to key_push),
-// present a changed framebuffer; does not block.
+// present a changed framebuffer unless presentation is held
+// (platform/present.h); does not block.
 void backend_poll();
-// READKEY with an empty queue: block until an event arrives, then handle it.
+// READKEY with an empty queue: block until an event arrives, then handle it;
+// presents as backend_poll does.
 void backend_wait();
-// DELAY: wait ms milliseconds (virtual time in the headless back end).
+// DELAY: wait ms milliseconds (virtual time in the headless back end);
+// presents as backend_poll does.
 void backend_delay(std::uint16_t ms);
+// screen_show, and screen_hold letting go: present the framebuffer now if
+// it changed since it was last shown, held or not.
+void backend_present();
 // SOUND and NOSOUND (hz = 0).
 void backend_tone(std::uint16_t hz);
 // The bell.

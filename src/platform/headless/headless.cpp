@@ -19,7 +19,9 @@
 #include "platform/graph.h"
 #include "platform/i_backend.h"
 #include "platform/png/png.h"
+#include "platform/present.h"
 #include "platform/runtime.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -48,6 +50,8 @@ struct Headless {
     std::vector<std::string> console;
     std::function<void(std::uint64_t)> on_poll;
     bool real_clock = false;
+    std::uint64_t shown = 0;  // screen_version when the framebuffer was last shown
+    int presents = 0;
 };
 
 Headless hl;
@@ -89,6 +93,10 @@ bool deliver() {
 }
 
 void on_poll() {
+    // The poll presents, as a window's does, unless presentation is held.
+    if (!screen_held()) {
+        hl.shown = screen_version();
+    }
     if (hl.on_poll) {
         hl.on_poll(hl.now);
     }
@@ -134,6 +142,11 @@ void backend_delay(std::uint16_t ms) {
     hl.now = until;
     on_poll();
     deliver();
+}
+
+void backend_present() {
+    hl.shown = screen_version();
+    ++hl.presents;
 }
 
 void backend_tone(std::uint16_t hz) {
@@ -234,6 +247,13 @@ int headless_run(const std::function<int()>& fn) {
 
 void headless_on_poll(std::function<void(std::uint64_t now_ms)> fn) {
     hl.on_poll = std::move(fn);
+}
+
+std::uint64_t headless_shown_version() {
+    return hl.shown;
+}
+int headless_present_count() {
+    return hl.presents;
 }
 
 bool headless_graph_open() {

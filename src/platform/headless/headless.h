@@ -58,6 +58,12 @@ int headless_run(const std::function<int()>& fn);
 // time; tests use it to look at the screen at given moments. Empty to clear.
 void headless_on_poll(std::function<void(std::uint64_t now_ms)> fn);
 
+// What a window would show: the screen_version of the framebuffer when it
+// was last shown (by a poll, a wait or a pause while presentation is not
+// held, or by screen_show), and how often it was shown on request.
+std::uint64_t headless_shown_version();
+int headless_present_count();
+
 // Whether graphics are open (between INITGRAPH and CLOSEGRAPH).
 bool headless_graph_open();
 // How often CLOSEGRAPH was called since headless_reset.

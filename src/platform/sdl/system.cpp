@@ -15,6 +15,7 @@
 #include "platform/graph.h"
 #include "platform/i_backend.h"
 #include "platform/png/png.h"
+#include "platform/present.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_parts.h"
@@ -368,7 +369,13 @@ void backend_poll() {
         sys.pumped = now;
     }
     pump(ask);
-    present(sys.video, false);
+    if (!screen_held()) {
+        present(sys.video, false);
+    }
+}
+
+void backend_present() {
+    present(sys.video, true);
 }
 
 void backend_wait() {
@@ -377,7 +384,9 @@ void backend_wait() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return;
     }
-    present(sys.video, true);
+    if (!screen_held()) {
+        present(sys.video, true);
+    }
     SDL_Event e;
     if (SDL_WaitEvent(&e) == 0) {
         SDL_Delay(10);
@@ -396,7 +405,9 @@ void backend_delay(std::uint16_t ms) {
     }
     pump();
     for (;;) {
-        present(sys.video, true);
+        if (!screen_held()) {
+            present(sys.video, true);
+        }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {

@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/i_backend.h"
+#include "platform/present.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_parts.h"
 #include "support/program_end.h"
@@ -173,6 +174,44 @@ TEST_F(SdlRun, UnknownWindowSettingEndsWith2) {
     setenv("CUBIC3D_WINDOW", "window", 1);
     EXPECT_EXIT(end_as_program([&] { open(); }), ::testing::ExitedWithCode(2),
                 "^cubic3d: CUBIC3D_WINDOW must be 1, 0, yes, no, true or false\n$");
+}
+
+// Held, the window keeps its picture through polls and pauses; shown on
+// request, or let go, it shows the framebuffer.
+TEST_F(SdlRun, HeldPresentationKeepsTheWindowsPicture) {
+    setenv("CUBIC3D_WINDOW", "1", 1);
+    ASSERT_EQ(open(), GROK);
+    SDL_Renderer* ren = SDL_GetRenderer(window());
+    ASSERT_NE(ren, nullptr);
+    const auto centre = [ren] {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(ren, &w, &h);
+        Uint32 p = 0;
+        const SDL_Rect r{w / 2, h / 2, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(ren, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0);
+        return p | 0xFF000000u;
+    };
+    const auto fill = [](std::int16_t colour) {
+        SETCOLOR(colour);
+        for (std::int16_t y = 0; y <= GETMAXY(); ++y) {
+            LINE(0, y, GETMAXX(), y);
+        }
+    };
+    constexpr Uint32 kBlack = 0xFF000000u;
+    DELAY(1);
+    EXPECT_EQ(centre(), kBlack);
+    screen_hold(true);
+    fill(15);
+    KEYPRESSED();
+    DELAY(30);
+    EXPECT_EQ(centre(), kBlack);
+    screen_show();
+    EXPECT_NE(centre(), kBlack);
+    fill(0);
+    DELAY(30);
+    EXPECT_NE(centre(), kBlack);
+    screen_hold(false);
+    EXPECT_EQ(centre(), kBlack);
 }
 
 TEST_F(SdlRun, NonSquareModeGetsA4To3Window) {
