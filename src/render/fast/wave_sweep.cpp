@@ -23,9 +23,10 @@
 // position that the same slice or one below is plotting at that moment
 // gives "no" whether the write is seen or not. The points, counts and
 // registers of each slice are gathered by blocks of rows and applied on the
-// calling thread strictly slice by slice, each slice followed by the poll;
-// when the poll stops the drawing, what the slices below have done is
-// dropped (the coverage map and the screen only ever see applied slices).
+// calling thread strictly slice by slice, each slice followed by the
+// caller's callback; when that stops the drawing (or throws), what the
+// slices below have done is dropped (the coverage map and the canvas only
+// ever see applied slices).
 //
 // Who draws what: the rows of every slice are cut into blocks, and every
 // thread but the calling one has a home range of blocks, which it draws
@@ -42,8 +43,9 @@
 // block if its owner has not come to it yet, and one that has nothing to do
 // draws blocks that the thread furthest behind has not come to (work
 // stealing). A thread that finds nothing to do for a while sleeps until the
-// calling thread applies the next slice: a drawing paused in its poll, which
-// applies nothing for as long as the user waits, leaves the cores alone.
+// calling thread applies the next slice: a drawing paused in its callback
+// (the picture cycle's poll, while the user pauses it), which applies
+// nothing for as long as that lasts, leaves the cores alone.
 
 #include "render/fast/wave_sweep.h"
 
