@@ -1,6 +1,7 @@
 // A small pool of worker threads for the fast renderer: created on first
 // use, grown when more threads are asked for, reused for every slice, and
-// joined when the program ends.
+// joined when the program ends. Calls from several threads at once take
+// turns: each has the pool to itself.
 #pragma once
 
 #include <functional>
