@@ -1,6 +1,6 @@
 // What a back end supplies to the platform core. Each executable links
-// exactly one back end (sdl or headless), which defines these functions.
-// The core calls them; nothing else does.
+// exactly one back end (sdl, headless or web), which defines these
+// functions. The core calls them; nothing else does.
 #pragma once
 
 #include <cstdint>
