@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/usage_text.h"
 #include "params/picture_file.h"
 
 namespace {
@@ -142,34 +143,6 @@ std::string with_value(const RenderOption& o) {
     return std::string(o.name) + (o.value.empty() ? "" : " ") + std::string(o.value);
 }
 
-// WORDS broken into lines of at most 80 characters, the first one starting
-// at column FIRST (after what the caller has written) and the others
-// indented by INDENT.
-std::string wrapped(std::string_view words, std::size_t first, std::size_t indent) {
-    constexpr std::size_t kWidth = 80;
-    std::string out;
-    std::size_t column = first;
-    bool line_start = true;
-    while (!words.empty()) {
-        const std::size_t blank = words.find(' ');
-        const std::string_view word = words.substr(0, blank);
-        if (!line_start && column + 1 + word.size() > kWidth) {
-            out.append("\n").append(indent, ' ');
-            column = indent;
-            line_start = true;
-        }
-        if (!line_start) {
-            out.push_back(' ');
-            ++column;
-        }
-        out.append(word);
-        column += word.size();
-        line_start = false;
-        words = blank == std::string_view::npos ? std::string_view() : words.substr(blank + 1);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::span<const RenderOption> render_options() {
@@ -246,20 +219,13 @@ std::string render_usage() {
                 .append(optional ? "]" : "");
         }
     }
-    std::string u = std::string(kHead) + wrapped(synopsis, kHead.size(), kHead.size()) + "\n" +
-                    commands +
+    std::string u = std::string(kHead) + usage_wrapped(synopsis, kHead.size(), kHead.size()) +
+                    "\n" + commands +
                     "Draws picture N as one pass of the picture cycle and saves the screen as an\n"
                     "indexed PNG.\n";
     constexpr std::size_t kColumn = 19;  // where the help of an option starts
     for (const RenderOption& o : kOptions) {
-        std::string line = "  " + with_value(o);
-        if (line.size() + 2 > kColumn) {
-            line.append("\n");
-            line.append(kColumn, ' ');
-        } else {
-            line.resize(kColumn, ' ');
-        }
-        u += line + wrapped(o.help, kColumn, kColumn) + "\n";
+        u += usage_row(with_value(o), o.help, kColumn);
     }
     return u +
            "Exit status: 0 done, 1 the PNG (or the list) could not be written, 2 bad\n"

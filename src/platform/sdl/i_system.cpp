@@ -18,6 +18,7 @@
 #include "platform/runtime.h"
 #include "platform/screen.h"
 #include "platform/sdl/i_sdl.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -224,29 +225,14 @@ bool shows_nothing() {
     return true;
 }
 
-// The environment variable name as parse reads it; a value it does not take
-// ends the program with exit code 2 before anything opens, naming the values
-// it takes.
-template <class t>
-t setting_or_exit(const char* name, std::optional<t> (*parse)(std::string_view),
-                  const char* accepted) {
-    const char* env = std::getenv(name);
-    const std::optional<t> value = parse(env != nullptr ? env : "");
-    if (!value) {
-        std::fprintf(stderr, "cubic3d: %s must be %s\n", name, accepted);
-        halt(2);
-    }
-    return *value;
-}
-
 // CUBIC3D_WINDOW: a window instead of the full screen.
 bool window_wanted() {
-    return setting_or_exit("CUBIC3D_WINDOW", setting_switch, "1, 0, yes, no, true or false");
+    return setting_or_exit(setting("CUBIC3D_WINDOW"), setting_switch);
 }
 
 // CUBIC3D_SCALE: how the picture fills a screen that is no whole multiple of it.
 ScaleMode scale_setting() {
-    return setting_or_exit("CUBIC3D_SCALE", setting_scale, "fill or integer");
+    return setting_or_exit(setting("CUBIC3D_SCALE"), setting_scale);
 }
 
 }  // namespace
