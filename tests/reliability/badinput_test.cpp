@@ -145,6 +145,17 @@ TEST(BadInput, ProgramStartsOrFailsWithItsOwnLine) {
     };
     // clang-format on
     run_cases(C3_CUBICBIN, cases, adapters);
+    // What looks like an option and is none: the usage, not a driver
+    // directory of that name.
+    const char* const usage = "\nUsage: cubic3d [--pictures FILE] [DRIVERDIR]\n";
+    // clang-format off
+    const std::vector<Case> options = {
+        {"-h", {"-h"}, {}, 2, "", "cubic3d: unknown option -h\n"},
+        {"--bogus", {"--bogus"}, {}, 2, "", "cubic3d: unknown option --bogus\n"},
+        {"an option twice", {"--pictures", "@FILE@", "--pictures", "@FILE@"}, {}, 2, "", "cubic3d: --pictures is given twice\n"},
+    };
+    // clang-format on
+    run_cases(C3_CUBICBIN, options, usage);
 }
 
 // A picture file that is missing, unreadable or not one ends the program
