@@ -23,7 +23,7 @@ inline std::string source_file(const std::string& path) {
 // after it, HEAD included, each with its newline; empty when there is no
 // such line.
 inline std::string block_from(const std::string& text, const std::string& head) {
-    std::size_t at = text.find("\n" + head + "\n");
+    std::size_t at = text.find(std::string("\n").append(head).append("\n"));
     if (at == std::string::npos) {
         return "";
     }
@@ -69,7 +69,7 @@ inline std::vector<std::string> man_tags(const std::string& page, const std::str
     bool inside = false, tag = false;
     while (std::getline(in, line)) {
         if (line.starts_with(".SH ")) {
-            inside = line == ".SH " + section;
+            inside = line == std::string(".SH ").append(section);
         } else if (inside && line == ".TP") {
             tag = true;
         } else if (tag) {
