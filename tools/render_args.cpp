@@ -229,5 +229,6 @@ std::string render_usage() {
     }
     return u +
            "Exit status: 0 done, 1 the PNG (or the list) could not be written, 2 bad\n"
-           "arguments or a bad picture file (then one line FILE:LINE: what is wrong).\n";
+           "arguments or a bad picture file (then a line FILE:LINE: what is wrong for each\n"
+           "of its mistakes).\n";
 }

@@ -70,7 +70,8 @@ constexpr ProgramOption kOptions[] = {
     {"--pictures", "FILE", false,
      "draw the pictures of the picture file FILE (TOML, cubic3d-pictures(5)) instead of the "
      "seven built-in ones; cubic3d-render --list-pictures prints those in this format. A bad "
-     "file ends the program with exit code 2 and a line FILE:LINE: what is wrong.",
+     "file ends the program with exit code 2 and a line FILE:LINE: what is wrong for each "
+     "of its mistakes.",
      take_picture_file},
     {"--help", "", true, "show this and do nothing else", show_help},
     {"--version", "", true, "show the version and do nothing else", show_version},

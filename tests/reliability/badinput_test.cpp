@@ -421,6 +421,65 @@ TEST(BadInput, FailedWritesToStandardOutputAreReported) {
     std::filesystem::remove_all(scratch);
 }
 
+// Picture files that once crashed both programs (keys of a million dotted
+// parts, 2 MB, which the TOML parser recursed into until the stack ran out;
+// from 30 500 parts on, 61 KB, as the stack goes) or took a run for each
+// error: both refuse them whole, with exit code 2 and
+// a line for every error, before anything is drawn or written.
+TEST(BadInput, BothProgramsRefuseDeepAndFaultyPictureFiles) {
+    const std::string scratch = child::temp_dir();
+    ASSERT_FALSE(scratch.empty());
+    std::string dotted = "k";
+    for (int k = 1; k < 1000000; ++k) {
+        dotted += ".k";
+    }
+    const std::string deep = ": a key of more than 8 parts (a.b.c...): a picture file needs 2\n";
+    struct FileCase {
+        const char* what;
+        std::string name, text, err;  // err: stderr after the file's path
+    };
+    const FileCase files[] = {
+        {"dotted key", "key.toml", dotted + " = 1\n", ":1" + deep},
+        {"table header", "header.toml", "# a header\n[" + dotted + "]\n", ":2" + deep},
+        {"array of tables", "tables.toml", "[[" + dotted + "]]\n", ":1" + deep},
+        {"inside a picture", "picture.toml", "[[picture]]\n" + dotted + " = 1\n", ":2" + deep},
+        {"three errors", "three.toml",
+         "[[picture]]\nre_a = 9\nre_a_dir = 1\nim_a = 0\nim_a_dir = 1\nre_b = 0\nre_b_dir = 1\n"
+         "im_b = 0\nedge = 1\niter_max = 10\niter_min = 0\nfilled = true\ncolour_step = 0\n"
+         "\"\\u001b[2J\" = 1\n",
+         ":2: picture 1: re_a = 9.0 is out of range: it must be a number from -8 to below 8 "
+         "(times 4096 and rounded: -32768 to 32767)\n@:13: picture 1: colour_step = 0 is out of "
+         "range: it must be an integer from 1 to 32767\n@:14: picture 1: unknown key "
+         "\"\\x1B[2J\"\n"},
+    };
+    for (const FileCase& f : files) {
+        const std::string path = scratch + "/" + f.name;
+        std::ofstream(path) << f.text;
+        // Every line of the message starts with the file's path.
+        std::string err = path + f.err;
+        for (std::size_t at = 0; (at = err.find("\n@", at)) != std::string::npos;) {
+            err.replace(at + 1, 1, path);
+        }
+        for (const std::vector<std::string>& argv :
+             {std::vector<std::string>{C3_CUBICBIN, "--pictures", path},
+              std::vector<std::string>{C3_RENDERBIN, "--pictures", path, "--picture", "1",
+                                       "--output", scratch + "/bild.png"}}) {
+            SCOPED_TRACE(std::string(f.what) + ", " + argv[0]);
+            child::Spec spec;
+            spec.argv = argv;
+            spec.unset = no_display;
+            spec.dir = scratch;
+            const child::Result r = child::run(spec, scratch);
+            EXPECT_FALSE(r.timed_out);
+            EXPECT_EQ(r.exit, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, err);
+            EXPECT_FALSE(std::filesystem::exists(scratch + "/bild.png"));
+        }
+    }
+    std::filesystem::remove_all(scratch);
+}
+
 #endif
 
 }  // namespace

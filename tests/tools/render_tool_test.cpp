@@ -458,7 +458,8 @@ TEST_F(RenderTool, DrawsPictureNOfAFileAndRefusesWhatIsNotInIt) {
          "cubic3d-render: --picture must be a number from 1 to 2 (the pictures in mine.toml), not "
          "\"3\"\n"},
         {{"--pictures", "bad.toml", "--picture", "1", "--output", "pic.png"},
-         "bad.toml:1: picture 1: re_a_dir is missing: it must be 1 or -1\n"},
+         "bad.toml:1: picture 1: re_a_dir, im_a, im_a_dir, re_b, re_b_dir, im_b, edge, "
+         "iter_max, iter_min, filled and colour_step are missing\n"},
         {{"--pictures", "none.toml", "--picture", "1", "--output", "pic.png"},
          "none.toml: cannot open the picture file: No such file or directory\n"},
     };
