@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/echo.h"
 #include "common/usage_text.h"
 #include "params/picture_file.h"
 
@@ -22,9 +23,10 @@ std::optional<int> number(std::string_view s, int lo, int hi) {
     return static_cast<int>(v);
 }
 
+// An argument echoed in a message, in quotes.
 std::string quoted(std::string_view v) {
     std::string q(1, '"');
-    q.append(v).push_back('"');
+    q.append(echo_value(v)).push_back('"');
     return q;
 }
 
@@ -168,7 +170,7 @@ RenderArgs render_args(const std::vector<std::string_view>& args) {
         const RenderOption* o = find_option(a);
         if (o == nullptr) {
             if (a.starts_with("-") && a != "-") {
-                return bad("unknown option " + std::string(a), true);
+                return bad("unknown option " + echo_value(a), true);
             }
             return bad("unexpected argument " + quoted(a), true);
         }

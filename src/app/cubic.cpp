@@ -15,6 +15,7 @@
 #include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/consts.h"
+#include "common/echo.h"
 #include "common/fixed.h"
 #include "common/state.h"
 #include "common/usage_text.h"
@@ -204,7 +205,7 @@ std::optional<int> take_options(int argc, char** argv) {
     if (i < argc && argv[i][0] == '-') {
         std::error_code ec;
         if (!std::filesystem::is_directory(argv[i], ec)) {
-            return bad_arguments("unknown option " + std::string(argv[i]));
+            return bad_arguments("unknown option " + echo_value(argv[i]));
         }
     }
     for (std::size_t row = 0; row < kCount; ++row) {

@@ -138,6 +138,7 @@ TEST(BadInput, ProgramStartsOrFailsWithItsOwnLine) {
         {"further arguments are ignored", {"", "/nonexistent"}, {}, 1, kNoAdapter, kNoDisplayWhy},
         {"4096-character driver directory", {longpath}, {}, 1, kNotFound, ": File name too long\n"},
         {"driver directory not UTF-8", {"\xff\xfe\x80/bgi"}, {}, 1, kNotFound, "cubic3d: the directory \xff\xfe\x80/bgi does not exist\n"},
+        {"driver directory with an escape sequence", {"/no\x1b[2J\ndir"}, {}, 1, kNotFound, "cubic3d: the directory /no\\x1B[2J\\x0Adir does not exist\n"},
         {"unknown adapter", {}, {{"CUBIC3D_ADAPTER", "svga"}}, 2, "", adapters},
         {"adapter with a blank", {}, {{"CUBIC3D_ADAPTER", "vga "}}, 2, "", adapters},
         {"empty adapter counts as unset", {}, {{"CUBIC3D_ADAPTER", ""}}, 1, kNoAdapter, kNoDisplayWhy},
@@ -148,10 +149,15 @@ TEST(BadInput, ProgramStartsOrFailsWithItsOwnLine) {
     // What looks like an option and is none: the usage, not a driver
     // directory of that name.
     const char* const usage = "\nUsage: cubic3d [--pictures FILE] [DRIVERDIR]\n";
+    // An echoed argument is cut after 80 characters.
+    const std::string long_option = "--" + std::string(100000, 'x');
+    const std::string long_said = "cubic3d: unknown option --" + std::string(78, 'x') + "…\n";
     // clang-format off
     const std::vector<Case> options = {
         {"-h", {"-h"}, {}, 2, "", "cubic3d: unknown option -h\n"},
         {"--bogus", {"--bogus"}, {}, 2, "", "cubic3d: unknown option --bogus\n"},
+        {"an escape sequence", {"-\x1b[2J"}, {}, 2, "", "cubic3d: unknown option -\\x1B[2J\n"},
+        {"100 KB", {long_option}, {}, 2, "", long_said.c_str()},
         {"an option twice", {"--pictures", "@FILE@", "--pictures", "@FILE@"}, {}, 2, "", "cubic3d: --pictures is given twice\n"},
     };
     // clang-format on
@@ -329,6 +335,10 @@ TEST(BadInput, RenderToolRefusesOrWritesAWholeFile) {
     const char* const PICTURE = "--picture must be";
     const char* const why = "cubic3d-render: ";
     const std::string out = "@DIR@/regular.txt";
+    // An echoed argument is cut after 80 characters.
+    const std::string long_option = "--" + std::string(100000, 'x');
+    const std::string long_said =
+        "cubic3d-render: unknown option --" + std::string(78, 'x') + "…\n";
     // One row a case: what it is, the arguments, the environment, the exit
     // code, stdout, a piece of stderr; whether the regular file ends up
     // replaced, and how far files may grow.
@@ -343,6 +353,9 @@ TEST(BadInput, RenderToolRefusesOrWritesAWholeFile) {
         {"picture 0", {"--picture", "0", "--output", out}, {}, 2, "", PICTURE},
         {"picture 8", {"--picture", "8", "--output", out}, {}, 2, "", PICTURE},
         {"picture x", {"--picture", "x", "--output", out}, {}, 2, "", PICTURE},
+        {"size with an escape sequence", {"--picture", "1", "--size", "\x1b[2J", "--output", out}, {}, 2, "", "not \"\\x1B[2J\"\n"},
+        {"100 KB option", {"--picture", "1", long_option, "--output", out}, {}, 2, "", long_said.c_str()},
+        {"output name with a newline", {"--picture", "1", "--size", "64x64", "--output", "@DIR@/no\nne/b.png"}, {}, 1, "", "/no\\x0Ane: No such file or directory\n"},
         {"no picture", {"--output", out}, {}, 2, "", kUsage},
         {"no output", {"--picture", "1"}, {}, 2, "", kUsage},
         {"output directory missing", {"--picture", "1", "--size", "64x64", "--output", "@DIR@/missing/bild.png"}, {}, 1, "", why},

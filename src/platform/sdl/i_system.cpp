@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "common/echo.h"
 #include "platform/console.h"
 #include "platform/core.h"
 #include "platform/graph.h"
@@ -68,7 +69,8 @@ void print_screen() {
         std::fprintf(stderr, "cubic3d: screen saved as %s\n", saved.c_str());
     } else {
         backend_bell();
-        std::fprintf(stderr, "cubic3d: cannot save the screen: %s\n", error.c_str());
+        // The reason may name the current directory, which may hold anything.
+        std::fprintf(stderr, "cubic3d: cannot save the screen: %s\n", echo_name(error).c_str());
     }
 }
 
