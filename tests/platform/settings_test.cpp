@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/source_file.h"
@@ -25,10 +25,15 @@ std::set<std::string> table_names() {
 // Every CUBIC3D_ name in TEXT.
 std::set<std::string> names_in(const std::string& text) {
     std::set<std::string> names;
-    const std::regex name("CUBIC3D_[A-Z0-9_]+");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), name);
-         it != std::sregex_iterator(); ++it) {
-        names.insert(it->str());
+    constexpr std::string_view kHead = "CUBIC3D_";
+    for (std::size_t at = text.find(kHead); at != std::string::npos;
+         at = text.find(kHead, at + 1)) {
+        std::size_t end = at + kHead.size();
+        while (end < text.size() && ((text[end] >= 'A' && text[end] <= 'Z') ||
+                                     (text[end] >= '0' && text[end] <= '9') || text[end] == '_')) {
+            ++end;
+        }
+        names.insert(text.substr(at, end - at));
     }
     return names;
 }
