@@ -264,13 +264,10 @@ PictureParams take_picture(const toml::table& t, std::uint32_t line, int number,
         }
         out.push_back({line, picture_label(number) + keys + " are missing"});
     }
-    if (iter_min != nullptr) {
+    // With iter_max unknown, iter_min's type can be judged, not its range.
+    if (iter_min != nullptr && (iter_max_known || !iter_min->node->is_integer())) {
         try {
-            if (iter_max_known) {
-                take_key(*iter_min->spec, *iter_min->node, iter_min->line, number, p);
-            } else if (!iter_min->node->is_integer()) {
-                take_key(*iter_min->spec, *iter_min->node, iter_min->line, number, p);
-            }
+            take_key(*iter_min->spec, *iter_min->node, iter_min->line, number, p);
         } catch (const Refusal& r) {
             out.push_back(r);
         }
