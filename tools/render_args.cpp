@@ -207,11 +207,13 @@ RenderArgs render_args(const std::vector<std::string_view>& args) {
 }
 
 std::string render_usage() {
+    constexpr std::string_view kName = "cubic3d-render ";
     constexpr std::string_view kHead = "usage: cubic3d-render ";
     std::string synopsis, commands;
     for (const RenderOption& o : kOptions) {
         if (o.use == RenderOptionUse::Alone) {
-            commands.append(kHead.size() - 15, ' ').append("cubic3d-render ").append(o.name);
+            // Each under the first line's name.
+            commands.append(kHead.size() - kName.size(), ' ').append(kName).append(o.name);
             commands.push_back('\n');
         } else {
             const bool optional = o.use == RenderOptionUse::Optional;
