@@ -15,8 +15,9 @@ SECS=${C3_FUZZ_SECONDS:-20}
 BUILD=${C3_FUZZ_BUILD:-build-fuzz}
 JOBS=$(nproc)
 
-# target and the longest input it is given
-TARGETS=(keystream:512 slicenorm:300 renderargs:512 picturefile:4096)
+# target and the longest input it is given: picture files as long as one
+# that nests 30 500 keys deep (61 KB)
+TARGETS=(keystream:512 slicenorm:300 renderargs:512 picturefile:65536)
 
 echo "== fuzz targets (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake -S . -B "$BUILD" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

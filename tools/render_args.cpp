@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/echo.h"
+#include "common/usage_text.h"
 #include "params/picture_file.h"
 
 namespace {
@@ -21,13 +23,133 @@ std::optional<int> number(std::string_view s, int lo, int hi) {
     return static_cast<int>(v);
 }
 
-RenderArgs bad(std::string why) {
+// An argument echoed in a message, in quotes.
+std::string quoted(std::string_view v) {
+    std::string q(1, '"');
+    q.append(echo_value(v)).push_back('"');
+    return q;
+}
+
+std::string take_pictures(std::string_view v, RenderArgs& a) {
+    if (v.empty()) {
+        return "--pictures needs a file name";
+    }
+    a.opts.pictures = std::string(v);
+    return {};
+}
+
+std::string take_picture(std::string_view v, RenderArgs& a) {
+    a.opts.picture_given = std::string(v);
+    if (!a.opts.pictures.empty()) {
+        // The tool checks N against the pictures in the file, and says
+        // their range.
+        a.opts.PICTURE = number(v, 1, kPicturesMax).value_or(0);
+        return {};
+    }
+    const std::optional<int> n = number(v, 1, 7);
+    if (!n) {
+        return "--picture must be a number from 1 to 7, not " + quoted(v);
+    }
+    a.opts.PICTURE = *n;
+    return {};
+}
+
+std::string take_size(std::string_view v, RenderArgs& a) {
+    const std::size_t x = v.find('x');
+    const std::optional<int> w = x == std::string_view::npos
+                                     ? std::nullopt
+                                     : number(v.substr(0, x), kRenderSizeMin, kRenderSizeMax);
+    const std::optional<int> h = x == std::string_view::npos
+                                     ? std::nullopt
+                                     : number(v.substr(x + 1), kRenderSizeMin, kRenderSizeMax);
+    if (!w || !h) {
+        return "--size must be WIDTHxHEIGHT, each " + std::to_string(kRenderSizeMin) + " to " +
+               std::to_string(kRenderSizeMax) + " pixels, not " + quoted(v);
+    }
+    a.opts.w = *w;
+    a.opts.h = *h;
+    return {};
+}
+
+std::string take_threads(std::string_view v, RenderArgs& a) {
+    const std::optional<int> n = number(v, 1, kRenderThreadsMax);
+    if (!n) {
+        return "--threads must be a number from 1 to " + std::to_string(kRenderThreadsMax) +
+               ", not " + quoted(v);
+    }
+    a.opts.threads = *n;
+    return {};
+}
+
+std::string take_output(std::string_view v, RenderArgs& a) {
+    if (v.empty()) {
+        return "--output needs a file name, or - for standard output";
+    }
+    a.opts.output = std::string(v);
+    return {};
+}
+
+// clang-format off
+const RenderOption kOptions[] = {
+    {"--pictures", "FILE", RenderOptionUse::Optional,
+     "the pictures of the picture file FILE (TOML, cubic3d-pictures(5)) instead of the "
+     "seven built-in ones",
+     take_pictures},
+    {"--picture", "N", RenderOptionUse::Required,
+     "the picture, 1 to 7, or 1 to the number of pictures in FILE",
+     take_picture},
+    {"--size", "WxH", RenderOptionUse::Optional,
+     "the screen, 64x64 to 4096x4096 pixels (default 640x480)",
+     take_size},
+    {"--erase", "", RenderOptionUse::Optional,
+     "erase all but the plotted points afterwards (the A key)",
+     [](std::string_view, RenderArgs& a) { a.opts.erase = true; return std::string(); }},
+    {"--threads", "T", RenderOptionUse::Optional,
+     "draw on T threads, 1 to 256 (default: every core)",
+     take_threads},
+    {"--stats", "", RenderOptionUse::Optional,
+     "print the counts of the drawing and its time, one name: value a line (on standard "
+     "error when the PNG goes to standard output)",
+     [](std::string_view, RenderArgs& a) { a.opts.stats = true; return std::string(); }},
+    {"--output", "FILE", RenderOptionUse::Required,
+     "the PNG to write, replacing FILE; - writes to standard output",
+     take_output},
+    {"--list-pictures", "", RenderOptionUse::Alone,
+     "print the seven built-in pictures as a picture file, a comment for every key, and do "
+     "nothing else",
+     [](std::string_view, RenderArgs& a) { a.list_pictures = true; return std::string(); }},
+    {"--help", "", RenderOptionUse::Alone,
+     "show this and do nothing else",
+     [](std::string_view, RenderArgs& a) { a.help = true; return std::string(); }},
+};
+// clang-format on
+
+RenderArgs bad(std::string why, bool show_usage) {
     RenderArgs r;
     r.error = std::move(why);
+    r.show_usage = show_usage;
     return r;
 }
 
+const RenderOption* find_option(std::string_view name) {
+    for (const RenderOption& o : kOptions) {
+        if (o.name == name) {
+            return &o;
+        }
+    }
+    return nullptr;
+}
+
+// "--size WxH", or "--erase".
+std::string with_value(const RenderOption& o) {
+    return std::string(o.name) + (o.value.empty() ? "" : " ") + std::string(o.value);
+}
+
 }  // namespace
+
+std::span<const RenderOption> render_options() {
+    return kOptions;
+}
 
 RenderArgs render_args(const std::vector<std::string_view>& args) {
     for (const std::string_view a : args) {
@@ -37,142 +159,80 @@ RenderArgs render_args(const std::vector<std::string_view>& args) {
             return r;
         }
     }
-    RenderArgs r;
-    if (!args.empty() && args[0] == "--list-pictures") {
-        if (args.size() > 1) {
-            return bad("--list-pictures takes no other arguments");
-        }
-        r.list_pictures = true;
-        return r;
-    }
-    RenderOpts& o = r.opts;
-    bool picture = false, size = false, erase = false, threads = false, stats = false,
-         output = false, pictures = false;
-    std::string_view picture_text;
+    // First the shape of the command line: every option known, given once,
+    // with its value; then the values, in the order of the table.
+    constexpr std::size_t kCount = std::size(kOptions);
+    bool seen[kCount] = {};
+    std::string_view values[kCount];
+    bool alone = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
-        const auto once = [&](bool& seen) {
-            const bool first = !seen;
-            seen = true;
-            return first;
-        };
-        if (a == "--erase" || a == "--stats") {
-            if (!once(a == "--erase" ? erase : stats)) {
-                return bad(std::string(a) + " is given twice");
-            }
-            (a == "--erase" ? o.erase : o.stats) = true;
-            continue;
-        }
-        if (a == "--list-pictures") {
-            return bad("--list-pictures takes no other arguments");
-        }
-        if (a != "--picture" && a != "--size" && a != "--threads" && a != "--output" &&
-            a != "--pictures") {
+        const RenderOption* o = find_option(a);
+        if (o == nullptr) {
             if (a.starts_with("-") && a != "-") {
-                return bad("unknown option " + std::string(a));
+                return bad("unknown option " + echo_value(a), true);
             }
-            return bad("unexpected argument \"" + std::string(a) + "\"");
+            return bad("unexpected argument " + quoted(a), true);
+        }
+        if (o->use == RenderOptionUse::Alone && args.size() > 1) {
+            return bad(std::string(a) + " takes no other arguments", true);
+        }
+        alone = o->use == RenderOptionUse::Alone;
+        const std::size_t row = static_cast<std::size_t>(o - kOptions);
+        if (seen[row]) {
+            return bad(std::string(a) + " is given twice", true);
+        }
+        seen[row] = true;
+        if (o->value.empty()) {
+            continue;
         }
         // A value that looks like an option is an option: the value is missing.
         if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
-            return bad(std::string(a) + " needs a value");
+            return bad(std::string(a) + " needs a value", true);
         }
-        const std::string_view v = args[++i];
-        if (a == "--picture") {
-            if (!once(picture)) {
-                return bad("--picture is given twice");
+        values[row] = args[++i];
+    }
+    RenderArgs r;
+    for (std::size_t row = 0; row < kCount; ++row) {
+        const RenderOption& o = kOptions[row];
+        if (seen[row]) {
+            if (std::string why = o.take(values[row], r); !why.empty()) {
+                return bad(std::move(why), false);
             }
-            // Its range depends on --pictures, which may follow.
-            picture_text = v;
-        } else if (a == "--pictures") {
-            if (!once(pictures)) {
-                return bad("--pictures is given twice");
-            }
-            if (v.empty()) {
-                return bad("--pictures needs a file name");
-            }
-            o.pictures = std::string(v);
-        } else if (a == "--size") {
-            if (!once(size)) {
-                return bad("--size is given twice");
-            }
-            const std::size_t x = v.find('x');
-            const std::string range =
-                std::to_string(kRenderSizeMin) + " to " + std::to_string(kRenderSizeMax);
-            const std::optional<int> w =
-                x == std::string_view::npos
-                    ? std::nullopt
-                    : number(v.substr(0, x), kRenderSizeMin, kRenderSizeMax);
-            const std::optional<int> h =
-                x == std::string_view::npos
-                    ? std::nullopt
-                    : number(v.substr(x + 1), kRenderSizeMin, kRenderSizeMax);
-            if (!w || !h) {
-                return bad("--size must be WIDTHxHEIGHT, each " + range + " pixels, not \"" +
-                           std::string(v) + "\"");
-            }
-            o.w = *w;
-            o.h = *h;
-        } else if (a == "--threads") {
-            if (!once(threads)) {
-                return bad("--threads is given twice");
-            }
-            const std::optional<int> n = number(v, 1, kRenderThreadsMax);
-            if (!n) {
-                return bad("--threads must be a number from 1 to " +
-                           std::to_string(kRenderThreadsMax) + ", not \"" + std::string(v) + "\"");
-            }
-            o.threads = *n;
-        } else {
-            if (!once(output)) {
-                return bad("--output is given twice");
-            }
-            if (v.empty()) {
-                return bad("--output needs a file name, or - for standard output");
-            }
-            o.output = std::string(v);
+        } else if (o.use == RenderOptionUse::Required && !alone) {
+            return bad(std::string(o.name) + " is missing", true);
         }
-    }
-    if (!picture) {
-        return bad("--picture is missing");
-    }
-    // With a picture file the tool checks N against the pictures in it.
-    const int last = pictures ? kPicturesMax : 7;
-    const std::optional<int> n = number(picture_text, 1, last);
-    if (!n) {
-        return bad("--picture must be a number from 1 to " + std::to_string(last) + ", not \"" +
-                   std::string(picture_text) + "\"");
-    }
-    o.PICTURE = *n;
-    if (!output) {
-        return bad("--output is missing");
     }
     return r;
 }
 
 std::string render_usage() {
-    return "usage: cubic3d-render [--pictures FILE] --picture N [--size WxH] [--erase]\n"
-           "                      [--threads T] [--stats] --output FILE.png\n"
-           "       cubic3d-render --list-pictures\n"
-           "Draws picture N as one pass of the picture cycle and saves the screen as an\n"
-           "indexed PNG.\n"
-           "  --pictures FILE  the pictures of the picture file FILE (TOML) instead of the\n"
-           "                   seven built-in ones\n"
-           "  --picture N      the picture, 1 to 7, or 1 to the number of pictures in FILE\n"
-           "  --size WxH       the screen, " +
-           std::to_string(kRenderSizeMin) + "x" + std::to_string(kRenderSizeMin) + " to " +
-           std::to_string(kRenderSizeMax) + "x" + std::to_string(kRenderSizeMax) +
-           " pixels (default 640x480)\n"
-           "  --erase          erase everything but the plotted points afterwards (the A key)\n"
-           "  --threads T      draw on T threads, 1 to " +
-           std::to_string(kRenderThreadsMax) +
-           " (default: every core)\n"
-           "  --stats          print the counts of the drawing and its time, one name: value\n"
-           "                   a line (on standard error when the PNG goes to standard output)\n"
-           "  --output FILE    the PNG to write, replacing FILE; - writes to standard output\n"
-           "  --list-pictures  print the seven built-in pictures as a picture file, a\n"
-           "                   comment for every key, and do nothing else\n"
-           "  --help           show this and do nothing else\n"
+    constexpr std::string_view kName = "cubic3d-render ";
+    constexpr std::string_view kHead = "usage: cubic3d-render ";
+    std::string synopsis, commands;
+    for (const RenderOption& o : kOptions) {
+        if (o.use == RenderOptionUse::Alone) {
+            // Each under the first line's name.
+            commands.append(kHead.size() - kName.size(), ' ').append(kName).append(o.name);
+            commands.push_back('\n');
+        } else {
+            const bool optional = o.use == RenderOptionUse::Optional;
+            synopsis.append(synopsis.empty() ? "" : " ")
+                .append(optional ? "[" : "")
+                .append(with_value(o))
+                .append(optional ? "]" : "");
+        }
+    }
+    std::string u = std::string(kHead) + usage_wrapped(synopsis, kHead.size(), kHead.size()) +
+                    "\n" + commands +
+                    "Draws picture N as one pass of the picture cycle and saves the screen as an\n"
+                    "indexed PNG.\n";
+    constexpr std::size_t kColumn = 19;  // where the help of an option starts
+    for (const RenderOption& o : kOptions) {
+        u += usage_row(with_value(o), o.help, kColumn);
+    }
+    return u +
            "Exit status: 0 done, 1 the PNG (or the list) could not be written, 2 bad\n"
-           "arguments or a bad picture file (then one line FILE:LINE: what is wrong).\n";
+           "arguments or a bad picture file (then a line FILE:LINE: what is wrong for each\n"
+           "of its mistakes).\n";
 }

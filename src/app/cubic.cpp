@@ -2,8 +2,11 @@
 // shut-down.
 #include "app/cubic.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,54 +14,212 @@
 #include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/consts.h"
+#include "common/echo.h"
 #include "common/fixed.h"
 #include "common/state.h"
+#include "common/usage_text.h"
 #include "keywait/getch.h"
 #include "params/getparams.h"
 #include "params/picture_file.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
+#include "platform/settings.h"
 #include "render/axis.h"
 #include "stopwatch/timer.h"
 
 namespace {
 
-constexpr std::string_view kUsage[] = {
-    "Usage: cubic3d [--pictures FILE] [DRIVERDIR]",
-    "       cubic3d --help | --version",
-    "",
-    "Draws seven pictures of slices through the parameter space of the cubic",
-    "polynomials f(u) = u^3 - 3a^2 u + b, one after the other.",
-    "",
-    "  --pictures FILE  draw the pictures of the picture file FILE (TOML) instead",
-    "               of the seven built-in ones; cubic3d-render --list-pictures",
-    "               prints those in this format. A bad file ends the program",
-    "               with exit code 2 and a line FILE:LINE: what is wrong.",
-    "  DRIVERDIR    directory of the graphics driver files (default: the",
-    "               current directory); further arguments are ignored",
-    "",
-    "Keys:",
-    "  Enter        next picture; during drawing: stop the drawing",
-    "  Esc, Ctrl-C  end the program; during drawing: stop the drawing",
-    "  A            erase everything but the plotted points",
-    "  T            hide the drawing time",
-    "  Space        pause; Space again goes on",
-    "  D            demo mode on or off: after 10 seconds without a key the",
-    "               grid is erased, after 10 more the next picture starts",
-    "  Letters work in lower case too; every other key rings the bell.",
-    "  Print Screen, F12",
-    "               save the screen as cubic3d-0001.png, ... in the current",
-    "               directory (never overwrites a file)",
-    "  Alt+Enter    window or full screen",
-    "",
-    "Settings (environment):",
-    "  CUBIC3D_ADAPTER=vga|ega|cga|herc   graphics adapter to emulate (default vga)",
-    "  CUBIC3D_WINDOW=1|0                 a window instead of the full screen (also",
-    "                                     yes/no, true/false; default 0)",
-    "  CUBIC3D_SCALE=fill|integer         on a screen that is no whole multiple of the",
-    "                                     picture: fill it (smoothed; the default), or",
-    "                                     whole-number scaling with black borders",
+// A key of the picture cycle and what it does, for the usage.
+struct KeyHelp {
+    std::string_view key, help;
 };
+
+constexpr KeyHelp kKeyHelp[] = {
+    {"Enter", "next picture; during drawing: stop the drawing"},
+    {"Esc, Ctrl-C", "end the program; during drawing: stop the drawing"},
+    {"A", "erase everything but the plotted points"},
+    {"T", "hide the drawing time"},
+    {"Space", "pause; Space again goes on"},
+    {"D",
+     "demo mode on or off: after 10 seconds without a key the grid is erased, after 10 "
+     "more the next picture starts"},
+    {"Print Screen, F12",
+     "save the screen as cubic3d-0001.png, ... in the current directory (never overwrites a "
+     "file)"},
+    {"Alt+Enter", "window or full screen"},
+    {"Ctrl+Break", "end the program at once (exit code 255)"},
+};
+
+// An option of the program, before the driver directory. Adding one is a
+// row here, plus its .TP entry under OPTIONS in packaging/cubic3d.6 (a test
+// checks both against each other).
+struct ProgramOption {
+    std::string_view name;   // "--pictures"
+    std::string_view value;  // what follows it ("FILE"), or empty: a switch
+    bool alone;              // a command of its own: the rest of the line is ignored
+    std::string_view help;   // for the usage, broken into lines there
+    // Takes the value; returns the exit code to end the program with, or
+    // nothing to go on.
+    std::optional<int> (*take)(std::string_view value);
+};
+
+std::optional<int> show_help(std::string_view);
+std::optional<int> show_version(std::string_view);
+std::optional<int> take_picture_file(std::string_view path);
+
+constexpr ProgramOption kOptions[] = {
+    {"--pictures", "FILE", false,
+     "draw the pictures of the picture file FILE (TOML, cubic3d-pictures(5)) instead of the "
+     "seven built-in ones; cubic3d-render --list-pictures prints those in this format. A bad "
+     "file ends the program with exit code 2 and a line FILE:LINE: what is wrong for each "
+     "of its mistakes.",
+     take_picture_file},
+    {"--help", "", true, "show this and do nothing else", show_help},
+    {"--version", "", true, "show the version and do nothing else", show_version},
+};
+
+constexpr std::size_t kColumn = 19;         // where the help of an option or key starts
+constexpr std::size_t kSettingColumn = 37;  // where the help of a setting starts
+
+// The usage text: the options, the keys and the settings of the tables.
+std::string usage() {
+    std::string u = "Usage: cubic3d";
+    for (const ProgramOption& o : kOptions) {
+        if (!o.alone) {
+            u.append(" [").append(o.name).append(o.value.empty() ? "" : " ").append(o.value);
+            u.append("]");
+        }
+    }
+    u += " [DRIVERDIR]\n       cubic3d";
+    std::string_view bar = " ";
+    for (const ProgramOption& o : kOptions) {
+        if (o.alone) {
+            u.append(bar).append(o.name);
+            bar = " | ";
+        }
+    }
+    u += "\n\n"
+         "Draws seven pictures of slices through the parameter space of the cubic\n"
+         "polynomials f(u) = u^3 - 3a^2 u + b, one after the other.\n\n";
+    for (const ProgramOption& o : kOptions) {
+        if (!o.alone) {
+            std::string left(o.name);
+            left.append(o.value.empty() ? "" : " ").append(o.value);
+            u += usage_row(left, o.help, kColumn);
+        }
+    }
+    u += usage_row("DRIVERDIR",
+                   "directory of the graphics driver files (default: the current directory); "
+                   "further arguments are ignored",
+                   kColumn);
+    u += "\nKeys:\n";
+    for (const KeyHelp& k : kKeyHelp) {
+        u += usage_row(k.key, k.help, kColumn);
+    }
+    u += "  Letters work in lower case too; every other key rings the bell.\n"
+         "\nSettings (environment):\n";
+    for (const Setting& s : kSettings) {
+        std::string left(s.name);
+        left.append("=").append(s.values);
+        u += usage_row(left, s.help, kSettingColumn);
+    }
+    return u;
+}
+
+std::optional<int> show_help(std::string_view) {
+    const std::string text = usage();
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        console_line(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return 0;
+}
+
+std::optional<int> show_version(std::string_view) {
+    console_line("cubic3d " C3_VERSION);
+    return 0;
+}
+
+// --pictures FILE: the file's pictures go to once_state.pictures. A bad
+// file ends the program before anything is drawn.
+std::optional<int> take_picture_file(std::string_view path) {
+    PictureFile file = read_picture_file(std::string(path));
+    if (!file.error.empty()) {
+        std::fprintf(stderr, "%s\n", file.error.c_str());
+        return 2;
+    }
+    once_state.pictures = std::move(file.pictures);
+    return std::nullopt;
+}
+
+// A wrong command line: why, then the usage, on standard error; exit code 2.
+int bad_arguments(const std::string& why) {
+    std::fprintf(stderr, "cubic3d: %s\n%s", why.c_str(), usage().c_str());
+    return 2;
+}
+
+// The options at the front of the command line, each taken by its row; the
+// driver directory is then argument 1. First the shape of the command line
+// (every option known, once, with its value), then the values, in the order
+// of the table; an option alone (--help) is taken where it stands. Returns
+// the exit code to end the program with, or nothing to go on.
+std::optional<int> take_options(int argc, char** argv) {
+    runtime_args(argc, argv);
+    constexpr std::size_t kCount = std::size(kOptions);
+    bool seen[kCount] = {};
+    std::string_view values[kCount];
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        const auto o = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                    [a](const ProgramOption& row) { return row.name == a; });
+        if (o == std::end(kOptions)) {
+            break;
+        }
+        const std::size_t row = static_cast<std::size_t>(o - kOptions);
+        if (o->alone) {
+            const std::optional<int> end = o->take({});
+            // A full disk or a closed standard output is no success.
+            if (const std::string why = console_write_failure(); !why.empty()) {
+                std::fprintf(stderr, "cubic3d: cannot write to standard output: %s\n", why.c_str());
+                return 1;
+            }
+            return end.value_or(0);
+        }
+        if (seen[row]) {
+            return bad_arguments(std::string(a) + " is given twice");
+        }
+        seen[row] = true;
+        if (!o->value.empty()) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                return bad_arguments(std::string(a) + " needs " +
+                                     (o->value == "FILE" ? "a file name" : "a value"));
+            }
+            values[row] = argv[++i];
+        }
+    }
+    // What looks like an option and is none is refused, unless it is the
+    // name of a directory, which the driver directory may be.
+    if (i < argc && argv[i][0] == '-') {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(argv[i], ec)) {
+            return bad_arguments("unknown option " + echo_value(argv[i]));
+        }
+    }
+    for (std::size_t row = 0; row < kCount; ++row) {
+        if (seen[row]) {
+            if (const std::optional<int> end = kOptions[row].take(values[row])) {
+                return end;
+            }
+        }
+    }
+    std::vector<char*> rest = {argv[0]};
+    rest.insert(rest.end(), argv + i, argv + argc);
+    runtime_args(static_cast<int>(rest.size()), rest.data());
+    return std::nullopt;
+}
 
 // a ... z become A ... Z; no other character changes.
 std::uint8_t up_case(std::uint8_t c) {
@@ -91,52 +252,11 @@ void command_wait() {
     } while (run_state.CH != CR && run_state.CH != ESC);
 }
 
-// --pictures FILE at the front of the command line: the file's pictures go
-// to once_state.pictures and the two arguments are taken off, so that the driver
-// directory is argument 1 again. A bad file ends the program before
-// anything is drawn; the result is then its exit code.
-int take_picture_file(int argc, char** argv) {
-    if (argc < 3 || argv[2][0] == '\0') {
-        std::fprintf(stderr, "cubic3d: --pictures needs a file name\n");
-        return 2;
-    }
-    PictureFile file = read_picture_file(argv[2]);
-    if (!file.error.empty()) {
-        std::fprintf(stderr, "%s\n", file.error.c_str());
-        return 2;
-    }
-    once_state.pictures = std::move(file.pictures);
-    std::vector<char*> rest(argv, argv + argc);
-    rest.erase(rest.begin() + 1, rest.begin() + 3);
-    runtime_args(static_cast<int>(rest.size()), rest.data());
-    return 0;
-}
-
 }  // namespace
 
 int cubic_main(int argc, char** argv) {
-    runtime_args(argc, argv);
-    const std::string arg = param_str(1);
-    if (arg == "--help" || arg == "--version") {
-        if (arg == "--help") {
-            for (const std::string_view line : kUsage) {
-                console_line(line);
-            }
-        } else {
-            console_line("cubic3d " C3_VERSION);
-        }
-        // A full disk or a closed standard output is no success.
-        if (const std::string why = console_write_failure(); !why.empty()) {
-            std::fprintf(stderr, "cubic3d: cannot write to standard output: %s\n", why.c_str());
-            return 1;
-        }
-        return 0;
-    }
-    if (arg == "--pictures") {
-        const int refused = take_picture_file(argc, argv);
-        if (refused != 0) {
-            return refused;
-        }
+    if (const std::optional<int> end = take_options(argc, argv)) {
+        return *end;
     }
     PROGINIT();
     run_state.PICNUM = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/consts.h"
+#include "common/echo.h"
 #include "common/fixed.h"
 #include "common/round.h"
 #include "platform/console.h"
@@ -75,7 +76,8 @@ void PROGINIT() {
         // the code; standard error says what it means, and the exit code
         // tells the failure from a normal end.
         console_line("Fehler: " + std::to_string(e) + " bei Graphic - INIT");
-        const std::string why = init_failure_reason();
+        // The reason may name the driver directory, which may hold anything.
+        const std::string why = echo_name(init_failure_reason());
         std::fprintf(stderr, "cubic3d: %s\n",
                      why.empty() ? "graphics could not be started" : why.c_str());
         halt(1);

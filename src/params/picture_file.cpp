@@ -13,62 +13,36 @@
 #include <memory>
 
 #include "common/consts.h"
+#include "common/echo.h"
 #include "common/fixed.h"
 #include "common/pstr.h"
 #include "common/round.h"
 #include "params/getparams.h"
+#include "params/picture_keys.h"
+#include "params/toml_depth.h"
 
 namespace {
 
-// What a key holds, and so which values it takes.
-enum class KeyKind { Fixed, Edge, Direction, IterMax, IterMin, ColourStep, Flag, Pattern };
-
-struct KeySpec {
-    std::string_view key;
-    KeyKind kind;
-    bool required;
-    // Where the value goes: one of the three, by kind (Pattern: SLICES).
-    double PictureParams::*real = nullptr;
-    std::int16_t PictureParams::*whole = nullptr;
-    bool PictureParams::*flag = nullptr;
-};
-
-constexpr KeySpec kKeys[] = {
-    {"re_a", KeyKind::Fixed, true, &PictureParams::XBEG_R},
-    {"re_a_dir", KeyKind::Direction, true, nullptr, &PictureParams::XDIR},
-    {"im_a", KeyKind::Fixed, true, &PictureParams::YBEG_R},
-    {"im_a_dir", KeyKind::Direction, true, nullptr, &PictureParams::YDIR},
-    {"re_b", KeyKind::Fixed, true, &PictureParams::ZBEG_R},
-    {"re_b_dir", KeyKind::Direction, true, nullptr, &PictureParams::ZDIR},
-    {"im_b", KeyKind::Fixed, true, &PictureParams::TBEG_R},
-    {"edge", KeyKind::Edge, true, &PictureParams::LEN_R},
-    {"iter_max", KeyKind::IterMax, true, nullptr, &PictureParams::ITERMAX},
-    {"iter_min", KeyKind::IterMin, true, nullptr, &PictureParams::ITERMIN},
-    {"filled", KeyKind::Flag, true, nullptr, nullptr, &PictureParams::FILLED},
-    {"colour_step", KeyKind::ColourStep, true, nullptr, &PictureParams::COLSTEP},
-    {"slices", KeyKind::Pattern, false},
-    {"im_b_twice_re_b", KeyKind::Flag, false, nullptr, nullptr, &PictureParams::im_b_twice_re_b},
-    {"orbit_from_b", KeyKind::Flag, false, nullptr, nullptr, &PictureParams::orbit_from_b},
-};
-
 // The values a key of this kind takes, as the messages say it.
-std::string allowed(KeyKind kind, std::int64_t iter_max) {
+std::string allowed(PictureKeyKind kind, std::int64_t iter_max) {
     switch (kind) {
-        case KeyKind::Fixed:
+        case PictureKeyKind::Fixed:
             return "a number from -8 to below 8 (times 4096 and rounded: -32768 to 32767)";
-        case KeyKind::Edge:
+        case PictureKeyKind::Edge:
             return "a number above 0 and below 8 (times 4096 and rounded: 1 to 32767)";
-        case KeyKind::Direction:
+        case PictureKeyKind::Direction:
             return "1 or -1";
-        case KeyKind::IterMax:
+        case PictureKeyKind::IterMax:
             return "an integer from 1 to 32767";
-        case KeyKind::IterMin:
-            return "an integer from 0 to iter_max (" + std::to_string(iter_max) + ")";
-        case KeyKind::ColourStep:
+        case PictureKeyKind::IterMin:
+            // iter_max is unknown where it is missing or bad.
+            return iter_max > 0 ? "an integer from 0 to iter_max (" + std::to_string(iter_max) + ")"
+                                : "an integer from 0 to iter_max";
+        case PictureKeyKind::ColourStep:
             return "an integer from 1 to 32767";
-        case KeyKind::Flag:
+        case PictureKeyKind::Flag:
             return "true or false";
-        case KeyKind::Pattern:
+        case PictureKeyKind::Pattern:
             break;
     }
     return "a string of at most 255 characters";
@@ -106,6 +80,12 @@ struct Refusal {
     std::string what;
 };
 
+// The refusals of a file, as they are found.
+using Refusals = std::vector<Refusal>;
+
+constexpr std::size_t kRefusalsShown = 20;  // errors of a file said at most
+constexpr int kKeyPartsMax = 8;             // parts of a key or nesting read at most
+
 [[noreturn]] void refuse(std::uint32_t line, std::string what) {
     throw Refusal{line, std::move(what)};
 }
@@ -130,7 +110,7 @@ std::string pattern_of(std::string_view utf8) {
 }
 
 // Key K of picture number, node V on line LINE, into P.
-void take_key(const KeySpec& k, const toml::node& v, std::uint32_t line, int number,
+void take_key(const PictureKey& k, const toml::node& v, std::uint32_t line, int number,
               PictureParams& p) {
     const std::string where = picture_label(number);
     const auto wrong_type = [&] {
@@ -142,8 +122,8 @@ void take_key(const KeySpec& k, const toml::node& v, std::uint32_t line, int num
                          allowed(k.kind, p.ITERMAX));
     };
     switch (k.kind) {
-        case KeyKind::Fixed:
-        case KeyKind::Edge: {
+        case PictureKeyKind::Fixed:
+        case PictureKeyKind::Edge: {
             if (!v.is_number()) {
                 wrong_type();
             }
@@ -151,20 +131,20 @@ void take_key(const KeySpec& k, const toml::node& v, std::uint32_t line, int num
                                             : v.as_floating_point()->get();
             // round_half saturates, and takes a NaN to the lowest integer.
             const std::int32_t fixed = round_half(r * static_cast<double>(NORM));
-            const std::int32_t lowest = k.kind == KeyKind::Edge ? 1 : kFixMin;
+            const std::int32_t lowest = k.kind == PictureKeyKind::Edge ? 1 : kFixMin;
             if (fixed < lowest || fixed > kFixMax) {
                 out_of_range(toml_number(r));
             }
             p.*k.real = r;
             return;
         }
-        case KeyKind::Flag:
+        case PictureKeyKind::Flag:
             if (!v.is_boolean()) {
                 wrong_type();
             }
             p.*k.flag = v.as_boolean()->get();
             return;
-        case KeyKind::Pattern: {
+        case PictureKeyKind::Pattern: {
             if (!v.is_string()) {
                 wrong_type();
             }
@@ -173,22 +153,22 @@ void take_key(const KeySpec& k, const toml::node& v, std::uint32_t line, int num
                 refuse(line, where + "slices is " + std::to_string(pattern.size()) +
                                  " characters long: it must be " + allowed(k.kind, 0));
             }
-            p.SLICES = std::move(pattern);
+            p.*k.text = std::move(pattern);
             return;
         }
-        case KeyKind::Direction:
-        case KeyKind::IterMax:
-        case KeyKind::IterMin:
-        case KeyKind::ColourStep:
+        case PictureKeyKind::Direction:
+        case PictureKeyKind::IterMax:
+        case PictureKeyKind::IterMin:
+        case PictureKeyKind::ColourStep:
             break;
     }
     if (!v.is_integer()) {
         wrong_type();
     }
     const std::int64_t n = v.as_integer()->get();
-    const bool fits = k.kind == KeyKind::Direction ? n == 1 || n == -1
-                      : k.kind == KeyKind::IterMin ? n >= 0 && n <= p.ITERMAX
-                                                   : n >= 1 && n <= kFixMax;
+    const bool fits = k.kind == PictureKeyKind::Direction ? n == 1 || n == -1
+                      : k.kind == PictureKeyKind::IterMin ? n >= 0 && n <= p.ITERMAX
+                                                          : n >= 1 && n <= kFixMax;
     if (!fits) {
         out_of_range(std::to_string(n));
     }
@@ -222,85 +202,116 @@ std::string range_text(const RangeFault& f) {
            "below 8; keep " + keys + " inside that range";
 }
 
-// One [[picture]] table, picture number, whose header is on line LINE.
-PictureParams take_picture(const toml::table& t, std::uint32_t line, int number) {
-    // The keys in the order of the file, so that the first fault in it is
-    // the one reported (the table keeps them sorted by name); iter_min last,
-    // as its range depends on iter_max.
+// One [[picture]] table, picture number, whose header is on line LINE; what
+// is wrong with it goes to OUT. Every key is checked, so that one run
+// says every fault.
+PictureParams take_picture(const toml::table& t, std::uint32_t line, int number, Refusals& out) {
+    // The keys in the order of the file (the table keeps them sorted by
+    // name); iter_min last, as its range depends on iter_max.
     struct Entry {
         std::uint32_t line;
         std::string_view key;
-        const KeySpec* spec;  // null for an unknown key
+        const PictureKey* spec;  // null for an unknown key
         const toml::node* node;
     };
     std::vector<Entry> entries;
     for (auto&& [key, node] : t) {
         const std::string_view name = key.str();
-        const auto spec = std::find_if(std::begin(kKeys), std::end(kKeys),
-                                       [name](const KeySpec& k) { return k.key == name; });
-        entries.push_back(
-            {key.source().begin.line, name, spec == std::end(kKeys) ? nullptr : &*spec, &node});
+        const auto spec = std::find_if(std::begin(kPictureKeys), std::end(kPictureKeys),
+                                       [name](const PictureKey& k) { return k.key == name; });
+        entries.push_back({key.source().begin.line, name,
+                           spec == std::end(kPictureKeys) ? nullptr : &*spec, &node});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.line < b.line; });
     PictureParams p;
+    const std::size_t faults = out.size();
+    bool iter_max_known = true;
     const Entry* iter_min = nullptr;
     for (const Entry& e : entries) {
         if (e.spec == nullptr) {
-            refuse(e.line, picture_label(number) + "unknown key \"" + std::string(e.key) + "\"");
-        }
-        if (e.spec->kind == KeyKind::IterMin) {
+            out.push_back(
+                {e.line, picture_label(number) + "unknown key \"" + echo_value(e.key) + "\""});
+        } else if (e.spec->kind == PictureKeyKind::IterMin) {
             iter_min = &e;  // its range needs iter_max
         } else {
-            take_key(*e.spec, *e.node, e.line, number, p);
+            try {
+                take_key(*e.spec, *e.node, e.line, number, p);
+            } catch (const Refusal& r) {
+                out.push_back(r);
+                iter_max_known = iter_max_known && e.spec->kind != PictureKeyKind::IterMax;
+            }
         }
     }
-    for (const KeySpec& k : kKeys) {
+    // One missing key is said with what it takes, several in one line.
+    std::vector<const PictureKey*> missing;
+    for (const PictureKey& k : kPictureKeys) {
         if (k.required && !t.contains(k.key)) {
-            refuse(line, picture_label(number) + std::string(k.key) + " is missing: it must be " +
-                             allowed(k.kind, p.ITERMAX));
+            iter_max_known = iter_max_known && k.kind != PictureKeyKind::IterMax;
+            missing.push_back(&k);
         }
     }
-    take_key(*iter_min->spec, *iter_min->node, iter_min->line, number, p);
+    if (missing.size() == 1) {
+        const PictureKey& k = *missing[0];
+        out.push_back({line, picture_label(number) + std::string(k.key) +
+                                 " is missing: it must be " +
+                                 allowed(k.kind, iter_max_known ? p.ITERMAX : 0)});
+    } else if (!missing.empty()) {
+        std::string keys;
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            keys.append(i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ");
+            keys.append(missing[i]->key);
+        }
+        out.push_back({line, picture_label(number) + keys + " are missing"});
+    }
+    // With iter_max unknown, iter_min's type can be judged, not its range.
+    if (iter_min != nullptr && (iter_max_known || !iter_min->node->is_integer())) {
+        try {
+            take_key(*iter_min->spec, *iter_min->node, iter_min->line, number, p);
+        } catch (const Refusal& r) {
+            out.push_back(r);
+        }
+    }
+    if (out.size() > faults) {
+        return p;  // the range of the cube needs every key right
+    }
     if (const std::optional<RangeFault> f = picture_range_fault(p)) {
         // The line of the key whose axis it is.
         const std::string_view key = f->axis == RangeFault::Axis::ReA   ? "re_a"
                                      : f->axis == RangeFault::Axis::ImA ? "im_a"
                                      : f->axis == RangeFault::Axis::ReB ? "re_b"
                                                                         : "im_b_twice_re_b";
-        refuse(t.get(key)->source().begin.line, picture_label(number) + range_text(*f));
+        out.push_back({t.get(key)->source().begin.line, picture_label(number) + range_text(*f)});
     }
     return p;
 }
 
-std::vector<PictureParams> take_pictures(const toml::table& file) {
-    // Everything but [[picture]] tables is a fault, in the order of the file.
-    std::uint32_t stray_line = 0;
-    std::string stray;
+// The pictures of FILE; what is wrong with it goes to OUT.
+std::vector<PictureParams> take_pictures(const toml::table& file, Refusals& out) {
+    // Everything but [[picture]] tables is a fault.
     for (auto&& [key, node] : file) {
-        const std::uint32_t line = key.source().begin.line;
-        if (key.str() != "picture" && (stray.empty() || line < stray_line)) {
-            stray_line = line;
-            stray = std::string(key.str());
+        if (key.str() != "picture") {
+            out.push_back({key.source().begin.line,
+                           "unknown key \"" + echo_value(key.str()) +
+                               "\" outside the [[picture]] tables: a picture file holds "
+                               "[[picture]] tables only"});
         }
     }
-    if (!stray.empty()) {
-        refuse(stray_line, "unknown key \"" + stray +
-                               "\" outside the [[picture]] tables: a picture file holds "
-                               "[[picture]] tables only");
-    }
     const toml::node* list = file.get("picture");
+    const std::string none = "no [[picture]] table: a picture file holds 1 to " +
+                             std::to_string(kPicturesMax) + " of them";
     if (list == nullptr) {
-        refuse(1, "no [[picture]] table: a picture file holds 1 to " +
-                      std::to_string(kPicturesMax) + " of them");
+        out.push_back({1, none});
+        return {};
     }
     if (list->is_array() && list->as_array()->empty()) {
-        refuse(list->source().begin.line, "no [[picture]] table: a picture file holds 1 to " +
-                                              std::to_string(kPicturesMax) + " of them");
+        out.push_back({list->source().begin.line, none});
+        return {};
     }
     if (!list->is_array_of_tables()) {
-        refuse(list->source().begin.line,
-               "picture must be [[picture]] tables, not " + type_name(list->type()));
+        out.push_back({list->source().begin.line,
+                       "picture must be [[picture]] tables, not " + type_name(list->type())});
+        return {};
     }
     const toml::array& tables = *list->as_array();
     std::vector<PictureParams> pictures;
@@ -309,29 +320,34 @@ std::vector<PictureParams> take_pictures(const toml::table& file) {
         ++number;
         const std::uint32_t line = t.source().begin.line;
         if (number > kPicturesMax) {
-            refuse(line, picture_label(number) + "a picture file holds at most " +
-                             std::to_string(kPicturesMax) + " pictures");
+            out.push_back({line, picture_label(number) + "a picture file holds at most " +
+                                     std::to_string(kPicturesMax) + " pictures"});
+            break;
         }
-        pictures.push_back(take_picture(*t.as_table(), line, number));
+        pictures.push_back(take_picture(*t.as_table(), line, number, out));
     }
     return pictures;
 }
 
-// name:LINE: what, on one line: toml++ quotes the character it stumbled
-// on, which may be a newline or another control character.
-std::string located(std::string_view name, std::uint32_t line, std::string_view what) {
-    std::string text = std::string(name) + ":" + std::to_string(line) + ": ";
-    for (const char c : what) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 0x20 || code == 0x7F) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02X", static_cast<unsigned>(code));
-            text += esc;
-        } else {
-            text += c;
-        }
+// toml++'s words for a fault of the syntax, as the reader's own: "Error
+// while parsing key-value pair: expected '='" as "bad TOML (key-value
+// pair): expected '='".
+std::string syntax_fault(std::string_view description) {
+    constexpr std::string_view kHead = "Error while parsing ";
+    const std::size_t colon = description.find(": ");
+    if (description.starts_with(kHead) && colon != std::string_view::npos) {
+        const std::string_view what = description.substr(kHead.size(), colon - kHead.size());
+        return "bad TOML (" + std::string(what) +
+               "): " + std::string(description.substr(colon + 2));
     }
-    return text;
+    return "bad TOML: " + std::string(description);
+}
+
+// name:LINE: what, on one line: toml++ quotes the character it stumbled
+// on, which may be a newline or another control character, and a name may
+// hold one too.
+std::string located(std::string_view name, std::uint32_t line, std::string_view what) {
+    return echo_name(name) + ":" + std::to_string(line) + ": " + echo_name(what);
 }
 
 }  // namespace
@@ -370,16 +386,31 @@ std::optional<RangeFault> picture_range_fault(const PictureParams& p) {
 
 PictureFile parse_picture_file(std::string_view text, std::string_view name) {
     PictureFile r;
+    Refusals faults;
+    if (const std::optional<DepthFault> deep = toml_depth_fault(text, kKeyPartsMax)) {
+        // toml++ would recurse once a part, as deep as the stack goes.
+        r.error = located(name, deep->line, deep->what);
+        return r;
+    }
     try {
         const toml::table file = toml::parse(text, name);
-        r.pictures = take_pictures(file);
+        r.pictures = take_pictures(file, faults);
     } catch (const toml::parse_error& e) {
-        r.error = located(name, e.source().begin.line, e.description());
-    } catch (const Refusal& e) {
-        r.error = located(name, e.line, e.what);
+        // The syntax stops the reading: nothing after it can be told.
+        faults.push_back({e.source().begin.line, syntax_fault(e.description())});
     }
-    if (!r.error.empty()) {
-        r.pictures.clear();
+    if (faults.empty()) {
+        return r;
+    }
+    r.pictures.clear();
+    std::stable_sort(faults.begin(), faults.end(),
+                     [](const Refusal& a, const Refusal& b) { return a.line < b.line; });
+    for (std::size_t i = 0; i < faults.size() && i < kRefusalsShown; ++i) {
+        r.error.append(i == 0 ? "" : "\n").append(located(name, faults[i].line, faults[i].what));
+    }
+    if (faults.size() > kRefusalsShown) {
+        r.error.append("\n").append(echo_name(name)).append(": and ");
+        r.error.append(std::to_string(faults.size() - kRefusalsShown)).append(" more");
     }
     return r;
 }
@@ -389,7 +420,7 @@ PictureFile read_picture_file(const std::string& path) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"),
                                                             &std::fclose);
     if (!f) {
-        r.error = path + ": cannot open the picture file: " + std::strerror(errno);
+        r.error = echo_name(path) + ": cannot open the picture file: " + std::strerror(errno);
         return r;
     }
     std::string text;
@@ -398,13 +429,13 @@ PictureFile read_picture_file(const std::string& path) {
     while ((got = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
         text.append(buf, got);
         if (text.size() > kPictureFileBytesMax) {
-            r.error = path + ": the picture file is larger than " +
+            r.error = echo_name(path) + ": the picture file is larger than " +
                       std::to_string(kPictureFileBytesMax >> 20) + " MiB";
             return r;
         }
     }
     if (std::ferror(f.get()) != 0) {
-        r.error = path + ": cannot read the picture file: " + std::strerror(errno);
+        r.error = echo_name(path) + ": cannot read the picture file: " + std::strerror(errno);
         return r;
     }
     return parse_picture_file(text, path);

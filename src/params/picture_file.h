@@ -19,8 +19,13 @@ constexpr std::size_t kPictureFileBytesMax = 4 << 20;  // a longer file is refus
 // else why it was refused.
 struct PictureFile {
     std::vector<PictureParams> pictures;
-    // Empty when the file was read; otherwise one line without newline,
-    // "FILE:LINE: what is wrong" ("FILE: ..." when the file cannot be read).
+    // Empty when the file was read; otherwise every error of the file, one
+    // line each, "FILE:LINE: what is wrong", in the order of the file: up to
+    // 20 of them and then "FILE: and N more", the lines joined by newlines
+    // with none at the end. A fault of the TOML syntax ends the reading and
+    // is the last line; a file that cannot be read gets one line,
+    // "FILE: ...". Names and keys are printed as echo_name and echo_value
+    // give them.
     std::string error;
 };
 

@@ -40,6 +40,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "platform/core.h"
@@ -47,6 +48,7 @@
 #include "platform/i_backend.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
+#include "platform/settings.h"
 
 GraphState graph;
 
@@ -164,6 +166,19 @@ void changed() {
     ++graph.version;
 }
 
+// The adapter of CUBIC3D_ADAPTER's value: VGA for none.
+std::optional<AdapterName> adapter_named(std::string_view name) {
+    if (name.empty()) {
+        return kAdapterNames[0];
+    }
+    for (const AdapterName& a : kAdapterNames) {
+        if (same_name(name, a.name)) {
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void DETECTGRAPH(std::int16_t& driver, std::int16_t& mode) {
@@ -172,22 +187,9 @@ void DETECTGRAPH(std::int16_t& driver, std::int16_t& mode) {
         mode = VGAHI;
         return;
     }
-    const char* env = std::getenv("CUBIC3D_ADAPTER");
-    const std::string_view name = env != nullptr ? env : "";
-    if (name.empty()) {
-        driver = VGA;
-        mode = VGAHI;
-        return;
-    }
-    for (const AdapterName& a : kAdapterNames) {
-        if (same_name(name, a.name)) {
-            driver = a.driver;
-            mode = a.mode;
-            return;
-        }
-    }
-    std::fprintf(stderr, "cubic3d: CUBIC3D_ADAPTER must be vga, ega, cga or herc\n");
-    halt(2);
+    const AdapterName a = setting_or_exit(setting("CUBIC3D_ADAPTER"), adapter_named);
+    driver = a.driver;
+    mode = a.mode;
 }
 
 void INITGRAPH(std::int16_t& driver, std::int16_t& mode, const std::string& path) {

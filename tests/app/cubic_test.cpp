@@ -17,6 +17,7 @@
 #include "support/program.h"
 #include "support/progrun.h"
 #include "support/screen.h"
+#include "support/source_file.h"
 
 namespace {
 
@@ -251,12 +252,91 @@ TEST(CubicMain, HelpAndVersion) {
         text += line + "\n";
     }
     EXPECT_EQ(text.rfind("Usage: cubic3d [--pictures FILE] [DRIVERDIR]", 0), 0u) << text;
-    for (const char* word : {"CUBIC3D_ADAPTER=vga|ega|cga|herc", "CUBIC3D_WINDOW=1", "Enter", "Esc",
-                             "Space", "DRIVERDIR", "--pictures FILE", "Print Screen, F12"}) {
+    for (const char* word :
+         {"CUBIC3D_ADAPTER=vga|ega|cga|herc", "CUBIC3D_WINDOW=1", "Enter", "Esc", "Space",
+          "DRIVERDIR", "--pictures FILE", "Print Screen, F12", "Alt+Enter", "Ctrl+Break"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
+    }
+    // Two columns: the help of every option and key starts at column 19,
+    // on its own line too, and that of every setting at column 37.
+    bool settings = false, synopsis = true;
+    for (const std::string& line : headless_console()) {
+        synopsis = synopsis && !line.empty();
+        if (synopsis) {
+            continue;
+        }
+        settings = settings || line.starts_with("Settings");
+        EXPECT_LE(line.size(), 80u) << line;
+        const std::size_t left = line.find_first_not_of(' ');
+        if (left == std::string::npos || left == 0) {
+            continue;
+        }
+        const std::size_t gap = line.find("  ", left);
+        const std::size_t help = gap == std::string::npos ? (left > 2 ? left : std::string::npos)
+                                                          : line.find_first_not_of(' ', gap);
+        if (help != std::string::npos && !line.starts_with("  Letters")) {
+            EXPECT_EQ(help, settings ? 37u : 19u) << line;
+        }
     }
     EXPECT_EQ(screen_width(), 0);
     EXPECT_EQ(headless_close_count(), 0);
+}
+
+// The options of --help are the options of the manual page, in its order.
+TEST(CubicMain, HelpShowsTheOptionsOfTheManualPage) {
+    reset_program();
+    EXPECT_EQ(run_cubic({"cubic3d", "--help"}), 0);
+    const std::vector<std::string> lines = headless_console();
+    ASSERT_GE(lines.size(), 2u);
+    std::vector<std::string> help;
+    // The first line's options that take a value, then the second's.
+    for (const std::string& line : {lines[0], lines[1]}) {
+        for (std::size_t at = line.find("--"); at != std::string::npos;
+             at = line.find("--", at + 2)) {
+            std::string option = line.substr(at, line.find_first_of("] ", at) - at);
+            if (line[at + option.size()] == ' ' && line[at + option.size() + 1] != '|') {
+                const std::size_t value = at + option.size() + 1;
+                option.append(" ").append(line.substr(value, line.find(']', value) - value));
+            }
+            help.push_back(option);
+        }
+    }
+    std::vector<std::string> page;
+    for (const std::string& tag : man_tags(source_file("packaging/cubic3d.6"), "OPTIONS")) {
+        if (tag.starts_with("--")) {
+            page.push_back(tag);
+        }
+    }
+    EXPECT_EQ(help, page);
+}
+
+// An argument that looks like an option and is none gets the usage and exit
+// code 2, unless a directory has that name: then it is the driver directory.
+TEST(CubicMain, UnknownOptionsGetTheUsage) {
+    for (const char* arg : {"-h", "--bogus", "-", "--pictures=x"}) {
+        SCOPED_TRACE(arg);
+        small_screen();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run_cubic({"cubic3d", arg}), 2);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        const std::string said = std::string("cubic3d: unknown option ")
+                                     .append(arg)
+                                     .append("\nUsage: cubic3d [--pictures FILE] [DRIVERDIR]\n");
+        EXPECT_EQ(err.rfind(said, 0), 0u) << err;
+        EXPECT_EQ(headless_close_count(), 0);
+        EXPECT_TRUE(headless_console().empty());
+    }
+    const std::filesystem::path here = std::filesystem::current_path();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("c3dash-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "-h");
+    std::filesystem::current_path(dir);
+    small_screen();
+    headless_key(1000, 27);
+    headless_key(2000, 27);
+    EXPECT_EQ(run_cubic({"cubic3d", "-h"}), 0);
+    std::filesystem::current_path(here);
+    std::filesystem::remove_all(dir);
 }
 
 // A picture file of three pictures, written to a file of its own for the

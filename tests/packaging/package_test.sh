@@ -3,8 +3,8 @@
 #   1. scripts/package.sh builds it; lintian finds no error in it;
 #   2. unpacked into a temporary root: desktop-file-validate and appstreamcli
 #      pass on its menu entry and metadata, the icons have their sizes, man
-#      renders both manual pages without a warning and they name every option
-#      and setting that --help shows; the unpacked programs run from another
+#      renders the manual pages without a warning and the programs' pages name
+#      every option and setting that --help shows; the unpacked programs run from another
 #      working directory, and the menu entry's command opens a window (under
 #      Xvfb);
 #   3. as root only: dpkg -i installs it, the programs and manual pages are
@@ -106,21 +106,23 @@ for size in 48 128 256; do
 done
 ok "icons of 48, 128 and 256 pixels"
 
-# Both pages render without a warning (as lintian's check runs man), and
-# name every option and CUBIC3D_ setting that --help lists.
-for page in man6/cubic3d.6.gz man1/cubic3d-render.1.gz; do
+# The pages render without a warning (as lintian's check runs man), and
+# the programs' pages name every option and CUBIC3D_ setting that --help
+# lists.
+for page in man6/cubic3d.6.gz man1/cubic3d-render.1.gz man5/cubic3d-pictures.5.gz; do
     file=$ROOT/usr/share/man/$page
     LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" \
         >/dev/null 2>"$WORK/man.err" || fail "man -l $page failed: $(cat "$WORK/man.err")"
     [[ ! -s $WORK/man.err ]] || fail "man -l $page warns: $(cat "$WORK/man.err")"
     program=$(basename "$page" | sed 's/\.[0-9]\.gz$//')
+    [[ -x $ROOT/usr/bin/$program ]] || continue
     text=$(LC_ALL=C.UTF-8 MANWIDTH=1000 man -l "$file" 2>/dev/null | col -b)
     help=$("$ROOT/usr/bin/$program" --help)
     while read -r word; do
         [[ $text == *"$word"* ]] || fail "$page does not mention $word, which --help lists"
     done < <(grep -oE -- '--[a-z][a-z-]*|CUBIC3D_[A-Z_]+' <<<"$help" | sort -u)
 done
-ok "man -l renders both pages without a warning; they cover --help"
+ok "man -l renders the three pages without a warning; they cover --help"
 
 cd "$ELSEWHERE"
 [[ $("$ROOT/usr/bin/cubic3d" --version) == "cubic3d $VERSION" ]] ||
@@ -233,7 +235,9 @@ cubic3d-render --picture 1 --output bild1.png
 [[ $(man -w cubic3d) == /usr/share/man/man6/cubic3d.6.gz ]] || fail "man -w cubic3d: $(man -w cubic3d)"
 [[ $(man -w cubic3d-render) == /usr/share/man/man1/cubic3d-render.1.gz ]] ||
     fail "man -w cubic3d-render: $(man -w cubic3d-render)"
-ok "installed: cubic3d and cubic3d-render run from the PATH, man finds both pages"
+[[ $(man -w 5 cubic3d-pictures) == /usr/share/man/man5/cubic3d-pictures.5.gz ]] ||
+    fail "man -w 5 cubic3d-pictures: $(man -w 5 cubic3d-pictures)"
+ok "installed: cubic3d and cubic3d-render run from the PATH, man finds the three pages"
 
 dpkg_locked dpkg -r cubic3d
 INSTALLED=0

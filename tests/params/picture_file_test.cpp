@@ -214,16 +214,17 @@ TEST(PictureFile, RefusesEveryBadFileWithItsLine) {
          "p.toml:14: unknown key \"view\" outside the [[picture]] tables: a picture file holds "
          "[[picture]] tables only"},
         {"not TOML", one_picture() + "iter_max 12\n",
-         "p.toml:14: Error while parsing key-value pair: expected '=', saw '1'"},
+         "p.toml:14: bad TOML (key-value pair): expected '=', saw '1'"},
         {"key twice", one_picture() + "edge = 2\n",
-         "p.toml:14: Error while parsing key-value pair: cannot redefine existing floating-point "
-         "'edge'"},
-        {"typo", with_line("iter_min", "iter_mn = 9"),
-         "p.toml:11: picture 1: unknown key \"iter_mn\""},
+         "p.toml:14: bad TOML (key-value pair): cannot redefine existing floating-point 'edge'"},
+        {"typo, and so a key missing", with_line("iter_min", "iter_mn = 9"),
+         "p.toml:1: picture 1: iter_min is missing: it must be an integer from 0 to iter_max "
+         "(11)\np.toml:11: picture 1: unknown key \"iter_mn\""},
         {"sub-table", one_picture() + "[picture.extra]\n",
          "p.toml:14: picture 1: unknown key \"extra\""},
-        {"a typo, not the key it misses", with_line("re_a_dir", "re_a_dor = 1"),
-         "p.toml:3: picture 1: unknown key \"re_a_dor\""},
+        {"a typo and the key it misses", with_line("re_a_dir", "re_a_dor = 1"),
+         "p.toml:1: picture 1: re_a_dir is missing: it must be 1 or -1\np.toml:3: picture 1: "
+         "unknown key \"re_a_dor\""},
         {"missing key", without("edge"),
          "p.toml:1: picture 1: edge is missing: it must be " + edge},
         {"missing in the second", one_picture() + without("filled"),
@@ -314,6 +315,146 @@ TEST(PictureFile, RefusesEveryBadFileWithItsLine) {
         EXPECT_EQ(f.error, c.message);
         EXPECT_TRUE(f.pictures.empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every error of a file in one run, in the order of its lines; a fault of
+// the syntax ends the reading, so it is the only one said of what toml++
+// could not read.
+TEST(PictureFile, SaysEveryErrorOfAFileInOneRun) {
+    const std::string six =
+        "title = 1\n" +                                                    // line 1
+        edit({{"re_a_dir", "0"}, {"iter_max", "0"}, {"iter_min", "5"}}) +  // lines 2-14
+        with_line("edge", "egde = 1") +                                    // lines 15-27
+        "[other]\n";                                                       // line 28
+    EXPECT_EQ(parse(six).error,
+              "p.toml:1: unknown key \"title\" outside the [[picture]] tables: a picture file "
+              "holds [[picture]] tables only\n"
+              "p.toml:4: picture 1: re_a_dir = 0 is out of range: it must be 1 or -1\n"
+              "p.toml:11: picture 1: iter_max = 0 is out of range: it must be an integer from 1 to "
+              "32767\n"
+              "p.toml:15: picture 2: edge is missing: it must be a number above 0 and below 8 "
+              "(times 4096 and rounded: 1 to 32767)\n"
+              "p.toml:23: picture 2: unknown key \"egde\"\n"
+              "p.toml:28: unknown key \"other\" outside the [[picture]] tables: a picture file "
+              "holds [[picture]] tables only");
+    // Several keys missing: one line names them all.
+    std::string two_missing = without("edge");
+    two_missing.replace(two_missing.find("filled = true"), 13, "");
+    EXPECT_EQ(parse(two_missing).error, "p.toml:1: picture 1: edge and filled are missing");
+    // A wrong iter_max leaves iter_min unjudged, but not its type.
+    EXPECT_EQ(parse(edit({{"iter_max", "-3"}, {"iter_min", "true"}})).error,
+              "p.toml:10: picture 1: iter_max = -3 is out of range: it must be an integer from 1 "
+              "to 32767\n"
+              "p.toml:11: picture 1: iter_min must be an integer from 0 to iter_max, not a "
+              "boolean");
+
+    // 25 unknown keys: the first 20, then how many more.
+    std::string many = one_picture();
+    std::string want;
+    for (int k = 0; k < 25; ++k) {
+        many.append("x").append(std::to_string(k)).append(" = 1\n");
+        if (k < 20) {
+            want += "p.toml:" + std::to_string(14 + k) + ": picture 1: unknown key \"x" +
+                    std::to_string(k) + "\"\n";
+        }
+    }
+    EXPECT_EQ(parse(many).error, want + "p.toml: and 5 more");
+
+    // Faults before a fault of the syntax cannot be told from it.
+    EXPECT_EQ(parse(with("re_a_dir", "0") + "iter_max 12\n").error,
+              "p.toml:14: bad TOML (key-value pair): expected '=', saw '1'");
+}
+
+// What toml++ would recurse into as deep as the stack goes is refused
+// before it reads the file: keys of many dotted parts, in a key, a table
+// header, a header of an array of tables, inside a [[picture]], and
+// arrays and inline tables nested deep. Each of them alone is 30 500 deep.
+TEST(PictureFile, RefusesWhatNestsTooDeepUnread) {
+    std::string dotted, brackets, braces;
+    for (int k = 0; k < 30500; ++k) {
+        dotted += k == 0 ? "k" : ".k";
+        brackets += "[";
+        braces += "{a=";
+    }
+    const std::string keys =
+        "p.toml:3: a key of more than 8 parts (a.b.c...): a picture file needs 2";
+    const std::string nesting =
+        "p.toml:3: arrays or inline tables nested more than 8 deep: a picture file needs 2";
+    const BadFile cases[] = {
+        {"a dotted key", "#\n\n" + dotted + " = 1\n", keys},
+        {"a table header", "#\n\n[" + dotted + "]\n", keys},
+        {"an array of tables", "#\n\n[[" + dotted + "]]\n", keys},
+        {"inside a picture", "[[picture]]\n\n" + dotted + " = 1\n", keys},
+        {"quoted parts", "#\n\n" + std::string("\"a\".'b'. c .d.e.f.g.h.i = 1\n"), keys},
+        {"in an inline table", "#\n\nx = { y = 1, " + dotted + " = 2 }\n", keys},
+        {"arrays", "#\n\nx = " + brackets + "\n", nesting},
+        {"inline tables", "#\n\nx = " + braces + "\n", nesting},
+    };
+    for (const BadFile& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PictureFile f = parse(c.text);
+        EXPECT_EQ(f.error, c.message);
+        EXPECT_TRUE(f.pictures.empty());
+    }
+}
+
+// Within the limits nothing is refused for its depth: dots in strings,
+// comments, numbers and quoted keys count for nothing, and a picture file
+// in any form TOML allows reads.
+TEST(PictureFile, ReadsWhatOnlyLooksDeep) {
+    const std::string deep = "a.b.c.d.e.f.g.h.i.j = 1";
+    const std::string eight = "a.b.c.d.e.f.g.h";
+    const std::string text = "# " + deep + "\n" + one_picture() + "slices = \"\"\"*-\n" + deep +
+                             "\n\\\"\"\" \"\"\"\norbit_from_b = false # " + deep + "\n";
+    const PictureFile f = parse(text);
+    ASSERT_EQ(f.error, "");
+    EXPECT_EQ(f.pictures[0].SLICES, "*-\n" + deep + "\n\"\"\" ");
+    // Pictures as an array of inline tables, and a literal multi-line string.
+    const PictureFile inline_tables = parse(
+        "picture = [\n"
+        "  { re_a = -1.25, re_a_dir = 1, im_a = -1.25, im_a_dir = 1, re_b = 1.25, re_b_dir = -1,"
+        " im_b = 0.0, edge = 2.5, iter_max = 11, iter_min = 9, filled = true, colour_step = 1,"
+        " slices = '''\n[" +
+        deep +
+        "]\n''' },\n"
+        "]\n");
+    ASSERT_EQ(inline_tables.error, "");
+    EXPECT_EQ(inline_tables.pictures[0].SLICES, "[" + deep + "]\n");
+    // Eight parts are read, and are what they are: an unknown key.
+    EXPECT_EQ(parse(one_picture() + eight + " = 1\n").error,
+              "p.toml:14: picture 1: unknown key \"a\"");
+    EXPECT_EQ(parse(one_picture() + "\"" + deep + "\" = 1\n").error,
+              "p.toml:14: picture 1: unknown key \"" + deep + "\"");
+}
+
+// A key or a file name is printed with its control characters escaped, so
+// that it cannot break the line or move the cursor, and an echoed key is
+// cut after 80 characters.
+TEST(PictureFile, PrintsNamesAndKeysSafely) {
+    const std::string long_key(3 << 20, 'k');
+    const BadFile cases[] = {
+        {"escape sequence", one_picture() + "\"a\\u001b[2Jb\" = 1\n",
+         "p.toml:14: picture 1: unknown key \"a\\x1B[2Jb\""},
+        {"newline", one_picture() + "\"a\\nb\" = 1\n",
+         "p.toml:14: picture 1: unknown key \"a\\x0Ab\""},
+        {"C1 control", "\"\\u009b31m\" = 1\n" + one_picture(),
+         "p.toml:1: unknown key \"\\x9B31m\" outside the [[picture]] tables: a picture file holds "
+         "[[picture]] tables only"},
+        {"3 MB key", one_picture() + long_key + " = 1\n",
+         "p.toml:14: picture 1: unknown key \"" + std::string(80, 'k') + "…\""},
+        {"80 characters are not cut", one_picture() + "\"" + std::string(79, 'k') + "é\" = 1\n",
+         "p.toml:14: picture 1: unknown key \"" + std::string(79, 'k') + "é\""},
+    };
+    for (const BadFile& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(parse(c.text).error, c.message);
+    }
+    EXPECT_EQ(parse_picture_file("[[picture]]\n", "a\nb\x1b.toml").error.substr(0, 16),
+              "a\\x0Ab\\x1B.toml:");
 }
 
 }  // namespace

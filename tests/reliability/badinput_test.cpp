@@ -138,6 +138,7 @@ TEST(BadInput, ProgramStartsOrFailsWithItsOwnLine) {
         {"further arguments are ignored", {"", "/nonexistent"}, {}, 1, kNoAdapter, kNoDisplayWhy},
         {"4096-character driver directory", {longpath}, {}, 1, kNotFound, ": File name too long\n"},
         {"driver directory not UTF-8", {"\xff\xfe\x80/bgi"}, {}, 1, kNotFound, "cubic3d: the directory \xff\xfe\x80/bgi does not exist\n"},
+        {"driver directory with an escape sequence", {"/no\x1b[2J\ndir"}, {}, 1, kNotFound, "cubic3d: the directory /no\\x1B[2J\\x0Adir does not exist\n"},
         {"unknown adapter", {}, {{"CUBIC3D_ADAPTER", "svga"}}, 2, "", adapters},
         {"adapter with a blank", {}, {{"CUBIC3D_ADAPTER", "vga "}}, 2, "", adapters},
         {"empty adapter counts as unset", {}, {{"CUBIC3D_ADAPTER", ""}}, 1, kNoAdapter, kNoDisplayWhy},
@@ -145,6 +146,22 @@ TEST(BadInput, ProgramStartsOrFailsWithItsOwnLine) {
     };
     // clang-format on
     run_cases(C3_CUBICBIN, cases, adapters);
+    // What looks like an option and is none: the usage, not a driver
+    // directory of that name.
+    const char* const usage = "\nUsage: cubic3d [--pictures FILE] [DRIVERDIR]\n";
+    // An echoed argument is cut after 80 characters.
+    const std::string long_option = "--" + std::string(100000, 'x');
+    const std::string long_said = "cubic3d: unknown option --" + std::string(78, 'x') + "…\n";
+    // clang-format off
+    const std::vector<Case> options = {
+        {"-h", {"-h"}, {}, 2, "", "cubic3d: unknown option -h\n"},
+        {"--bogus", {"--bogus"}, {}, 2, "", "cubic3d: unknown option --bogus\n"},
+        {"an escape sequence", {"-\x1b[2J"}, {}, 2, "", "cubic3d: unknown option -\\x1B[2J\n"},
+        {"100 KB", {long_option}, {}, 2, "", long_said.c_str()},
+        {"an option twice", {"--pictures", "@FILE@", "--pictures", "@FILE@"}, {}, 2, "", "cubic3d: --pictures is given twice\n"},
+    };
+    // clang-format on
+    run_cases(C3_CUBICBIN, options, usage);
 }
 
 // A picture file that is missing, unreadable or not one ends the program
@@ -308,7 +325,8 @@ TEST(BadInput, NoAudioDeviceStillDraws) {
 
 #ifdef C3_RENDERBIN
 
-// The render tool: bad arguments give the usage and exit code 2; a PNG that
+// The render tool: bad arguments give exit code 2 (and the usage where the
+// command line has the wrong shape, not for a bad value); a PNG that
 // cannot be written gives exit code 1 and leaves nothing behind, and an
 // existing file is either replaced by a whole PNG or kept as it was.
 TEST(BadInput, RenderToolRefusesOrWritesAWholeFile) {
@@ -317,6 +335,10 @@ TEST(BadInput, RenderToolRefusesOrWritesAWholeFile) {
     const char* const PICTURE = "--picture must be";
     const char* const why = "cubic3d-render: ";
     const std::string out = "@DIR@/regular.txt";
+    // An echoed argument is cut after 80 characters.
+    const std::string long_option = "--" + std::string(100000, 'x');
+    const std::string long_said =
+        "cubic3d-render: unknown option --" + std::string(78, 'x') + "…\n";
     // One row a case: what it is, the arguments, the environment, the exit
     // code, stdout, a piece of stderr; whether the regular file ends up
     // replaced, and how far files may grow.
@@ -331,6 +353,9 @@ TEST(BadInput, RenderToolRefusesOrWritesAWholeFile) {
         {"picture 0", {"--picture", "0", "--output", out}, {}, 2, "", PICTURE},
         {"picture 8", {"--picture", "8", "--output", out}, {}, 2, "", PICTURE},
         {"picture x", {"--picture", "x", "--output", out}, {}, 2, "", PICTURE},
+        {"size with an escape sequence", {"--picture", "1", "--size", "\x1b[2J", "--output", out}, {}, 2, "", "not \"\\x1B[2J\"\n"},
+        {"100 KB option", {"--picture", "1", long_option, "--output", out}, {}, 2, "", long_said.c_str()},
+        {"output name with a newline", {"--picture", "1", "--size", "64x64", "--output", "@DIR@/no\nne/b.png"}, {}, 1, "", "/no\\x0Ane: No such file or directory\n"},
         {"no picture", {"--output", out}, {}, 2, "", kUsage},
         {"no output", {"--picture", "1"}, {}, 2, "", kUsage},
         {"output directory missing", {"--picture", "1", "--size", "64x64", "--output", "@DIR@/missing/bild.png"}, {}, 1, "", why},
@@ -341,7 +366,7 @@ TEST(BadInput, RenderToolRefusesOrWritesAWholeFile) {
         {"existing output kept when the disk fills up", {"--picture", "2", "--size", "320x240", "--output", out}, {}, 1, "", "/regular.txt: File too large\n", false, 1000},
     };
     // clang-format on
-    run_cases(C3_RENDERBIN, cases, kUsage);
+    run_cases(C3_RENDERBIN, cases, why);
 }
 
 // A bad picture file: exit code 2, the line that says why, and nothing
@@ -353,7 +378,7 @@ TEST(BadInput, RenderToolRefusesABadPictureFileFirst) {
         {"picture file missing", {"--pictures", "@DIR@/none.toml", "--picture", "1", "--output", out}, {}, 2, "", "/none.toml: cannot open the picture file: No such file or directory\n"},
         {"picture file is a directory", {"--pictures", "@DIR@", "--picture", "1", "--output", out}, {}, 2, "", ": cannot read the picture file: Is a directory\n"},
         {"picture file is not TOML", {"--pictures", "@FILE@", "--picture", "1", "--output", "@DIR@/new.png"}, {}, 2, "", "/regular.txt:1: "},
-        {"picture beyond the limit", {"--pictures", "@FILE@", "--picture", "1000", "--output", out}, {}, 2, "", "--picture must be a number from 1 to 999"},
+        {"picture beyond the limit, of a bad file", {"--pictures", "@FILE@", "--picture", "1000", "--output", out}, {}, 2, "", "/regular.txt:1: "},
     };
     // clang-format on
     run_cases(C3_RENDERBIN, cases, ": ");
@@ -405,6 +430,65 @@ TEST(BadInput, FailedWritesToStandardOutputAreReported) {
         EXPECT_EQ(r.exit, 1) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
+    std::filesystem::remove_all(scratch);
+}
+
+// Picture files that once crashed both programs (keys of a million dotted
+// parts, 2 MB, which the TOML parser recursed into until the stack ran out;
+// from 30 500 parts on, 61 KB, as the stack goes) or took a run for each
+// error: both refuse them whole, with exit code 2 and
+// a line for every error, before anything is drawn or written.
+TEST(BadInput, BothProgramsRefuseDeepAndFaultyPictureFiles) {
+    const std::string scratch = child::temp_dir();
+    ASSERT_FALSE(scratch.empty());
+    std::string dotted = "k";
+    for (int k = 1; k < 1000000; ++k) {
+        dotted += ".k";
+    }
+    const std::string deep = ": a key of more than 8 parts (a.b.c...): a picture file needs 2\n";
+    struct FileCase {
+        const char* what;
+        std::string name, text, err;  // err: stderr after the file's path
+    };
+    const FileCase files[] = {
+        {"dotted key", "key.toml", dotted + " = 1\n", ":1" + deep},
+        {"table header", "header.toml", "# a header\n[" + dotted + "]\n", ":2" + deep},
+        {"array of tables", "tables.toml", "[[" + dotted + "]]\n", ":1" + deep},
+        {"inside a picture", "picture.toml", "[[picture]]\n" + dotted + " = 1\n", ":2" + deep},
+        {"three errors", "three.toml",
+         "[[picture]]\nre_a = 9\nre_a_dir = 1\nim_a = 0\nim_a_dir = 1\nre_b = 0\nre_b_dir = 1\n"
+         "im_b = 0\nedge = 1\niter_max = 10\niter_min = 0\nfilled = true\ncolour_step = 0\n"
+         "\"\\u001b[2J\" = 1\n",
+         ":2: picture 1: re_a = 9.0 is out of range: it must be a number from -8 to below 8 "
+         "(times 4096 and rounded: -32768 to 32767)\n@:13: picture 1: colour_step = 0 is out of "
+         "range: it must be an integer from 1 to 32767\n@:14: picture 1: unknown key "
+         "\"\\x1B[2J\"\n"},
+    };
+    for (const FileCase& f : files) {
+        const std::string path = scratch + "/" + f.name;
+        std::ofstream(path) << f.text;
+        // Every line of the message starts with the file's path.
+        std::string err = path + f.err;
+        for (std::size_t at = 0; (at = err.find("\n@", at)) != std::string::npos;) {
+            err.replace(at + 1, 1, path);
+        }
+        for (const std::vector<std::string>& argv :
+             {std::vector<std::string>{C3_CUBICBIN, "--pictures", path},
+              std::vector<std::string>{C3_RENDERBIN, "--pictures", path, "--picture", "1",
+                                       "--output", scratch + "/bild.png"}}) {
+            SCOPED_TRACE(std::string(f.what) + ", " + argv[0]);
+            child::Spec spec;
+            spec.argv = argv;
+            spec.unset = no_display;
+            spec.dir = scratch;
+            const child::Result r = child::run(spec, scratch);
+            EXPECT_FALSE(r.timed_out);
+            EXPECT_EQ(r.exit, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, err);
+            EXPECT_FALSE(std::filesystem::exists(scratch + "/bild.png"));
+        }
     }
     std::filesystem::remove_all(scratch);
 }

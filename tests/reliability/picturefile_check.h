@@ -1,5 +1,5 @@
-// Picture files: any bytes at all give either pictures or one line that
-// says why not, never both; the line names the file and a line of it, and
+// Picture files: any bytes at all give either pictures or the lines that
+// say why not, never both; each line names the file and a line of it, and
 // what is accepted lies inside every range of the format and reads back
 // the same from the text that --list-pictures would print. Used by the
 // libFuzzer target and by the test that replays its corpus.
@@ -7,6 +7,7 @@
 // Input format: the bytes of the file.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,6 +56,52 @@ inline std::string fault_of(const PictureParams& p) {
     return {};
 }
 
+// What is wrong with the message ERROR about TEXT, or nothing: it is lines
+// "fuzz.toml:LINE: what", LINE a line of the file and never smaller than
+// the line before, at most 20 of them, and then perhaps "fuzz.toml: and N
+// more"; no line is empty and none holds a control character.
+inline std::string error_fault(std::string_view text, const std::string& error) {
+    std::size_t lines = 1;
+    for (const char c : text) {
+        lines += c == '\n' ? 1 : 0;
+    }
+    const std::string head = "fuzz.toml:";
+    std::size_t shown = 0, last = 0;
+    std::size_t start = 0;
+    while (start <= error.size()) {
+        const std::size_t end = std::min(error.find('\n', start), error.size());
+        const std::string_view l = std::string_view(error).substr(start, end - start);
+        start = end + 1;
+        for (const char c : l) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                return "a control character in: " + std::string(l);
+            }
+        }
+        if (l.rfind(head, 0) != 0) {
+            return "not FILE:LINE: what: " + std::string(l);
+        }
+        if (l.substr(head.size()).starts_with(" and ") && end == error.size() && shown == 20) {
+            break;  // the last line: how many more
+        }
+        std::size_t at = head.size();
+        std::size_t line = 0;
+        while (at < l.size() && l[at] >= '0' && l[at] <= '9' && line < 1000000) {
+            line = line * 10 + static_cast<std::size_t>(l[at++] - '0');
+        }
+        if (line < 1 || line > lines || l.compare(at, 2, ": ") != 0 || at + 2 >= l.size()) {
+            return "not FILE:LINE: what: " + std::string(l);
+        }
+        if (line < last) {
+            return "not in the order of the lines: " + error;
+        }
+        last = line;
+        if (++shown > 20) {
+            return "more than 20 errors: " + error;
+        }
+    }
+    return {};
+}
+
 // An empty result, or what went wrong.
 inline std::string check(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -67,25 +114,7 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
         return f.error.empty() ? "neither pictures nor a reason" : "pictures and a reason at once";
     }
     if (!f.error.empty()) {
-        // fuzz.toml:LINE: what, with LINE a line of the file.
-        const std::string head = "fuzz.toml:";
-        std::size_t at = head.size();
-        std::size_t line = 0;
-        while (at < f.error.size() && f.error[at] >= '0' && f.error[at] <= '9' && line < 1000000) {
-            line = line * 10 + static_cast<std::size_t>(f.error[at++] - '0');
-        }
-        std::size_t lines = 1;
-        for (const char c : text) {
-            lines += c == '\n' ? 1 : 0;
-        }
-        if (f.error.rfind(head, 0) != 0 || line < 1 || line > lines ||
-            f.error.compare(at, 2, ": ") != 0 || at + 2 >= f.error.size()) {
-            return "not FILE:LINE: what: " + f.error;
-        }
-        if (f.error.find('\n') != std::string::npos) {
-            return "more than one line: " + f.error;
-        }
-        return {};
+        return error_fault(text, f.error);
     }
     if (f.pictures.size() > static_cast<std::size_t>(kPicturesMax)) {
         return std::to_string(f.pictures.size()) + " pictures";

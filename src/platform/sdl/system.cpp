@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "common/echo.h"
 #include "platform/console.h"
 #include "platform/core.h"
 #include "platform/graph.h"
@@ -19,6 +20,7 @@
 #include "platform/runtime.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_parts.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -68,7 +70,8 @@ void print_screen() {
         std::fprintf(stderr, "cubic3d: screen saved as %s\n", saved.c_str());
     } else {
         backend_bell();
-        std::fprintf(stderr, "cubic3d: cannot save the screen: %s\n", error.c_str());
+        // The reason may name the current directory, which may hold anything.
+        std::fprintf(stderr, "cubic3d: cannot save the screen: %s\n", echo_name(error).c_str());
     }
 }
 
@@ -225,29 +228,14 @@ bool shows_nothing() {
     return true;
 }
 
-// The environment variable name as parse reads it; a value it does not take
-// ends the program with exit code 2 before anything opens, naming the values
-// it takes.
-template <class t>
-t setting_or_exit(const char* name, std::optional<t> (*parse)(std::string_view),
-                  const char* accepted) {
-    const char* env = std::getenv(name);
-    const std::optional<t> value = parse(env != nullptr ? env : "");
-    if (!value) {
-        std::fprintf(stderr, "cubic3d: %s must be %s\n", name, accepted);
-        halt(2);
-    }
-    return *value;
-}
-
 // CUBIC3D_WINDOW: a window instead of the full screen.
 bool window_wanted() {
-    return setting_or_exit("CUBIC3D_WINDOW", setting_switch, "1, 0, yes, no, true or false");
+    return setting_or_exit(setting("CUBIC3D_WINDOW"), setting_switch);
 }
 
 // CUBIC3D_SCALE: how the picture fills a screen that is no whole multiple of it.
 ScaleMode scale_setting() {
-    return setting_or_exit("CUBIC3D_SCALE", setting_scale, "fill or integer");
+    return setting_or_exit(setting("CUBIC3D_SCALE"), setting_scale);
 }
 
 }  // namespace
