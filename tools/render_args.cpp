@@ -37,6 +37,13 @@ RenderArgs render_args(const std::vector<std::string_view>& args) {
             return r;
         }
     }
+    for (const std::string_view a : args) {
+        if (a == "--version") {
+            RenderArgs r;
+            r.version = true;
+            return r;
+        }
+    }
     RenderArgs r;
     if (!args.empty() && args[0] == "--list-pictures") {
         if (args.size() > 1) {
@@ -153,7 +160,7 @@ RenderArgs render_args(const std::vector<std::string_view>& args) {
 std::string render_usage() {
     return "usage: cubic3d-render [--pictures FILE] --picture N [--size WxH] [--erase]\n"
            "                      [--threads T] [--stats] --output FILE.png\n"
-           "       cubic3d-render --list-pictures\n"
+           "       cubic3d-render --list-pictures | --help | --version\n"
            "Draws picture N as one pass of the picture cycle and saves the screen as an\n"
            "indexed PNG.\n"
            "  --pictures FILE  the pictures of the picture file FILE (TOML) instead of the\n"
@@ -173,6 +180,7 @@ std::string render_usage() {
            "  --list-pictures  print the seven built-in pictures as a picture file, a\n"
            "                   comment for every key, and do nothing else\n"
            "  --help           show this and do nothing else\n"
+           "  --version        show the version and the licence and do nothing else\n"
            "Exit status: 0 done, 1 the PNG (or the list) could not be written, 2 bad\n"
            "arguments or a bad picture file (then one line FILE:LINE: what is wrong).\n";
 }

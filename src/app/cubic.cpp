@@ -13,6 +13,7 @@
 #include "app/proginit.h"
 #include "common/consts.h"
 #include "common/fixed.h"
+#include "common/licence.h"
 #include "common/state.h"
 #include "params/getparams.h"
 #include "params/picture_file.h"
@@ -124,6 +125,9 @@ int cubic_main(int argc, char** argv) {
             }
         } else {
             console_line("cubic3d " C3_VERSION);
+            for (const std::string_view line : kLicence) {
+                console_line(line);
+            }
         }
         // A full disk or a closed standard output is no success.
         if (const std::string why = console_write_failure(); !why.empty()) {

@@ -167,12 +167,25 @@ TEST(RenderArgs, HelpWinsWherever) {
         EXPECT_TRUE(r.help) << ::testing::PrintToString(args);
         EXPECT_EQ(r.error, "");
     }
+    // --version too goes before everything else, but after --help.
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--version"},
+                                               {"--picture", "9", "--version"},
+                                               {"--list-pictures", "--version"},
+                                               {"--bogus", "--version"}}) {
+        const RenderArgs r = parse(args);
+        EXPECT_TRUE(r.version) << ::testing::PrintToString(args);
+        EXPECT_FALSE(r.help);
+        EXPECT_EQ(r.error, "");
+    }
+    EXPECT_TRUE(parse({"--version", "--help"}).help);
 }
 
 TEST(RenderArgs, UsageNamesEveryOption) {
     const std::string u = render_usage();
-    for (const char* option : {"--picture N", "--size WxH", "--erase", "--threads T", "--stats",
-                               "--output", "--help", "--pictures FILE", "--list-pictures"}) {
+    for (const char* option :
+         {"--picture N", "--size WxH", "--erase", "--threads T", "--stats", "--output", "--help",
+          "--pictures FILE", "--list-pictures", "--version"}) {
         EXPECT_NE(u.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(u.back(), '\n');

@@ -329,6 +329,16 @@ TEST_F(RenderTool, HelpExitsZeroWithTheUsage) {
     EXPECT_EQ(r.err, "");
 }
 
+TEST_F(RenderTool, VersionSaysTheLicence) {
+    const child::Result r = run({"--version"});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(
+        r.out.rfind("cubic3d-render 1.0.0\nCopyright 2026 cubic3d developers\nMIT licence", 0), 0u)
+        << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(names().empty());
+}
+
 TEST_F(RenderTool, StatsGiveTheCountsOfTheDrawing) {
     const child::Result r = run(
         {"--picture", "5", "--size", "320x200", "--stats", "--threads", "2", "--output", "p.png"});
