@@ -46,7 +46,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 # The tools of the test, installed by scripts/deps.sh when one is missing.
 for tool in Xvfb xset xdotool xwininfo xprop import openbox; do
     if ! command -v "$tool" >/dev/null; then
-        "$HERE/../../scripts/deps.sh"
+        "$HERE/../../scripts/deps.sh" --test
         break
     fi
 done
