@@ -38,7 +38,7 @@ WEB=(emscripten)
 TEST=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev clang-format git
-  xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick openbox
+  xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick openbox python3
   sway grim wtype
   file lintian desktop-file-utils appstream man-db bsdextrautils
   chromium
