@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, from one of three lists:
 #
-#   deps.sh          what building and running the program needs (./run.sh,
-#                    scripts/package.sh)
+#   deps.sh          what building and running the program and building its
+#                    package need (./run.sh, scripts/package.sh)
 #   deps.sh --web    that and Emscripten, for the browser page (scripts/web.sh)
 #   deps.sh --test   that, Emscripten and what the tests need (./test.sh and
 #                    the tests that start the real program), and the browser
 #                    test's npm package
 #
 # On Debian 12 with only its required and important packages, apt installs
-# for the first list 227 packages of 629 MB, for --web 27 more of 1314 MB
-# and for --test 655 more of 849 MB (apt-get install --simulate
+# for the first list 230 packages of 637 MB, for --web 27 more of 1314 MB
+# and for --test 652 more of 841 MB (apt-get install --simulate
 # --no-install-recommends against such a system's dpkg status, the packages'
 # Installed-Size added up), as the README says.
 set -euo pipefail
@@ -24,11 +24,11 @@ case $WHAT in
     ;;
 esac
 
-# Building and running.
+# Building and running; file for CPack's Debian generator (scripts/package.sh).
 PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libasound2-dev libpng-dev libtomlplusplus-dev
-  console-setup-linux
+  console-setup-linux file
 )
 # The browser page.
 WEB=(emscripten)
@@ -40,7 +40,7 @@ TEST=(
   clang libclang-rt-dev clang-format git
   xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick openbox python3
   sway grim wtype
-  file lintian desktop-file-utils appstream man-db bsdextrautils
+  lintian desktop-file-utils appstream man-db bsdextrautils
   chromium
 )
 if [[ $WHAT != run ]]; then
