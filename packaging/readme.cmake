@@ -7,6 +7,8 @@
 file(READ "${IN}" text)
 string(REGEX REPLACE "<!-- source tree -->[^<]*(<[^!][^<]*)*<!-- end source tree -->\n?" ""
   text "${text}")
+# (The blank lines round a part left out become one.)
+string(REGEX REPLACE "\n\n\n+" "\n\n" text "${text}")
 string(REPLACE "build/tools/cubic3d-render" "cubic3d-render" text "${text}")
 string(REPLACE "--pictures examples/" "--pictures /usr/share/doc/cubic3d/examples/" text "${text}")
 if(text MATCHES "<!-- (end )?source tree -->")
