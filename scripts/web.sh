@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v emcmake >/dev/null; then
-  scripts/deps.sh
+  scripts/deps.sh --web
 fi
 # Debian's Emscripten finds its JavaScript modules (acorn, ...) there.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}

@@ -9,6 +9,7 @@
 #include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/echo.h"
+#include "common/licence.h"
 #include "common/state.h"
 #include "params/getparams.h"
 #include "params/picture_file.h"
@@ -40,6 +41,17 @@ int main(int argc, char** argv) {
     if (a.help) {
         std::string why;
         if (!write_text(stdout, render_usage(), why)) {
+            return fail("cannot write to standard output: " + why);
+        }
+        return 0;
+    }
+    if (a.version) {
+        std::string text = "cubic3d-render " C3_VERSION "\n";
+        for (const std::string_view line : kLicence) {
+            text += std::string(line) + "\n";
+        }
+        std::string why;
+        if (!write_text(stdout, text, why)) {
             return fail("cannot write to standard output: " + why);
         }
         return 0;

@@ -112,7 +112,8 @@ const RenderOption kOptions[] = {
      "error when the PNG goes to standard output)",
      [](std::string_view, RenderArgs& a) { a.opts.stats = true; return std::string(); }},
     {"--output", "FILE", RenderOptionUse::Required,
-     "the PNG to write, replacing FILE; - writes to standard output",
+     "the PNG to write; an existing FILE is replaced whole, one you may not write is "
+     "refused; - writes to standard output",
      take_output},
     {"--list-pictures", "", RenderOptionUse::Alone,
      "print the seven built-in pictures as a picture file, a comment for every key, and do "
@@ -121,6 +122,9 @@ const RenderOption kOptions[] = {
     {"--help", "", RenderOptionUse::Alone,
      "show this and do nothing else",
      [](std::string_view, RenderArgs& a) { a.help = true; return std::string(); }},
+    {"--version", "", RenderOptionUse::Alone,
+     "show the version and the licence and do nothing else",
+     [](std::string_view, RenderArgs& a) { a.version = true; return std::string(); }},
 };
 // clang-format on
 
@@ -156,6 +160,13 @@ RenderArgs render_args(const std::vector<std::string_view>& args) {
         if (a == "--help") {
             RenderArgs r;
             r.help = true;
+            return r;
+        }
+    }
+    for (const std::string_view a : args) {
+        if (a == "--version") {
+            RenderArgs r;
+            r.version = true;
             return r;
         }
     }

@@ -28,6 +28,9 @@ struct RenderOpts {
 
 struct RenderArgs {
     bool help = false;  // --help was given: show the usage and do nothing else
+    // --version was given (and no --help): show the version and the licence
+    // and do nothing else.
+    bool version = false;
     // --list-pictures was given alone: print the built-in pictures as a
     // picture file and do nothing else.
     bool list_pictures = false;

@@ -16,6 +16,7 @@
 #include "common/consts.h"
 #include "common/echo.h"
 #include "common/fixed.h"
+#include "common/licence.h"
 #include "common/state.h"
 #include "common/usage_text.h"
 #include "keywait/getch.h"
@@ -139,6 +140,9 @@ std::optional<int> show_help(std::string_view) {
 
 std::optional<int> show_version(std::string_view) {
     console_line("cubic3d " C3_VERSION);
+    for (const std::string_view line : kLicence) {
+        console_line(line);
+    }
     return 0;
 }
 

@@ -242,7 +242,11 @@ TEST(CubicMain, KeyDuringDrawingStopsOnlyTheDrawing) {
 TEST(CubicMain, HelpAndVersion) {
     reset_program();
     EXPECT_EQ(run_cubic({"cubic3d", "--version"}), 0);
-    EXPECT_EQ(headless_console(), std::vector<std::string>{"cubic3d 1.0.0"});
+    const std::vector<std::string> version = headless_console();
+    ASSERT_GE(version.size(), 3u);
+    EXPECT_EQ(version[0], "cubic3d 1.0.0");
+    EXPECT_EQ(version[1], "Copyright 2026 cubic3d developers");
+    EXPECT_EQ(version[2].rfind("MIT licence", 0), 0u) << version[2];
     EXPECT_EQ(screen_width(), 0);
 
     reset_program();

@@ -11,7 +11,8 @@
 #      Screen twice, a refused key rings the bell, Alt+A rings it and erases
 #      nothing, Alt+Enter there and back,
 #      Enter to picture 2, A, D twice, Enter and Esc during the drawing of
-#      picture 3, then Esc;
+#      picture 3, then Esc, which ends the process within 200 ms
+#      (C3_E2E_EXIT_MS);
 #   2. windowed: resized, minimised and restored, then closed by the window
 #      manager (Alt+F4);
 #   3. full screen (the default) on a 1280x1024 screen, under the window
@@ -46,7 +47,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 # The tools of the test, installed by scripts/deps.sh when one is missing.
 for tool in Xvfb xset xdotool xwininfo xprop import openbox; do
     if ! command -v "$tool" >/dev/null; then
-        "$HERE/../../scripts/deps.sh"
+        "$HERE/../../scripts/deps.sh" --test
         break
     fi
 done
@@ -337,11 +338,16 @@ if "$IMG" compare "$SHOT" "$R/pic3.png" --mask $BOTTOM >/dev/null; then
 fi
 sleep 0.3
 alive
+# The time from the Esc to the end of the process: xdotool sends the key at
+# once (no delay), so counting from before it is, if anything, too long.
 t0=$(now_ms)
-key Escape
+xdotool key --delay 0 Escape
 wait_exit 1000
+ms=$(($(now_ms) - t0))
 ((RC == 0)) || fail "Esc: exit code $RC, not 0"
-echo "   ended $(($(now_ms) - t0)) ms after the Esc"
+echo "   ended $ms ms after the Esc"
+((ms < ${C3_E2E_EXIT_MS:-200})) ||
+    fail "Esc: the process ended $ms ms after the key, not within ${C3_E2E_EXIT_MS:-200} ms"
 stop_x
 
 # ---- Run 2: closing the window ------------------------------------------------

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The Debian package, tried as a user would:
-#   1. scripts/package.sh builds it; lintian finds no error in it;
+#   1. scripts/package.sh builds it; lintian finds no error or warning in
+#      it, and its fields name no invented address;
 #   2. unpacked into a temporary root: desktop-file-validate and appstreamcli
 #      pass on its menu entry and metadata, the icons have their sizes, man
-#      renders the manual pages without a warning and the programs' pages name
-#      every option and setting that --help shows; the unpacked programs run from another
+#      renders the manual pages without a warning and they name every option
+#      and setting that --help shows; the documents the README links to are
+#      installed, and the installed README names the installed programs;
+#      the licence is MIT everywhere; the unpacked programs run from another
 #      working directory, and the menu entry's command opens a window (under
 #      Xvfb);
 #   3. as root only: dpkg -i installs it, the programs and manual pages are
@@ -69,10 +72,25 @@ for lib in libc6 libsdl2 libpng16 libstdc++6; do
 done
 ok "depends on the runtime libraries: $DEPENDS"
 
-lintian --fail-on error --info "$DEB" >"$WORK/lintian.txt" 2>&1 ||
+lintian --fail-on error,warning --info "$DEB" >"$WORK/lintian.txt" 2>&1 ||
     fail "lintian: $(grep -v '^N:' "$WORK/lintian.txt")"
+# What may stay is information (I:), such as the joined strings of the
+# programs' texts that lintian takes for spelling mistakes.
+if grep -E '^[EW]:' "$WORK/lintian.txt"; then
+    fail "lintian warns"
+fi
 grep -v -e '^N:' -e 'running with root privileges' "$WORK/lintian.txt" || true
-ok "lintian reports no error"
+ok "lintian reports no error or warning"
+
+# The project has no home page, and no domain or mail address of its own:
+# nothing names one (cubic3d.invalid is the name reserved for none).
+[[ -z $(dpkg-deb -f "$DEB" Homepage) ]] || fail "the package names a home page"
+[[ $(dpkg-deb -f "$DEB" Maintainer) == "cubic3d developers <no-address@cubic3d.invalid>" ]] ||
+    fail "Maintainer: $(dpkg-deb -f "$DEB" Maintainer)"
+if dpkg-deb -f "$DEB" Description | grep -qiE 're-creat|old program'; then
+    fail "the description speaks of another program: $(dpkg-deb -f "$DEB" Description)"
+fi
+ok "no home page, maintainer $(dpkg-deb -f "$DEB" Maintainer)"
 
 # ---- 2. Unpacked ---------------------------------------------------------------
 
@@ -96,8 +114,77 @@ appstreamcli validate-tree --no-net "$ROOT" >"$WORK/appstream-tree.txt" 2>&1 ||
     fail "appstreamcli validate-tree: $(cat "$WORK/appstream-tree.txt")"
 grep -q "<release version=\"$VERSION\" date=\"[0-9]\{4\}-[0-9]\{2\}-[0-9]\{2\}\"" \
     "${metainfo[0]}" || fail "the metadata has no release $VERSION with a date"
-grep -q '<screenshot type="default">' "${metainfo[0]}" || fail "the metadata has no screenshot"
-ok "appstreamcli validates the metadata (release $VERSION, a screenshot)"
+if grep -qE '<url|<screenshot|\.example|re-creat' "${metainfo[0]}"; then
+    fail "the metadata names an address or speaks of another program: $(cat "${metainfo[0]}")"
+fi
+grep -qx '  <project_license>MIT</project_license>' "${metainfo[0]}" ||
+    fail "the metadata's project licence is not MIT"
+# Warnings fail too (validate's exit code counts only errors on some versions).
+if grep -qE '^[EW]:' "$WORK/appstream.txt" "$WORK/appstream-tree.txt"; then
+    fail "appstreamcli: $(cat "$WORK/appstream.txt" "$WORK/appstream-tree.txt")"
+fi
+ok "appstreamcli validates the metadata (release $VERSION, MIT, no address)"
+
+# One main category, so that the entry shows once in a menu.
+categories=$(sed -n 's/^Categories=//p' "$DESKTOP")
+main=0
+for c in ${categories//;/ }; do
+    case $c in
+    AudioVideo | Audio | Video | Development | Education | Game | Graphics | Network | \
+        Office | Science | Settings | System | Utility) main=$((main + 1)) ;;
+    esac
+done
+((main == 1)) || fail "the menu entry has $main main categories: $categories"
+ok "the menu entry has one main category: $categories"
+
+# The licence: MIT in the machine-readable copyright file, the text of
+# LICENSE in it.
+DOC=$ROOT/usr/share/doc/cubic3d
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$DOC/copyright" ||
+    fail "the copyright file is not in the machine-readable format"
+awk '/^Files: \*$/ { getline; getline; print; exit }' "$DOC/copyright" | grep -qx 'License: MIT' ||
+    fail "the copyright file does not give MIT for Files: *"
+if grep -qi 'all rights reserved\|all-rights-reserved' "$DOC/copyright"; then
+    fail "the copyright file reserves all rights"
+fi
+# Every line of the licence's text (after its copyright line) is there.
+while IFS= read -r line; do
+    [[ -z $line ]] || grep -qF " $line" "$DOC/copyright" ||
+        fail "the copyright file lacks the licence's line: $line"
+done < <(tail -n +5 "$REPO/LICENSE")
+ok "the copyright file gives the MIT licence of LICENSE"
+
+# The documents: the README, docs/*.md with their pictures and the
+# examples with theirs, but not the guide for working on the code. Every
+# relative link of the installed README and documents leads to an
+# installed file.
+for f in "$REPO"/docs/*.md "$REPO"/docs/*.png; do
+    [[ -f $DOC/docs/$(basename "$f") ]] || fail "docs/$(basename "$f") is not installed"
+done
+for f in "$REPO"/examples/*; do
+    [[ -f $DOC/examples/$(basename "$f") ]] || fail "examples/$(basename "$f") is not installed"
+done
+[[ ! -e $DOC/HACKING.md ]] || fail "HACKING.md is installed"
+for md in "$DOC/README.md" "$DOC"/docs/*.md; do
+    while read -r link; do
+        link=${link%%#*}
+        [[ -z $link || $link == *HACKING.md ]] && continue
+        [[ -e $(dirname "$md")/$link ]] || fail "${md#"$DOC"/} links to $link, which is not installed"
+    done < <(grep -oE '\]\([^)]+\)' "$md" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:')
+done
+# The installed README names the installed programs and their examples,
+# and says nothing of building from the source tree.
+for word in 'build/' 'build-run/' './run.sh' './test.sh' 'HACKING.md' 'source tree -->'; do
+    if grep -qF -- "$word" "$DOC/README.md"; then
+        fail "the installed README has $word: $(grep -nF -- "$word" "$DOC/README.md")"
+    fi
+done
+grep -q '^    cubic3d-render --picture 3 ' "$DOC/README.md" ||
+    fail "the installed README does not show cubic3d-render as a command"
+while read -r file; do
+    [[ -f $ROOT$file ]] || fail "the installed README names $file, which is not installed"
+done < <(grep -oE '/usr/share/doc/cubic3d/[^ ]+' "$DOC/README.md")
+ok "README, docs and examples installed; the README's paths are the installed ones"
 
 for size in 48 128 256; do
     icon=$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/cubic3d.png
@@ -125,8 +212,14 @@ done
 ok "man -l renders the three pages without a warning; they cover --help"
 
 cd "$ELSEWHERE"
-[[ $("$ROOT/usr/bin/cubic3d" --version) == "cubic3d $VERSION" ]] ||
-    fail "unpacked cubic3d --version: $("$ROOT/usr/bin/cubic3d" --version)"
+for program in cubic3d cubic3d-render; do
+    version=$("$ROOT/usr/bin/$program" --version)
+    [[ $(head -n1 <<<"$version") == "$program $VERSION" ]] ||
+        fail "unpacked $program --version: $version"
+    grep -q 'MIT licence' <<<"$version" || fail "$program --version names no licence: $version"
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=1000 man -l "$ROOT"/usr/share/man/man*/"$program".[16].gz 2>/dev/null)
+    grep -q 'MIT licence' <<<"$text" || fail "the manual page of $program names no licence"
+done
 "$ROOT/usr/bin/cubic3d-render" --picture 1 --output bild1.png
 [[ $(file -b bild1.png) == "PNG image data, 640 x 480, 4-bit colormap"* ]] ||
     fail "bild1.png: $(file -b bild1.png)"
@@ -226,10 +319,10 @@ ok "dpkg -i installs the package"
 cd "$ELSEWHERE"
 rm -f bild1.png
 [[ $(command -v cubic3d) == /usr/bin/cubic3d ]] || fail "cubic3d on the PATH is $(command -v cubic3d)"
-[[ $(cubic3d --version) == "cubic3d $VERSION" ]] || fail "cubic3d --version: $(cubic3d --version)"
+[[ $(cubic3d --version | head -n1) == "cubic3d $VERSION" ]] || fail "cubic3d --version: $(cubic3d --version)"
 # The menu entry's command line, as a launcher runs it.
 read -ra EXEC <<<"$(sed -n 's/^Exec=//p' /usr/share/applications/cubic3d.desktop)"
-[[ $("${EXEC[@]}" --version) == "cubic3d $VERSION" ]] || fail "${EXEC[*]} --version failed"
+[[ $("${EXEC[@]}" --version | head -n1) == "cubic3d $VERSION" ]] || fail "${EXEC[*]} --version failed"
 cubic3d-render --picture 1 --output bild1.png
 [[ $(file -b bild1.png) == "PNG image data, 640 x 480"* ]] || fail "bild1.png: $(file -b bild1.png)"
 [[ $(man -w cubic3d) == /usr/share/man/man6/cubic3d.6.gz ]] || fail "man -w cubic3d: $(man -w cubic3d)"

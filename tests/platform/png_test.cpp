@@ -174,6 +174,92 @@ TEST_F(PngTest, SaveReplacesAnExistingFileAndLeavesNothingElse) {
     EXPECT_EQ(names(dir), std::set<std::string>{"shot.png"});
 }
 
+// Whether a file may be replaced, by its mode and owners, for a normal user
+// (uid 1000 in groups 1000 and 20) and for the super-user, as writing it in
+// place would be allowed: the cases of cp and the shell's >.
+TEST(ReplaceRefusal, FollowsTheFilesModeAndTheStickyDirectory) {
+    struct Case {
+        const char* what;
+        uid_t uid;            // who replaces it
+        mode_t file_mode;     // the file's permission bits
+        uid_t file_uid;       // its owner
+        gid_t file_gid;       // its group
+        mode_t dir_mode;      // the directory's
+        uid_t dir_uid;        // its owner
+        const char* refusal;  // a part of the reason, or "": allowed
+    };
+    const Case cases[] = {
+        {"one's own file", 1000, 0644, 1000, 1000, 0755, 1000, ""},
+        {"one's own file, write-protected", 1000, 0444, 1000, 1000, 0755, 1000,
+         "write-protected, mode 0444"},
+        {"one's own file, writable only for the group", 1000, 0464, 1000, 1000, 0755, 1000,
+         "write-protected, mode 0464"},
+        {"another's, writable for the group one is in", 1000, 0664, 0, 20, 0777, 0, ""},
+        {"another's, writable for a group one is not in", 1000, 0664, 0, 30, 0777, 0,
+         "not writable for you, mode 0664"},
+        {"another's in one's group, writable only for others", 1000, 0646, 0, 20, 0777, 0,
+         "not writable for you, mode 0646"},
+        {"another's, writable for everyone", 1000, 0666, 0, 0, 0777, 0, ""},
+        {"another's in a sticky directory", 1000, 0666, 0, 0, 01777, 0,
+         "only its owner may replace it"},
+        {"one's own in a sticky directory", 1000, 0644, 1000, 1000, 01777, 0, ""},
+        {"another's in one's own sticky directory", 1000, 0666, 0, 0, 01777, 1000, ""},
+        {"another's 0644 in a shared directory", 1000, 0644, 0, 0, 0777, 0,
+         "not writable for you, mode 0644"},
+        {"root: its own, write-protected", 0, 0444, 0, 0, 0755, 0, "write-protected, mode 0444"},
+        {"root: another's, write-protected", 0, 0400, 1000, 1000, 0755, 1000,
+         "write-protected, mode 0400"},
+        {"root: another's 0644", 0, 0644, 1000, 1000, 0755, 1000, ""},
+        {"root: another's in a sticky directory", 0, 0644, 1000, 1000, 01777, 0, ""},
+        {"root: only the group may write", 0, 0464, 0, 0, 0755, 0, ""},
+    };
+    for (const Case& c : cases) {
+        struct stat file {};
+        file.st_mode = S_IFREG | c.file_mode;
+        file.st_uid = c.file_uid;
+        file.st_gid = c.file_gid;
+        struct stat dir {};
+        dir.st_mode = S_IFDIR | c.dir_mode;
+        dir.st_uid = c.dir_uid;
+        FileUser user;
+        user.uid = c.uid;
+        user.gid = c.uid;
+        if (c.uid != 0) {
+            user.groups = {1000, 20};
+        }
+        const std::string why = replace_refusal(file, dir, user);
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(why, "") << c.what;
+        } else {
+            EXPECT_NE(why.find(c.refusal), std::string::npos) << c.what << ": " << why;
+        }
+    }
+}
+
+// A write-protected file of one's own is refused whoever runs the test (the
+// super-user too), with EACCES and the reason, and left as it was.
+TEST_F(PngTest, SaveRefusesAWriteProtectedFile) {
+    draw_sample();
+    const fs::path file = dir / "shot.png";
+    std::ofstream(file) << "old picture";
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    std::string error;
+    EXPECT_FALSE(png_save(file.string(), error));
+    EXPECT_EQ(error, "cannot replace " + file.string() + ": " + std::strerror(EACCES) +
+                         " (write-protected, mode 0444)");
+    EXPECT_EQ(slurp(file), "old picture");
+    EXPECT_EQ(names(dir), std::set<std::string>{"shot.png"});
+    // Through a symbolic link the file it ends at counts.
+    fs::create_symlink("shot.png", dir / "link.png");
+    EXPECT_FALSE(png_save((dir / "link.png").string(), error));
+    EXPECT_NE(error.find("write-protected"), std::string::npos) << error;
+    EXPECT_EQ(slurp(file), "old picture");
+    // Made writable, it is replaced.
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    EXPECT_TRUE(png_save(file.string(), error)) << error;
+    EXPECT_EQ(slurp(file).substr(1, 3), "PNG");
+}
+
 TEST_F(PngTest, FailedSaveLeavesTheTargetUntouchedAndNoTemporary) {
     const fs::path file = dir / "shot.png";
     std::ofstream(file) << "old picture";

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/program_end.h"
 #include "support/source_file.h"
 
 namespace {
@@ -101,7 +102,8 @@ TEST(SettingsDeathTest, ABadValueEndsWithTheAcceptedValues) {
     const auto parse = [](std::string_view v) -> std::optional<int> {
         return v.empty() ? std::optional<int>(1) : std::nullopt;
     };
-    EXPECT_EXIT(setting_or_exit(setting("CUBIC3D_SCALE"), +parse), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(end_as_program([&] { setting_or_exit(setting("CUBIC3D_SCALE"), +parse); }),
+                ::testing::ExitedWithCode(2),
                 "^cubic3d: CUBIC3D_SCALE must be fill or integer\n$");
     unsetenv("CUBIC3D_SCALE");
     EXPECT_EQ(setting_or_exit(setting("CUBIC3D_SCALE"), +parse), 1);

@@ -17,7 +17,7 @@ fail() {
 REPO=$WORK/repo
 mkdir -p "$REPO/scripts" "$WORK/bin" "$WORK/user dir"
 cp "$RUNSH" "$REPO/run.sh"
-printf '#!/bin/sh\necho "deps in $(pwd)" >>"%s/log"\n' "$WORK" >"$REPO/scripts/deps.sh"
+printf '#!/bin/sh\necho "deps in $(pwd): [$*]" >>"%s/log"\n' "$WORK" >"$REPO/scripts/deps.sh"
 # cmake: remembers where it ran and with what; the build makes a program
 # that prints its working directory and its arguments, one a line.
 cat >"$WORK/bin/cmake" <<EOT
@@ -37,8 +37,14 @@ want=$(printf '%s\n' "$WORK/user dir" "[drivers]" "[two words]" "[]" '[$HOME]')
 $out
 instead of:
 $want"
-grep -q "^cmake in .*: -S $REPO -B $REPO/build " "$WORK/log" ||
+grep -q "^cmake in .*: -S $REPO -B $REPO/build-run " "$WORK/log" ||
     fail "not configured in the repository: $(cat "$WORK/log")"
-grep -q "^cmake in .*: --build $REPO/build " "$WORK/log" ||
+grep -q "^cmake in .*: --build $REPO/build-run " "$WORK/log" ||
     fail "not built in the repository: $(cat "$WORK/log")"
+# build/ is ./test.sh's, with warnings as errors: run.sh leaves it alone.
+if grep -q -e " $REPO/build " -e 'C3_WERROR=ON' "$WORK/log"; then
+    fail "run.sh uses ./test.sh's build or its settings: $(cat "$WORK/log")"
+fi
+# Only what building and running need, not the test tools.
+grep -qx "deps in .*: \[\]" "$WORK/log" || fail "run.sh asks deps.sh for more: $(cat "$WORK/log")"
 echo "run.sh test passed"

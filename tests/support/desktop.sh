@@ -1,6 +1,7 @@
-# A desktop for the tests that run the real program: Xvfb with openbox.
-# Sourced by tests/e2e/window_test.sh and tests/packaging/package_test.sh,
-# which set WORK (a scratch directory), XVFB_PID and WM_PID.
+# A desktop for the tests that run the real program: Xvfb with openbox, or
+# a headless sway. Sourced by tests/e2e/window_test.sh,
+# tests/e2e/wayland_test.sh and tests/packaging/package_test.sh, which set
+# WORK (a scratch directory), XVFB_PID and WM_PID or SWAY_PID, and OK.
 
 fail() {
     echo "FAIL: $*" >&2
@@ -56,4 +57,69 @@ stop_desktop() {
     stop_pid "$XVFB_PID"
     WM_PID="" XVFB_PID=""
     unset DISPLAY
+}
+
+# ---- Wayland: a headless sway ---------------------------------------------------
+
+# skip WHY: the test cannot run here; ctest counts exit code 77 as skipped
+# (SKIP_RETURN_CODE).
+skip() {
+    echo "skipped: $*"
+    OK=1 # nothing to keep
+    exit 77
+}
+
+# start_sway SIZE: a headless sway with one output of SIZE (WxH), without
+# borders and without Xwayland (which would look for an X server), as
+# SWAY_PID. sway refuses to run as root: as root it runs as nobody, under a
+# clean environment, with a runtime directory of its own (0700, owned by
+# nobody, in a 0711 directory). The programs of the test get a runtime
+# directory of their own, PROG_RUNTIME, and reach sway's socket by its
+# absolute path, WL_DISPLAY; SWAYSOCK is sway's IPC socket for swaymsg.
+# WAYLAND_DISPLAY and XDG_RUNTIME_DIR are exported with those for the
+# test's tools (grim, wtype). Skips the test where sway cannot start.
+start_sway() {
+    local size=$1 user=() base=$WORK/wayland
+    mkdir -p "$base"
+    chmod 0711 "$WORK" "$base"
+    local run=$base/sway
+    mkdir -m 0700 "$run"
+    if (($(id -u) == 0)); then
+        chown 65534:65534 "$run"
+        user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    fi
+    PROG_RUNTIME=$base/prog
+    rm -rf "$PROG_RUNTIME"
+    mkdir -m 0700 "$PROG_RUNTIME"
+    printf 'output HEADLESS-1 resolution %s\ndefault_border none\nxwayland disable\n' \
+        "$size" >"$base/config"
+    chmod 0644 "$base/config"
+    local sway
+    sway=$(command -v sway) || skip "sway is not installed (scripts/deps.sh --test installs it)"
+    "${user[@]}" env -i PATH=/usr/bin:/bin HOME="$run" XDG_RUNTIME_DIR="$run" \
+        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        "$sway" -c "$base/config" >"$WORK/sway.log" 2>&1 &
+    SWAY_PID=$!
+    local deadline=$(($(now_ms) + 15000))
+    WL_DISPLAY="" SWAYSOCK=""
+    until [[ -n $WL_DISPLAY && -n $SWAYSOCK ]] && swaymsg -t get_version >/dev/null 2>&1; do
+        if ! kill -0 "$SWAY_PID" 2>/dev/null; then
+            SWAY_PID=""
+            skip "sway does not start here: $(tail -n 3 "$WORK/sway.log")"
+        fi
+        if (($(now_ms) >= deadline)); then
+            skip "sway did not come up within 15 s: $(tail -n 3 "$WORK/sway.log")"
+        fi
+        sleep 0.05
+        WL_DISPLAY=$(find "$run" -maxdepth 1 -type s -name 'wayland-*' | head -n1)
+        SWAYSOCK=$(find "$run" -maxdepth 1 -type s -name 'sway-ipc.*.sock' | head -n1)
+        export SWAYSOCK
+    done
+    export WAYLAND_DISPLAY=$WL_DISPLAY XDG_RUNTIME_DIR=$PROG_RUNTIME
+}
+
+stop_sway() {
+    stop_pid "$SWAY_PID"
+    SWAY_PID=""
+    unset SWAYSOCK WAYLAND_DISPLAY XDG_RUNTIME_DIR
 }

@@ -170,6 +170,18 @@ TEST(RenderArgs, HelpWinsWherever) {
         EXPECT_TRUE(r.help) << ::testing::PrintToString(args);
         EXPECT_EQ(r.error, "");
     }
+    // --version too goes before everything else, but after --help.
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--version"},
+                                               {"--picture", "9", "--version"},
+                                               {"--list-pictures", "--version"},
+                                               {"--bogus", "--version"}}) {
+        const RenderArgs r = parse(args);
+        EXPECT_TRUE(r.version) << ::testing::PrintToString(args);
+        EXPECT_FALSE(r.help);
+        EXPECT_EQ(r.error, "");
+    }
+    EXPECT_TRUE(parse({"--version", "--help"}).help);
 }
 
 // The usage and the manual page show the options of the table, each with

@@ -314,6 +314,71 @@ TEST_F(RenderTool, HelpExitsZeroWithTheUsage) {
     EXPECT_EQ(r.err, "");
 }
 
+// As a normal user (nobody, by setpriv, where the test runs as root): the
+// super-user's file in a world-writable sticky directory, and a
+// write-protected file of one's own, are refused and stay as they were.
+TEST_F(RenderTool, RefusesToReplaceWhatTheUserMayNotWrite) {
+    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "needs root and setpriv to run the tool as nobody";
+    }
+    const uid_t nobody = 65534;
+    ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+    const std::string shared = dir + "/shared";
+    ASSERT_TRUE(fs::create_directory(shared));
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string roots = shared + "/root.png";
+    const std::string own = shared + "/own.png";
+    for (const std::string& f : {roots, own}) {
+        std::ofstream(f) << "old picture";
+    }
+    ASSERT_EQ(chmod(roots.c_str(), 0666), 0);
+    ASSERT_EQ(chown(own.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chmod(own.c_str(), 0444), 0);
+    const struct {
+        std::string file;
+        const char* why;
+    } cases[] = {
+        {roots, "another user's file, in a directory where only its owner may replace it"},
+        {own, "write-protected, mode 0444"},
+    };
+    for (const auto& c : cases) {
+        child::Spec spec;
+        spec.argv = {"/usr/bin/setpriv",
+                     "--reuid=65534",
+                     "--regid=65534",
+                     "--clear-groups",
+                     C3_RENDERBIN,
+                     "--picture",
+                     "1",
+                     "--size",
+                     "64x64",
+                     "--output",
+                     c.file};
+        spec.dir = shared;
+        const child::Result r = child::run(spec, dir);
+        EXPECT_EQ(r.exit, 1) << r.err;
+        EXPECT_EQ(r.err, "cubic3d-render: cannot replace " + c.file + ": " + std::strerror(EACCES) +
+                             " (" + c.why + ")\n");
+        EXPECT_EQ(child::slurp(c.file), "old picture");
+    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(shared)) {
+        left.push_back(e.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"own.png", "root.png"}));
+}
+
+TEST_F(RenderTool, VersionSaysTheLicence) {
+    const child::Result r = run({"--version"});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(
+        r.out.rfind("cubic3d-render 1.0.0\nCopyright 2026 cubic3d developers\nMIT licence", 0), 0u)
+        << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(names().empty());
+}
+
 TEST_F(RenderTool, StatsGiveTheCountsOfTheDrawing) {
     const child::Result r = run(
         {"--picture", "5", "--size", "320x200", "--stats", "--threads", "2", "--output", "p.png"});

@@ -15,7 +15,7 @@ if (($# != 3)); then
 fi
 HERE=$(cd "$(dirname "$0")" && pwd)
 if [[ ! -f $HERE/node_modules/puppeteer-core/package.json ]]; then
-    "$HERE/../../scripts/deps.sh"
+    "$HERE/../../scripts/deps.sh" --test
 fi
 exec timeout -k 5 150 node "$HERE/browser_test.mjs" "$(realpath "$1")" "$(realpath "$2")" \
     "$(realpath "$3")"

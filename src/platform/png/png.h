@@ -4,8 +4,12 @@
 // render tool and by the Print Screen key, with graphics open.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Write the current screen to an open stream; false with error set on failure.
 bool png_write(std::FILE* f, std::string& error);
@@ -13,8 +17,27 @@ bool png_write(std::FILE* f, std::string& error);
 // written in place; a symbolic link is followed; a regular file is replaced
 // atomically (a temporary file beside it, with the old file's mode and
 // owner, then a rename); nothing half-written is left, also when SIGINT,
-// SIGTERM or SIGHUP end the process meanwhile. A directory is refused.
+// SIGTERM or SIGHUP end the process meanwhile. A directory is refused, and
+// so is a regular file that replace_refusal refuses (EACCES).
 bool png_save(const std::string& path, std::string& error);
+
+// Who replaces a file: the process's effective user, group and groups.
+struct FileUser {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> groups;
+};
+FileUser this_file_user();
+
+// Why user may not replace the regular file `file` in the directory `dir`,
+// or "" where it may. A rename replaces a file whatever its mode, so this
+// asks what writing it in place would: as for cp or the shell's >, a normal
+// user needs write permission on the file by its mode bits (owner, group or
+// others), and in a sticky directory (/tmp) must own the file or the
+// directory. The super-user may replace any file that anyone may write,
+// other users' too, but not one that nobody may write (0444): its owner
+// protected it.
+std::string replace_refusal(const struct stat& file, const struct stat& dir, const FileUser& user);
 // Save under the next free name prefix-0001.png, prefix-0002.png, ... in dir,
 // never overwriting a file, and never showing a file under such a name
 // before it is whole; the name used goes to saved.

@@ -5,7 +5,8 @@
 //   stays as it is.
 // - A regular file is replaced whole: the PNG goes to a temporary file
 //   beside it, which takes the old file's mode (and owner, where the
-//   process may set it) and is then renamed over it.
+//   process may set it) and is then renamed over it. A file that the user
+//   could not write in place is refused first (replace_refusal).
 // - A directory is refused.
 // The temporary file's name is short, so that any name that fits the file
 // system will do for the target. While it exists, SIGINT, SIGTERM and SIGHUP
@@ -17,16 +18,19 @@
 // file; so a death in the middle of writing never leaves a cut-off
 // cubic3d-NNNN.png.
 #include <fcntl.h>
+#include <grp.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/png/png.h"
 
@@ -254,7 +258,52 @@ bool take_name(const TempFile& temp, const std::string& name, bool& moved) {
     return true;
 }
 
+std::string mode_text(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
 }  // namespace
+
+FileUser this_file_user() {
+    FileUser user;
+    user.uid = geteuid();
+    user.gid = getegid();
+    const int n = getgroups(0, nullptr);
+    if (n > 0) {
+        user.groups.resize(static_cast<std::size_t>(n));
+        user.groups.resize(static_cast<std::size_t>(std::max(0, getgroups(n, user.groups.data()))));
+    }
+    return user;
+}
+
+std::string replace_refusal(const struct stat& file, const struct stat& dir, const FileUser& user) {
+    const mode_t mode = file.st_mode;
+    if (user.uid == 0) {
+        if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            return "write-protected, mode " + mode_text(mode);
+        }
+        return "";
+    }
+    bool in_group = file.st_gid == user.gid;
+    for (const gid_t g : user.groups) {
+        in_group = in_group || g == file.st_gid;
+    }
+    // The first class that fits decides, as the kernel checks permissions.
+    const bool writable = file.st_uid == user.uid ? (mode & S_IWUSR) != 0
+                          : in_group              ? (mode & S_IWGRP) != 0
+                                                  : (mode & S_IWOTH) != 0;
+    if (!writable) {
+        return file.st_uid == user.uid
+                   ? "write-protected, mode " + mode_text(mode)
+                   : "another user's file, not writable for you, mode " + mode_text(mode);
+    }
+    if ((dir.st_mode & S_ISVTX) != 0 && file.st_uid != user.uid && dir.st_uid != user.uid) {
+        return "another user's file, in a directory where only its owner may replace it";
+    }
+    return "";
+}
 
 bool png_save(const std::string& path, std::string& error) {
     if (path.empty() || path.back() == '/') {
@@ -286,6 +335,18 @@ bool png_save(const std::string& path, std::string& error) {
     }
     struct stat old {};
     const bool replacing = stat(target.c_str(), &old) == 0;
+    if (replacing && S_ISREG(old.st_mode)) {
+        struct stat dir {};
+        if (stat(dir_of(target).c_str(), &dir) != 0) {
+            error = errno_text("cannot write " + path, errno);
+            return false;
+        }
+        const std::string why = replace_refusal(old, dir, this_file_user());
+        if (!why.empty()) {
+            error = errno_text("cannot replace " + path, EACCES) + " (" + why + ")";
+            return false;
+        }
+    }
     TempFile temp;
     if (!make_temp(dir_of(target), temp, error)) {
         return false;
