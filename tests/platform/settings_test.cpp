@@ -103,8 +103,7 @@ TEST(SettingsDeathTest, ABadValueEndsWithTheAcceptedValues) {
         return v.empty() ? std::optional<int>(1) : std::nullopt;
     };
     EXPECT_EXIT(end_as_program([&] { setting_or_exit(setting("CUBIC3D_SCALE"), +parse); }),
-                ::testing::ExitedWithCode(2),
-                "^cubic3d: CUBIC3D_SCALE must be fill or integer\n$");
+                ::testing::ExitedWithCode(2), "^cubic3d: CUBIC3D_SCALE must be fill or integer\n$");
     unsetenv("CUBIC3D_SCALE");
     EXPECT_EQ(setting_or_exit(setting("CUBIC3D_SCALE"), +parse), 1);
 }
