@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libasound2-dev libpng-dev libtomlplusplus-dev
+  libsdl2-dev libasound2-dev libpng-dev libgif-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-setup-linux
   clang libclang-rt-dev clang-format git

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // Write the current screen to an open stream; false with error set on failure.
@@ -15,6 +16,11 @@ bool png_write(std::FILE* f, std::string& error);
 // owner, then a rename); nothing half-written is left, also when SIGINT,
 // SIGTERM or SIGHUP end the process meanwhile. A directory is refused.
 bool png_save(const std::string& path, std::string& error);
+// What writes a file's content to an open stream; false with the reason set.
+using FileWriter = std::function<bool(std::FILE*, std::string&)>;
+// Saves what write writes at path as png_save saves the screen: replaced
+// whole or not at all, and nothing half-written left behind.
+bool file_save(const std::string& path, const FileWriter& write, std::string& error);
 // Save under the next free name prefix-0001.png, prefix-0002.png, ... in dir,
 // never overwriting a file, and never showing a file under such a name
 // before it is whole; the name used goes to saved.
