@@ -30,13 +30,6 @@ std::string temp_gif(const char* name) {
         .string();
 }
 
-bool write_to(const std::string& path, const GifMovie& m, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    const bool ok = gif_write(f, m, error);
-    std::fclose(f);
-    return ok;
-}
-
 }  // namespace
 
 // Three pictures: the second changes two pixels, the third one more; the
@@ -48,14 +41,19 @@ TEST(Gif, PlaysBackEveryPictureFromTheChangedRectanglesAndLoops) {
     b[3 * kW + 6] = 15;  // (6, 3): the rectangle is x 2 ... 6, y 1 ... 3
     std::vector<std::uint8_t> c = b;
     c[4 * kW + 0] = 9;  // (0, 4) alone
-    GifMovie m(kW, kH, test_palette());
-    m.add(a.data(), 4);
-    m.add(b.data(), 4);
-    m.add(c.data(), 3);
-    m.hold(200);
     const std::string path = temp_gif("c3gif");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
     std::string error;
-    ASSERT_TRUE(write_to(path, m, error)) << error;
+    {
+        GifWriter g(f, kW, kH, test_palette());
+        EXPECT_TRUE(g.add(a.data(), 4));
+        EXPECT_TRUE(g.add(b.data(), 4));
+        EXPECT_TRUE(g.add(c.data(), 3));
+        g.hold(200);
+        EXPECT_TRUE(g.finish(error)) << error;
+    }
+    std::fclose(f);
     const GifPlayed p = gif_play(path);
     fs::remove(path);
     ASSERT_TRUE(p.read);
@@ -77,11 +75,20 @@ TEST(Gif, PlaysBackEveryPictureFromTheChangedRectanglesAndLoops) {
 // before.
 TEST(Gif, AnUnchangedPictureLengthensTheFrameBefore) {
     std::vector<std::uint8_t> a(kW * kH, 1);
-    GifMovie m(kW, kH, test_palette());
-    m.add(a.data(), 4);
-    m.add(a.data(), 5);
-    ASSERT_EQ(m.frames().size(), 1u);
-    EXPECT_EQ(m.frames()[0].delay, 9);
+    const std::string path = temp_gif("c3gif1");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::string error;
+    {
+        GifWriter g(f, kW, kH, test_palette());
+        g.add(a.data(), 4);
+        g.add(a.data(), 5);
+        EXPECT_TRUE(g.finish(error)) << error;
+    }
+    std::fclose(f);
+    const GifPlayed p = gif_play(path);
+    fs::remove(path);
+    EXPECT_EQ(p.delays, std::vector<int>{9});
 }
 
 // The delays at a frame rate add up to the seconds played, whatever 100 / fps.
@@ -107,14 +114,19 @@ TEST(Gif, DelaysAddUpToTheTimeAtAnyFrameRate) {
 
 TEST(Gif, AFailedWriteSaysWhy) {
     std::vector<std::uint8_t> a(kW * kH, 2);
-    GifMovie m(kW, kH, test_palette());
     std::string error;
     std::FILE* full = std::fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);
-    EXPECT_FALSE(gif_write(full, m, error));  // no frame yet
-    EXPECT_EQ(error, "the animation has no frame");
-    m.add(a.data(), 4);
-    EXPECT_FALSE(gif_write(full, m, error));
+    {
+        GifWriter g(full, kW, kH, test_palette());
+        EXPECT_FALSE(g.finish(error));  // no frame yet
+        EXPECT_EQ(error, "the animation has no frame");
+    }
+    {
+        GifWriter g(full, kW, kH, test_palette());
+        g.add(a.data(), 4);
+        EXPECT_FALSE(g.finish(error));
+        EXPECT_EQ(error, "No space left on device");
+    }
     std::fclose(full);
-    EXPECT_EQ(error, "No space left on device");
 }

@@ -11,74 +11,39 @@
 
 namespace {
 
-// Where giflib writes, and why a write failed.
-struct GifSink {
-    std::FILE* to = nullptr;
-    int write_errno = 0;
-};
-
-extern "C" int gif_output(GifFileType* gif, const GifByteType* data, int n) {
-    auto* sink = static_cast<GifSink*>(gif->UserData);
-    errno = 0;
-    const std::size_t done = std::fwrite(data, 1, static_cast<std::size_t>(n), sink->to);
-    if (done != static_cast<std::size_t>(n) && sink->write_errno == 0) {
-        sink->write_errno = errno != 0 ? errno : EIO;
-    }
-    return static_cast<int>(done);
-}
-
-// The smallest rectangle outside which a and b (w x h each) are equal;
-// false when they are equal everywhere.
-bool changed_rect(const std::uint8_t* a, const std::uint8_t* b, int w, int h, GifFrame& r) {
-    int x0 = w, x1 = -1, y0 = h, y1 = -1;
-    for (int y = 0; y < h; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        if (std::memcmp(a + row, b + row, static_cast<std::size_t>(w)) == 0) {
+// The smallest rectangle x, y, w, h outside which a and b (sw x sh each)
+// are equal; false when they are equal everywhere.
+bool changed_rect(const std::uint8_t* a, const std::uint8_t* b, int sw, int sh, int& x, int& y,
+                  int& w, int& h) {
+    const auto at = [sw](int px, int py) {
+        return static_cast<std::size_t>(py) * static_cast<std::size_t>(sw) +
+               static_cast<std::size_t>(px);
+    };
+    int x0 = sw, x1 = -1, y0 = sh, y1 = -1;
+    for (int py = 0; py < sh; ++py) {
+        if (std::memcmp(a + at(0, py), b + at(0, py), static_cast<std::size_t>(sw)) == 0) {
             continue;
         }
-        y0 = std::min(y0, y);
-        y1 = y;
+        y0 = std::min(y0, py);
+        y1 = py;
         int l = 0;
-        while (a[row + static_cast<std::size_t>(l)] == b[row + static_cast<std::size_t>(l)]) {
+        while (a[at(l, py)] == b[at(l, py)]) {
             ++l;
         }
-        int rgt = w - 1;
-        while (a[row + static_cast<std::size_t>(rgt)] == b[row + static_cast<std::size_t>(rgt)]) {
-            --rgt;
+        int r = sw - 1;
+        while (a[at(r, py)] == b[at(r, py)]) {
+            --r;
         }
         x0 = std::min(x0, l);
-        x1 = std::max(x1, rgt);
+        x1 = std::max(x1, r);
     }
     if (y1 < 0) {
         return false;
     }
-    r.x = x0;
-    r.y = y0;
-    r.w = x1 - x0 + 1;
-    r.h = y1 - y0 + 1;
-    return true;
-}
-
-bool put_frame(GifFileType* gif, const GifFrame& f) {
-    GraphicsControlBlock gcb{};
-    gcb.DisposalMode = DISPOSE_DO_NOT;  // the next frame is drawn over this one
-    gcb.UserInputFlag = false;
-    gcb.DelayTime = f.delay;
-    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType ext[4];
-    EGifGCBToExtension(&gcb, ext);
-    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) != GIF_OK ||
-        EGifPutImageDesc(gif, f.x, f.y, f.w, f.h, false, nullptr) != GIF_OK) {
-        return false;
-    }
-    std::vector<GifPixelType> line(static_cast<std::size_t>(f.w));
-    for (int y = 0; y < f.h; ++y) {
-        const auto* row = f.pixels.data() + static_cast<std::size_t>(y) * line.size();
-        std::copy(row, row + line.size(), line.begin());
-        if (EGifPutLine(gif, line.data(), f.w) != GIF_OK) {
-            return false;
-        }
-    }
+    x = x0;
+    y = y0;
+    w = x1 - x0 + 1;
+    h = y1 - y0 + 1;
     return true;
 }
 
@@ -94,36 +59,129 @@ bool put_looping(GifFileType* gif) {
 
 }  // namespace
 
-GifMovie::GifMovie(int w, int h, const GifPalette& palette) : w_(w), h_(h), palette_(palette) {}
-
-void GifMovie::add(const std::uint8_t* screen, int delay) {
-    const std::size_t n = static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_);
-    GifFrame f;
-    if (frames_.empty()) {
-        f.w = w_;
-        f.h = h_;
-    } else if (!changed_rect(last_.data(), screen, w_, h_, f)) {
-        frames_.back().delay += delay;
-        return;
+int gif_writer_output(GifFileType* gif, const GifByteType* data, int n) {
+    auto* w = static_cast<GifWriter*>(gif->UserData);
+    errno = 0;
+    const std::size_t done = std::fwrite(data, 1, static_cast<std::size_t>(n), w->to_);
+    if (done != static_cast<std::size_t>(n) && w->write_errno_ == 0) {
+        w->write_errno_ = errno != 0 ? errno : EIO;
     }
-    f.delay = delay;
-    f.pixels.resize(static_cast<std::size_t>(f.w) * static_cast<std::size_t>(f.h));
-    for (int y = 0; y < f.h; ++y) {
-        const std::uint8_t* from =
-            screen + static_cast<std::size_t>(f.y + y) * static_cast<std::size_t>(w_) +
-            static_cast<std::size_t>(f.x);
-        std::copy(
-            from, from + f.w,
-            f.pixels.begin() + static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(f.w));
-    }
-    frames_.push_back(std::move(f));
-    last_.assign(screen, screen + n);
+    return static_cast<int>(done);
 }
 
-void GifMovie::hold(int delay) {
-    if (!frames_.empty()) {
-        frames_.back().delay += delay;
+GifWriter::GifWriter(std::FILE* f, int w, int h, const GifPalette& palette)
+    : to_(f), w_(w), h_(h), palette_(palette) {}
+
+GifWriter::~GifWriter() {
+    if (gif_ != nullptr) {
+        int code = 0;
+        EGifCloseFile(gif_, &code);
     }
+}
+
+bool GifWriter::add(const std::uint8_t* screen, int delay) {
+    if (failed_) {
+        return false;
+    }
+    int x = 0, y = 0, w = w_, h = h_;
+    if (pending_.any && !changed_rect(last_.data(), screen, w_, h_, x, y, w, h)) {
+        pending_.delay += delay;
+        return true;
+    }
+    if (pending_.any && !put_pending()) {
+        return false;
+    }
+    pending_.any = true;
+    pending_.x = x;
+    pending_.y = y;
+    pending_.w = w;
+    pending_.h = h;
+    pending_.delay = delay;
+    pending_.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int row = 0; row < h; ++row) {
+        const std::uint8_t* from =
+            screen + static_cast<std::size_t>(y + row) * static_cast<std::size_t>(w_) +
+            static_cast<std::size_t>(x);
+        std::copy(from, from + w, pending_.pixels.begin() + static_cast<std::ptrdiff_t>(row) * w);
+    }
+    last_.assign(screen, screen + static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_));
+    return true;
+}
+
+void GifWriter::hold(int delay) {
+    pending_.delay += delay;
+}
+
+bool GifWriter::put_pending() {
+    if (gif_ == nullptr) {
+        // The file begins with the first frame, so that a writer without
+        // one writes nothing.
+        gif_ = EGifOpen(this, gif_writer_output, &gif_error_);
+        if (gif_ == nullptr) {
+            failed_ = true;
+            return false;
+        }
+        GifColorType colours[16];
+        for (std::size_t i = 0; i < 16; ++i) {
+            colours[i] = {palette_[i].r, palette_[i].g, palette_[i].b};
+        }
+        ColorMapObject* map = GifMakeMapObject(16, colours);
+        EGifSetGifVersion(gif_, true);
+        const bool ok = map != nullptr && EGifPutScreenDesc(gif_, w_, h_, 4, 0, map) == GIF_OK &&
+                        put_looping(gif_);
+        GifFreeMapObject(map);
+        if (!ok) {
+            gif_error_ = gif_->Error;
+            failed_ = true;
+            return false;
+        }
+    }
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSE_DO_NOT;  // the next frame is drawn over this one
+    gcb.UserInputFlag = false;
+    gcb.DelayTime = pending_.delay;
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK &&
+              EGifPutImageDesc(gif_, pending_.x, pending_.y, pending_.w, pending_.h, false,
+                               nullptr) == GIF_OK;
+    for (int row = 0; ok && row < pending_.h; ++row) {
+        ok = EGifPutLine(gif_,
+                         pending_.pixels.data() + static_cast<std::ptrdiff_t>(row) * pending_.w,
+                         pending_.w) == GIF_OK;
+    }
+    if (!ok) {
+        gif_error_ = gif_->Error;
+        failed_ = true;
+    }
+    return ok;
+}
+
+bool GifWriter::finish(std::string& error) {
+    bool ok = !failed_;
+    if (ok && !pending_.any) {
+        error = "the animation has no frame";
+        return false;
+    }
+    ok = ok && put_pending();
+    if (gif_ != nullptr) {
+        int code = 0;
+        if (EGifCloseFile(gif_, &code) != GIF_OK && ok) {
+            gif_error_ = code;
+            ok = false;
+        }
+        gif_ = nullptr;
+    }
+    errno = 0;
+    if (ok && (std::fflush(to_) != 0 || std::ferror(to_))) {
+        write_errno_ = errno != 0 ? errno : EIO;
+        ok = false;
+    }
+    if (!ok) {
+        error = write_errno_ != 0 ? std::strerror(write_errno_) : GifErrorString(gif_error_);
+    }
+    return ok;
 }
 
 GifPalette gif_screen_palette() {
@@ -139,47 +197,4 @@ GifPalette gif_screen_palette() {
 
 int gif_delay(int i, int fps) {
     return round_half((i + 1) * 100.0 / fps) - round_half(i * 100.0 / fps);
-}
-
-bool gif_write(std::FILE* f, const GifMovie& movie, std::string& error) {
-    if (movie.frames().empty()) {
-        error = "the animation has no frame";
-        return false;
-    }
-    GifSink sink;
-    sink.to = f;
-    int code = 0;
-    GifFileType* gif = EGifOpen(&sink, gif_output, &code);
-    if (gif == nullptr) {
-        error = GifErrorString(code);
-        return false;
-    }
-    GifColorType colours[16];
-    for (std::size_t i = 0; i < 16; ++i) {
-        colours[i] = {movie.palette()[i].r, movie.palette()[i].g, movie.palette()[i].b};
-    }
-    ColorMapObject* map = GifMakeMapObject(16, colours);
-    EGifSetGifVersion(gif, true);
-    bool ok = map != nullptr &&
-              EGifPutScreenDesc(gif, movie.width(), movie.height(), 4, 0, map) == GIF_OK &&
-              put_looping(gif);
-    for (std::size_t i = 0; ok && i < movie.frames().size(); ++i) {
-        ok = put_frame(gif, movie.frames()[i]);
-    }
-    const int failed = ok ? 0 : gif->Error;
-    GifFreeMapObject(map);
-    if (EGifCloseFile(gif, &code) != GIF_OK && ok) {
-        ok = false;
-    } else if (!ok) {
-        code = failed;
-    }
-    errno = 0;
-    if (ok && (std::fflush(f) != 0 || std::ferror(f))) {
-        sink.write_errno = errno != 0 ? errno : EIO;
-        ok = false;
-    }
-    if (!ok) {
-        error = sink.write_errno != 0 ? std::strerror(sink.write_errno) : GifErrorString(code);
-    }
-    return ok;
 }
