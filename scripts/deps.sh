@@ -10,7 +10,7 @@ PACKAGES=(
   console-setup-linux
   clang libclang-rt-dev clang-format git
   xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick openbox
-  dpkg-dev file lintian desktop-file-utils appstream man-db bsdextrautils
+  dpkg-dev file lintian desktop-file-utils appstream man-db bsdextrautils parallel
   emscripten chromium
 )
 # npm for the browser test's driver; a Node.js from elsewhere may bring its own.

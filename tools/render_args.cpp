@@ -1,7 +1,9 @@
 #include "render_args.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "params/picture_file.h"
@@ -27,6 +29,176 @@ RenderArgs bad(std::string why) {
     return r;
 }
 
+std::string quoted(std::string_view v) {
+    std::string q(1, '"');
+    q.append(v).push_back('"');
+    return q;
+}
+
+std::string take_record(std::string_view v, RenderArgs& a) {
+    if (v.empty() || v == "-") {
+        return "--record needs the name of the GIF file to write";
+    }
+    a.opts.record = std::string(v);
+    return {};
+}
+
+std::string take_every(std::string_view v, RenderArgs& a) {
+    const std::optional<int> n = number(v, 1, kRecordEveryMax);
+    if (!n) {
+        return "--every must be a number of drawn slices from 1 to " +
+               std::to_string(kRecordEveryMax) + ", not " + quoted(v);
+    }
+    a.opts.every = *n;
+    return {};
+}
+
+std::string take_fps(std::string_view v, RenderArgs& a) {
+    const std::optional<int> n = number(v, 1, kRecordFpsMax);
+    if (!n) {
+        return "--fps must be a number of frames a second from 1 to " +
+               std::to_string(kRecordFpsMax) + ", not " + quoted(v);
+    }
+    a.opts.fps = *n;
+    return {};
+}
+
+std::string take_frames(std::string_view v, RenderArgs& a) {
+    if (!v.empty() && v.find_first_not_of("0123456789") == std::string_view::npos) {
+        const std::optional<int> n = number(v, 1, kFlightFramesMax);
+        if (!n) {
+            return "--frames must be a number of frames from 1 to " +
+                   std::to_string(kFlightFramesMax) + ", not " + quoted(v);
+        }
+        a.opts.frames = *n;
+        return {};
+    }
+    std::string error;
+    a.opts.only = frame_range(v, error);
+    return error;
+}
+
+std::string take_of(std::string_view v, RenderArgs& a) {
+    const std::optional<int> n = number(v, 1, kFlightFramesMax);
+    if (!n) {
+        return "--of must be the number of frames of the whole flight, 1 to " +
+               std::to_string(kFlightFramesMax) + ", not " + quoted(v);
+    }
+    a.opts.frames = *n;
+    return {};
+}
+
+bool ends_with_gif(std::string_view name) {
+    if (name.size() < 4) {
+        return false;
+    }
+    std::string tail(name.substr(name.size() - 4));
+    for (char& c : tail) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return tail == ".gif";
+}
+
+// What a recording or a flight needs besides its own options, and what it
+// cannot go with; given says which options are on the command line.
+std::string check_modes(const RenderArgs& r, const auto& given) {
+    const RenderOpts& o = r.opts;
+    if (!o.record.empty() && o.flight) {
+        return "--record records one picture; a flight is written with --output";
+    }
+    if (given("--every") && o.record.empty()) {
+        return "--every goes with --record";
+    }
+    if (given("--fps") && o.record.empty() && !o.flight) {
+        return "--fps goes with --record or --flight";
+    }
+    for (const char* name : {"--frames", "--of", "--list-frames"}) {
+        if (given(name) && !o.flight) {
+            return std::string(name) + " goes with --flight";
+        }
+    }
+    if (!o.flight) {
+        if (!given("--picture")) {
+            return "--picture is missing";
+        }
+        if (!given("--output") && o.record.empty()) {
+            return "--output is missing";
+        }
+        return {};
+    }
+    if (o.pictures.empty()) {
+        return "--flight needs --pictures FILE, the pictures to fly through";
+    }
+    if (given("--picture")) {
+        return "--flight draws the frames of the flight: it takes no --picture";
+    }
+    if (!given("--frames")) {
+        return "--flight needs --frames N, the number of frames";
+    }
+    if (o.only && !given("--of")) {
+        return "--frames A-B needs --of N, the number of frames of the whole flight";
+    }
+    if (!o.only && given("--of")) {
+        return "--of goes with --frames A-B";
+    }
+    if (o.only && o.only->last >= o.frames) {
+        return "--frames " + std::to_string(o.only->first) + "-" + std::to_string(o.only->last) +
+               " lies outside the flight: its frames are 0 to " + std::to_string(o.frames - 1);
+    }
+    if (o.list_frames) {
+        if (given("--output") || o.only) {
+            return "--list-frames prints the pictures of the whole flight and writes nothing "
+                   "else: it takes no --output or --frames A-B";
+        }
+        return {};
+    }
+    if (!given("--output")) {
+        return "--output is missing";
+    }
+    if (o.output == "-") {
+        return "--output of a flight must be a file, not standard output";
+    }
+    if (!ends_with_gif(o.output) || looks_like_pattern(o.output)) {
+        // Numbered PNG files, then: the name needs its number field.
+        std::string error;
+        if (!frame_pattern(o.output, error)) {
+            return "--output of a flight must be a GIF (NAME.gif) or numbered PNG files: " + error;
+        }
+    }
+    return {};
+}
+
+// The options of recordings and flights: their names, whether they take a
+// value, and where it goes (an error text when it is bad).
+struct RecordOption {
+    std::string_view name;
+    bool value;
+    std::string (*take)(std::string_view, RenderArgs&);
+};
+
+const RecordOption kRecordOptions[] = {
+    {"--record", true, take_record},
+    {"--every", true, take_every},
+    {"--fps", true, take_fps},
+    {"--flight", false,
+     [](std::string_view, RenderArgs& a) {
+         a.opts.flight = true;
+         return std::string();
+     }},
+    {"--frames", true, take_frames},
+    {"--of", true, take_of},
+    {"--list-frames", false,
+     [](std::string_view, RenderArgs& a) {
+         a.opts.list_frames = true;
+         return std::string();
+     }},
+    {"--quiet", false,
+     [](std::string_view, RenderArgs& a) {
+         a.opts.quiet = true;
+         return std::string();
+     }},
+};
+
 }  // namespace
 
 RenderArgs render_args(const std::vector<std::string_view>& args) {
@@ -48,6 +220,8 @@ RenderArgs render_args(const std::vector<std::string_view>& args) {
     RenderOpts& o = r.opts;
     bool picture = false, size = false, erase = false, threads = false, stats = false,
          output = false, pictures = false;
+    bool record_seen[std::size(kRecordOptions)] = {};
+    std::string_view record_values[std::size(kRecordOptions)];
     std::string_view picture_text;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
@@ -56,6 +230,21 @@ RenderArgs render_args(const std::vector<std::string_view>& args) {
             seen = true;
             return first;
         };
+        const auto mine = std::find_if(std::begin(kRecordOptions), std::end(kRecordOptions),
+                                       [&](const RecordOption& o) { return o.name == a; });
+        if (mine != std::end(kRecordOptions)) {
+            const std::size_t row = static_cast<std::size_t>(mine - std::begin(kRecordOptions));
+            if (!once(record_seen[row])) {
+                return bad(std::string(a) + " is given twice");
+            }
+            if (mine->value) {
+                if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
+                    return bad(std::string(a) + " needs a value");
+                }
+                record_values[row] = args[++i];
+            }
+            continue;
+        }
         if (a == "--erase" || a == "--stats") {
             if (!once(a == "--erase" ? erase : stats)) {
                 return bad(std::string(a) + " is given twice");
@@ -133,19 +322,39 @@ RenderArgs render_args(const std::vector<std::string_view>& args) {
             o.output = std::string(v);
         }
     }
-    if (!picture) {
-        return bad("--picture is missing");
+    if (picture) {
+        // With a picture file the tool checks N against the pictures in it.
+        const int last = pictures ? kPicturesMax : 7;
+        const std::optional<int> n = number(picture_text, 1, last);
+        if (!n) {
+            return bad("--picture must be a number from 1 to " + std::to_string(last) + ", not \"" +
+                       std::string(picture_text) + "\"");
+        }
+        o.PICTURE = *n;
     }
-    // With a picture file the tool checks N against the pictures in it.
-    const int last = pictures ? kPicturesMax : 7;
-    const std::optional<int> n = number(picture_text, 1, last);
-    if (!n) {
-        return bad("--picture must be a number from 1 to " + std::to_string(last) + ", not \"" +
-                   std::string(picture_text) + "\"");
+    for (std::size_t row = 0; row < std::size(kRecordOptions); ++row) {
+        if (record_seen[row]) {
+            if (std::string why = kRecordOptions[row].take(record_values[row], r); !why.empty()) {
+                return bad(std::move(why));
+            }
+        }
     }
-    o.PICTURE = *n;
-    if (!output) {
-        return bad("--output is missing");
+    const auto given = [&](std::string_view name) {
+        if (name == "--picture") {
+            return picture;
+        }
+        if (name == "--output") {
+            return output;
+        }
+        for (std::size_t row = 0; row < std::size(kRecordOptions); ++row) {
+            if (kRecordOptions[row].name == name) {
+                return record_seen[row];
+            }
+        }
+        return false;
+    };
+    if (std::string why = check_modes(r, given); !why.empty()) {
+        return bad(std::move(why));
     }
     return r;
 }

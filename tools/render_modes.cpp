@@ -1,0 +1,123 @@
+#include "render_modes.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "app/picture_pass.h"
+#include "common/state.h"
+#include "platform/gif/gif.h"
+#include "platform/png/png.h"
+#include "platform/screen.h"
+#include "progress.h"
+#include "render/axis.h"
+
+namespace {
+
+std::string dir_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Can a file be saved at path: not a directory there, and a folder to
+// write it in?
+bool file_writable(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = "cannot write " + path + ": " + std::strerror(EISDIR);
+        return false;
+    }
+    const std::string dir = dir_of(path);
+    int why = 0;
+    if (stat(dir.c_str(), &st) != 0) {
+        why = errno;
+    } else if (!S_ISDIR(st.st_mode)) {
+        why = ENOTDIR;
+    } else if (access(dir.c_str(), W_OK | X_OK) != 0) {
+        why = errno;
+    }
+    if (why != 0) {
+        error = "cannot write " + path + ": " + std::strerror(why);
+        return false;
+    }
+    return true;
+}
+
+int first_frame(const RenderOpts& o) {
+    return o.only ? o.only->first : 0;
+}
+
+int last_frame(const RenderOpts& o) {
+    return o.only ? o.only->last : o.frames - 1;
+}
+
+// Frame f drawn on the screen: picture f + 1 of the frames, "Bild f + 1".
+void draw_frame(const RenderOpts& o, int f) {
+    run_state.PICNUM = static_cast<std::int16_t>(f + 1);
+    picture_pass();
+    if (o.erase) {
+        AXISERASE();
+    }
+}
+
+}  // namespace
+
+bool output_writable(const RenderOpts& o, std::string& error) {
+    if (!o.record.empty()) {
+        return file_writable(o.record, error);
+    }
+    std::string why;
+    const std::optional<FramePattern> pattern = frame_pattern(o.output, why);
+    if (!pattern || !looks_like_pattern(o.output)) {
+        return file_writable(o.output, error);
+    }
+    // Every folder that a frame goes to, each checked once.
+    std::set<std::string> dirs;
+    for (int f = first_frame(o); f <= last_frame(o); ++f) {
+        const std::string name = frame_name(*pattern, f);
+        if (dirs.insert(dir_of(name)).second && !file_writable(name, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool flight_draw(const RenderOpts& o, std::string& error) {
+    const int first = first_frame(o), last = last_frame(o);
+    Progress progress("frame", last - first + 1, o.quiet);
+    std::string why;
+    const std::optional<FramePattern> pattern = frame_pattern(o.output, why);
+    if (pattern && looks_like_pattern(o.output)) {
+        for (int f = first; f <= last; ++f) {
+            draw_frame(o, f);
+            if (!png_save(frame_name(*pattern, f), error)) {
+                return false;
+            }
+            progress.step(f - first + 1);
+        }
+        return true;
+    }
+    // One GIF, written to a temporary file while the frames are drawn and
+    // renamed when it is whole.
+    const int fps = o.fps != 0 ? o.fps : 25;
+    return file_save(
+        o.output,
+        [&](std::FILE* f, std::string& e) {
+            GifWriter gif(f, screen_width(), screen_height(), gif_screen_palette());
+            for (int n = first; n <= last; ++n) {
+                draw_frame(o, n);
+                if (!gif.add(screen_pixels(), gif_delay(n - first, fps))) {
+                    break;  // finish says why
+                }
+                progress.step(n - first + 1);
+            }
+            return gif.finish(e);
+        },
+        error);
+}
