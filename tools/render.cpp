@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
     console_to_stderr(to_stdout);
     once_state.threads = o.threads;
     double seconds = 0;
+    SweepStats stats;
     std::string error;
     bool saved = false;
     const int ran = headless_run([&] {
@@ -124,17 +125,7 @@ int main(int argc, char** argv) {
             saved = flight_draw(o, error);
             return drawn;
         }
-        run_state.PICNUM = static_cast<std::int16_t>(o.PICTURE);
-        // No key is waiting, so the drawing runs to the end. Only the drawing
-        // is timed.
-        picture_pass([&] {
-            const auto t0 = std::chrono::steady_clock::now();
-            PICTURE();
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        });
-        if (o.erase) {
-            AXISERASE();
-        }
+        saved = picture_draw(o, stats, seconds, error);
         return drawn;
     });
     if (ran != drawn) {
@@ -142,7 +133,8 @@ int main(int argc, char** argv) {
         // picture there is nothing to save.
         return fail("the screen could not be set up (exit code " + std::to_string(ran) + ")");
     }
-    if (o.flight) {
+    if (o.flight || !saved) {
+        // A flight, or a recording that could not be written.
         PROGEXIT();
         return saved ? 0 : fail(error);
     }
@@ -152,10 +144,10 @@ int main(int argc, char** argv) {
         if (!saved) {
             error = "cannot write the PNG to standard output: " + error;
         }
-    } else {
+    } else if (!o.output.empty()) {  // else a recording alone
         saved = png_save(o.output, error);
     }
-    const SweepStats st = sweep_stats();
+    const SweepStats& st = stats;
     PROGEXIT();
     if (!saved) {
         return fail(error);

@@ -3,17 +3,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "app/picture_pass.h"
 #include "common/state.h"
+#include "params/getparams.h"
 #include "platform/gif/gif.h"
 #include "platform/png/png.h"
 #include "platform/screen.h"
 #include "progress.h"
 #include "render/axis.h"
+#include "render/fast/pool.h"
+#include "stopwatch/timer.h"
 
 namespace {
 
@@ -66,7 +72,91 @@ void draw_frame(const RenderOpts& o, int f) {
     }
 }
 
+constexpr int kRecordSeconds = 4;  // a recording's frames take about this long by default
+constexpr int kHoldDelay = 200;    // the finished picture is held this long, in hundredths
+
+// What PICTURE does in the picture cycle, with after called after every
+// slice as well: the stopwatch started, the wave sweep into the screen and
+// the picture's coverage map, and the time line.
+SweepStats watched_picture(int threads, const std::function<void(const SliceReport&)>& after) {
+    run_state.CH = 0;
+    TIMER(TimerMode::Start);
+    const SweepTarget to{screen_canvas(), picture_state.AHIDE, *once_state.AHIDOLDPTR, sweep_state};
+    const SweepStats st =
+        draw_picture(current_picture(), to, pool_threads(threads), [&](const SliceReport& r) {
+            after(r);
+            return SliceNext::Go;
+        });
+    TIMER(TimerMode::StopAndShow);
+    return st;
+}
+
+// The pass of picture o.PICTURE: before runs once the grid is drawn and
+// the picture is known (current_picture), on_slice after every slice.
+void draw_pass(const RenderOpts& o, SweepStats& stats, double& seconds,
+               const std::function<void()>& before,
+               const std::function<void(const SliceReport&)>& on_slice) {
+    run_state.PICNUM = static_cast<std::int16_t>(o.PICTURE);
+    // No key is waiting, so the drawing runs to the end. Only the drawing
+    // is timed.
+    picture_pass([&] {
+        before();
+        const auto t0 = std::chrono::steady_clock::now();
+        stats = watched_picture(o.threads, on_slice);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    });
+    if (o.erase) {
+        AXISERASE();
+    }
+}
+
 }  // namespace
+
+bool picture_draw(const RenderOpts& o, SweepStats& stats, double& seconds, std::string& error) {
+    std::optional<Progress> progress;
+    int slices = 0, drawn = 0;  // of the picture, and of them drawn
+    const auto plan = [&] {
+        const std::vector<SlicePlan> plan = slice_plan(current_picture());
+        slices = static_cast<int>(plan.size());
+        drawn = static_cast<int>(
+            std::count_if(plan.begin(), plan.end(), [](const SlicePlan& e) { return e.drawn; }));
+        progress.emplace("slice", slices, o.quiet);
+    };
+    if (o.record.empty()) {
+        draw_pass(o, stats, seconds, plan, [&](const SliceReport& r) { progress->step(r.slices); });
+        return true;
+    }
+    const int fps = o.fps != 0 ? o.fps : 25;
+    return file_save(
+        o.record,
+        [&](std::FILE* f, std::string& e) {
+            GifWriter gif(f, screen_width(), screen_height(), gif_screen_palette());
+            int frame = 0, every = o.every;
+            const auto add = [&](int hold) {
+                gif.add(screen_pixels(), gif_delay(frame++, fps) + hold);
+            };
+            draw_pass(
+                o, stats, seconds,
+                [&] {
+                    plan();
+                    if (every == 0) {
+                        // About kRecordSeconds of frames for the drawn slices.
+                        const int frames = kRecordSeconds * fps;
+                        every = std::max(1, (drawn + frames - 1) / frames);
+                    }
+                    add(0);  // the grid, before the first slice
+                },
+                [&](const SliceReport& r) {
+                    if (r.drawn && r.drawn_slices % every == 0) {
+                        add(0);
+                    }
+                    progress->step(r.slices);
+                });
+            add(kHoldDelay);  // the finished picture, with its time line
+            return gif.finish(e);
+        },
+        error);
+}
 
 bool output_writable(const RenderOpts& o, std::string& error) {
     if (!o.record.empty()) {

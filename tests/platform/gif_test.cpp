@@ -60,7 +60,7 @@ TEST(Gif, PlaysBackEveryPictureFromTheChangedRectanglesAndLoops) {
     EXPECT_EQ(p.w, kW);
     EXPECT_EQ(p.h, kH);
     EXPECT_TRUE(p.loops);
-    ASSERT_EQ(p.colours, 16);
+    ASSERT_EQ(p.colours, 32);  // the 16 colours, and room for the clear index
     EXPECT_EQ(p.palette[3 * 7 + 0], 7 * 16);
     EXPECT_EQ(p.palette[3 * 7 + 1], 255 - 7);
     ASSERT_EQ(p.screens.size(), 3u);

@@ -57,13 +57,17 @@ inline GifPlayed gif_play(const std::string& path) {
         DGifSavedExtensionToGCB(gif, i, &gcb);
         p.delays.push_back(gcb.DelayTime);
         const GifImageDesc& d = im.ImageDesc;
+        const int clear = gcb.TransparentColor;
         p.rect_pixels.push_back(d.Width * d.Height);
         for (int y = 0; y < d.Height; ++y) {
             for (int x = 0; x < d.Width; ++x) {
-                screen[static_cast<std::size_t>(d.Top + y) * static_cast<std::size_t>(p.w) +
-                       static_cast<std::size_t>(d.Left + x)] =
+                const GifByteType v =
                     im.RasterBits[static_cast<std::size_t>(y) * static_cast<std::size_t>(d.Width) +
                                   static_cast<std::size_t>(x)];
+                if (v != clear) {  // a clear pixel shows the one before
+                    screen[static_cast<std::size_t>(d.Top + y) * static_cast<std::size_t>(p.w) +
+                           static_cast<std::size_t>(d.Left + x)] = v;
+                }
             }
         }
         p.screens.push_back(screen);

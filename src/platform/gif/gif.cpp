@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr std::uint8_t kClear = 16;  // the index of a pixel that shows the frame before
+constexpr int kTableSize = 32;
+
 // The smallest rectangle x, y, w, h outside which a and b (sw x sh each)
 // are equal; false when they are equal everywhere.
 bool changed_rect(const std::uint8_t* a, const std::uint8_t* b, int sw, int sh, int& x, int& y,
@@ -91,7 +94,12 @@ bool GifWriter::add(const std::uint8_t* screen, int delay) {
     if (pending_.any && !put_pending()) {
         return false;
     }
+    // After the first frame, a pixel that stays as it was is left clear,
+    // and the one before shows through: runs of clear pixels pack into a
+    // few codes, where the unchanged pixels themselves would not.
+    const bool over = pending_.any;
     pending_.any = true;
+    pending_.clear = over;
     pending_.x = x;
     pending_.y = y;
     pending_.w = w;
@@ -102,7 +110,11 @@ bool GifWriter::add(const std::uint8_t* screen, int delay) {
         const std::uint8_t* from =
             screen + static_cast<std::size_t>(y + row) * static_cast<std::size_t>(w_) +
             static_cast<std::size_t>(x);
-        std::copy(from, from + w, pending_.pixels.begin() + static_cast<std::ptrdiff_t>(row) * w);
+        const std::uint8_t* before = last_.data() + (from - screen);
+        std::uint8_t* to = pending_.pixels.data() + static_cast<std::ptrdiff_t>(row) * w;
+        for (int i = 0; i < w; ++i) {
+            to[i] = over && from[i] == before[i] ? kClear : from[i];
+        }
     }
     last_.assign(screen, screen + static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_));
     return true;
@@ -121,13 +133,15 @@ bool GifWriter::put_pending() {
             failed_ = true;
             return false;
         }
-        GifColorType colours[16];
+        // The 16 colours, and the clear index beyond them (a colour table
+        // has a power of two entries).
+        GifColorType colours[kTableSize] = {};
         for (std::size_t i = 0; i < 16; ++i) {
             colours[i] = {palette_[i].r, palette_[i].g, palette_[i].b};
         }
-        ColorMapObject* map = GifMakeMapObject(16, colours);
+        ColorMapObject* map = GifMakeMapObject(kTableSize, colours);
         EGifSetGifVersion(gif_, true);
-        const bool ok = map != nullptr && EGifPutScreenDesc(gif_, w_, h_, 4, 0, map) == GIF_OK &&
+        const bool ok = map != nullptr && EGifPutScreenDesc(gif_, w_, h_, 5, 0, map) == GIF_OK &&
                         put_looping(gif_);
         GifFreeMapObject(map);
         if (!ok) {
@@ -140,7 +154,7 @@ bool GifWriter::put_pending() {
     gcb.DisposalMode = DISPOSE_DO_NOT;  // the next frame is drawn over this one
     gcb.UserInputFlag = false;
     gcb.DelayTime = pending_.delay;
-    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    gcb.TransparentColor = pending_.clear ? kClear : NO_TRANSPARENT_COLOR;
     GifByteType ext[4];
     EGifGCBToExtension(&gcb, ext);
     bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK &&

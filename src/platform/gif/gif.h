@@ -53,6 +53,7 @@ class GifWriter {
     // The frame not yet written, whose delay may still grow.
     struct Pending {
         bool any = false;
+        bool clear = false;  // has clear pixels (all but the first frame)
         int x = 0, y = 0, w = 0, h = 0;
         std::vector<std::uint8_t> pixels;
         int delay = 0;
