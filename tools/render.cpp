@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!a.error.empty()) {
-        std::fprintf(stderr, "cubic3d-render: %s\n%s", a.error.c_str(), render_usage().c_str());
+        std::fprintf(stderr, "cubic3d-render: %s\n%s", a.error.c_str(),
+                     a.show_usage ? render_usage().c_str() : "");
         return 2;
     }
     if (a.list_pictures) {
@@ -65,11 +66,11 @@ int main(int argc, char** argv) {
             return 2;
         }
         const std::size_t count = file.pictures.size();
-        if (static_cast<std::size_t>(o.PICTURE) > count) {
+        if (!o.flight && (o.PICTURE < 1 || static_cast<std::size_t>(o.PICTURE) > count)) {
             std::fprintf(stderr,
                          "cubic3d-render: --picture must be a number from 1 to %zu (the "
-                         "pictures in %s), not %d\n",
-                         count, o.pictures.c_str(), o.PICTURE);
+                         "pictures in %s), not \"%s\"\n",
+                         count, o.pictures.c_str(), o.picture_given.c_str());
             return 2;
         }
         once_state.pictures = std::move(file.pictures);

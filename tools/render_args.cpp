@@ -1,11 +1,10 @@
 #include "render_args.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <iterator>
 #include <optional>
 
+#include "frames.h"
 #include "params/picture_file.h"
 
 namespace {
@@ -23,16 +22,69 @@ std::optional<int> number(std::string_view s, int lo, int hi) {
     return static_cast<int>(v);
 }
 
-RenderArgs bad(std::string why) {
-    RenderArgs r;
-    r.error = std::move(why);
-    return r;
-}
-
 std::string quoted(std::string_view v) {
     std::string q(1, '"');
     q.append(v).push_back('"');
     return q;
+}
+
+std::string take_pictures(std::string_view v, RenderArgs& a) {
+    if (v.empty()) {
+        return "--pictures needs a file name";
+    }
+    a.opts.pictures = std::string(v);
+    return {};
+}
+
+std::string take_picture(std::string_view v, RenderArgs& a) {
+    a.opts.picture_given = std::string(v);
+    if (!a.opts.pictures.empty()) {
+        // The tool checks N against the pictures in the file, and says
+        // their range.
+        a.opts.PICTURE = number(v, 1, kPicturesMax).value_or(0);
+        return {};
+    }
+    const std::optional<int> n = number(v, 1, 7);
+    if (!n) {
+        return "--picture must be a number from 1 to 7, not " + quoted(v);
+    }
+    a.opts.PICTURE = *n;
+    return {};
+}
+
+std::string take_size(std::string_view v, RenderArgs& a) {
+    const std::size_t x = v.find('x');
+    const std::optional<int> w = x == std::string_view::npos
+                                     ? std::nullopt
+                                     : number(v.substr(0, x), kRenderSizeMin, kRenderSizeMax);
+    const std::optional<int> h = x == std::string_view::npos
+                                     ? std::nullopt
+                                     : number(v.substr(x + 1), kRenderSizeMin, kRenderSizeMax);
+    if (!w || !h) {
+        return "--size must be WIDTHxHEIGHT, each " + std::to_string(kRenderSizeMin) + " to " +
+               std::to_string(kRenderSizeMax) + " pixels, not " + quoted(v);
+    }
+    a.opts.w = *w;
+    a.opts.h = *h;
+    return {};
+}
+
+std::string take_threads(std::string_view v, RenderArgs& a) {
+    const std::optional<int> n = number(v, 1, kRenderThreadsMax);
+    if (!n) {
+        return "--threads must be a number from 1 to " + std::to_string(kRenderThreadsMax) +
+               ", not " + quoted(v);
+    }
+    a.opts.threads = *n;
+    return {};
+}
+
+std::string take_output(std::string_view v, RenderArgs& a) {
+    if (v.empty()) {
+        return "--output needs a file name, or - for standard output";
+    }
+    a.opts.output = std::string(v);
+    return {};
 }
 
 std::string take_record(std::string_view v, RenderArgs& a) {
@@ -99,9 +151,19 @@ bool ends_with_gif(std::string_view name) {
     return tail == ".gif";
 }
 
+// Why a command line does not make a drawing, a recording or a flight,
+// and whether the usage follows (a wrong shape) or not (a bad value).
+struct ModeFault {
+    ModeFault() = default;
+    ModeFault(std::string w, bool u = true) : why(std::move(w)), usage(u) {}
+    ModeFault(const char* w) : why(w) {}
+    std::string why;
+    bool usage = true;
+};
+
 // What a recording or a flight needs besides its own options, and what it
 // cannot go with; given says which options are on the command line.
-std::string check_modes(const RenderArgs& r, const auto& given) {
+ModeFault check_modes(const RenderArgs& r, const auto& given) {
     const RenderOpts& o = r.opts;
     if (!o.record.empty() && o.flight) {
         return "--record records one picture; a flight is written with --output";
@@ -142,8 +204,9 @@ std::string check_modes(const RenderArgs& r, const auto& given) {
         return "--of goes with --frames A-B";
     }
     if (o.only && o.only->last >= o.frames) {
-        return "--frames " + std::to_string(o.only->first) + "-" + std::to_string(o.only->last) +
-               " lies outside the flight: its frames are 0 to " + std::to_string(o.frames - 1);
+        return {"--frames " + std::to_string(o.only->first) + "-" + std::to_string(o.only->last) +
+                    " lies outside the flight: its frames are 0 to " + std::to_string(o.frames - 1),
+                false};
     }
     if (o.list_frames) {
         if (given("--output") || o.only) {
@@ -156,50 +219,138 @@ std::string check_modes(const RenderArgs& r, const auto& given) {
         return "--output is missing";
     }
     if (o.output == "-") {
-        return "--output of a flight must be a file, not standard output";
+        return {"--output of a flight must be a file, not standard output", false};
     }
     if (!ends_with_gif(o.output) || looks_like_pattern(o.output)) {
         // Numbered PNG files, then: the name needs its number field.
         std::string error;
         if (!frame_pattern(o.output, error)) {
-            return "--output of a flight must be a GIF (NAME.gif) or numbered PNG files: " + error;
+            return {"--output of a flight must be a GIF (NAME.gif) or numbered PNG files: " + error,
+                    false};
         }
     }
     return {};
 }
 
-// The options of recordings and flights: their names, whether they take a
-// value, and where it goes (an error text when it is bad).
-struct RecordOption {
-    std::string_view name;
-    bool value;
-    std::string (*take)(std::string_view, RenderArgs&);
+// clang-format off
+const RenderOption kOptions[] = {
+    {"--pictures", "FILE", RenderOptionUse::Optional,
+     "the pictures of the picture file FILE (TOML, cubic3d-pictures(5)) instead of the "
+     "seven built-in ones",
+     take_pictures},
+    {"--picture", "N", RenderOptionUse::Optional,
+     "the picture, 1 to 7, or 1 to the number of pictures in FILE",
+     take_picture},
+    {"--size", "WxH", RenderOptionUse::Optional,
+     "the screen, 64x64 to 4096x4096 pixels (default 640x480)",
+     take_size},
+    {"--erase", "", RenderOptionUse::Optional,
+     "erase all but the plotted points afterwards (the A key)",
+     [](std::string_view, RenderArgs& a) { a.opts.erase = true; return std::string(); }},
+    {"--threads", "T", RenderOptionUse::Optional,
+     "draw on T threads, 1 to 256 (default: every core)",
+     take_threads},
+    {"--stats", "", RenderOptionUse::Optional,
+     "print the counts of the drawing and its time, one name: value a line (on standard "
+     "error when the PNG goes to standard output)",
+     [](std::string_view, RenderArgs& a) { a.opts.stats = true; return std::string(); }},
+    {"--output", "FILE", RenderOptionUse::Optional,
+     "the PNG to write, replacing FILE; - writes to standard output; with --flight the GIF "
+     "(NAME.gif) or a pattern with one number field for numbered PNG files (frames/%05d.png)",
+     take_output},
+    {"--record", "FILE", RenderOptionUse::Optional,
+     "record the drawing as it builds up into the GIF FILE, the finished picture held 2 "
+     "seconds, looping (--output is then optional)",
+     take_record},
+    {"--every", "K", RenderOptionUse::Optional,
+     "with --record, a frame every K drawn slices, 1 to 256 (default: about 4 seconds of "
+     "frames)",
+     take_every},
+    {"--fps", "F", RenderOptionUse::Optional,
+     "the frames a second of the GIF of --record or --flight, 1 to 50 (default 25)",
+     take_fps},
+    {"--flight", "", RenderOptionUse::Optional,
+     "fly through the pictures of FILE in order: frame 0 is the first, the last frame the "
+     "last, and the numbers move by equal steps between them",
+     [](std::string_view, RenderArgs& a) { a.opts.flight = true; return std::string(); }},
+    {"--frames", "N|A-B", RenderOptionUse::Optional,
+     "with --flight, the N frames of the flight, 1 to 100000; or only frames A to B "
+     "(counted from 0) of a flight of --of N frames",
+     take_frames},
+    {"--of", "N", RenderOptionUse::Optional,
+     "the frames of the whole flight, with --frames A-B",
+     take_of},
+    {"--list-frames", "", RenderOptionUse::Optional,
+     "with --flight, print the pictures of the frames as a picture file (frame F is picture "
+     "F + 1) and draw nothing",
+     [](std::string_view, RenderArgs& a) { a.opts.list_frames = true; return std::string(); }},
+    {"--quiet", "", RenderOptionUse::Optional,
+     "show no progress line (shown on a terminal when a run takes more than a second)",
+     [](std::string_view, RenderArgs& a) { a.opts.quiet = true; return std::string(); }},
+    {"--list-pictures", "", RenderOptionUse::Alone,
+     "print the seven built-in pictures as a picture file, a comment for every key, and do "
+     "nothing else",
+     [](std::string_view, RenderArgs& a) { a.list_pictures = true; return std::string(); }},
+    {"--help", "", RenderOptionUse::Alone,
+     "show this and do nothing else",
+     [](std::string_view, RenderArgs& a) { a.help = true; return std::string(); }},
 };
+// clang-format on
 
-const RecordOption kRecordOptions[] = {
-    {"--record", true, take_record},
-    {"--every", true, take_every},
-    {"--fps", true, take_fps},
-    {"--flight", false,
-     [](std::string_view, RenderArgs& a) {
-         a.opts.flight = true;
-         return std::string();
-     }},
-    {"--frames", true, take_frames},
-    {"--of", true, take_of},
-    {"--list-frames", false,
-     [](std::string_view, RenderArgs& a) {
-         a.opts.list_frames = true;
-         return std::string();
-     }},
-    {"--quiet", false,
-     [](std::string_view, RenderArgs& a) {
-         a.opts.quiet = true;
-         return std::string();
-     }},
-};
+RenderArgs bad(std::string why, bool show_usage) {
+    RenderArgs r;
+    r.error = std::move(why);
+    r.show_usage = show_usage;
+    return r;
+}
+
+const RenderOption* find_option(std::string_view name) {
+    for (const RenderOption& o : kOptions) {
+        if (o.name == name) {
+            return &o;
+        }
+    }
+    return nullptr;
+}
+
+// "--size WxH", or "--erase".
+std::string with_value(const RenderOption& o) {
+    return std::string(o.name) + (o.value.empty() ? "" : " ") + std::string(o.value);
+}
+
+// WORDS broken into lines of at most 80 characters, the first one starting
+// at column FIRST (after what the caller has written) and the others
+// indented by INDENT.
+std::string wrapped(std::string_view words, std::size_t first, std::size_t indent) {
+    constexpr std::size_t kWidth = 80;
+    std::string out;
+    std::size_t column = first;
+    bool line_start = true;
+    while (!words.empty()) {
+        const std::size_t blank = words.find(' ');
+        const std::string_view word = words.substr(0, blank);
+        if (!line_start && column + 1 + word.size() > kWidth) {
+            out.append("\n").append(indent, ' ');
+            column = indent;
+            line_start = true;
+        }
+        if (!line_start) {
+            out.push_back(' ');
+            ++column;
+        }
+        out.append(word);
+        column += word.size();
+        line_start = false;
+        words = blank == std::string_view::npos ? std::string_view() : words.substr(blank + 1);
+    }
+    return out;
+}
 
 }  // namespace
+
+std::span<const RenderOption> render_options() {
+    return kOptions;
+}
 
 RenderArgs render_args(const std::vector<std::string_view>& args) {
     for (const std::string_view a : args) {
@@ -209,179 +360,93 @@ RenderArgs render_args(const std::vector<std::string_view>& args) {
             return r;
         }
     }
-    RenderArgs r;
-    if (!args.empty() && args[0] == "--list-pictures") {
-        if (args.size() > 1) {
-            return bad("--list-pictures takes no other arguments");
-        }
-        r.list_pictures = true;
-        return r;
-    }
-    RenderOpts& o = r.opts;
-    bool picture = false, size = false, erase = false, threads = false, stats = false,
-         output = false, pictures = false;
-    bool record_seen[std::size(kRecordOptions)] = {};
-    std::string_view record_values[std::size(kRecordOptions)];
-    std::string_view picture_text;
+    // First the shape of the command line: every option known, given once,
+    // with its value; then the values, in the order of the table.
+    constexpr std::size_t kCount = std::size(kOptions);
+    bool seen[kCount] = {};
+    std::string_view values[kCount];
+    bool alone = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
-        const auto once = [&](bool& seen) {
-            const bool first = !seen;
-            seen = true;
-            return first;
-        };
-        const auto mine = std::find_if(std::begin(kRecordOptions), std::end(kRecordOptions),
-                                       [&](const RecordOption& o) { return o.name == a; });
-        if (mine != std::end(kRecordOptions)) {
-            const std::size_t row = static_cast<std::size_t>(mine - std::begin(kRecordOptions));
-            if (!once(record_seen[row])) {
-                return bad(std::string(a) + " is given twice");
-            }
-            if (mine->value) {
-                if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
-                    return bad(std::string(a) + " needs a value");
-                }
-                record_values[row] = args[++i];
-            }
-            continue;
-        }
-        if (a == "--erase" || a == "--stats") {
-            if (!once(a == "--erase" ? erase : stats)) {
-                return bad(std::string(a) + " is given twice");
-            }
-            (a == "--erase" ? o.erase : o.stats) = true;
-            continue;
-        }
-        if (a == "--list-pictures") {
-            return bad("--list-pictures takes no other arguments");
-        }
-        if (a != "--picture" && a != "--size" && a != "--threads" && a != "--output" &&
-            a != "--pictures") {
+        const RenderOption* o = find_option(a);
+        if (o == nullptr) {
             if (a.starts_with("-") && a != "-") {
-                return bad("unknown option " + std::string(a));
+                return bad("unknown option " + std::string(a), true);
             }
-            return bad("unexpected argument \"" + std::string(a) + "\"");
+            return bad("unexpected argument " + quoted(a), true);
+        }
+        if (o->use == RenderOptionUse::Alone && args.size() > 1) {
+            return bad(std::string(a) + " takes no other arguments", true);
+        }
+        alone = o->use == RenderOptionUse::Alone;
+        const std::size_t row = static_cast<std::size_t>(o - kOptions);
+        if (seen[row]) {
+            return bad(std::string(a) + " is given twice", true);
+        }
+        seen[row] = true;
+        if (o->value.empty()) {
+            continue;
         }
         // A value that looks like an option is an option: the value is missing.
         if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
-            return bad(std::string(a) + " needs a value");
+            return bad(std::string(a) + " needs a value", true);
         }
-        const std::string_view v = args[++i];
-        if (a == "--picture") {
-            if (!once(picture)) {
-                return bad("--picture is given twice");
+        values[row] = args[++i];
+    }
+    RenderArgs r;
+    for (std::size_t row = 0; row < kCount; ++row) {
+        const RenderOption& o = kOptions[row];
+        if (seen[row]) {
+            if (std::string why = o.take(values[row], r); !why.empty()) {
+                return bad(std::move(why), false);
             }
-            // Its range depends on --pictures, which may follow.
-            picture_text = v;
-        } else if (a == "--pictures") {
-            if (!once(pictures)) {
-                return bad("--pictures is given twice");
-            }
-            if (v.empty()) {
-                return bad("--pictures needs a file name");
-            }
-            o.pictures = std::string(v);
-        } else if (a == "--size") {
-            if (!once(size)) {
-                return bad("--size is given twice");
-            }
-            const std::size_t x = v.find('x');
-            const std::string range =
-                std::to_string(kRenderSizeMin) + " to " + std::to_string(kRenderSizeMax);
-            const std::optional<int> w =
-                x == std::string_view::npos
-                    ? std::nullopt
-                    : number(v.substr(0, x), kRenderSizeMin, kRenderSizeMax);
-            const std::optional<int> h =
-                x == std::string_view::npos
-                    ? std::nullopt
-                    : number(v.substr(x + 1), kRenderSizeMin, kRenderSizeMax);
-            if (!w || !h) {
-                return bad("--size must be WIDTHxHEIGHT, each " + range + " pixels, not \"" +
-                           std::string(v) + "\"");
-            }
-            o.w = *w;
-            o.h = *h;
-        } else if (a == "--threads") {
-            if (!once(threads)) {
-                return bad("--threads is given twice");
-            }
-            const std::optional<int> n = number(v, 1, kRenderThreadsMax);
-            if (!n) {
-                return bad("--threads must be a number from 1 to " +
-                           std::to_string(kRenderThreadsMax) + ", not \"" + std::string(v) + "\"");
-            }
-            o.threads = *n;
-        } else {
-            if (!once(output)) {
-                return bad("--output is given twice");
-            }
-            if (v.empty()) {
-                return bad("--output needs a file name, or - for standard output");
-            }
-            o.output = std::string(v);
+        } else if (o.use == RenderOptionUse::Required && !alone) {
+            return bad(std::string(o.name) + " is missing", true);
         }
     }
-    if (picture) {
-        // With a picture file the tool checks N against the pictures in it.
-        const int last = pictures ? kPicturesMax : 7;
-        const std::optional<int> n = number(picture_text, 1, last);
-        if (!n) {
-            return bad("--picture must be a number from 1 to " + std::to_string(last) + ", not \"" +
-                       std::string(picture_text) + "\"");
-        }
-        o.PICTURE = *n;
+    if (alone) {
+        return r;
     }
-    for (std::size_t row = 0; row < std::size(kRecordOptions); ++row) {
-        if (record_seen[row]) {
-            if (std::string why = kRecordOptions[row].take(record_values[row], r); !why.empty()) {
-                return bad(std::move(why));
-            }
-        }
-    }
-    const auto given = [&](std::string_view name) {
-        if (name == "--picture") {
-            return picture;
-        }
-        if (name == "--output") {
-            return output;
-        }
-        for (std::size_t row = 0; row < std::size(kRecordOptions); ++row) {
-            if (kRecordOptions[row].name == name) {
-                return record_seen[row];
-            }
-        }
-        return false;
-    };
-    if (std::string why = check_modes(r, given); !why.empty()) {
-        return bad(std::move(why));
+    const auto given = [&](std::string_view name) { return seen[find_option(name) - kOptions]; };
+    if (ModeFault f = check_modes(r, given); !f.why.empty()) {
+        return bad(std::move(f.why), f.usage);
     }
     return r;
 }
 
 std::string render_usage() {
-    return "usage: cubic3d-render [--pictures FILE] --picture N [--size WxH] [--erase]\n"
-           "                      [--threads T] [--stats] --output FILE.png\n"
-           "       cubic3d-render --list-pictures\n"
-           "Draws picture N as one pass of the picture cycle and saves the screen as an\n"
-           "indexed PNG.\n"
-           "  --pictures FILE  the pictures of the picture file FILE (TOML) instead of the\n"
-           "                   seven built-in ones\n"
-           "  --picture N      the picture, 1 to 7, or 1 to the number of pictures in FILE\n"
-           "  --size WxH       the screen, " +
-           std::to_string(kRenderSizeMin) + "x" + std::to_string(kRenderSizeMin) + " to " +
-           std::to_string(kRenderSizeMax) + "x" + std::to_string(kRenderSizeMax) +
-           " pixels (default 640x480)\n"
-           "  --erase          erase everything but the plotted points afterwards (the A key)\n"
-           "  --threads T      draw on T threads, 1 to " +
-           std::to_string(kRenderThreadsMax) +
-           " (default: every core)\n"
-           "  --stats          print the counts of the drawing and its time, one name: value\n"
-           "                   a line (on standard error when the PNG goes to standard output)\n"
-           "  --output FILE    the PNG to write, replacing FILE; - writes to standard output\n"
-           "  --list-pictures  print the seven built-in pictures as a picture file, a\n"
-           "                   comment for every key, and do nothing else\n"
-           "  --help           show this and do nothing else\n"
+    constexpr std::string_view kHead = "usage: cubic3d-render ";
+    std::string synopsis, commands;
+    for (const RenderOption& o : kOptions) {
+        if (o.use == RenderOptionUse::Alone) {
+            commands.append(kHead.size() - 15, ' ').append("cubic3d-render ").append(o.name);
+            commands.push_back('\n');
+        } else {
+            const bool optional = o.use == RenderOptionUse::Optional;
+            synopsis.append(synopsis.empty() ? "" : " ")
+                .append(optional ? "[" : "")
+                .append(with_value(o))
+                .append(optional ? "]" : "");
+        }
+    }
+    std::string u = std::string(kHead) + wrapped(synopsis, kHead.size(), kHead.size()) + "\n" +
+                    commands +
+                    "Draws picture N as one pass of the picture cycle and saves the screen as an\n"
+                    "indexed PNG (--output), or records the drawing as a GIF (--record). With\n"
+                    "--flight it draws the frames of a flight through the pictures of FILE into\n"
+                    "a GIF or numbered PNG files (--output).\n";
+    constexpr std::size_t kColumn = 19;  // where the help of an option starts
+    for (const RenderOption& o : kOptions) {
+        std::string line = "  " + with_value(o);
+        if (line.size() + 2 > kColumn) {
+            line.append("\n");
+            line.append(kColumn, ' ');
+        } else {
+            line.resize(kColumn, ' ');
+        }
+        u += line + wrapped(o.help, kColumn, kColumn) + "\n";
+    }
+    return u +
            "Exit status: 0 done, 1 the PNG (or the list) could not be written, 2 bad\n"
            "arguments or a bad picture file (then one line FILE:LINE: what is wrong).\n";
 }

@@ -1,8 +1,11 @@
 // The command line of cubic3d-render, parsed without side effects: the
-// arguments in, what to do (or why not) out.
+// arguments in, what to do (or why not) out. One table of options
+// (render_options) is what the parser takes, what the usage shows and what
+// the manual page is checked against.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +20,11 @@ constexpr int kRecordFpsMax = 50;         // GIF delays are hundredths; 2 is the
 constexpr int kRecordEveryMax = 256;      // drawn slices a frame at most
 
 struct RenderOpts {
-    int PICTURE = 0;       // 1 ... 7, or with a picture file 1 ... kPicturesMax
-    std::string pictures;  // the picture file, or empty: the built-in pictures
+    // 1 ... 7; with a picture file 1 ... kPicturesMax, or 0 where
+    // picture_given is no such number: the tool checks it against the file.
+    int PICTURE = 0;
+    std::string picture_given;  // the value of --picture as given
+    std::string pictures;       // the picture file, or empty: the built-in pictures
     int w = 640, h = 480;
     bool erase = false;  // AXISERASE after the picture
     int threads = 0;     // 0: every core
@@ -42,8 +48,37 @@ struct RenderArgs {
     // picture file and do nothing else.
     bool list_pictures = false;
     std::string error;  // not empty: the arguments are bad, and this says why
-    RenderOpts opts;    // otherwise, what to draw and where to put it
+    // With an error: whether the usage follows it. A command line of the
+    // wrong shape (an unknown option, one missing) gets it; a bad value
+    // only its one line, which says what the option takes.
+    bool show_usage = false;
+    RenderOpts opts;  // otherwise, what to draw and where to put it
 };
+
+// How an option stands in the command line.
+enum class RenderOptionUse {
+    Optional,  // may be given with a drawing
+    Required,  // must be given with a drawing
+    Alone,     // a command of its own, with no other argument
+};
+
+// One option of the tool. Adding one is one row of the table in
+// render_args.cpp, its field in RenderOpts (or RenderArgs), and its
+// .TP entry in packaging/cubic3d-render.1, which a test checks.
+struct RenderOption {
+    std::string_view name;   // "--size"
+    std::string_view value;  // what follows it ("WxH"), or empty: a switch
+    RenderOptionUse use;
+    // For the usage: what it does, broken into lines there.
+    std::string_view help;
+    // Takes the value (empty for a switch) into ARGS; returns why it is
+    // bad, or nothing. The options are taken in the order of the table, so
+    // that one may depend on those above it (--picture on --pictures).
+    std::string (*take)(std::string_view value, RenderArgs& args);
+};
+
+// The options, in the order of the usage.
+std::span<const RenderOption> render_options();
 
 // The arguments after the program name.
 RenderArgs render_args(const std::vector<std::string_view>& args);

@@ -17,58 +17,28 @@
 #include "common/pstr.h"
 #include "common/round.h"
 #include "params/getparams.h"
+#include "params/picture_keys.h"
 
 namespace {
 
-// What a key holds, and so which values it takes.
-enum class KeyKind { Fixed, Edge, Direction, IterMax, IterMin, ColourStep, Flag, Pattern };
-
-struct KeySpec {
-    std::string_view key;
-    KeyKind kind;
-    bool required;
-    // Where the value goes: one of the three, by kind (Pattern: SLICES).
-    double PictureParams::*real = nullptr;
-    std::int16_t PictureParams::*whole = nullptr;
-    bool PictureParams::*flag = nullptr;
-};
-
-constexpr KeySpec kKeys[] = {
-    {"re_a", KeyKind::Fixed, true, &PictureParams::XBEG_R},
-    {"re_a_dir", KeyKind::Direction, true, nullptr, &PictureParams::XDIR},
-    {"im_a", KeyKind::Fixed, true, &PictureParams::YBEG_R},
-    {"im_a_dir", KeyKind::Direction, true, nullptr, &PictureParams::YDIR},
-    {"re_b", KeyKind::Fixed, true, &PictureParams::ZBEG_R},
-    {"re_b_dir", KeyKind::Direction, true, nullptr, &PictureParams::ZDIR},
-    {"im_b", KeyKind::Fixed, true, &PictureParams::TBEG_R},
-    {"edge", KeyKind::Edge, true, &PictureParams::LEN_R},
-    {"iter_max", KeyKind::IterMax, true, nullptr, &PictureParams::ITERMAX},
-    {"iter_min", KeyKind::IterMin, true, nullptr, &PictureParams::ITERMIN},
-    {"filled", KeyKind::Flag, true, nullptr, nullptr, &PictureParams::FILLED},
-    {"colour_step", KeyKind::ColourStep, true, nullptr, &PictureParams::COLSTEP},
-    {"slices", KeyKind::Pattern, false},
-    {"im_b_twice_re_b", KeyKind::Flag, false, nullptr, nullptr, &PictureParams::im_b_twice_re_b},
-    {"orbit_from_b", KeyKind::Flag, false, nullptr, nullptr, &PictureParams::orbit_from_b},
-};
-
 // The values a key of this kind takes, as the messages say it.
-std::string allowed(KeyKind kind, std::int64_t iter_max) {
+std::string allowed(PictureKeyKind kind, std::int64_t iter_max) {
     switch (kind) {
-        case KeyKind::Fixed:
+        case PictureKeyKind::Fixed:
             return "a number from -8 to below 8 (times 4096 and rounded: -32768 to 32767)";
-        case KeyKind::Edge:
+        case PictureKeyKind::Edge:
             return "a number above 0 and below 8 (times 4096 and rounded: 1 to 32767)";
-        case KeyKind::Direction:
+        case PictureKeyKind::Direction:
             return "1 or -1";
-        case KeyKind::IterMax:
+        case PictureKeyKind::IterMax:
             return "an integer from 1 to 32767";
-        case KeyKind::IterMin:
+        case PictureKeyKind::IterMin:
             return "an integer from 0 to iter_max (" + std::to_string(iter_max) + ")";
-        case KeyKind::ColourStep:
+        case PictureKeyKind::ColourStep:
             return "an integer from 1 to 32767";
-        case KeyKind::Flag:
+        case PictureKeyKind::Flag:
             return "true or false";
-        case KeyKind::Pattern:
+        case PictureKeyKind::Pattern:
             break;
     }
     return "a string of at most 255 characters";
@@ -130,7 +100,7 @@ std::string pattern_of(std::string_view utf8) {
 }
 
 // Key K of picture number, node V on line LINE, into P.
-void take_key(const KeySpec& k, const toml::node& v, std::uint32_t line, int number,
+void take_key(const PictureKey& k, const toml::node& v, std::uint32_t line, int number,
               PictureParams& p) {
     const std::string where = picture_label(number);
     const auto wrong_type = [&] {
@@ -142,8 +112,8 @@ void take_key(const KeySpec& k, const toml::node& v, std::uint32_t line, int num
                          allowed(k.kind, p.ITERMAX));
     };
     switch (k.kind) {
-        case KeyKind::Fixed:
-        case KeyKind::Edge: {
+        case PictureKeyKind::Fixed:
+        case PictureKeyKind::Edge: {
             if (!v.is_number()) {
                 wrong_type();
             }
@@ -151,20 +121,20 @@ void take_key(const KeySpec& k, const toml::node& v, std::uint32_t line, int num
                                             : v.as_floating_point()->get();
             // round_half saturates, and takes a NaN to the lowest integer.
             const std::int32_t fixed = round_half(r * static_cast<double>(NORM));
-            const std::int32_t lowest = k.kind == KeyKind::Edge ? 1 : kFixMin;
+            const std::int32_t lowest = k.kind == PictureKeyKind::Edge ? 1 : kFixMin;
             if (fixed < lowest || fixed > kFixMax) {
                 out_of_range(toml_number(r));
             }
             p.*k.real = r;
             return;
         }
-        case KeyKind::Flag:
+        case PictureKeyKind::Flag:
             if (!v.is_boolean()) {
                 wrong_type();
             }
             p.*k.flag = v.as_boolean()->get();
             return;
-        case KeyKind::Pattern: {
+        case PictureKeyKind::Pattern: {
             if (!v.is_string()) {
                 wrong_type();
             }
@@ -173,22 +143,22 @@ void take_key(const KeySpec& k, const toml::node& v, std::uint32_t line, int num
                 refuse(line, where + "slices is " + std::to_string(pattern.size()) +
                                  " characters long: it must be " + allowed(k.kind, 0));
             }
-            p.SLICES = std::move(pattern);
+            p.*k.text = std::move(pattern);
             return;
         }
-        case KeyKind::Direction:
-        case KeyKind::IterMax:
-        case KeyKind::IterMin:
-        case KeyKind::ColourStep:
+        case PictureKeyKind::Direction:
+        case PictureKeyKind::IterMax:
+        case PictureKeyKind::IterMin:
+        case PictureKeyKind::ColourStep:
             break;
     }
     if (!v.is_integer()) {
         wrong_type();
     }
     const std::int64_t n = v.as_integer()->get();
-    const bool fits = k.kind == KeyKind::Direction ? n == 1 || n == -1
-                      : k.kind == KeyKind::IterMin ? n >= 0 && n <= p.ITERMAX
-                                                   : n >= 1 && n <= kFixMax;
+    const bool fits = k.kind == PictureKeyKind::Direction ? n == 1 || n == -1
+                      : k.kind == PictureKeyKind::IterMin ? n >= 0 && n <= p.ITERMAX
+                                                          : n >= 1 && n <= kFixMax;
     if (!fits) {
         out_of_range(std::to_string(n));
     }
@@ -230,16 +200,16 @@ PictureParams take_picture(const toml::table& t, std::uint32_t line, int number)
     struct Entry {
         std::uint32_t line;
         std::string_view key;
-        const KeySpec* spec;  // null for an unknown key
+        const PictureKey* spec;  // null for an unknown key
         const toml::node* node;
     };
     std::vector<Entry> entries;
     for (auto&& [key, node] : t) {
         const std::string_view name = key.str();
-        const auto spec = std::find_if(std::begin(kKeys), std::end(kKeys),
-                                       [name](const KeySpec& k) { return k.key == name; });
-        entries.push_back(
-            {key.source().begin.line, name, spec == std::end(kKeys) ? nullptr : &*spec, &node});
+        const auto spec = std::find_if(std::begin(kPictureKeys), std::end(kPictureKeys),
+                                       [name](const PictureKey& k) { return k.key == name; });
+        entries.push_back({key.source().begin.line, name,
+                           spec == std::end(kPictureKeys) ? nullptr : &*spec, &node});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.line < b.line; });
@@ -249,13 +219,13 @@ PictureParams take_picture(const toml::table& t, std::uint32_t line, int number)
         if (e.spec == nullptr) {
             refuse(e.line, picture_label(number) + "unknown key \"" + std::string(e.key) + "\"");
         }
-        if (e.spec->kind == KeyKind::IterMin) {
+        if (e.spec->kind == PictureKeyKind::IterMin) {
             iter_min = &e;  // its range needs iter_max
         } else {
             take_key(*e.spec, *e.node, e.line, number, p);
         }
     }
-    for (const KeySpec& k : kKeys) {
+    for (const PictureKey& k : kPictureKeys) {
         if (k.required && !t.contains(k.key)) {
             refuse(line, picture_label(number) + std::string(k.key) + " is missing: it must be " +
                              allowed(k.kind, p.ITERMAX));

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "params/picture_file.h"
+#include "params/picture_keys.h"
 
 namespace {
 
@@ -29,8 +30,37 @@ std::string toml_string(std::string_view s) {
     return out + "\"";
 }
 
-std::string toml_bool(bool b) {
-    return b ? "true" : "false";
+// The value of key K in P, as TOML.
+std::string value_text(const PictureKey& k, const PictureParams& p) {
+    if (k.real != nullptr) {
+        return toml_number(p.*k.real);
+    }
+    if (k.whole != nullptr) {
+        return std::to_string(p.*k.whole);
+    }
+    if (k.flag != nullptr) {
+        return p.*k.flag ? "true" : "false";
+    }
+    return toml_string(p.*k.text);
+}
+
+// TEXT as "# " comment lines of at most 80 characters, broken at blanks.
+std::string comment_lines(std::string_view text) {
+    constexpr std::size_t kWidth = 80;
+    std::string out = "#";
+    std::size_t line_start = 0;
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        if (out.size() - line_start > 1 && out.size() - line_start + 1 + word.size() > kWidth) {
+            out.append("\n#");
+            line_start = out.size() - 1;
+        }
+        out.append(" ").append(word);
+        text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    }
+    out.push_back('\n');
+    return out;
 }
 
 // One line: the key and its value, the comment in a column of its own.
@@ -74,36 +104,26 @@ std::string toml_number(double r) {
 }
 
 std::string picture_file_text(std::span<const PictureParams> pictures) {
+    // The optional keys, in the words of the head comment.
+    std::string optional;
+    for (const PictureKey& k : kPictureKeys) {
+        if (!k.required) {
+            optional.append(optional.empty() ? "" : ", ").append(k.key);
+        }
+    }
+    if (const std::size_t last = optional.rfind(", "); last != std::string::npos) {
+        optional.replace(last, 2, " and ");
+    }
     std::string out =
-        "# Pictures for cubic3d --pictures FILE and cubic3d-render --pictures FILE --picture N:\n"
-        "# one [[picture]] table a picture, drawn in this order. All keys but slices,\n"
-        "# im_b_twice_re_b and orbit_from_b are required.\n";
+        "# Pictures for cubic3d --pictures FILE and cubic3d-render --pictures FILE --picture N:\n" +
+        comment_lines("one [[picture]] table a picture, drawn in this order. All keys but " +
+                      optional + " are required.");
     int number = 0;
     for (const PictureParams& p : pictures) {
         out += "\n[[picture]]  # Bild " + std::to_string(++number) + "\n";
-        const auto dir = [](std::int16_t d) { return std::to_string(d); };
-        add_line(out, "re_a", toml_number(p.XBEG_R),
-                 "Re a at the first sample of the x axis, -8 to below 8");
-        add_line(out, "re_a_dir", dir(p.XDIR), "1: Re a grows along x, -1: it falls");
-        add_line(out, "im_a", toml_number(p.YBEG_R),
-                 "Im a at the first sample of the y axis, -8 to below 8");
-        add_line(out, "im_a_dir", dir(p.YDIR), "1: Im a grows along y, -1: it falls");
-        add_line(out, "re_b", toml_number(p.ZBEG_R), "Re b in the bottom slice (z axis)");
-        add_line(out, "re_b_dir", dir(p.ZDIR), "1: Re b grows upward, -1: it falls");
-        add_line(out, "im_b", toml_number(p.TBEG_R), "Im b, the same in every slice");
-        add_line(out, "edge", toml_number(p.LEN_R), "edge of the cube in a and b, on all 3 axes");
-        add_line(out, "iter_max", std::to_string(p.ITERMAX), "orbit steps at most (1 to 32767)");
-        add_line(out, "iter_min", std::to_string(p.ITERMIN),
-                 "fewest steps of a plotted escape (0 to iter_max)");
-        add_line(out, "filled", toml_bool(p.FILLED), "plot the samples that never escape");
-        add_line(out, "colour_step", std::to_string(p.COLSTEP),
-                 "escape counts per colour; 4 colours cycle");
-        add_line(out, "slices", toml_string(p.SLICES),
-                 "from the bottom up, \"*\" draws a slice, \"-\" skips it");
-        add_line(out, "im_b_twice_re_b", toml_bool(p.im_b_twice_re_b),
-                 "Im b is twice Re b in every slice");
-        add_line(out, "orbit_from_b", toml_bool(p.orbit_from_b),
-                 "the orbit starts from b, not from -a");
+        for (const PictureKey& k : kPictureKeys) {
+            add_line(out, k.key, value_text(k, p), k.comment);
+        }
     }
     return out;
 }

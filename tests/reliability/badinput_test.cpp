@@ -308,7 +308,8 @@ TEST(BadInput, NoAudioDeviceStillDraws) {
 
 #ifdef C3_RENDERBIN
 
-// The render tool: bad arguments give the usage and exit code 2; a PNG that
+// The render tool: bad arguments give exit code 2 (and the usage where the
+// command line has the wrong shape, not for a bad value); a PNG that
 // cannot be written gives exit code 1 and leaves nothing behind, and an
 // existing file is either replaced by a whole PNG or kept as it was.
 TEST(BadInput, RenderToolRefusesOrWritesAWholeFile) {
@@ -341,7 +342,7 @@ TEST(BadInput, RenderToolRefusesOrWritesAWholeFile) {
         {"existing output kept when the disk fills up", {"--picture", "2", "--size", "320x240", "--output", out}, {}, 1, "", "/regular.txt: File too large\n", false, 1000},
     };
     // clang-format on
-    run_cases(C3_RENDERBIN, cases, kUsage);
+    run_cases(C3_RENDERBIN, cases, why);
 }
 
 // A bad picture file: exit code 2, the line that says why, and nothing
@@ -353,7 +354,7 @@ TEST(BadInput, RenderToolRefusesABadPictureFileFirst) {
         {"picture file missing", {"--pictures", "@DIR@/none.toml", "--picture", "1", "--output", out}, {}, 2, "", "/none.toml: cannot open the picture file: No such file or directory\n"},
         {"picture file is a directory", {"--pictures", "@DIR@", "--picture", "1", "--output", out}, {}, 2, "", ": cannot read the picture file: Is a directory\n"},
         {"picture file is not TOML", {"--pictures", "@FILE@", "--picture", "1", "--output", "@DIR@/new.png"}, {}, 2, "", "/regular.txt:1: "},
-        {"picture beyond the limit", {"--pictures", "@FILE@", "--picture", "1000", "--output", out}, {}, 2, "", "--picture must be a number from 1 to 999"},
+        {"picture beyond the limit, of a bad file", {"--pictures", "@FILE@", "--picture", "1000", "--output", out}, {}, 2, "", "/regular.txt:1: "},
     };
     // clang-format on
     run_cases(C3_RENDERBIN, cases, ": ");

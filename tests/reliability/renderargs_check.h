@@ -55,7 +55,7 @@ inline long digits(std::string_view s) {
 inline bool same(const RenderOpts& a, const RenderOpts& b) {
     return a.PICTURE == b.PICTURE && a.w == b.w && a.h == b.h && a.erase == b.erase &&
            a.threads == b.threads && a.stats == b.stats && a.output == b.output &&
-           a.pictures == b.pictures;
+           a.pictures == b.pictures && a.picture_given == b.picture_given;
 }
 
 // An empty result, or what went wrong.
@@ -105,7 +105,9 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
         const std::string_view v = args[++i];
         if (a == "--picture") {
             picture = true;
-            want.PICTURE = static_cast<int>(digits(v));
+            const long n = digits(v);
+            want.PICTURE = static_cast<int>(n >= 1 && n <= 999 ? n : 0);
+            want.picture_given = std::string(v);
         } else if (a == "--size") {
             const std::size_t x = v.find('x');
             if (x == std::string_view::npos) {
@@ -128,7 +130,9 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
     if (!picture || !output) {
         return "accepted without --picture or --output";
     }
-    if (o.PICTURE < 1 || o.PICTURE > (pictures ? 999 : 7)) {
+    // With a picture file the tool checks N against it: 0 stands for no
+    // number of a picture.
+    if (o.PICTURE < (pictures ? 0 : 1) || o.PICTURE > (pictures ? 999 : 7)) {
         return "picture " + std::to_string(o.PICTURE);
     }
     if (o.w < kRenderSizeMin || o.w > kRenderSizeMax || o.h < kRenderSizeMin ||

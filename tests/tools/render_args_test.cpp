@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/source_file.h"
 
 namespace {
 
@@ -169,17 +172,75 @@ TEST(RenderArgs, HelpWinsWherever) {
     }
 }
 
-TEST(RenderArgs, UsageNamesEveryOption) {
+// The usage and the manual page show the options of the table, each with
+// its value, in its order; the usage gives the ranges of the constants.
+TEST(RenderArgs, UsageAndManualPageShowTheTable) {
     const std::string u = render_usage();
-    for (const char* option : {"--picture N", "--size WxH", "--erase", "--threads T", "--stats",
-                               "--output", "--help", "--pictures FILE", "--list-pictures"}) {
-        EXPECT_NE(u.find(option), std::string::npos) << option;
+    const std::string page = source_file("packaging/cubic3d-render.1");
+    ASSERT_FALSE(page.empty());
+    const std::string usage_synopsis = u.substr(0, u.find("\nDraws"));
+    const std::size_t synopsis = page.find(".SH SYNOPSIS");
+    std::istringstream synopsis_lines(
+        page.substr(synopsis, page.find(".SH DESCRIPTION") - synopsis));
+    std::string page_synopsis;
+    for (std::string line; std::getline(synopsis_lines, line);) {
+        page_synopsis += roff_text(line) + " ";
+    }
+    std::vector<std::string> rows;
+    for (const RenderOption& o : render_options()) {
+        const std::string row =
+            std::string(o.name) + (o.value.empty() ? "" : " ") + std::string(o.value);
+        rows.push_back(row);
+        EXPECT_NE(u.find(std::string("\n  ").append(row).append(" ")), std::string::npos) << row;
+        EXPECT_NE(usage_synopsis.find(o.name), std::string::npos) << row;
+        EXPECT_NE(page_synopsis.find(o.name), std::string::npos) << row;
+    }
+    EXPECT_EQ(man_tags(page, "OPTIONS"), rows);
+    for (const int n : {kRenderSizeMin, kRenderSizeMax, kRenderThreadsMax}) {
+        EXPECT_NE(u.find(std::to_string(n)), std::string::npos) << n;
     }
     EXPECT_EQ(u.back(), '\n');
+    std::istringstream lines(u);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+}
+
+// Which errors get the usage: a command line of the wrong shape does, a bad
+// value gets its one line alone.
+TEST(RenderArgs, TheUsageFollowsAWrongShapeOnly) {
+    struct Case {
+        std::vector<std::string> args;
+        bool usage;
+    };
+    const Case cases[] = {
+        {{"--picture", "0", "--output", "o"}, false},
+        {{"--picture", "x", "--output", "o"}, false},
+        {{"--picture", "8", "--output", "o"}, false},
+        {{"--pictures", "", "--picture", "1", "--output", "o"}, false},
+        {{"--picture", "1", "--size", "640x", "--output", "o"}, false},
+        {{"--picture", "1", "--threads", "0", "--output", "o"}, false},
+        {{"--picture", "1", "--output", ""}, false},
+        {{}, true},
+        {{"--picture", "1"}, true},
+        {{"--picture"}, true},
+        {{"--bogus"}, true},
+        {{"bild.png"}, true},
+        {{"--picture", "1", "--picture", "1", "--output", "o"}, true},
+        {{"--list-pictures", "--picture", "1"}, true},
+    };
+    for (const Case& c : cases) {
+        const RenderArgs r = parse(c.args);
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_NE(r.error, "");
+        EXPECT_EQ(r.show_usage, c.usage) << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    }
 }
 
 // With --pictures, before or after it, N runs up to the most pictures a file
-// holds (the tool checks it against the file); --list-pictures goes alone.
+// holds, or is 0 for no such number (the tool checks it against the file);
+// --list-pictures goes alone.
 TEST(RenderArgs, PictureFileAndTheListOfPictures) {
     struct Case {
         std::vector<std::string> args;
@@ -191,7 +252,9 @@ TEST(RenderArgs, PictureFileAndTheListOfPictures) {
         {{"--pictures", "my.toml", "--picture", "12", "--output", "o"}, 12, "my.toml", ""},
         {{"--picture", "999", "--output", "o", "--pictures", "-"}, 999, "-", ""},
         {{"--picture", "7", "--output", "o"}, 7, "", ""},
-        {{"--picture", "1000", "--pictures", "p", "--output", "o"}, 0, "", "from 1 to 999"},
+        // The tool checks these against the file, and says its range.
+        {{"--picture", "1000", "--pictures", "p", "--output", "o"}, 0, "p", ""},
+        {{"--picture", "x", "--pictures", "p", "--output", "o"}, 0, "p", ""},
         {{"--picture", "8", "--output", "o"}, 0, "", "from 1 to 7"},
         {{"--pictures", "p", "--output", "o"}, 0, "", "--picture is missing"},
         {{"--pictures", "", "--picture", "1", "--output", "o"}, 0, "", "needs a file name"},

@@ -308,9 +308,8 @@ TEST_F(RenderTool, AFileThatCannotBeReplacedIsLeftAlone) {
 TEST_F(RenderTool, BadArgumentsExitTwoWithTheUsage) {
     const std::vector<std::vector<std::string>> cases = {
         {},
-        {"--picture", "8", "--output", "pic.png"},
-        {"--picture", "1", "--size", "640x", "--output", "pic.png"},
         {"--picture", "1"},
+        {"--picture", "1", "--output", "pic.png", "--bogus"},
     };
     for (const std::vector<std::string>& args : cases) {
         const child::Result r = run(args);
@@ -320,6 +319,44 @@ TEST_F(RenderTool, BadArgumentsExitTwoWithTheUsage) {
         EXPECT_NE(r.err.find("usage: cubic3d-render"), std::string::npos) << r.err;
         EXPECT_TRUE(names().empty());
     }
+}
+
+// A bad value gets one line that says what the option takes, and no usage:
+// every --picture out of its range alike, of the built-in pictures or of a
+// file's.
+TEST_F(RenderTool, BadValuesExitTwoWithOneLine) {
+    std::ofstream(dir + "/one.toml") << picture_file_text(std::vector<PictureParams>{kPresets[0]});
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--picture", "0", "--output", "pic.png"},
+         "cubic3d-render: --picture must be a number from 1 to 7, not \"0\"\n"},
+        {{"--picture", "8", "--output", "pic.png"},
+         "cubic3d-render: --picture must be a number from 1 to 7, not \"8\"\n"},
+        {{"--picture", "x", "--output", "pic.png"},
+         "cubic3d-render: --picture must be a number from 1 to 7, not \"x\"\n"},
+        {{"--pictures", "one.toml", "--picture", "2", "--output", "pic.png"},
+         "cubic3d-render: --picture must be a number from 1 to 1 (the pictures in one.toml), "
+         "not \"2\"\n"},
+        {{"--pictures", "one.toml", "--picture", "0", "--output", "pic.png"},
+         "cubic3d-render: --picture must be a number from 1 to 1 (the pictures in one.toml), "
+         "not \"0\"\n"},
+        {{"--pictures", "one.toml", "--picture", "x", "--output", "pic.png"},
+         "cubic3d-render: --picture must be a number from 1 to 1 (the pictures in one.toml), "
+         "not \"x\"\n"},
+        {{"--picture", "1", "--size", "640x", "--output", "pic.png"},
+         "cubic3d-render: --size must be WIDTHxHEIGHT, each 64 to 4096 pixels, not \"640x\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const child::Result r = run(c.args);
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{"one.toml"});
 }
 
 TEST_F(RenderTool, HelpExitsZeroWithTheUsage) {
@@ -419,7 +456,7 @@ TEST_F(RenderTool, DrawsPictureNOfAFileAndRefusesWhatIsNotInIt) {
     const Refused cases[] = {
         {{"--pictures", "mine.toml", "--picture", "3", "--output", "pic.png"},
          "cubic3d-render: --picture must be a number from 1 to 2 (the pictures in mine.toml), not "
-         "3\n"},
+         "\"3\"\n"},
         {{"--pictures", "bad.toml", "--picture", "1", "--output", "pic.png"},
          "bad.toml:1: picture 1: re_a_dir is missing: it must be 1 or -1\n"},
         {{"--pictures", "none.toml", "--picture", "1", "--output", "pic.png"},

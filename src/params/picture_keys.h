@@ -1,0 +1,136 @@
+// The keys of a picture file, one row each: the reader takes them by it,
+// --list-pictures writes them by it, and the tables of docs/pictures.md and
+// of the manual page cubic3d-pictures(5) are checked against it
+// (tests/params/picture_keys_test.cpp).
+//
+// A new key is one row here, with its field in PictureParams (one of the
+// four member kinds), plus the code that draws by it; the test then prints
+// the rows the two documents must carry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/state.h"
+
+// What a key holds, and so which values it takes (picture_file.cpp says
+// which in its messages).
+enum class PictureKeyKind { Fixed, Edge, Direction, IterMax, IterMin, ColourStep, Flag, Pattern };
+
+struct PictureKey {
+    std::string_view key;
+    PictureKeyKind kind;
+    bool required;
+    // Where the value goes: one of the four, by kind (Fixed and Edge: real;
+    // Flag: flag; Pattern: text; the others: whole).
+    double PictureParams::*real = nullptr;
+    std::int16_t PictureParams::*whole = nullptr;
+    bool PictureParams::*flag = nullptr;
+    std::string PictureParams::*text = nullptr;
+    std::string_view comment;  // beside the key in --list-pictures, ASCII
+    // For the documents: what the key sets and the values it takes, in
+    // Markdown (`code` in back quotes).
+    std::string_view sets;
+    std::string_view allowed;
+};
+
+// clang-format off
+inline constexpr PictureKey kPictureKeys[] = {
+    {.key = "re_a", .kind = PictureKeyKind::Fixed, .required = true,
+     .real = &PictureParams::XBEG_R,
+     .comment = "Re a at the first sample of the x axis, -8 to below 8",
+     .sets = "Re a at the first sample of the x axis",
+     .allowed = "−8 ≤ value < 8"},
+    {.key = "re_a_dir", .kind = PictureKeyKind::Direction, .required = true,
+     .whole = &PictureParams::XDIR,
+     .comment = "1: Re a grows along x, -1: it falls",
+     .sets = "1: Re a grows along x; −1: it falls",
+     .allowed = "1 or −1"},
+    {.key = "im_a", .kind = PictureKeyKind::Fixed, .required = true,
+     .real = &PictureParams::YBEG_R,
+     .comment = "Im a at the first sample of the y axis, -8 to below 8",
+     .sets = "Im a at the first sample of the y axis",
+     .allowed = "−8 ≤ value < 8"},
+    {.key = "im_a_dir", .kind = PictureKeyKind::Direction, .required = true,
+     .whole = &PictureParams::YDIR,
+     .comment = "1: Im a grows along y, -1: it falls",
+     .sets = "1: Im a grows along y; −1: it falls",
+     .allowed = "1 or −1"},
+    {.key = "re_b", .kind = PictureKeyKind::Fixed, .required = true,
+     .real = &PictureParams::ZBEG_R,
+     .comment = "Re b in the bottom slice (z axis)",
+     .sets = "Re b in the bottom slice (the z axis)",
+     .allowed = "−8 ≤ value < 8"},
+    {.key = "re_b_dir", .kind = PictureKeyKind::Direction, .required = true,
+     .whole = &PictureParams::ZDIR,
+     .comment = "1: Re b grows upward, -1: it falls",
+     .sets = "1: Re b grows upward; −1: it falls",
+     .allowed = "1 or −1"},
+    {.key = "im_b", .kind = PictureKeyKind::Fixed, .required = true,
+     .real = &PictureParams::TBEG_R,
+     .comment = "Im b, the same in every slice",
+     .sets = "Im b, the same in every slice",
+     .allowed = "−8 ≤ value < 8"},
+    {.key = "edge", .kind = PictureKeyKind::Edge, .required = true,
+     .real = &PictureParams::LEN_R,
+     .comment = "edge of the cube in a and b, on all 3 axes",
+     .sets = "the edge of the cube, the same on all three axes",
+     .allowed = "0 < value < 8"},
+    {.key = "iter_max", .kind = PictureKeyKind::IterMax, .required = true,
+     .whole = &PictureParams::ITERMAX,
+     .comment = "orbit steps at most (1 to 32767)",
+     .sets = "the most orbit steps per sample",
+     .allowed = "1 to 32767"},
+    {.key = "iter_min", .kind = PictureKeyKind::IterMin, .required = true,
+     .whole = &PictureParams::ITERMIN,
+     .comment = "fewest steps of a plotted escape (0 to iter_max)",
+     .sets = "the fewest steps of an escape that is plotted",
+     .allowed = "0 to `iter_max`"},
+    {.key = "filled", .kind = PictureKeyKind::Flag, .required = true,
+     .flag = &PictureParams::FILLED,
+     .comment = "plot the samples that never escape",
+     .sets = "plot the samples that never escape too",
+     .allowed = "`true` or `false`"},
+    {.key = "colour_step", .kind = PictureKeyKind::ColourStep, .required = true,
+     .whole = &PictureParams::COLSTEP,
+     .comment = "escape counts per colour; 4 colours cycle",
+     .sets = "escape counts per colour",
+     .allowed = "1 to 32767"},
+    {.key = "slices", .kind = PictureKeyKind::Pattern, .required = false,
+     .text = &PictureParams::SLICES,
+     .comment = "from the bottom up, \"*\" draws a slice, \"-\" skips it",
+     .sets = "the slice pattern (optional, default `\"\"`: every slice)",
+     .allowed = "at most 255 characters"},
+    {.key = "im_b_twice_re_b", .kind = PictureKeyKind::Flag, .required = false,
+     .flag = &PictureParams::im_b_twice_re_b,
+     .comment = "Im b is twice Re b in every slice",
+     .sets = "Im b is twice Re b in every slice, as in picture 3 (optional, default `false`)",
+     .allowed = "`true` or `false`"},
+    {.key = "orbit_from_b", .kind = PictureKeyKind::Flag, .required = false,
+     .flag = &PictureParams::orbit_from_b,
+     .comment = "the orbit starts from b, not from -a",
+     .sets = "the orbit starts from b instead of −a, as in picture 7 (optional, default `false`)",
+     .allowed = "`true` or `false`"},
+};
+// clang-format on
+
+// The TOML type a key of this kind is written as, in words ("number",
+// "integer", "boolean", "string").
+constexpr std::string_view picture_key_type(PictureKeyKind kind) {
+    switch (kind) {
+        case PictureKeyKind::Fixed:
+        case PictureKeyKind::Edge:
+            return "number";
+        case PictureKeyKind::Flag:
+            return "boolean";
+        case PictureKeyKind::Pattern:
+            return "string";
+        case PictureKeyKind::Direction:
+        case PictureKeyKind::IterMax:
+        case PictureKeyKind::IterMin:
+        case PictureKeyKind::ColourStep:
+            break;
+    }
+    return "integer";
+}
