@@ -251,3 +251,34 @@ TEST_F(RenderFlight, ASignalLeavesFinishedFramesWholeAndNothingElse) {
     EXPECT_EQ(names(), (std::vector<std::string>{"f", "seven.toml"}));
     fs::remove_all(scratch);
 }
+
+// On a terminal a run of more than a second shows how far it has come, on
+// one line rewritten in place and wiped at the end; --quiet shows nothing,
+// and so does a run whose standard error is no terminal (the other tests
+// see an empty standard error).
+TEST_F(RenderFlight, ProgressShowsOnATerminalOnly) {
+    const std::string script = child::on_path("script");
+    ASSERT_FALSE(script.empty()) << "script (bsdutils) is missing";
+    const std::string command = std::string(C3_RENDERBIN) +
+                                " --pictures seven.toml --flight --frames 80 --size 1024x768"
+                                " --threads 1 --output flight.gif";
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "--quiet" : "progress");
+        child::Spec spec;
+        // script gives the tool a terminal and copies what it shows.
+        spec.argv = {script, "-qec", command + (quiet ? " --quiet" : ""), "/dev/null"};
+        spec.dir = dir;
+        spec.seconds = 120;
+        const child::Result r = child::run(spec, dir);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        if (quiet) {
+            EXPECT_EQ(r.out, "");
+            continue;
+        }
+        EXPECT_TRUE(r.out.starts_with("\r\033[Kframe ")) << r.out;
+        EXPECT_NE(r.out.find(" of 80, "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" left"), std::string::npos) << r.out;
+        EXPECT_TRUE(r.out.ends_with(" left\r\033[K")) << r.out;
+        EXPECT_EQ(r.out.find('\n'), std::string::npos) << r.out;
+    }
+}
