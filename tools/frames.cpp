@@ -77,17 +77,15 @@ std::string frame_name(const FramePattern& p, int n) {
     return p.before + number + p.after;
 }
 
-bool looks_like_pattern(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%') {
-            if (i + 1 < text.size() && text[i + 1] == '%') {
-                ++i;
-                continue;
-            }
-            return true;
-        }
+bool names_a_gif(std::string_view name) {
+    if (name.size() < 4) {
+        return false;
     }
-    return false;
+    std::string tail(name.substr(name.size() - 4));
+    for (char& c : tail) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return tail == ".gif";
 }
 
 std::optional<FrameRange> frame_range(std::string_view text, std::string& error) {

@@ -23,8 +23,9 @@ std::optional<FramePattern> frame_pattern(std::string_view text, std::string& er
 // The name of frame n.
 std::string frame_name(const FramePattern& p, int n);
 
-// Does text hold a "%" that is no "%%", so that it is meant as a pattern?
-bool looks_like_pattern(std::string_view text);
+// Does the output of a flight name one GIF (it ends in ".gif", in any
+// letter case), rather than a pattern for numbered PNG files?
+bool names_a_gif(std::string_view name);
 
 // Frames first ... last, both counted from 0.
 struct FrameRange {

@@ -140,17 +140,6 @@ std::string take_of(std::string_view v, RenderArgs& a) {
     return {};
 }
 
-bool ends_with_gif(std::string_view name) {
-    if (name.size() < 4) {
-        return false;
-    }
-    std::string tail(name.substr(name.size() - 4));
-    for (char& c : tail) {
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return tail == ".gif";
-}
-
 // Why a command line does not make a drawing, a recording or a flight,
 // and whether the usage follows (a wrong shape) or not (a bad value).
 struct ModeFault {
@@ -221,12 +210,15 @@ ModeFault check_modes(const RenderArgs& r, const auto& given) {
     if (o.output == "-") {
         return {"--output of a flight must be a file, not standard output", false};
     }
-    if (!ends_with_gif(o.output) || looks_like_pattern(o.output)) {
+    if (!names_a_gif(o.output)) {
         // Numbered PNG files, then: the name needs its number field.
         std::string error;
         if (!frame_pattern(o.output, error)) {
             return {"--output of a flight must be a GIF (NAME.gif) or numbered PNG files: " + error,
                     false};
+        }
+        if (given("--fps")) {
+            return "--fps is the frame rate of a GIF: numbered PNG files have none";
         }
     }
     return {};

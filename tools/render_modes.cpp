@@ -164,7 +164,7 @@ bool output_writable(const RenderOpts& o, std::string& error) {
     }
     std::string why;
     const std::optional<FramePattern> pattern = frame_pattern(o.output, why);
-    if (!pattern || !looks_like_pattern(o.output)) {
+    if (names_a_gif(o.output) || !pattern) {
         return file_writable(o.output, error);
     }
     // Every folder that a frame goes to, each checked once.
@@ -183,7 +183,7 @@ bool flight_draw(const RenderOpts& o, std::string& error) {
     Progress progress("frame", last - first + 1, o.quiet);
     std::string why;
     const std::optional<FramePattern> pattern = frame_pattern(o.output, why);
-    if (pattern && looks_like_pattern(o.output)) {
+    if (!names_a_gif(o.output) && pattern) {
         for (int f = first; f <= last; ++f) {
             draw_frame(o, f);
             if (!png_save(frame_name(*pattern, f), error)) {

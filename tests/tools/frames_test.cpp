@@ -18,7 +18,6 @@ TEST(FramePattern, NamesFramesWithTheirNumber) {
         const std::optional<FramePattern> p = frame_pattern(c.pattern, error);
         ASSERT_TRUE(p.has_value()) << c.pattern << ": " << error;
         EXPECT_EQ(frame_name(*p, c.n), c.name) << c.pattern;
-        EXPECT_TRUE(looks_like_pattern(c.pattern)) << c.pattern;
     }
 }
 
@@ -49,8 +48,12 @@ TEST(FramePattern, RefusesAnythingButOneNumberField) {
         EXPECT_FALSE(frame_pattern(c.pattern, error).has_value()) << c.pattern;
         EXPECT_TRUE(error.ends_with(c.error)) << c.pattern << ": " << error;
     }
-    EXPECT_FALSE(looks_like_pattern("out.gif"));
-    EXPECT_FALSE(looks_like_pattern("100%%.gif"));
+    EXPECT_TRUE(names_a_gif("out.gif"));
+    EXPECT_TRUE(names_a_gif("100%.GIF"));
+    EXPECT_TRUE(names_a_gif(".gif"));
+    EXPECT_FALSE(names_a_gif("gif"));
+    EXPECT_FALSE(names_a_gif("f%05d.png"));
+    EXPECT_FALSE(names_a_gif("out.gif.png"));
 }
 
 TEST(FrameRange, TakesTwoNumbersInOrder) {

@@ -365,7 +365,9 @@ TEST(RenderArgs, RecordingsAndFlightsByTable) {
          true},
         {flight({"--frames", "9", "--output", "-"}), "not standard output", false},
         {flight({"--frames", "9", "--output", "f.png"}), "has no number field", false},
-        {flight({"--frames", "9", "--output", "%d%d.gif"}), "more than one number field", false},
+        {flight({"--frames", "9", "--output", "%d%d.png"}), "more than one number field", false},
+        {flight({"--frames", "9", "--fps", "30", "--output", "f%d.png"}),
+         "--fps is the frame rate of a GIF", true},
         {{"--picture", "1", "--record", "r.gif", "--flight"}, "--record records one picture", true},
     };
     for (const Case& c : cases) {
