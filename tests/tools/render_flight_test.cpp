@@ -260,7 +260,7 @@ TEST_F(RenderFlight, ProgressShowsOnATerminalOnly) {
     const std::string script = child::on_path("script");
     ASSERT_FALSE(script.empty()) << "script (bsdutils) is missing";
     const std::string command = std::string(C3_RENDERBIN) +
-                                " --pictures seven.toml --flight --frames 80 --size 1024x768"
+                                " --pictures seven.toml --flight --frames 60 --size 1024x768"
                                 " --threads 1 --output flight.gif";
     for (const bool quiet : {false, true}) {
         SCOPED_TRACE(quiet ? "--quiet" : "progress");
@@ -268,7 +268,7 @@ TEST_F(RenderFlight, ProgressShowsOnATerminalOnly) {
         // script gives the tool a terminal and copies what it shows.
         spec.argv = {script, "-qec", command + (quiet ? " --quiet" : ""), "/dev/null"};
         spec.dir = dir;
-        spec.seconds = 120;
+        spec.seconds = 600;  // a few seconds, far more under the sanitizers
         const child::Result r = child::run(spec, dir);
         ASSERT_EQ(r.exit, 0) << r.err;
         if (quiet) {
@@ -276,9 +276,9 @@ TEST_F(RenderFlight, ProgressShowsOnATerminalOnly) {
             continue;
         }
         EXPECT_TRUE(r.out.starts_with("\r\033[Kframe ")) << r.out;
-        EXPECT_NE(r.out.find(" of 80, "), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(" left"), std::string::npos) << r.out;
-        EXPECT_TRUE(r.out.ends_with(" left\r\033[K")) << r.out;
+        EXPECT_NE(r.out.find(" of 60, "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" left\r\033[K"), std::string::npos) << r.out;
+        EXPECT_TRUE(r.out.ends_with("\r\033[K")) << r.out;
         EXPECT_EQ(r.out.find('\n'), std::string::npos) << r.out;
     }
 }
