@@ -198,6 +198,16 @@ ModeFault check_modes(const RenderArgs& r, const auto& given) {
                 false};
     }
     if (o.list_frames) {
+        if (o.frames > kPicturesMax) {
+            // Frame F is picture F + 1 of the list only where a picture file
+            // can hold them all; any frame is still drawn alone with
+            // --frames F-F.
+            return {"--list-frames lists flights of up to " + std::to_string(kPicturesMax) +
+                        " frames, the most a picture file holds; draw frame F alone with "
+                        "--frames F-F --of " +
+                        std::to_string(o.frames),
+                    false};
+        }
         if (given("--output") || o.only) {
             return "--list-frames prints the pictures of the whole flight and writes nothing "
                    "else: it takes no --output or --frames A-B";

@@ -310,6 +310,7 @@ TEST(RenderArgs, RecordingsAndFlightsByTable) {
     EXPECT_EQ(part.opts.only->first, 60);
     EXPECT_EQ(part.opts.only->last, 119);
     EXPECT_EQ(parse({"--pictures", "v", "--flight", "--frames", "2", "--list-frames"}).error, "");
+    EXPECT_EQ(parse({"--pictures", "v", "--flight", "--frames", "999", "--list-frames"}).error, "");
     EXPECT_EQ(parse({"--pictures", "v", "--flight", "--frames", "0-239", "--of", "240", "--output",
                      "f.gif"})
                   .error,
@@ -363,6 +364,10 @@ TEST(RenderArgs, RecordingsAndFlightsByTable) {
          true},
         {flight({"--frames", "9", "--list-frames", "--output", "f.gif"}), "takes no --output",
          true},
+        {flight({"--frames", "1000", "--list-frames"}),
+         "--list-frames lists flights of up to 999 frames, the most a picture file holds; draw "
+         "frame F alone with --frames F-F --of 1000",
+         false},
         {flight({"--frames", "9", "--output", "-"}), "not standard output", false},
         {flight({"--frames", "9", "--output", "f.png"}), "has no number field", false},
         {flight({"--frames", "9", "--output", "%d%d.png"}), "more than one number field", false},
