@@ -276,7 +276,7 @@ const RenderOption kOptions[] = {
      "last, and the numbers move by equal steps between them",
      [](std::string_view, RenderArgs& a) { a.opts.flight = true; return std::string(); }},
     {"--frames", "N|A-B", RenderOptionUse::Optional,
-     "with --flight, the N frames of the flight, 1 to 100000; or only frames A to B "
+     "with --flight, the N frames of the flight, 1 to 32767; or only frames A to B "
      "(counted from 0) of a flight of --of N frames",
      take_frames},
     {"--of", "N", RenderOptionUse::Optional,

@@ -12,12 +12,12 @@
 
 #include "frames.h"
 
-constexpr int kRenderSizeMin = 64;        // smallest screen width and height
-constexpr int kRenderSizeMax = 4096;      // largest
-constexpr int kRenderThreadsMax = 256;    // a slice has at most 256 rows to share out
-constexpr int kFlightFramesMax = 100000;  // frames of a flight at most
-constexpr int kRecordFpsMax = 50;         // GIF delays are hundredths; 2 is the shortest kept
-constexpr int kRecordEveryMax = 256;      // drawn slices a frame at most
+constexpr int kRenderSizeMin = 64;       // smallest screen width and height
+constexpr int kRenderSizeMax = 4096;     // largest
+constexpr int kRenderThreadsMax = 256;   // a slice has at most 256 rows to share out
+constexpr int kFlightFramesMax = 32767;  // frames of a flight at most: "Bild N" is 16 bits
+constexpr int kRecordFpsMax = 50;        // GIF delays are hundredths; 2 is the shortest kept
+constexpr int kRecordEveryMax = 256;     // drawn slices a frame at most
 
 struct RenderOpts {
     // 1 ... 7; with a picture file 1 ... kPicturesMax, or 0 where
