@@ -11,7 +11,7 @@ layer_of() {
     case "$1" in
         common) echo 0 ;;
         platform) echo 10 ;;
-        platform/png) echo 11 ;;
+        platform/png | platform/gif) echo 11 ;;
         platform/headless | platform/sdl | platform/web) echo 12 ;;
         platform/font) echo 12 ;;
         params | keywait) echo 20 ;;

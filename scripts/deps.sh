@@ -27,7 +27,7 @@ esac
 # Building and running; file for CPack's Debian generator (scripts/package.sh).
 PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libasound2-dev libpng-dev libtomlplusplus-dev
+  libsdl2-dev libasound2-dev libpng-dev libgif-dev libtomlplusplus-dev
   console-setup-linux file
 )
 # The browser page.
@@ -39,7 +39,7 @@ TEST=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev clang-format git
   xvfb xauth xdotool x11-xserver-utils x11-utils imagemagick openbox python3
-  sway grim wtype
+  sway grim wtype parallel
   lintian desktop-file-utils appstream man-db bsdextrautils
   chromium
 )

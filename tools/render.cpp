@@ -11,6 +11,7 @@
 #include "common/echo.h"
 #include "common/licence.h"
 #include "common/state.h"
+#include "params/flight.h"
 #include "params/getparams.h"
 #include "params/picture_file.h"
 #include "params/presets.h"
@@ -22,6 +23,7 @@
 #include "render/axis.h"
 #include "render/sweep.h"
 #include "render_args.h"
+#include "render_modes.h"
 
 namespace {
 
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         const std::size_t count = file.pictures.size();
-        if (o.PICTURE < 1 || static_cast<std::size_t>(o.PICTURE) > count) {
+        if (!o.flight && (o.PICTURE < 1 || static_cast<std::size_t>(o.PICTURE) > count)) {
             std::fprintf(stderr,
                          "cubic3d-render: --picture must be a number from 1 to %zu (the "
                          "pictures in %s), not \"%s\"\n",
@@ -87,30 +89,58 @@ int main(int argc, char** argv) {
         }
         once_state.pictures = std::move(file.pictures);
     }
+    if (o.flight) {
+        // The frames of the flight are the pictures drawn, frame f as picture f + 1.
+        if (const std::optional<std::string> why = flight_fault(once_state.pictures, o.frames)) {
+            std::fprintf(stderr, "cubic3d-render: %s\n", why->c_str());
+            return 2;
+        }
+        std::vector<PictureParams> frames;
+        for (int f = 0; f < o.frames; ++f) {
+            frames.push_back(flight_picture(once_state.pictures, o.frames, f));
+        }
+        once_state.pictures = std::move(frames);
+        if (o.list_frames) {
+            std::string why;
+            if (!write_text(stdout, picture_file_text(once_state.pictures), why)) {
+                return fail("cannot write the frames to standard output: " + why);
+            }
+            return 0;
+        }
+    }
+    if (o.flight || !o.record.empty()) {
+        // Refused before anything is drawn, so that a long run does not end
+        // in nothing.
+        std::string why;
+        if (!output_writable(o, why)) {
+            std::fprintf(stderr, "cubic3d-render: %s\n", why.c_str());
+            return 2;
+        }
+    }
 
     // The program's start-up with no command-line argument, on a screen of
     // the size asked for, with the real clock for the time line.
     char* name[] = {argv[0], nullptr};
     runtime_args(1, name);
     screen_custom(o.w, o.h);
-    headless_real_clock(true);
+    // A flight's frames read the virtual clock, which stands still while
+    // they are drawn: each frame is then the same file on any machine, at
+    // any speed, which lets a flight be shared out.
+    headless_real_clock(!o.flight);
     // With the picture on stdout, what start-up says goes to stderr.
     console_to_stderr(to_stdout);
     once_state.threads = o.threads;
     double seconds = 0;
+    SweepStats stats;
+    std::string error;
+    bool saved = false;
     const int ran = headless_run([&] {
         PROGINIT();
-        run_state.PICNUM = static_cast<std::int16_t>(o.PICTURE);
-        // No key is waiting, so the drawing runs to the end. Only the drawing
-        // is timed.
-        picture_pass([&] {
-            const auto t0 = std::chrono::steady_clock::now();
-            PICTURE();
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        });
-        if (o.erase) {
-            AXISERASE();
+        if (o.flight) {
+            saved = flight_draw(o, error);
+            return drawn;
         }
+        saved = picture_draw(o, stats, seconds, error);
         return drawn;
     });
     if (ran != drawn) {
@@ -118,18 +148,21 @@ int main(int argc, char** argv) {
         // picture there is nothing to save.
         return fail("the screen could not be set up (exit code " + std::to_string(ran) + ")");
     }
+    if (o.flight || !saved) {
+        // A flight, or a recording that could not be written.
+        PROGEXIT();
+        return saved ? 0 : fail(error);
+    }
 
-    std::string error;
-    bool saved = false;
     if (to_stdout) {
         saved = png_write(stdout, error);
         if (!saved) {
             error = "cannot write the PNG to standard output: " + error;
         }
-    } else {
+    } else if (!o.output.empty()) {  // else a recording alone
         saved = png_save(o.output, error);
     }
-    const SweepStats st = sweep_stats();
+    const SweepStats& st = stats;
     PROGEXIT();
     if (!saved) {
         return fail(error);

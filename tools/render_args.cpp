@@ -6,6 +6,7 @@
 
 #include "common/echo.h"
 #include "common/usage_text.h"
+#include "frames.h"
 #include "params/picture_file.h"
 
 namespace {
@@ -89,13 +90,160 @@ std::string take_output(std::string_view v, RenderArgs& a) {
     return {};
 }
 
+std::string take_record(std::string_view v, RenderArgs& a) {
+    if (v.empty() || v == "-") {
+        return "--record needs the name of the GIF file to write";
+    }
+    a.opts.record = std::string(v);
+    return {};
+}
+
+std::string take_every(std::string_view v, RenderArgs& a) {
+    const std::optional<int> n = number(v, 1, kRecordEveryMax);
+    if (!n) {
+        return "--every must be a number of drawn slices from 1 to " +
+               std::to_string(kRecordEveryMax) + ", not " + quoted(v);
+    }
+    a.opts.every = *n;
+    return {};
+}
+
+std::string take_fps(std::string_view v, RenderArgs& a) {
+    const std::optional<int> n = number(v, 1, kRecordFpsMax);
+    if (!n) {
+        return "--fps must be a number of frames a second from 1 to " +
+               std::to_string(kRecordFpsMax) + ", not " + quoted(v);
+    }
+    a.opts.fps = *n;
+    return {};
+}
+
+std::string take_frames(std::string_view v, RenderArgs& a) {
+    if (!v.empty() && v.find_first_not_of("0123456789") == std::string_view::npos) {
+        const std::optional<int> n = number(v, 1, kFlightFramesMax);
+        if (!n) {
+            return "--frames must be a number of frames from 1 to " +
+                   std::to_string(kFlightFramesMax) + ", not " + quoted(v);
+        }
+        a.opts.frames = *n;
+        return {};
+    }
+    std::string error;
+    a.opts.only = frame_range(v, error);
+    return error;
+}
+
+std::string take_of(std::string_view v, RenderArgs& a) {
+    const std::optional<int> n = number(v, 1, kFlightFramesMax);
+    if (!n) {
+        return "--of must be the number of frames of the whole flight, 1 to " +
+               std::to_string(kFlightFramesMax) + ", not " + quoted(v);
+    }
+    a.opts.frames = *n;
+    return {};
+}
+
+// Why a command line does not make a drawing, a recording or a flight,
+// and whether the usage follows (a wrong shape) or not (a bad value).
+struct ModeFault {
+    ModeFault() = default;
+    ModeFault(std::string w, bool u = true) : why(std::move(w)), usage(u) {}
+    ModeFault(const char* w) : why(w) {}
+    std::string why;
+    bool usage = true;
+};
+
+// What a recording or a flight needs besides its own options, and what it
+// cannot go with; given says which options are on the command line.
+ModeFault check_modes(const RenderArgs& r, const auto& given) {
+    const RenderOpts& o = r.opts;
+    if (!o.record.empty() && o.flight) {
+        return "--record records one picture; a flight is written with --output";
+    }
+    if (given("--every") && o.record.empty()) {
+        return "--every goes with --record";
+    }
+    if (given("--fps") && o.record.empty() && !o.flight) {
+        return "--fps goes with --record or --flight";
+    }
+    for (const char* name : {"--frames", "--of", "--list-frames"}) {
+        if (given(name) && !o.flight) {
+            return std::string(name) + " goes with --flight";
+        }
+    }
+    if (!o.flight) {
+        if (!given("--picture")) {
+            return "--picture is missing";
+        }
+        if (!given("--output") && o.record.empty()) {
+            return "--output is missing";
+        }
+        return {};
+    }
+    if (o.pictures.empty()) {
+        return "--flight needs --pictures FILE, the pictures to fly through";
+    }
+    if (given("--picture")) {
+        return "--flight draws the frames of the flight: it takes no --picture";
+    }
+    if (!given("--frames")) {
+        return "--flight needs --frames N, the number of frames";
+    }
+    if (o.only && !given("--of")) {
+        return "--frames A-B needs --of N, the number of frames of the whole flight";
+    }
+    if (!o.only && given("--of")) {
+        return "--of goes with --frames A-B";
+    }
+    if (o.only && o.only->last >= o.frames) {
+        return {"--frames " + std::to_string(o.only->first) + "-" + std::to_string(o.only->last) +
+                    " lies outside the flight: its frames are 0 to " + std::to_string(o.frames - 1),
+                false};
+    }
+    if (o.list_frames) {
+        if (o.frames > kPicturesMax) {
+            // Frame F is picture F + 1 of the list only where a picture file
+            // can hold them all; any frame is still drawn alone with
+            // --frames F-F.
+            return {"--list-frames lists flights of up to " + std::to_string(kPicturesMax) +
+                        " frames, the most a picture file holds; draw frame F alone with "
+                        "--frames F-F --of " +
+                        std::to_string(o.frames),
+                    false};
+        }
+        if (given("--output") || o.only) {
+            return "--list-frames prints the pictures of the whole flight and writes nothing "
+                   "else: it takes no --output or --frames A-B";
+        }
+        return {};
+    }
+    if (!given("--output")) {
+        return "--output is missing";
+    }
+    if (o.output == "-") {
+        return {"--output of a flight must be a file, not standard output", false};
+    }
+    if (!names_a_gif(o.output)) {
+        // Numbered PNG files, then: the name needs its number field.
+        std::string error;
+        if (!frame_pattern(o.output, error)) {
+            return {"--output of a flight must be a GIF (NAME.gif) or numbered PNG files: " + error,
+                    false};
+        }
+        if (given("--fps")) {
+            return "--fps is the frame rate of a GIF: numbered PNG files have none";
+        }
+    }
+    return {};
+}
+
 // clang-format off
 const RenderOption kOptions[] = {
     {"--pictures", "FILE", RenderOptionUse::Optional,
      "the pictures of the picture file FILE (TOML, cubic3d-pictures(5)) instead of the "
      "seven built-in ones",
      take_pictures},
-    {"--picture", "N", RenderOptionUse::Required,
+    {"--picture", "N", RenderOptionUse::Optional,
      "the picture, 1 to 7, or 1 to the number of pictures in FILE",
      take_picture},
     {"--size", "WxH", RenderOptionUse::Optional,
@@ -111,10 +259,40 @@ const RenderOption kOptions[] = {
      "print the counts of the drawing and its time, one name: value a line (on standard "
      "error when the PNG goes to standard output)",
      [](std::string_view, RenderArgs& a) { a.opts.stats = true; return std::string(); }},
-    {"--output", "FILE", RenderOptionUse::Required,
+    {"--output", "FILE", RenderOptionUse::Optional,
      "the PNG to write; an existing FILE is replaced whole, one you may not write is "
-     "refused; - writes to standard output",
+     "refused; - writes to standard output; with --flight the GIF (NAME.gif) or a pattern "
+     "with one number field for numbered PNG files (frames/%05d.png)",
      take_output},
+    {"--record", "FILE", RenderOptionUse::Optional,
+     "record the drawing as it builds up into the GIF FILE, the finished picture held 2 "
+     "seconds, looping (--output is then optional)",
+     take_record},
+    {"--every", "K", RenderOptionUse::Optional,
+     "with --record, a frame every K drawn slices, 1 to 256 (default: about 4 seconds of "
+     "frames)",
+     take_every},
+    {"--fps", "F", RenderOptionUse::Optional,
+     "the frames a second of the GIF of --record or --flight, 1 to 50 (default 25)",
+     take_fps},
+    {"--flight", "", RenderOptionUse::Optional,
+     "fly through the pictures of FILE in order: frame 0 is the first, the last frame the "
+     "last, and the numbers move by equal steps between them",
+     [](std::string_view, RenderArgs& a) { a.opts.flight = true; return std::string(); }},
+    {"--frames", "N|A-B", RenderOptionUse::Optional,
+     "with --flight, the N frames of the flight, 1 to 32767; or only frames A to B "
+     "(counted from 0) of a flight of --of N frames",
+     take_frames},
+    {"--of", "N", RenderOptionUse::Optional,
+     "the frames of the whole flight, with --frames A-B",
+     take_of},
+    {"--list-frames", "", RenderOptionUse::Optional,
+     "with --flight, print the pictures of the frames as a picture file (frame F is picture "
+     "F + 1) and draw nothing",
+     [](std::string_view, RenderArgs& a) { a.opts.list_frames = true; return std::string(); }},
+    {"--quiet", "", RenderOptionUse::Optional,
+     "show no progress line (shown on a terminal when a run takes more than a second)",
+     [](std::string_view, RenderArgs& a) { a.opts.quiet = true; return std::string(); }},
     {"--list-pictures", "", RenderOptionUse::Alone,
      "print the seven built-in pictures as a picture file, a comment for every key, and do "
      "nothing else",
@@ -214,6 +392,13 @@ RenderArgs render_args(const std::vector<std::string_view>& args) {
             return bad(std::string(o.name) + " is missing", true);
         }
     }
+    if (alone) {
+        return r;
+    }
+    const auto given = [&](std::string_view name) { return seen[find_option(name) - kOptions]; };
+    if (ModeFault f = check_modes(r, given); !f.why.empty()) {
+        return bad(std::move(f.why), f.usage);
+    }
     return r;
 }
 
@@ -237,7 +422,9 @@ std::string render_usage() {
     std::string u = std::string(kHead) + usage_wrapped(synopsis, kHead.size(), kHead.size()) +
                     "\n" + commands +
                     "Draws picture N as one pass of the picture cycle and saves the screen as an\n"
-                    "indexed PNG.\n";
+                    "indexed PNG (--output), or records the drawing as a GIF (--record). With\n"
+                    "--flight it draws the frames of a flight through the pictures of FILE into\n"
+                    "a GIF or numbered PNG files (--output).\n";
     constexpr std::size_t kColumn = 19;  // where the help of an option starts
     for (const RenderOption& o : kOptions) {
         u += usage_row(with_value(o), o.help, kColumn);

@@ -4,14 +4,20 @@
 // the manual page is checked against.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-constexpr int kRenderSizeMin = 64;      // smallest screen width and height
-constexpr int kRenderSizeMax = 4096;    // largest
-constexpr int kRenderThreadsMax = 256;  // a slice has at most 256 rows to share out
+#include "frames.h"
+
+constexpr int kRenderSizeMin = 64;       // smallest screen width and height
+constexpr int kRenderSizeMax = 4096;     // largest
+constexpr int kRenderThreadsMax = 256;   // a slice has at most 256 rows to share out
+constexpr int kFlightFramesMax = 32767;  // frames of a flight at most: "Bild N" is 16 bits
+constexpr int kRecordFpsMax = 50;        // GIF delays are hundredths; 2 is the shortest kept
+constexpr int kRecordEveryMax = 256;     // drawn slices a frame at most
 
 struct RenderOpts {
     // 1 ... 7; with a picture file 1 ... kPicturesMax, or 0 where
@@ -24,6 +30,16 @@ struct RenderOpts {
     int threads = 0;     // 0: every core
     bool stats = false;
     std::string output;  // a file name, or "-" for standard output
+    // The drawing as an animation: the GIF to write, or empty.
+    std::string record;
+    int every = 0;  // drawn slices a frame; 0: as many as make about 4 seconds
+    int fps = 0;    // frames a second; 0: not given (25)
+    // A flight through the pictures of the picture file.
+    bool flight = false;
+    int frames = 0;                  // frames of the whole flight
+    std::optional<FrameRange> only;  // --frames A-B: only these
+    bool list_frames = false;        // print the frames' pictures instead
+    bool quiet = false;              // no progress line
 };
 
 struct RenderArgs {

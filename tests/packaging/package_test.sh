@@ -67,7 +67,7 @@ VERSION=$(dpkg-deb -f "$DEB" Version)
 ok "scripts/package.sh built $(basename "$DEB")"
 
 DEPENDS=$(dpkg-deb -f "$DEB" Depends)
-for lib in libc6 libsdl2 libpng16 libstdc++6; do
+for lib in libc6 libsdl2 libpng16 libgif7 libstdc++6; do
     [[ $DEPENDS == *"$lib"* ]] || fail "Depends lacks $lib: $DEPENDS"
 done
 ok "depends on the runtime libraries: $DEPENDS"

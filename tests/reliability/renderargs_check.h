@@ -55,7 +55,11 @@ inline long digits(std::string_view s) {
 inline bool same(const RenderOpts& a, const RenderOpts& b) {
     return a.PICTURE == b.PICTURE && a.w == b.w && a.h == b.h && a.erase == b.erase &&
            a.threads == b.threads && a.stats == b.stats && a.output == b.output &&
-           a.pictures == b.pictures && a.picture_given == b.picture_given;
+           a.pictures == b.pictures && a.picture_given == b.picture_given && a.record == b.record &&
+           a.every == b.every && a.fps == b.fps && a.flight == b.flight && a.frames == b.frames &&
+           a.only.has_value() == b.only.has_value() &&
+           (!a.only || (a.only->first == b.only->first && a.only->last == b.only->last)) &&
+           a.list_frames == b.list_frames && a.quiet == b.quiet;
 }
 
 // An empty result, or what went wrong.
@@ -99,6 +103,10 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
             (a == "--erase" ? want.erase : want.stats) = true;
             continue;
         }
+        if (a == "--flight" || a == "--list-frames" || a == "--quiet") {
+            (a == "--flight" ? want.flight : a == "--quiet" ? want.quiet : want.list_frames) = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             return "accepted \"" + std::string(a) + "\" at the end";
         }
@@ -123,12 +131,40 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
         } else if (a == "--pictures") {
             pictures = true;
             want.pictures = std::string(v);
+        } else if (a == "--record") {
+            want.record = std::string(v);
+        } else if (a == "--every" || a == "--fps" || a == "--of") {
+            (a == "--every" ? want.every
+             : a == "--fps" ? want.fps
+                            : want.frames) = static_cast<int>(digits(v));
+        } else if (a == "--frames") {
+            const std::size_t dash = v.find('-');
+            if (dash == std::string_view::npos) {
+                want.frames = static_cast<int>(digits(v));
+            } else {
+                want.only = FrameRange{static_cast<int>(digits(v.substr(0, dash))),
+                                       static_cast<int>(digits(v.substr(dash + 1)))};
+            }
         } else {
             return "accepted the argument \"" + std::string(a) + "\"";
         }
     }
-    if (!picture || !output) {
+    if (o.flight) {
+        // A flight: frames within their range, written somewhere or listed.
+        if (!pictures || picture || o.frames < 1 || o.frames > kFlightFramesMax ||
+            (!output && !o.list_frames)) {
+            return "a flight accepted without its file, its frames or its output";
+        }
+        if (o.only && (o.only->first > o.only->last || o.only->last >= o.frames)) {
+            return "frames outside the flight";
+        }
+        return same(o, want) ? "" : "the flight's options differ from the arguments";
+    }
+    if (!picture || (!output && o.record.empty())) {
         return "accepted without --picture or --output";
+    }
+    if (o.every < 0 || o.every > kRecordEveryMax || o.fps < 0 || o.fps > kRecordFpsMax) {
+        return "every " + std::to_string(o.every) + ", fps " + std::to_string(o.fps);
     }
     // With a picture file the tool checks N against it: 0 stands for no
     // number of a picture.
@@ -142,7 +178,7 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
     if (o.threads < 0 || o.threads > kRenderThreadsMax) {
         return "threads " + std::to_string(o.threads);
     }
-    if (o.output.empty()) {
+    if (o.output.empty() && o.record.empty()) {
         return "no output";
     }
     if (pictures && o.pictures.empty()) {

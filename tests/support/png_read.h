@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/child.h"
+
 // A decoded PNG: its header, palette and one index per pixel.
 struct PngImage {
     bool ok = false;
@@ -61,4 +63,13 @@ inline PngImage read_png(const std::string& bytes) {
     png_destroy_read_struct(&png, &info, nullptr);
     result.ok = true;
     return result;
+}
+
+// The colour indices of an indexed PNG file, one a byte, and its size; empty
+// when it cannot be read whole.
+inline std::vector<std::uint8_t> png_indices(const std::string& path, int& w, int& h) {
+    const PngImage image = read_png(child::slurp(path));
+    w = static_cast<int>(image.w);
+    h = static_cast<int>(image.h);
+    return image.ok ? image.pix : std::vector<std::uint8_t>{};
 }

@@ -296,3 +296,101 @@ TEST(RenderArgs, PictureFileAndTheListOfPictures) {
     EXPECT_EQ(list.error, "");
     EXPECT_TRUE(parse({"--list-pictures", "--help"}).help);
 }
+
+// Recordings and flights: what each takes, and what a wrong combination or
+// value is told (a wrong shape with the usage, a bad value without).
+TEST(RenderArgs, RecordingsAndFlightsByTable) {
+    const RenderArgs rec =
+        parse({"--picture", "2", "--record", "r.gif", "--every", "5", "--fps", "50", "--quiet"});
+    ASSERT_EQ(rec.error, "");
+    EXPECT_EQ(rec.opts.record, "r.gif");
+    EXPECT_EQ(rec.opts.every, 5);
+    EXPECT_EQ(rec.opts.fps, 50);
+    EXPECT_TRUE(rec.opts.quiet);
+    EXPECT_EQ(rec.opts.output, "");
+    const RenderArgs all =
+        parse({"--pictures", "v.toml", "--flight", "--frames", "240", "--output", "f/%05d.png"});
+    ASSERT_EQ(all.error, "");
+    EXPECT_TRUE(all.opts.flight);
+    EXPECT_EQ(all.opts.frames, 240);
+    EXPECT_FALSE(all.opts.only.has_value());
+    const RenderArgs part = parse({"--pictures", "v.toml", "--flight", "--frames", "60-119", "--of",
+                                   "240", "--output", "f.GIF"});
+    ASSERT_EQ(part.error, "");
+    EXPECT_EQ(part.opts.frames, 240);
+    ASSERT_TRUE(part.opts.only.has_value());
+    EXPECT_EQ(part.opts.only->first, 60);
+    EXPECT_EQ(part.opts.only->last, 119);
+    EXPECT_EQ(parse({"--pictures", "v", "--flight", "--frames", "2", "--list-frames"}).error, "");
+    EXPECT_EQ(parse({"--pictures", "v", "--flight", "--frames", "999", "--list-frames"}).error, "");
+    EXPECT_EQ(parse({"--pictures", "v", "--flight", "--frames", "0-239", "--of", "240", "--output",
+                     "f.gif"})
+                  .error,
+              "");
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+        bool usage;
+    };
+    const std::vector<std::string> fly = {"--pictures", "v", "--flight"};
+    const auto flight = [&](std::vector<std::string> more) {
+        std::vector<std::string> a = fly;
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+    const Case cases[] = {
+        {{"--picture", "1", "--record", ""}, "--record needs the name of the GIF file", false},
+        {{"--picture", "1", "--record", "-"}, "--record needs the name of the GIF file", false},
+        {{"--record", "r.gif"}, "--picture is missing", true},
+        {{"--picture", "1", "--record", "r.gif", "--every", "0"},
+         "--every must be a number",
+         false},
+        {{"--picture", "1", "--record", "r.gif", "--every", "257"}, "from 1 to 256", false},
+        {{"--picture", "1", "--record", "r.gif", "--fps", "51"}, "--fps must be a number", false},
+        {{"--picture", "1", "--output", "o", "--every", "2"}, "--every goes with --record", true},
+        {{"--picture", "1", "--output", "o", "--fps", "2"},
+         "--fps goes with --record or --flight",
+         true},
+        {{"--picture", "1", "--output", "o", "--quiet", "--of", "3"},
+         "--of goes with --flight",
+         true},
+        {{"--picture", "1", "--output", "o", "--list-frames"},
+         "--list-frames goes with --flight",
+         true},
+        {{"--flight", "--frames", "3", "--output", "f.gif"},
+         "--flight needs --pictures FILE",
+         true},
+        {flight({"--frames", "3", "--picture", "1", "--output", "f.gif"}), "takes no --picture",
+         true},
+        {flight({"--output", "f.gif"}), "--flight needs --frames N", true},
+        {flight({"--frames", "3"}), "--output is missing", true},
+        {flight({"--frames", "0", "--output", "f.gif"}), "from 1 to 32767", false},
+        {flight({"--frames", "32768", "--output", "f.gif"}), "from 1 to 32767", false},
+        {flight({"--frames", "3-x", "--output", "f.gif"}), "a range A-B", false},
+        {flight({"--frames", "7-3", "--of", "9", "--output", "f.gif"}), "is reversed", false},
+        {flight({"--frames", "3-9", "--of", "9", "--output", "f.gif"}),
+         "--frames 3-9 lies outside the flight: its frames are 0 to 8", false},
+        {flight({"--frames", "3-5", "--output", "f.gif"}), "needs --of N", true},
+        {flight({"--frames", "9", "--of", "9", "--output", "f.gif"}), "--of goes with --frames A-B",
+         true},
+        {flight({"--frames", "9", "--list-frames", "--output", "f.gif"}), "takes no --output",
+         true},
+        {flight({"--frames", "1000", "--list-frames"}),
+         "--list-frames lists flights of up to 999 frames, the most a picture file holds; draw "
+         "frame F alone with --frames F-F --of 1000",
+         false},
+        {flight({"--frames", "9", "--output", "-"}), "not standard output", false},
+        {flight({"--frames", "9", "--output", "f.png"}), "has no number field", false},
+        {flight({"--frames", "9", "--output", "%d%d.png"}), "more than one number field", false},
+        {flight({"--frames", "9", "--fps", "30", "--output", "f%d.png"}),
+         "--fps is the frame rate of a GIF", true},
+        {{"--picture", "1", "--record", "r.gif", "--flight"}, "--record records one picture", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const RenderArgs r = parse(c.args);
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+        EXPECT_EQ(r.show_usage, c.usage) << r.error;
+    }
+}

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ FileUser this_file_user();
 // other users' too, but not one that nobody may write (0444): its owner
 // protected it.
 std::string replace_refusal(const struct stat& file, const struct stat& dir, const FileUser& user);
+// What writes a file's content to an open stream; false with the reason set.
+using FileWriter = std::function<bool(std::FILE*, std::string&)>;
+// Saves what write writes at path as png_save saves the screen: replaced
+// whole or not at all, and nothing half-written left behind.
+bool file_save(const std::string& path, const FileWriter& write, std::string& error);
 // Save under the next free name prefix-0001.png, prefix-0002.png, ... in dir,
 // never overwriting a file, and never showing a file under such a name
 // before it is whole; the name used goes to saved.

@@ -1,4 +1,5 @@
-// Saving the screen as a PNG file without harm to what stands at the path.
+// Saving a file (the screen as a PNG, an animation) without harm to what
+// stands at the path.
 //
 // - A device or a FIFO at the path (/dev/null, a pipe) is written in place.
 // - A symbolic link is followed: the file it ends at is replaced, the link
@@ -180,8 +181,9 @@ void drop_temp(TempFile& temp, bool remove) {
     temp = TempFile{};
 }
 
-// Write the screen to the open file fd, then close it; false with error set.
-bool write_fd(int fd, const std::string& name, bool sync, std::string& error) {
+// Write with write to the open file fd, then close it; false with error set.
+bool write_fd(int fd, const std::string& name, bool sync, const FileWriter& write,
+              std::string& error) {
     std::FILE* f = fdopen(fd, "wb");
     if (f == nullptr) {
         error = errno_text("cannot write " + name, errno);
@@ -189,7 +191,7 @@ bool write_fd(int fd, const std::string& name, bool sync, std::string& error) {
         return false;
     }
     std::string why;
-    bool ok = png_write(f, why);
+    bool ok = write(f, why);
     if (ok && sync && fsync(fileno(f)) != 0) {
         why = std::strerror(errno);
         ok = false;
@@ -306,6 +308,10 @@ std::string replace_refusal(const struct stat& file, const struct stat& dir, con
 }
 
 bool png_save(const std::string& path, std::string& error) {
+    return file_save(path, png_write, error);
+}
+
+bool file_save(const std::string& path, const FileWriter& write, std::string& error) {
     if (path.empty() || path.back() == '/') {
         error = "cannot save \"" + path + "\": not a file name";
         return false;
@@ -323,7 +329,7 @@ bool png_save(const std::string& path, std::string& error) {
                 error = errno_text("cannot write " + path, errno);
                 return false;
             }
-            return write_fd(fd, path, false, error);
+            return write_fd(fd, path, false, write, error);
         }
     } else if (errno != ENOENT) {
         error = errno_text("cannot write " + path, errno);
@@ -356,7 +362,7 @@ bool png_save(const std::string& path, std::string& error) {
     }
     const int fd = temp.fd;
     temp.fd = -1;
-    if (!write_fd(fd, path, true, error)) {
+    if (!write_fd(fd, path, true, write, error)) {
         drop_temp(temp, true);
         return false;
     }
@@ -379,7 +385,7 @@ bool png_save_next(const std::string& dir, const std::string& prefix, std::strin
     }
     const int fd = temp.fd;
     temp.fd = -1;
-    if (!write_fd(fd, head + "NNNN.png", true, error)) {
+    if (!write_fd(fd, head + "NNNN.png", true, png_write, error)) {
         drop_temp(temp, true);
         return false;
     }

@@ -1,0 +1,75 @@
+#include "params/flight.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "common/fixed.h"
+#include "common/round.h"
+#include "params/picture_file.h"
+
+namespace {
+
+// a + (b - a) * r / den, rounded to the nearest whole number, halves away
+// from zero, in exact integer arithmetic.
+std::int32_t step_between(std::int32_t a, std::int32_t b, std::int64_t r, std::int64_t den) {
+    const std::int64_t num = static_cast<std::int64_t>(b - a) * r;
+    const std::int64_t q = (std::llabs(num) * 2 + den) / (den * 2);
+    return a + static_cast<std::int32_t>(num < 0 ? -q : q);
+}
+
+// A real value between two as a whole fixed-point value, as a real again.
+double real_between(double a, double b, std::int64_t r, std::int64_t den) {
+    const std::int32_t fa = round_half(a * NORM), fb = round_half(b * NORM);
+    return step_between(fa, fb, r, den) / static_cast<double>(NORM);
+}
+
+std::int16_t count_between(std::int16_t a, std::int16_t b, std::int64_t r, std::int64_t den) {
+    return static_cast<std::int16_t>(step_between(a, b, r, den));
+}
+
+}  // namespace
+
+PictureParams flight_picture(std::span<const PictureParams> pictures, int frames, int f) {
+    const std::int64_t legs = static_cast<std::int64_t>(pictures.size()) - 1;
+    if (legs == 0) {
+        return pictures[0];
+    }
+    const std::int64_t den = frames - 1;
+    const std::int64_t at = f * legs;
+    const std::size_t i = static_cast<std::size_t>(at / den);
+    const std::int64_t r = at % den;
+    if (r == 0) {
+        return pictures[i];
+    }
+    const PictureParams& a = pictures[i];
+    const PictureParams& b = pictures[i + 1];
+    PictureParams p = a;  // directions, switches and the slice pattern
+    p.XBEG_R = real_between(a.XBEG_R, b.XBEG_R, r, den);
+    p.YBEG_R = real_between(a.YBEG_R, b.YBEG_R, r, den);
+    p.ZBEG_R = real_between(a.ZBEG_R, b.ZBEG_R, r, den);
+    p.TBEG_R = real_between(a.TBEG_R, b.TBEG_R, r, den);
+    p.LEN_R = real_between(a.LEN_R, b.LEN_R, r, den);
+    p.ITERMAX = count_between(a.ITERMAX, b.ITERMAX, r, den);
+    p.ITERMIN = count_between(a.ITERMIN, b.ITERMIN, r, den);
+    p.COLSTEP = count_between(a.COLSTEP, b.COLSTEP, r, den);
+    return p;
+}
+
+std::optional<std::string> flight_fault(std::span<const PictureParams> pictures, int frames) {
+    if (pictures.size() > 1 && frames < 2) {
+        return "a flight through " + std::to_string(pictures.size()) +
+               " pictures needs at least 2 frames, the first and the last picture";
+    }
+    for (int f = 0; f < frames; ++f) {
+        const PictureParams p = flight_picture(pictures, frames, f);
+        if (const std::optional<RangeFault> e = picture_range_fault(p)) {
+            static constexpr const char* kAxes[] = {"Re a", "Im a", "Re b", "Im b (twice Re b)"};
+            return "frame " + std::to_string(f) +
+                   " of the flight leaves the 16-bit range: " + kAxes[static_cast<int>(e->axis)] +
+                   " reaches " + toml_number(e->value / static_cast<double>(NORM)) + " with " +
+                   std::to_string(e->samples) +
+                   " samples a side (a picture's direction holds until the next is reached)";
+        }
+    }
+    return std::nullopt;
+}

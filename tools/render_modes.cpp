@@ -1,0 +1,213 @@
+#include "render_modes.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <set>
+
+#include "app/picture_pass.h"
+#include "common/state.h"
+#include "params/getparams.h"
+#include "platform/gif/gif.h"
+#include "platform/png/png.h"
+#include "platform/screen.h"
+#include "progress.h"
+#include "render/axis.h"
+#include "render/fast/pool.h"
+#include "stopwatch/timer.h"
+
+namespace {
+
+std::string dir_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Can a file be saved at path: not a directory there, and a folder to
+// write it in?
+bool file_writable(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = "cannot write " + path + ": " + std::strerror(EISDIR);
+        return false;
+    }
+    const std::string dir = dir_of(path);
+    int why = 0;
+    if (stat(dir.c_str(), &st) != 0) {
+        why = errno;
+    } else if (!S_ISDIR(st.st_mode)) {
+        why = ENOTDIR;
+    } else if (access(dir.c_str(), W_OK | X_OK) != 0) {
+        why = errno;
+    }
+    if (why != 0) {
+        error = "cannot write " + path + ": " + std::strerror(why);
+        return false;
+    }
+    return true;
+}
+
+int first_frame(const RenderOpts& o) {
+    return o.only ? o.only->first : 0;
+}
+
+int last_frame(const RenderOpts& o) {
+    return o.only ? o.only->last : o.frames - 1;
+}
+
+// Frame f drawn on the screen: picture f + 1 of the frames, "Bild f + 1".
+void draw_frame(const RenderOpts& o, int f) {
+    run_state.PICNUM = static_cast<std::int16_t>(f + 1);
+    picture_pass();
+    if (o.erase) {
+        AXISERASE();
+    }
+}
+
+constexpr int kRecordSeconds = 4;  // a recording's frames take about this long by default
+constexpr int kHoldDelay = 200;    // the finished picture is held this long, in hundredths
+
+// What PICTURE does in the picture cycle, with after called after every
+// slice as well: the stopwatch started, the wave sweep into the screen and
+// the picture's coverage map, and the time line.
+SweepStats watched_picture(int threads, const std::function<void(const SliceReport&)>& after) {
+    run_state.CH = 0;
+    TIMER(TimerMode::Start);
+    const SweepTarget to{screen_canvas(), picture_state.AHIDE, *once_state.AHIDOLDPTR, sweep_state};
+    const SweepStats st =
+        draw_picture(current_picture(), to, pool_threads(threads), [&](const SliceReport& r) {
+            after(r);
+            return SliceNext::Go;
+        });
+    TIMER(TimerMode::StopAndShow);
+    return st;
+}
+
+// The pass of picture o.PICTURE: before runs once the grid is drawn and
+// the picture is known (current_picture), on_slice after every slice.
+void draw_pass(const RenderOpts& o, SweepStats& stats, double& seconds,
+               const std::function<void()>& before,
+               const std::function<void(const SliceReport&)>& on_slice) {
+    run_state.PICNUM = static_cast<std::int16_t>(o.PICTURE);
+    // No key is waiting, so the drawing runs to the end. Only the drawing
+    // is timed.
+    picture_pass([&] {
+        before();
+        const auto t0 = std::chrono::steady_clock::now();
+        stats = watched_picture(o.threads, on_slice);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    });
+    if (o.erase) {
+        AXISERASE();
+    }
+}
+
+}  // namespace
+
+bool picture_draw(const RenderOpts& o, SweepStats& stats, double& seconds, std::string& error) {
+    std::optional<Progress> progress;
+    int slices = 0, drawn = 0;  // of the picture, and of them drawn
+    const auto plan = [&] {
+        const std::vector<SlicePlan> plan = slice_plan(current_picture());
+        slices = static_cast<int>(plan.size());
+        drawn = static_cast<int>(
+            std::count_if(plan.begin(), plan.end(), [](const SlicePlan& e) { return e.drawn; }));
+        progress.emplace("slice", slices, o.quiet);
+    };
+    if (o.record.empty()) {
+        draw_pass(o, stats, seconds, plan, [&](const SliceReport& r) { progress->step(r.slices); });
+        return true;
+    }
+    const int fps = o.fps != 0 ? o.fps : 25;
+    return file_save(
+        o.record,
+        [&](std::FILE* f, std::string& e) {
+            GifWriter gif(f, screen_width(), screen_height(), gif_screen_palette());
+            int frame = 0, every = o.every;
+            const auto add = [&](int hold) {
+                gif.add(screen_pixels(), gif_delay(frame++, fps) + hold);
+            };
+            draw_pass(
+                o, stats, seconds,
+                [&] {
+                    plan();
+                    if (every == 0) {
+                        // About kRecordSeconds of frames for the drawn slices.
+                        const int frames = kRecordSeconds * fps;
+                        every = std::max(1, (drawn + frames - 1) / frames);
+                    }
+                    add(0);  // the grid, before the first slice
+                },
+                [&](const SliceReport& r) {
+                    if (r.drawn && r.drawn_slices % every == 0) {
+                        add(0);
+                    }
+                    progress->step(r.slices);
+                });
+            add(kHoldDelay);  // the finished picture, with its time line
+            return gif.finish(e);
+        },
+        error);
+}
+
+bool output_writable(const RenderOpts& o, std::string& error) {
+    if (!o.record.empty()) {
+        return file_writable(o.record, error);
+    }
+    std::string why;
+    const std::optional<FramePattern> pattern = frame_pattern(o.output, why);
+    if (names_a_gif(o.output) || !pattern) {
+        return file_writable(o.output, error);
+    }
+    // Every folder that a frame goes to, each checked once.
+    std::set<std::string> dirs;
+    for (int f = first_frame(o); f <= last_frame(o); ++f) {
+        const std::string name = frame_name(*pattern, f);
+        if (dirs.insert(dir_of(name)).second && !file_writable(name, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool flight_draw(const RenderOpts& o, std::string& error) {
+    const int first = first_frame(o), last = last_frame(o);
+    Progress progress("frame", last - first + 1, o.quiet);
+    std::string why;
+    const std::optional<FramePattern> pattern = frame_pattern(o.output, why);
+    if (!names_a_gif(o.output) && pattern) {
+        for (int f = first; f <= last; ++f) {
+            draw_frame(o, f);
+            if (!png_save(frame_name(*pattern, f), error)) {
+                return false;
+            }
+            progress.step(f - first + 1);
+        }
+        return true;
+    }
+    // One GIF, written to a temporary file while the frames are drawn and
+    // renamed when it is whole.
+    const int fps = o.fps != 0 ? o.fps : 25;
+    return file_save(
+        o.output,
+        [&](std::FILE* f, std::string& e) {
+            GifWriter gif(f, screen_width(), screen_height(), gif_screen_palette());
+            for (int n = first; n <= last; ++n) {
+                draw_frame(o, n);
+                if (!gif.add(screen_pixels(), gif_delay(n - first, fps))) {
+                    break;  // finish says why
+                }
+                progress.step(n - first + 1);
+            }
+            return gif.finish(e);
+        },
+        error);
+}

@@ -1,0 +1,29 @@
+// What the render tool draws besides one picture: a flight through the
+// frames of a picture file, saved as a GIF or as numbered PNG files, and
+// the checks made before anything is drawn.
+#pragma once
+
+#include <string>
+
+#include "render/sweep.h"
+#include "render_args.h"
+
+// Can the GIF of --record, or the output of a flight (every frame's name
+// with a pattern), be written where it is to go? Else why not. Nothing is
+// created.
+bool output_writable(const RenderOpts& o, std::string& error);
+
+// Draws picture o.PICTURE as one pass of the picture cycle draws it (with
+// --erase erased afterwards), the progress line counting its slices; with
+// o.record it is recorded as it builds up, into the GIF o.record: one frame
+// for the grid, one for every o.every drawn slices, and the finished
+// picture held for two seconds. Inside headless_run, after PROGINIT. The
+// counts and the seconds of the drawing go to stats and seconds; false with
+// error set when the GIF could not be written.
+bool picture_draw(const RenderOpts& o, SweepStats& stats, double& seconds, std::string& error);
+
+// Draws frames o.only (or all o.frames) of the flight whose pictures, one a
+// frame, are in once_state.pictures, and saves them to o.output; inside
+// headless_run, after PROGINIT. False with error set when a file could not
+// be written: the frames saved before it stay, whole.
+bool flight_draw(const RenderOpts& o, std::string& error);
