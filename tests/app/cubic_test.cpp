@@ -404,7 +404,7 @@ TEST(CubicMain, PictureFileDrivesTheCycle) {
 TEST(CubicMain, PictureFileComesBeforeTheDriverDirectory) {
     const PictureFileOnDisk good(picture_file_text(kPresets));
     small_screen();
-    EXPECT_EQ(run_cubic({"cubic3d", "--pictures", good.path(), "/nonexistent/bgi"}), 1);
+    EXPECT_EQ(run_cubic({"cubic3d", "--pictures", good.path(), "/nonexistent/drivers"}), 1);
     EXPECT_EQ(headless_console(), (std::vector<std::string>{"Fehler: -3 bei Graphic - INIT"}));
 
     const PictureFileOnDisk bad("[[picture]]\nre_a = 1\n");

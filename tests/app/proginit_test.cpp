@@ -143,9 +143,9 @@ TEST(ProgInit, FailedStartWritesItsLineSaysWhyAndEndsWith1) {
          "Fehler: -3 bei Graphic - INIT",
          "cubic3d: /dev/null is not a directory\n"},
         {true,
-         {"cubic3d", "/dev/null/bgi"},
+         {"cubic3d", "/dev/null/drivers"},
          "Fehler: -3 bei Graphic - INIT",
-         "cubic3d: the directory /dev/null/bgi does not exist\n"},
+         "cubic3d: the directory /dev/null/drivers does not exist\n"},
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.why);

@@ -190,7 +190,7 @@ TEST_F(GraphTest, InitFailuresLeaveGraphicsClosed) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("c3graph-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    const std::string file = (dir / "EGAVGA.BGI").string();
+    const std::string file = (dir / "vga.drv").string();
     std::ofstream(file) << "x";
     struct Case {
         std::string what, path;

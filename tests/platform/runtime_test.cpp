@@ -17,11 +17,11 @@ class RuntimeTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(RuntimeTest, ParamStrGivesArgumentsAndEmptyBeyond) {
-    char prog[] = "cubic3d", a1[] = "/opt/bgi", a2[] = "extra";
+    char prog[] = "cubic3d", a1[] = "/opt/drivers", a2[] = "extra";
     char* argv[] = {prog, a1, a2, nullptr};
     runtime_args(3, argv);
     EXPECT_EQ(param_str(0), "cubic3d");
-    EXPECT_EQ(param_str(1), "/opt/bgi");
+    EXPECT_EQ(param_str(1), "/opt/drivers");
     EXPECT_EQ(param_str(2), "extra");
     EXPECT_EQ(param_str(3), "");
     EXPECT_EQ(param_str(-1), "");
