@@ -9,6 +9,7 @@
 #include "common/fixed.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "render/fast/orbit.h"
 #include "render/fast/pool.h"
 #include "render/fast/wave_sweep.h"
 #include "render/hide.h"
@@ -35,6 +36,7 @@ SliceIn picture_in() {
     in.COLSTEP = picture_state.params.COLSTEP;
     in.FILLED = picture_state.params.FILLED;
     in.orbit_from_b = picture_state.params.orbit_from_b;
+    in.kernel = orbit_kernel(once_state.orbit_kernel);
     return in;
 }
 

@@ -71,6 +71,7 @@ std::vector<Kernel> kernels() {
     std::vector<Kernel> k = {{"portable", orbit_row_portable}, {"dispatched", orbit_row}};
     if (orbit_avx2_ok()) {
         k.push_back({"avx2", orbit_row_avx2});
+        k.push_back({"avx2, 16-bit lanes", orbit_row_wide});
     }
     return k;
 }

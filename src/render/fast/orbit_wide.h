@@ -1,0 +1,354 @@
+// The orbit test in 16-bit lanes, sixteen to an AVX2 register: the kernel
+// behind orbit_row_wide (render/fast/orbit.h). Only orbit_avx2.cpp, built
+// for AVX2, includes it.
+//
+// Every value that goes on from one iteration to the next fits into 16
+// bits: the point, 3 Im(a^2), and what a lane needs of Re(a^2). So the
+// lanes hold them in 16 bits, twice as many to a register as orbit_lanes.h
+// holds, and form
+// - the squares of the escape test with one multiply-high each: for |u| <
+//   8192, (4u)^2 / 65536 is u^2 sar 12 exactly, and a larger |u| escapes;
+// - each sum of two products, fr UR + 3 Im(a^2) UI and fi UI + 3 Im(a^2) UR,
+//   with one multiply-add of 16-bit pairs into 32 bits, exact as in orbit;
+// - the new point, rescaled, packed back into 16 bits.
+// Every value that orbit checks against the 16-bit range is checked here
+// too, exactly:
+// - fr = sr - 3 si - 3 Re(a^2): with sr and si in 0 ... 16383, D = sr - 3 si
+//   lies in -49149 ... 16383, a range of fewer than 65536 values, so D is
+//   exact modulo 2^16, and fr fits exactly when D lies in a window that
+//   depends on the lane's Re(a^2) alone: one offset and one unsigned
+//   saturating subtraction per iteration test it (kept per lane: rc, rw).
+//   The same for fi = si - 3 sr + 3 Re(a^2) (ic, iw).
+// - the new point: formed in 32 bits with 32768 added, it fits when the
+//   result has nothing above bit 15.
+//
+// The first pass (set-up and first iteration) runs in the 32-bit lanes of
+// orbit_lanes.h, which form 3 Im(a^2) and Re(a^2) from products too wide
+// for 16 bits; the lanes that go on are then carried over into 16-bit lanes
+// for the rest. The passes, the counts and the lists of ended lanes are
+// those of orbit_lanes.h (see there).
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "render/fast/orbit.h"
+#include "render/fast/orbit_lanes.h"
+
+namespace {
+
+constexpr int kWideWidth = 16;
+constexpr int kWideSlots = kLaneMax + kWideWidth;
+
+// D = sr - 3 si (or si - 3 sr) for sr, si in 0 ... 16383.
+constexpr std::int32_t kWideDMin = -49149, kWideDMax = 16383;
+
+// The orbits going on, one 16-bit lane each.
+struct WideBuffer {
+    alignas(32) std::int16_t UR[kWideSlots];
+    alignas(32) std::int16_t UI[kWideSlots];
+    alignas(32) std::int16_t ARAI6[kWideSlots];  // 3 Im(a^2)
+    alignas(32) std::int16_t a3[kWideSlots];     // 3 Re(a^2) modulo 2^16
+    // fr fits when (D + rc) modulo 2^16 <= rw (unsigned), fi when (E + ic)
+    // modulo 2^16 <= iw.
+    alignas(32) std::int16_t rc[kWideSlots];
+    alignas(32) std::int16_t rw[kWideSlots];
+    alignas(32) std::int16_t ic[kWideSlots];
+    alignas(32) std::int16_t iw[kWideSlots];
+    alignas(32) std::int16_t idx[kWideSlots];
+};
+
+struct WideWork {
+    WideBuffer b;
+    alignas(32) std::int16_t end_idx[kWideSlots];
+    alignas(32) std::int16_t end_it[kWideSlots];
+};
+
+// For every set of 8 lanes (bit l for lane l), the byte shuffle that moves
+// the 16-bit lanes of the set to the front of 128 bits.
+struct WidePicks {
+    alignas(16) std::uint8_t p[256][16];
+};
+constexpr WidePicks wide_picks() {
+    WidePicks t{};
+    for (int m = 0; m < 256; ++m) {
+        int j = 0;
+        for (int l = 0; l < 8; ++l) {
+            if ((m >> l & 1) != 0) {
+                t.p[m][2 * j] = static_cast<std::uint8_t>(2 * l);
+                t.p[m][2 * j + 1] = static_cast<std::uint8_t>(2 * l + 1);
+                ++j;
+            }
+        }
+        for (; j < 8; ++j) {
+            t.p[m][2 * j] = t.p[m][2 * j + 1] = 0x80;  // zero
+        }
+    }
+    return t;
+}
+constexpr WidePicks kWidePicks = wide_picks();
+
+// The lanes of a set of 16 moved to the front, in two halves: the first
+// n_lo go to the front of the low 128 bits, the others to the front of the
+// high 128 bits.
+struct WidePick {
+    __m256i ctl;
+    int n_lo, n;
+};
+inline WidePick wide_pick(unsigned m) {
+    const unsigned lo = m & 0xFFu, hi = m >> 8;
+    const __m128i c_lo = _mm_load_si128(reinterpret_cast<const __m128i*>(kWidePicks.p[lo]));
+    const __m128i c_hi = _mm_load_si128(reinterpret_cast<const __m128i*>(kWidePicks.p[hi]));
+    const int n_lo = __builtin_popcount(lo);
+    return {_mm256_inserti128_si256(_mm256_castsi128_si256(c_lo), c_hi, 1), n_lo,
+            n_lo + __builtin_popcount(hi)};
+}
+// Store the picked lanes of v at to: 16 lanes are written, the picked ones first.
+inline void wide_put(std::int16_t* to, __m256i v, const WidePick& p) {
+    const __m256i s = _mm256_shuffle_epi8(v, p.ctl);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(s));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + p.n_lo), _mm256_extracti128_si256(s, 1));
+}
+
+inline __m256i wide_load(const std::int16_t* p) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+}
+inline __m256i wide_loadu(const std::int16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+inline void wide_storeu(std::int16_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Nonzero in the lanes whose point fails the escape test (|u| >= 2).
+inline __m256i wide_outside(__m256i ur, __m256i ui) {
+    const __m256i ur4 = _mm256_slli_epi16(ur, 2);
+    const __m256i ui4 = _mm256_slli_epi16(ui, 2);
+    const __m256i s = _mm256_add_epi16(_mm256_mulhi_epi16(ur4, ur4), _mm256_mulhi_epi16(ui4, ui4));
+    // |UR| and |UI| below 8192: both biased by 8192 stay below 16384, and
+    // then the sum of the squares is exact and below 32768.
+    const __m256i k8192 = _mm256_set1_epi16(8192);
+    const __m256i big = _mm256_or_si256(_mm256_add_epi16(ur, k8192), _mm256_add_epi16(ui, k8192));
+    return _mm256_and_si256(_mm256_or_si256(s, big), _mm256_set1_epi16(-16384));
+}
+
+// The constants of one row in 32-bit lanes: b with 32768 added.
+struct WideRow {
+    __m256i br_b, bi_b;
+};
+
+// The rest of an iteration for a point that has passed the escape test: the
+// new point (ut, un), and zero in the lanes where every value fits.
+inline __m256i wide_step(const WideBuffer& b, int k, __m256i ur, __m256i ui, const WideRow& r,
+                         __m256i& ut, __m256i& un) {
+    const __m256i arai6 = wide_load(b.ARAI6 + k);
+    const __m256i a3 = wide_load(b.a3 + k);
+    const __m256i ur4 = _mm256_slli_epi16(ur, 2);
+    const __m256i ui4 = _mm256_slli_epi16(ui, 2);
+    const __m256i sr = _mm256_mulhi_epi16(ur4, ur4);
+    const __m256i si = _mm256_mulhi_epi16(ui4, ui4);
+    const __m256i d = _mm256_sub_epi16(sr, _mm256_add_epi16(si, _mm256_add_epi16(si, si)));
+    const __m256i e = _mm256_sub_epi16(si, _mm256_add_epi16(sr, _mm256_add_epi16(sr, sr)));
+    const __m256i fr = _mm256_sub_epi16(d, a3);
+    const __m256i fi = _mm256_add_epi16(e, a3);
+    const __m256i zf = _mm256_or_si256(
+        _mm256_subs_epu16(_mm256_add_epi16(d, wide_load(b.rc + k)), wide_load(b.rw + k)),
+        _mm256_subs_epu16(_mm256_add_epi16(e, wide_load(b.ic + k)), wide_load(b.iw + k)));
+    // fr UR + 3 Im(a^2) UI and fi UI + 3 Im(a^2) UR, lanes 0-3 and 8-11 in
+    // lo, 4-7 and 12-15 in hi; packing puts them back in order.
+    const __m256i pr_lo =
+        _mm256_madd_epi16(_mm256_unpacklo_epi16(fr, arai6), _mm256_unpacklo_epi16(ur, ui));
+    const __m256i pr_hi =
+        _mm256_madd_epi16(_mm256_unpackhi_epi16(fr, arai6), _mm256_unpackhi_epi16(ur, ui));
+    const __m256i pi_lo =
+        _mm256_madd_epi16(_mm256_unpacklo_epi16(fi, arai6), _mm256_unpacklo_epi16(ui, ur));
+    const __m256i pi_hi =
+        _mm256_madd_epi16(_mm256_unpackhi_epi16(fi, arai6), _mm256_unpackhi_epi16(ui, ur));
+    // UT = BR + (...) sar 12 and UN = BI - (...) sar 12, both + 32768.
+    const __m256i t_lo = _mm256_add_epi32(r.br_b, _mm256_srai_epi32(pr_lo, kLaneShift));
+    const __m256i t_hi = _mm256_add_epi32(r.br_b, _mm256_srai_epi32(pr_hi, kLaneShift));
+    const __m256i n_lo = _mm256_sub_epi32(r.bi_b, _mm256_srai_epi32(pi_lo, kLaneShift));
+    const __m256i n_hi = _mm256_sub_epi32(r.bi_b, _mm256_srai_epi32(pi_hi, kLaneShift));
+    const __m256i over = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_or_si256(t_lo, n_lo), 16),
+                                             _mm256_srli_epi32(_mm256_or_si256(t_hi, n_hi), 16));
+    const __m256i flip = _mm256_set1_epi16(-32768);
+    ut = _mm256_xor_si256(_mm256_packus_epi32(t_lo, t_hi), flip);
+    un = _mm256_xor_si256(_mm256_packus_epi32(n_lo, n_hi), flip);
+    return _mm256_or_si256(zf, over);
+}
+
+// Iteration P over the lanes in the buffer, as lane_pass does it: a vector
+// is read whole before anything is stored at or below it.
+inline void wide_pass(WideWork& w, LaneTally& tally, const OrbitRowIn& in, const WideRow& r,
+                      std::int32_t p, bool last) {
+    WideBuffer& b = w.b;
+    const bool list = lane_list(in, p);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ended_before = _mm256_set1_epi16(static_cast<std::int16_t>(p - 1));
+    LaneTally t = tally;
+    const int total = t.n_next;
+    t.n_next = 0;
+    for (int k = 0; k < total; k += kWideWidth) {
+        const __m256i ur = wide_load(b.UR + k);
+        const __m256i ui = wide_load(b.UI + k);
+        const __m256i idx = wide_load(b.idx + k);
+        __m256i ut, un;
+        const __m256i z = wide_step(b, k, ur, ui, r, ut, un);
+        const __m256i fits = _mm256_cmpeq_epi16(z, zero);
+        const __m256i goon =
+            last ? zero : _mm256_cmpeq_epi16(_mm256_or_si256(z, wide_outside(ut, un)), zero);
+        // Bytes 0-7: goon of lanes 0-7, 8-15: fits of lanes 0-7, then the
+        // same for lanes 8-15.
+        const auto m = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(goon, fits)));
+        const int n = total - k < kWideWidth ? total - k : kWideWidth;
+        const unsigned valid = (1u << n) - 1;
+        const unsigned go_on = ((m & 0xFFu) | (m >> 8 & 0xFF00u)) & valid;
+        const unsigned fit = ((m >> 8 & 0xFFu) | (m >> 16 & 0xFF00u)) & valid;
+        t.iter_sum += static_cast<unsigned>(__builtin_popcount(fit));
+        if (go_on == 0xFFFFu && t.n_next == k) {
+            // All of them go on, in their places: only the point is new.
+            wide_storeu(b.UR + k, ut);
+            wide_storeu(b.UI + k, un);
+            t.n_next += kWideWidth;
+        } else if (go_on == 0xFFFFu) {
+            // All of them go on, after lanes that have ended: moved whole.
+            const int to = t.n_next;
+            const __m256i arai6 = wide_load(b.ARAI6 + k), a3 = wide_load(b.a3 + k);
+            const __m256i rc = wide_load(b.rc + k), rw = wide_load(b.rw + k);
+            const __m256i ic = wide_load(b.ic + k), iw = wide_load(b.iw + k);
+            wide_storeu(b.UR + to, ut);
+            wide_storeu(b.UI + to, un);
+            wide_storeu(b.ARAI6 + to, arai6);
+            wide_storeu(b.a3 + to, a3);
+            wide_storeu(b.rc + to, rc);
+            wide_storeu(b.rw + to, rw);
+            wide_storeu(b.ic + to, ic);
+            wide_storeu(b.iw + to, iw);
+            wide_storeu(b.idx + to, idx);
+            t.n_next += kWideWidth;
+        } else if (go_on != 0) {
+            const WidePick g = wide_pick(go_on);
+            const __m256i arai6 = wide_load(b.ARAI6 + k), a3 = wide_load(b.a3 + k);
+            const __m256i rc = wide_load(b.rc + k), rw = wide_load(b.rw + k);
+            const __m256i ic = wide_load(b.ic + k), iw = wide_load(b.iw + k);
+            wide_put(b.UR + t.n_next, ut, g);
+            wide_put(b.UI + t.n_next, un, g);
+            wide_put(b.ARAI6 + t.n_next, arai6, g);
+            wide_put(b.a3 + t.n_next, a3, g);
+            wide_put(b.rc + t.n_next, rc, g);
+            wide_put(b.rw + t.n_next, rw, g);
+            wide_put(b.ic + t.n_next, ic, g);
+            wide_put(b.iw + t.n_next, iw, g);
+            wide_put(b.idx + t.n_next, idx, g);
+            t.n_next += g.n;
+        }
+        const unsigned ends = valid & ~go_on;
+        if (list && ends != 0) {
+            const WidePick e = wide_pick(ends);
+            // A set mask is -1: the lanes that fit have completed P.
+            wide_put(w.end_idx + t.ended, idx, e);
+            wide_put(w.end_it + t.ended, _mm256_sub_epi16(ended_before, fits), e);
+            t.ended += e.n;
+        }
+    }
+    tally = t;
+}
+
+// 16 lanes from two vectors of 8 32-bit lanes, in order: signed or unsigned
+// saturation (every value given fits).
+inline __m256i wide_pack(__m256i lo, __m256i hi) {
+    return _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8);
+}
+inline __m256i wide_packu(__m256i lo, __m256i hi) {
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
+}
+
+// The window test of fr (or fi) in 32-bit lanes: for the D (or E) that
+// give a value in -32768 ... 32767, that is D in lo_raw ... lo_raw + 65535,
+// the offset c and width w with which (D + c) modulo 2^16 <= w exactly
+// there, for every D of its range.
+inline void wide_window(__m256i lo_raw, __m256i& c, __m256i& wd) {
+    const __m256i lo = _mm256_max_epi32(lo_raw, _mm256_set1_epi32(kWideDMin));
+    const __m256i hi = _mm256_min_epi32(_mm256_add_epi32(lo_raw, _mm256_set1_epi32(65535)),
+                                        _mm256_set1_epi32(kWideDMax));
+    const __m256i empty = _mm256_cmpgt_epi32(lo, hi);
+    const __m256i mask16 = _mm256_set1_epi32(0xFFFF);
+    // No value fits: no D of the range plus 49152 is 0 modulo 2^16 (those
+    // that would be, -49152 ... -49150, lie outside it).
+    c = _mm256_blendv_epi8(_mm256_and_si256(_mm256_sub_epi32(_mm256_setzero_si256(), lo), mask16),
+                           _mm256_set1_epi32(49152), empty);
+    wd = _mm256_andnot_si256(empty, _mm256_sub_epi32(hi, lo));
+}
+
+// Carry the lanes going on from the 32-bit buffer over into the 16-bit one.
+inline void wide_from(const LaneBuffer& f, int n, WideBuffer& b) {
+    for (int k = 0; k < n; k += kWideWidth) {
+        const auto ld = [&](const std::int32_t* p) {
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        };
+        const __m256i ar2_lo = ld(f.ar2 + k), ar2_hi = ld(f.ar2 + k + 8);
+        const __m256i a_lo = _mm256_mullo_epi32(ar2_lo, _mm256_set1_epi32(3));
+        const __m256i a_hi = _mm256_mullo_epi32(ar2_hi, _mm256_set1_epi32(3));
+        const __m256i mask16 = _mm256_set1_epi32(0xFFFF);
+        wide_storeu(b.UR + k, wide_pack(ld(f.UR + k), ld(f.UR + k + 8)));
+        wide_storeu(b.UI + k, wide_pack(ld(f.UI + k), ld(f.UI + k + 8)));
+        wide_storeu(b.ARAI6 + k, wide_pack(ld(f.ARAI6 + k), ld(f.ARAI6 + k + 8)));
+        wide_storeu(b.idx + k, wide_pack(ld(f.idx + k), ld(f.idx + k + 8)));
+        wide_storeu(b.a3 + k,
+                    wide_packu(_mm256_and_si256(a_lo, mask16), _mm256_and_si256(a_hi, mask16)));
+        // fr = D - 3 Re(a^2) fits for D in 3 Re(a^2) - 32768 ..., fi = E +
+        // 3 Re(a^2) for E in -3 Re(a^2) - 32768 ...
+        const __m256i k32768 = _mm256_set1_epi32(32768);
+        __m256i c_lo, w_lo, c_hi, w_hi;
+        wide_window(_mm256_sub_epi32(a_lo, k32768), c_lo, w_lo);
+        wide_window(_mm256_sub_epi32(a_hi, k32768), c_hi, w_hi);
+        wide_storeu(b.rc + k, wide_packu(c_lo, c_hi));
+        wide_storeu(b.rw + k, wide_packu(w_lo, w_hi));
+        const __m256i zero = _mm256_setzero_si256();
+        wide_window(_mm256_sub_epi32(_mm256_sub_epi32(zero, a_lo), k32768), c_lo, w_lo);
+        wide_window(_mm256_sub_epi32(_mm256_sub_epi32(zero, a_hi), k32768), c_hi, w_hi);
+        wide_storeu(b.ic + k, wide_packu(c_lo, c_hi));
+        wide_storeu(b.iw + k, wide_packu(w_lo, w_hi));
+    }
+}
+
+// orbit for the samples of row in, as orbit_row hands them back.
+inline void orbit_wide(const OrbitRowIn& in, OrbitRowOut& out) {
+    LaneWork w;
+    LaneTally t;
+    const std::int32_t limit = in.ITERMAX > 1 ? in.ITERMAX : 1;
+    lane_first(w, t, in, limit == 1);
+    std::int32_t p = 1;
+    const int ended32 = t.ended;
+    t.ended = 0;
+    WideWork ww;
+    if (t.n_next > 0) {
+        wide_from(w.b, t.n_next, ww.b);
+        const WideRow r{_mm256_set1_epi32(std::int32_t{in.BR} + 32768),
+                        _mm256_set1_epi32(std::int32_t{in.BI} + 32768)};
+        while (t.n_next > 0) {
+            ++p;
+            wide_pass(ww, t, in, r, p, p == limit);
+        }
+    }
+    out.TESTED = t.TESTED;
+    out.iter_sum = t.iter_sum;
+    for (std::uint64_t& word : out.kept) {
+        word = 0;
+    }
+    const auto keep = [&](std::int32_t i, std::int32_t c) {
+        if (c >= in.keep_min && c <= in.keep_max) {
+            out.kept[i >> 6] |= std::uint64_t{1} << (i & 63);
+            out.it[i] = static_cast<std::int16_t>(c);
+        }
+    };
+    for (int k = 0; k < ended32; ++k) {
+        keep(w.end_idx[k], w.end_it[k]);
+    }
+    for (int k = 0; k < t.ended; ++k) {
+        keep(ww.end_idx[k], ww.end_it[k]);
+    }
+}
+
+}  // namespace
