@@ -51,6 +51,7 @@
 #include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/state.h"
+#include "heavy_picture.h"
 #include "platform/console.h"
 #include "platform/core.h"
 #include "platform/cores.h"
@@ -217,13 +218,6 @@ BENCHMARK(BM_RENDER)
     ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-
-// A picture of one's own far heavier than the presets: a cube around a = 0,
-// b = 0 where most samples never escape, with an iteration limit of 400 and
-// only the escapes from 30 steps on plotted, so that nearly every sample is
-// tested. At 1024 x 768 (PLEN 256) it takes 3.3 billion orbit steps.
-const PictureParams kHeavyPicture = {-0.5, 1,  -0.5,  1,  -0.5, 1,     0,    1.0,
-                                     400,  30, false, 10, "",   false, false};
 
 // BM_HEAVY/w/h: BM_RENDER's rounds for that picture, fewer of them.
 void BM_HEAVY(benchmark::State& state) {
