@@ -8,11 +8,12 @@
 // much of its speed a core keeps when all of them work, the most that any
 // drawing on all cores can reach per core on this machine.
 //
-// BM_ORBITKERNEL/kernel runs each build of the lane kernel on one thread
-// over the rows of the heavy picture of BM_HEAVY (examples/deep_band.toml)
-// at PLEN 256, every sample tested, a slice in eight: steps_per_s is the
-// orbit steps a second (the sum of the counts), the same work for every
-// kernel.
+// BM_ORBITKERNEL/kernel/heavy runs each build of the lane kernel on one
+// thread over the rows of the heavy picture of BM_HEAVY
+// (examples/deep_band.toml) at PLEN 256, every sample tested, a slice in
+// eight (heavy:1), or over those of BM_ORBITALLCORES (heavy:0):
+// steps_per_s is the orbit steps a second (the sum of the counts), the
+// same work for every kernel.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -92,6 +93,10 @@ void BM_ORBITKERNEL(benchmark::State& state) {
     OrbitRowOut o;
     std::uint64_t steps = 0;
     for (auto _ : state) {
+        if (state.range(1) == 0) {
+            steps += top_slices(24, kernel);
+            continue;
+        }
         for (int PZ = kPlen - 1; PZ >= 0; PZ -= 8) {
             t.BR = narrow16(f.ZBEG + PZ * std::int32_t{f.ZSTEP});
             for (int PY = 0; PY < kPlen; ++PY) {
@@ -106,10 +111,10 @@ void BM_ORBITKERNEL(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ORBITKERNEL)
-    ->Arg(static_cast<int>(OrbitKernel::Portable))
-    ->Arg(static_cast<int>(OrbitKernel::Avx2))
-    ->Arg(static_cast<int>(OrbitKernel::Wide))
-    ->ArgName("kernel")
+    ->ArgsProduct({{static_cast<int>(OrbitKernel::Portable), static_cast<int>(OrbitKernel::Avx2),
+                    static_cast<int>(OrbitKernel::Wide)},
+                   {1, 0}})
+    ->ArgNames({"kernel", "heavy"})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

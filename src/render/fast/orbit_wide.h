@@ -121,51 +121,57 @@ inline void wide_storeu(std::int16_t* p, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-// Nonzero in the lanes whose point fails the escape test (|u| >= 2).
-inline __m256i wide_outside(__m256i ur, __m256i ui) {
-    const __m256i ur4 = _mm256_slli_epi16(ur, 2);
-    const __m256i ui4 = _mm256_slli_epi16(ui, 2);
-    const __m256i s = _mm256_add_epi16(_mm256_mulhi_epi16(ur4, ur4), _mm256_mulhi_epi16(ui4, ui4));
-    // |UR| and |UI| below 8192: both biased by 8192 stay below 16384, and
-    // then the sum of the squares is exact and below 32768.
-    const __m256i k8192 = _mm256_set1_epi16(8192);
-    const __m256i big = _mm256_or_si256(_mm256_add_epi16(ur, k8192), _mm256_add_epi16(ui, k8192));
-    return _mm256_and_si256(_mm256_or_si256(s, big), _mm256_set1_epi16(-16384));
-}
-
-// The constants of one row in 32-bit lanes: b with 32768 added.
+// The constants of one row: b in 32-bit lanes with 32768 added, and the
+// iteration limit.
 struct WideRow {
-    __m256i br_b, bi_b;
+    __m256i br_b, bi_b, limit;
 };
 
-// The rest of an iteration for a point that has passed the escape test: the
-// new point (ut, un), and zero in the lanes where every value fits.
-inline __m256i wide_step(const WideBuffer& b, int k, __m256i ur, __m256i ui, const WideRow& r,
-                         __m256i& ut, __m256i& un) {
-    const __m256i arai6 = wide_load(b.ARAI6 + k);
-    const __m256i a3 = wide_load(b.a3 + k);
+// Sixteen orbits going on in registers, each with its own count: the point,
+// its two squares (rescaled), and what the lane keeps of a (see WideBuffer).
+// cnt is the iterations completed; alive is -1 in the lanes that hold an
+// orbit, 0 in those left empty once every sample of the row has a lane.
+struct WideLanes {
+    __m256i ur, ui, sr, si, arai6, a3, rc, rw, ic, iw, idx, cnt, alive;
+};
+
+// The squares of the escape test for |UR|, |UI| below 8192 ((4u)^2 / 65536
+// is u^2 sar 12), and nonzero where the point fails it (|u| >= 2): |UR| or
+// |UI| at least 8192 (biased by 8192, one of them is at least 16384), or the
+// sum of the squares, then exact and below 32768, at least 16384.
+inline __m256i wide_squares(__m256i ur, __m256i ui, __m256i& sr, __m256i& si) {
     const __m256i ur4 = _mm256_slli_epi16(ur, 2);
     const __m256i ui4 = _mm256_slli_epi16(ui, 2);
-    const __m256i sr = _mm256_mulhi_epi16(ur4, ur4);
-    const __m256i si = _mm256_mulhi_epi16(ui4, ui4);
+    sr = _mm256_mulhi_epi16(ur4, ur4);
+    si = _mm256_mulhi_epi16(ui4, ui4);
+    const __m256i k8192 = _mm256_set1_epi16(8192);
+    const __m256i big = _mm256_or_si256(_mm256_add_epi16(ur, k8192), _mm256_add_epi16(ui, k8192));
+    return _mm256_and_si256(_mm256_or_si256(_mm256_add_epi16(sr, si), big),
+                            _mm256_set1_epi16(-16384));
+}
+
+// One iteration of every lane, whose point has passed the escape test; -1
+// in the lanes that end with it (their count in cnt), among the alive ones.
+inline __m256i wide_step(WideLanes& v, const WideRow& r) {
+    const __m256i sr = v.sr, si = v.si, ur = v.ur, ui = v.ui;
     const __m256i d = _mm256_sub_epi16(sr, _mm256_add_epi16(si, _mm256_add_epi16(si, si)));
     const __m256i e = _mm256_sub_epi16(si, _mm256_add_epi16(sr, _mm256_add_epi16(sr, sr)));
-    const __m256i fr = _mm256_sub_epi16(d, a3);
-    const __m256i fi = _mm256_add_epi16(e, a3);
-    const __m256i zf = _mm256_or_si256(
-        _mm256_subs_epu16(_mm256_add_epi16(d, wide_load(b.rc + k)), wide_load(b.rw + k)),
-        _mm256_subs_epu16(_mm256_add_epi16(e, wide_load(b.ic + k)), wide_load(b.iw + k)));
+    const __m256i fr = _mm256_sub_epi16(d, v.a3);
+    const __m256i fi = _mm256_add_epi16(e, v.a3);
+    const __m256i zf = _mm256_or_si256(_mm256_subs_epu16(_mm256_add_epi16(d, v.rc), v.rw),
+                                       _mm256_subs_epu16(_mm256_add_epi16(e, v.ic), v.iw));
     // fr UR + 3 Im(a^2) UI and fi UI + 3 Im(a^2) UR, lanes 0-3 and 8-11 in
     // lo, 4-7 and 12-15 in hi; packing puts them back in order.
     const __m256i pr_lo =
-        _mm256_madd_epi16(_mm256_unpacklo_epi16(fr, arai6), _mm256_unpacklo_epi16(ur, ui));
+        _mm256_madd_epi16(_mm256_unpacklo_epi16(fr, v.arai6), _mm256_unpacklo_epi16(ur, ui));
     const __m256i pr_hi =
-        _mm256_madd_epi16(_mm256_unpackhi_epi16(fr, arai6), _mm256_unpackhi_epi16(ur, ui));
+        _mm256_madd_epi16(_mm256_unpackhi_epi16(fr, v.arai6), _mm256_unpackhi_epi16(ur, ui));
     const __m256i pi_lo =
-        _mm256_madd_epi16(_mm256_unpacklo_epi16(fi, arai6), _mm256_unpacklo_epi16(ui, ur));
+        _mm256_madd_epi16(_mm256_unpacklo_epi16(fi, v.arai6), _mm256_unpacklo_epi16(ui, ur));
     const __m256i pi_hi =
-        _mm256_madd_epi16(_mm256_unpackhi_epi16(fi, arai6), _mm256_unpackhi_epi16(ui, ur));
-    // UT = BR + (...) sar 12 and UN = BI - (...) sar 12, both + 32768.
+        _mm256_madd_epi16(_mm256_unpackhi_epi16(fi, v.arai6), _mm256_unpackhi_epi16(ui, ur));
+    // UT = BR + (...) sar 12 and UN = BI - (...) sar 12, both + 32768: they
+    // fit when nothing is left above bit 15.
     const __m256i t_lo = _mm256_add_epi32(r.br_b, _mm256_srai_epi32(pr_lo, kLaneShift));
     const __m256i t_hi = _mm256_add_epi32(r.br_b, _mm256_srai_epi32(pr_hi, kLaneShift));
     const __m256i n_lo = _mm256_sub_epi32(r.bi_b, _mm256_srai_epi32(pi_lo, kLaneShift));
@@ -173,86 +179,136 @@ inline __m256i wide_step(const WideBuffer& b, int k, __m256i ur, __m256i ui, con
     const __m256i over = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_or_si256(t_lo, n_lo), 16),
                                              _mm256_srli_epi32(_mm256_or_si256(t_hi, n_hi), 16));
     const __m256i flip = _mm256_set1_epi16(-32768);
-    ut = _mm256_xor_si256(_mm256_packus_epi32(t_lo, t_hi), flip);
-    un = _mm256_xor_si256(_mm256_packus_epi32(n_lo, n_hi), flip);
-    return _mm256_or_si256(zf, over);
+    v.ur = _mm256_xor_si256(_mm256_packus_epi32(t_lo, t_hi), flip);
+    v.ui = _mm256_xor_si256(_mm256_packus_epi32(n_lo, n_hi), flip);
+    const __m256i z = _mm256_or_si256(zf, over);
+    const __m256i zero = _mm256_setzero_si256();
+    // A lane whose values fit has completed one more (a set mask is -1).
+    v.cnt = _mm256_sub_epi16(v.cnt, _mm256_cmpeq_epi16(z, zero));
+    // The escape test that the next iteration begins with, and the limit.
+    const __m256i out = wide_squares(v.ur, v.ui, v.sr, v.si);
+    const __m256i go = _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_or_si256(z, out), zero),
+                                        _mm256_cmpgt_epi16(r.limit, v.cnt));
+    return _mm256_andnot_si256(go, v.alive);
 }
 
-// Iteration P over the lanes in the buffer, as lane_pass does it: a vector
-// is read whole before anything is stored at or below it.
-inline void wide_pass(WideWork& w, LaneTally& tally, const OrbitRowIn& in, const WideRow& r,
-                      std::int32_t p, bool last) {
-    WideBuffer& b = w.b;
-    const bool list = lane_list(in, p);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i ended_before = _mm256_set1_epi16(static_cast<std::int16_t>(p - 1));
-    LaneTally t = tally;
-    const int total = t.n_next;
-    t.n_next = 0;
-    for (int k = 0; k < total; k += kWideWidth) {
-        const __m256i ur = wide_load(b.UR + k);
-        const __m256i ui = wide_load(b.UI + k);
-        const __m256i idx = wide_load(b.idx + k);
-        __m256i ut, un;
-        const __m256i z = wide_step(b, k, ur, ui, r, ut, un);
-        const __m256i fits = _mm256_cmpeq_epi16(z, zero);
-        const __m256i goon =
-            last ? zero : _mm256_cmpeq_epi16(_mm256_or_si256(z, wide_outside(ut, un)), zero);
-        // Bytes 0-7: goon of lanes 0-7, 8-15: fits of lanes 0-7, then the
-        // same for lanes 8-15.
-        const auto m = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(goon, fits)));
-        const int n = total - k < kWideWidth ? total - k : kWideWidth;
-        const unsigned valid = (1u << n) - 1;
-        const unsigned go_on = ((m & 0xFFu) | (m >> 8 & 0xFF00u)) & valid;
-        const unsigned fit = ((m >> 8 & 0xFFu) | (m >> 16 & 0xFF00u)) & valid;
-        t.iter_sum += static_cast<unsigned>(__builtin_popcount(fit));
-        if (go_on == 0xFFFFu && t.n_next == k) {
-            // All of them go on, in their places: only the point is new.
-            wide_storeu(b.UR + k, ut);
-            wide_storeu(b.UI + k, un);
-            t.n_next += kWideWidth;
-        } else if (go_on == 0xFFFFu) {
-            // All of them go on, after lanes that have ended: moved whole.
-            const int to = t.n_next;
-            const __m256i arai6 = wide_load(b.ARAI6 + k), a3 = wide_load(b.a3 + k);
-            const __m256i rc = wide_load(b.rc + k), rw = wide_load(b.rw + k);
-            const __m256i ic = wide_load(b.ic + k), iw = wide_load(b.iw + k);
-            wide_storeu(b.UR + to, ut);
-            wide_storeu(b.UI + to, un);
-            wide_storeu(b.ARAI6 + to, arai6);
-            wide_storeu(b.a3 + to, a3);
-            wide_storeu(b.rc + to, rc);
-            wide_storeu(b.rw + to, rw);
-            wide_storeu(b.ic + to, ic);
-            wide_storeu(b.iw + to, iw);
-            wide_storeu(b.idx + to, idx);
-            t.n_next += kWideWidth;
-        } else if (go_on != 0) {
-            const WidePick g = wide_pick(go_on);
-            const __m256i arai6 = wide_load(b.ARAI6 + k), a3 = wide_load(b.a3 + k);
-            const __m256i rc = wide_load(b.rc + k), rw = wide_load(b.rw + k);
-            const __m256i ic = wide_load(b.ic + k), iw = wide_load(b.iw + k);
-            wide_put(b.UR + t.n_next, ut, g);
-            wide_put(b.UI + t.n_next, un, g);
-            wide_put(b.ARAI6 + t.n_next, arai6, g);
-            wide_put(b.a3 + t.n_next, a3, g);
-            wide_put(b.rc + t.n_next, rc, g);
-            wide_put(b.rw + t.n_next, rw, g);
-            wide_put(b.ic + t.n_next, ic, g);
-            wide_put(b.iw + t.n_next, iw, g);
-            wide_put(b.idx + t.n_next, idx, g);
-            t.n_next += g.n;
-        }
-        const unsigned ends = valid & ~go_on;
-        if (list && ends != 0) {
-            const WidePick e = wide_pick(ends);
-            // A set mask is -1: the lanes that fit have completed P.
-            wide_put(w.end_idx + t.ended, idx, e);
-            wide_put(w.end_it + t.ended, _mm256_sub_epi16(ended_before, fits), e);
-            t.ended += e.n;
+// Bit l of a set of lanes from a mask that is -1 or 0 in each.
+inline unsigned wide_bits(__m256i m) {
+    const auto b = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(m, m)));
+    return (b & 0xFFu) | (b >> 8 & 0xFF00u);
+}
+// -1 in the lanes of the set m, 0 elsewhere.
+inline __m256i wide_lanes(unsigned m) {
+    const __m256i bit = _mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096,
+                                          8192, 16384, -32768);
+    return _mm256_cmpeq_epi16(
+        _mm256_and_si256(_mm256_set1_epi16(static_cast<std::int16_t>(m)), bit), bit);
+}
+
+// For every set of 8 lanes (bit l for lane l), the byte shuffle that puts
+// the first 16-bit lanes of 128 bits, in order, into the lanes of the set.
+constexpr WidePicks wide_spreads() {
+    WidePicks t{};
+    for (int m = 0; m < 256; ++m) {
+        int j = 0;
+        for (int l = 0; l < 8; ++l) {
+            if ((m >> l & 1) != 0) {
+                t.p[m][2 * l] = static_cast<std::uint8_t>(2 * j);
+                t.p[m][2 * l + 1] = static_cast<std::uint8_t>(2 * j + 1);
+                ++j;
+            } else {
+                t.p[m][2 * l] = t.p[m][2 * l + 1] = 0x80;
+            }
         }
     }
-    tally = t;
+    return t;
+}
+constexpr WidePicks kWideSpreads = wide_spreads();
+
+// The samples waiting for a lane (the buffer, from position q on) put into
+// the lanes of the set m: as many as there are, in order; the lanes of m
+// left over are emptied.
+inline void wide_refill(WideLanes& v, unsigned m, const WideBuffer& b, int& q, int n,
+                        std::int16_t cnt) {
+    if (__builtin_popcount(m) > n - q) {
+        unsigned take = 0;
+        for (unsigned rest = m; rest != 0 && __builtin_popcount(take) < n - q; rest &= rest - 1) {
+            take |= rest & (0u - rest);
+        }
+        v.alive = _mm256_andnot_si256(wide_lanes(m & ~take), v.alive);
+        m = take;
+    }
+    if (m == 0) {
+        return;
+    }
+    const unsigned lo = m & 0xFFu, hi = m >> 8;
+    const int n_lo = __builtin_popcount(lo);
+    const __m256i ctl = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(kWideSpreads.p[lo]))),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kWideSpreads.p[hi])), 1);
+    const __m256i into = wide_lanes(m);
+    const auto fill = [&](__m256i& x, const std::int16_t* from) {
+        const __m256i src = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + q))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + q + n_lo)), 1);
+        x = _mm256_blendv_epi8(x, _mm256_shuffle_epi8(src, ctl), into);
+    };
+    fill(v.ur, b.UR);
+    fill(v.ui, b.UI);
+    fill(v.arai6, b.ARAI6);
+    fill(v.a3, b.a3);
+    fill(v.rc, b.rc);
+    fill(v.rw, b.rw);
+    fill(v.ic, b.ic);
+    fill(v.iw, b.iw);
+    fill(v.idx, b.idx);
+    v.cnt = _mm256_blendv_epi8(v.cnt, _mm256_set1_epi16(cnt), into);
+    v.alive = _mm256_or_si256(v.alive, into);
+    q += __builtin_popcount(m);
+    (void)wide_squares(v.ur, v.ui, v.sr, v.si);
+}
+
+// The lanes of the set m (ended) to the list of ended samples, with their counts.
+inline void wide_ended(WideWork& w, int& ended, const WideLanes& v, unsigned m) {
+    const WidePick e = wide_pick(m);
+    wide_put(w.end_idx + ended, v.idx, e);
+    wide_put(w.end_it + ended, v.cnt, e);
+    ended += e.n;
+}
+
+// The orbits of the buffer's n samples, each of which has completed cnt
+// iterations, to their ends: two registers of lanes side by side (so that
+// the processor works on one while the other waits for its products), each
+// lane taking the next waiting sample when its orbit ends.
+inline int wide_run(WideWork& w, int n, std::int16_t cnt, const WideRow& r) {
+    WideLanes v[2];
+    int q = 0, ended = 0;
+    for (WideLanes& x : v) {
+        x = WideLanes{};
+        x.alive = _mm256_setzero_si256();
+        wide_refill(x, 0xFFFFu, w.b, q, n, cnt);
+    }
+    for (;;) {
+        const __m256i e0 = wide_step(v[0], r);
+        const __m256i e1 = wide_step(v[1], r);
+        if (_mm256_testz_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e0, e1)) != 0) {
+            continue;
+        }
+        const __m256i e[2] = {e0, e1};
+        for (int k = 0; k < 2; ++k) {
+            const unsigned m = wide_bits(e[k]);
+            if (m != 0) {
+                wide_ended(w, ended, v[k], m);
+                v[k].alive = _mm256_andnot_si256(e[k], v[k].alive);
+                wide_refill(v[k], m, w.b, q, n, cnt);
+            }
+        }
+        const __m256i alive = _mm256_or_si256(v[0].alive, v[1].alive);
+        if (_mm256_testz_si256(alive, alive) != 0) {
+            return ended;
+        }
+    }
 }
 
 // 16 lanes from two vectors of 8 32-bit lanes, in order: signed or unsigned
@@ -313,27 +369,32 @@ inline void wide_from(const LaneBuffer& f, int n, WideBuffer& b) {
     }
 }
 
-// orbit for the samples of row in, as orbit_row hands them back.
+// orbit for the samples of row in, as orbit_row hands them back: the first
+// passes in 32-bit lanes, where most orbits of the presets end, then the
+// rest in 16-bit lanes.
 inline void orbit_wide(const OrbitRowIn& in, OrbitRowOut& out) {
+    constexpr std::int32_t kWideFrom = 2;  // the pass after which the 16-bit lanes take over
     LaneWork w;
     LaneTally t;
     const std::int32_t limit = in.ITERMAX > 1 ? in.ITERMAX : 1;
     lane_first(w, t, in, limit == 1);
     std::int32_t p = 1;
-    const int ended32 = t.ended;
-    t.ended = 0;
+    while (t.n_next > 0 && p < kWideFrom) {
+        ++p;
+        lane_pass(w, t, in, p, p == limit);
+    }
     WideWork ww;
+    int wide_ended_n = 0;
     if (t.n_next > 0) {
         wide_from(w.b, t.n_next, ww.b);
         const WideRow r{_mm256_set1_epi32(std::int32_t{in.BR} + 32768),
-                        _mm256_set1_epi32(std::int32_t{in.BI} + 32768)};
-        while (t.n_next > 0) {
-            ++p;
-            wide_pass(ww, t, in, r, p, p == limit);
-        }
+                        _mm256_set1_epi32(std::int32_t{in.BI} + 32768),
+                        _mm256_set1_epi16(static_cast<std::int16_t>(limit))};
+        wide_ended_n = wide_run(ww, t.n_next, static_cast<std::int16_t>(p), r);
     }
     out.TESTED = t.TESTED;
-    out.iter_sum = t.iter_sum;
+    // The passes in 32-bit lanes have counted p for every lane going on.
+    std::uint64_t iter_sum = t.iter_sum;
     for (std::uint64_t& word : out.kept) {
         word = 0;
     }
@@ -343,12 +404,14 @@ inline void orbit_wide(const OrbitRowIn& in, OrbitRowOut& out) {
             out.it[i] = static_cast<std::int16_t>(c);
         }
     };
-    for (int k = 0; k < ended32; ++k) {
+    for (int k = 0; k < t.ended; ++k) {
         keep(w.end_idx[k], w.end_it[k]);
     }
-    for (int k = 0; k < t.ended; ++k) {
+    for (int k = 0; k < wide_ended_n; ++k) {
         keep(ww.end_idx[k], ww.end_it[k]);
+        iter_sum += static_cast<std::uint64_t>(ww.end_it[k] - p);
     }
+    out.iter_sum = iter_sum;
 }
 
 }  // namespace
