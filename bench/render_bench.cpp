@@ -32,7 +32,8 @@
 //
 // BM_HEAVY/w/h does the same for a picture of one's own that is far heavier
 // than the presets (kHeavyPicture), in five rounds; its counters also give
-// the orbit tests and steps of the drawing (tested, iterations).
+// the orbit tests and steps of the drawing (tested, iterations), and the
+// one-thread drawing in the other AVX2 kernel (fast1other_ms, x1_other).
 //
 // BM_POLL/w/h draws picture 5 as the program does (all cores) and reports
 // how long the sweep spent outside the slices (the snapshot copy and the
@@ -57,6 +58,7 @@
 #include "platform/cores.h"
 #include "platform/screen.h"
 #include "preset1_rows.h"
+#include "render/fast/orbit.h"
 #include "render/fast/slice_sweep.h"
 #include "render/sweep.h"
 
@@ -150,15 +152,18 @@ double best(const std::vector<double>& v) {
 
 // The rounds of BM_RENDER for picture n of kPictures (the built-in ones when
 // empty) on a w x h screen.
+// With another orbit kernel than the fastest (BM_HEAVY), each round also
+// draws on one thread with that kernel (fast1other_ms, x1_other).
 void draw_rounds(benchmark::State& state, int n, int w, int h,
-                 const std::vector<PictureParams>& pictures) {
+                 const std::vector<PictureParams>& pictures,
+                 OrbitKernel other = OrbitKernel::Fastest) {
     const std::vector<int> core_list = usable_cores();
     if (core_list.empty()) {
         state.SkipWithError("cannot tell which cores the process may use");
         return;
     }
     const int cores = static_cast<int>(core_list.size());
-    std::vector<double> ref, fast1, fast1load, fastN;
+    std::vector<double> ref, fast1, fast1load, fastN, fast1other;
     std::size_t round = 0;
     open_screen(w, h);
     once_state.pictures = pictures;
@@ -167,6 +172,11 @@ void draw_rounds(benchmark::State& state, int n, int w, int h,
         keep_to_cores({caller_core});
         ref.push_back(draw_ms(n, reference_slice, 1));
         fast1.push_back(draw_ms(n, nullptr, 1));
+        if (other != OrbitKernel::Fastest) {
+            once_state.orbit_kernel = other;
+            fast1other.push_back(draw_ms(n, nullptr, 1));
+            once_state.orbit_kernel = OrbitKernel::Fastest;
+        }
         {
             const Load lane_load(core_list, caller_core);
             fast1load.push_back(draw_ms(n, nullptr, 1));
@@ -194,6 +204,10 @@ void draw_rounds(benchmark::State& state, int n, int w, int h,
     state.counters["fast1best_ms"] = best(fast1);
     state.counters["fastNbest_ms"] = best(fastN);
     state.counters["eff_best"] = best(fast1) / best(fastN) / cores;
+    if (!fast1other.empty()) {
+        state.counters["fast1other_ms"] = median(fast1other);
+        state.counters["x1_other"] = ref_ms / median(fast1other);
+    }
     const SweepStats& st = sweep_stats();
     state.counters["tested"] = static_cast<double>(st.tested);
     state.counters["iterations"] = static_cast<double>(st.iterations);
@@ -219,10 +233,13 @@ BENCHMARK(BM_RENDER)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// BM_HEAVY/w/h: BM_RENDER's rounds for that picture, fewer of them.
+// BM_HEAVY/w/h: BM_RENDER's rounds for that picture, fewer of them, with
+// the one-thread drawing also in 32-bit lanes where the fastest kernel is
+// the one in 16-bit lanes.
 void BM_HEAVY(benchmark::State& state) {
+    const bool wide = orbit_kernel(OrbitKernel::Fastest) == orbit_kernel(OrbitKernel::Wide);
     draw_rounds(state, 1, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                {kHeavyPicture});
+                {kHeavyPicture}, wide ? OrbitKernel::Avx2 : OrbitKernel::Fastest);
 }
 
 BENCHMARK(BM_HEAVY)
