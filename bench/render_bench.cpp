@@ -32,8 +32,12 @@
 //
 // BM_HEAVY/w/h does the same for a picture of one's own that is far heavier
 // than the presets (kHeavyPicture), in five rounds; its counters also give
-// the orbit tests and steps of the drawing (tested, iterations), and the
-// one-thread drawing in the other AVX2 kernel (fast1other_ms, x1_other).
+// the orbit tests and steps of the drawing (tested, iterations).
+//
+// Where AVX2 is there, each round of both also draws on one thread with the
+// orbit kernel that the program does not choose for the picture, in 32-bit
+// lanes for the heavy one, in 16-bit lanes for the presets (fast1other_ms,
+// x1_other).
 //
 // BM_POLL/w/h draws picture 5 as the program does (all cores) and reports
 // how long the sweep spent outside the slices (the snapshot copy and the
@@ -213,9 +217,20 @@ void draw_rounds(benchmark::State& state, int n, int w, int h,
     state.counters["iterations"] = static_cast<double>(st.iterations);
 }
 
+// The kernel to draw on one thread with besides the fastest: where AVX2 is
+// there, the one in 32-bit lanes for the heavy picture (the fastest runs it
+// in 16-bit lanes) and the one in 16-bit lanes for the presets (the
+// fastest runs them in 32-bit lanes).
+OrbitKernel other_kernel(bool heavy) {
+    if (orbit_kernel(OrbitKernel::Wide) == nullptr) {
+        return OrbitKernel::Fastest;
+    }
+    return heavy ? OrbitKernel::Avx2 : OrbitKernel::Wide;
+}
+
 void BM_RENDER(benchmark::State& state) {
     draw_rounds(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                static_cast<int>(state.range(2)), {});
+                static_cast<int>(state.range(2)), {}, other_kernel(false));
 }
 
 void render_args(benchmark::internal::Benchmark* b) {
@@ -233,13 +248,10 @@ BENCHMARK(BM_RENDER)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// BM_HEAVY/w/h: BM_RENDER's rounds for that picture, fewer of them, with
-// the one-thread drawing also in 32-bit lanes where the fastest kernel is
-// the one in 16-bit lanes.
+// BM_HEAVY/w/h: BM_RENDER's rounds for that picture, fewer of them.
 void BM_HEAVY(benchmark::State& state) {
-    const bool wide = orbit_kernel(OrbitKernel::Fastest) == orbit_kernel(OrbitKernel::Wide);
     draw_rounds(state, 1, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                {kHeavyPicture}, wide ? OrbitKernel::Avx2 : OrbitKernel::Fastest);
+                {kHeavyPicture}, other_kernel(true));
 }
 
 BENCHMARK(BM_HEAVY)

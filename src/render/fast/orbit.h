@@ -44,6 +44,8 @@ void orbit_row(const OrbitRowIn& in, OrbitRowOut& out);
 void orbit_row_portable(const OrbitRowIn& in, OrbitRowOut& out);
 void orbit_row_avx2(const OrbitRowIn& in, OrbitRowOut& out);
 void orbit_row_wide(const OrbitRowIn& in, OrbitRowOut& out);
+// The one of the two AVX2 builds that is faster for the row's limit.
+void orbit_row_avx2_auto(const OrbitRowIn& in, OrbitRowOut& out);
 // The build that kernel names (Fastest: the one orbit_row runs); null when
 // this processor cannot run it.
 OrbitRowFn orbit_kernel(OrbitKernel kernel);

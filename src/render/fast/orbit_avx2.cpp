@@ -1,4 +1,5 @@
-// The AVX2 builds of the lane kernel, in 32-bit and in 16-bit lanes. The
+// The AVX2 builds of the lane kernel, in 32-bit and in 16-bit lanes, and
+// the choice between them by the iteration limit. The
 // build compiles this file alone with -mavx2 on x86-64; the choice
 // (orbit.cpp) calls them only after orbit_avx2_ok() has said yes. Elsewhere
 // both are the portable kernel under other names, never called. Nothing
@@ -21,6 +22,20 @@ void orbit_row_wide(const OrbitRowIn& in, OrbitRowOut& out) {
 #else
     orbit_lanes(in, out);
 #endif
+}
+
+void orbit_row_avx2_auto(const OrbitRowIn& in, OrbitRowOut& out) {
+#if defined(__AVX2__)
+    // The 16-bit lanes pay where orbits can run long; with the limits of the
+    // presets (11 to 50), where most end within a few steps, the 32-bit
+    // lanes draw faster (docs/speed.md).
+    constexpr std::int16_t kWideFromLimit = 64;
+    if (in.ITERMAX >= kWideFromLimit) {
+        orbit_wide(in, out);
+        return;
+    }
+#endif
+    orbit_lanes(in, out);
 }
 
 #if defined(__AVX2__)
