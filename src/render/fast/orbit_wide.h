@@ -22,11 +22,14 @@
 // - the new point: formed in 32 bits with 32768 added, it fits when the
 //   result has nothing above bit 15.
 //
-// The first pass (set-up and first iteration) runs in the 32-bit lanes of
-// orbit_lanes.h, which form 3 Im(a^2) and Re(a^2) from products too wide
-// for 16 bits; the lanes that go on are then carried over into 16-bit lanes
-// for the rest. The passes, the counts and the lists of ended lanes are
-// those of orbit_lanes.h (see there).
+// The first two passes (the set-up and the first two iterations) run in the
+// 32-bit lanes of orbit_lanes.h, which form 3 Im(a^2) and Re(a^2) from
+// products too wide for 16 bits, and where most orbits of the presets end.
+// The orbits still going are then carried over into 16-bit lanes, which
+// keep them in registers until they end, each with a count of its own: a
+// lane whose orbit ends takes the next waiting one. Filing the lanes after
+// every iteration, as orbit_lanes.h does, would cost as much as the
+// iteration itself here.
 #pragma once
 
 #include <immintrin.h>
@@ -44,7 +47,7 @@ constexpr int kWideSlots = kLaneMax + kWideWidth;
 // D = sr - 3 si (or si - 3 sr) for sr, si in 0 ... 16383.
 constexpr std::int32_t kWideDMin = -49149, kWideDMax = 16383;
 
-// The orbits going on, one 16-bit lane each.
+// The orbits waiting for a lane, one entry each, 16 to spare at the end.
 struct WideBuffer {
     alignas(32) std::int16_t UR[kWideSlots];
     alignas(32) std::int16_t UI[kWideSlots];
@@ -59,6 +62,7 @@ struct WideBuffer {
     alignas(32) std::int16_t idx[kWideSlots];
 };
 
+// The waiting orbits, and the samples whose orbits have ended with their counts.
 struct WideWork {
     WideBuffer b;
     alignas(32) std::int16_t end_idx[kWideSlots];
@@ -111,12 +115,6 @@ inline void wide_put(std::int16_t* to, __m256i v, const WidePick& p) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + p.n_lo), _mm256_extracti128_si256(s, 1));
 }
 
-inline __m256i wide_load(const std::int16_t* p) {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
-}
-inline __m256i wide_loadu(const std::int16_t* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
 inline void wide_storeu(std::int16_t* p, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
