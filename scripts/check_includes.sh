@@ -17,6 +17,7 @@ layer_of() {
         params | app/keywait) echo 20 ;;
         stopwatch) echo 30 ;;
         render | render/fast) echo 40 ;;
+        explore) echo 45 ;;
         app) echo 50 ;;
         *) echo "" ;;
     esac

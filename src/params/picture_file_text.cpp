@@ -73,6 +73,34 @@ std::string toml_number(double r) {
     return s;
 }
 
+std::string picture_table_text(const PictureParams& p, std::string_view comment) {
+    std::string out = "[[picture]]  # " + std::string(comment) + "\n";
+    const auto dir = [](std::int16_t d) { return std::to_string(d); };
+    add_line(out, "re_a", toml_number(p.XBEG_R),
+             "Re a at the first sample of the x axis, -8 to below 8");
+    add_line(out, "re_a_dir", dir(p.XDIR), "1: Re a grows along x, -1: it falls");
+    add_line(out, "im_a", toml_number(p.YBEG_R),
+             "Im a at the first sample of the y axis, -8 to below 8");
+    add_line(out, "im_a_dir", dir(p.YDIR), "1: Im a grows along y, -1: it falls");
+    add_line(out, "re_b", toml_number(p.ZBEG_R), "Re b in the bottom slice (z axis)");
+    add_line(out, "re_b_dir", dir(p.ZDIR), "1: Re b grows upward, -1: it falls");
+    add_line(out, "im_b", toml_number(p.TBEG_R), "Im b, the same in every slice");
+    add_line(out, "edge", toml_number(p.LEN_R), "edge of the cube in a and b, on all 3 axes");
+    add_line(out, "iter_max", std::to_string(p.ITERMAX), "orbit steps at most (1 to 32767)");
+    add_line(out, "iter_min", std::to_string(p.ITERMIN),
+             "fewest steps of a plotted escape (0 to iter_max)");
+    add_line(out, "filled", toml_bool(p.FILLED), "plot the samples that never escape");
+    add_line(out, "colour_step", std::to_string(p.COLSTEP),
+             "escape counts per colour; 4 colours cycle");
+    add_line(out, "slices", toml_string(p.SLICES),
+             "from the bottom up, \"*\" draws a slice, \"-\" skips it");
+    add_line(out, "im_b_twice_re_b", toml_bool(p.im_b_twice_re_b),
+             "Im b is twice Re b in every slice");
+    add_line(out, "orbit_from_b", toml_bool(p.orbit_from_b),
+             "the orbit starts from b, not from -a");
+    return out;
+}
+
 std::string picture_file_text(std::span<const PictureParams> pictures) {
     std::string out =
         "# Pictures for cubic3d --pictures FILE and cubic3d-render --pictures FILE --picture N:\n"
@@ -80,30 +108,8 @@ std::string picture_file_text(std::span<const PictureParams> pictures) {
         "# im_b_twice_re_b and orbit_from_b are required.\n";
     int number = 0;
     for (const PictureParams& p : pictures) {
-        out += "\n[[picture]]  # Bild " + std::to_string(++number) + "\n";
-        const auto dir = [](std::int16_t d) { return std::to_string(d); };
-        add_line(out, "re_a", toml_number(p.XBEG_R),
-                 "Re a at the first sample of the x axis, -8 to below 8");
-        add_line(out, "re_a_dir", dir(p.XDIR), "1: Re a grows along x, -1: it falls");
-        add_line(out, "im_a", toml_number(p.YBEG_R),
-                 "Im a at the first sample of the y axis, -8 to below 8");
-        add_line(out, "im_a_dir", dir(p.YDIR), "1: Im a grows along y, -1: it falls");
-        add_line(out, "re_b", toml_number(p.ZBEG_R), "Re b in the bottom slice (z axis)");
-        add_line(out, "re_b_dir", dir(p.ZDIR), "1: Re b grows upward, -1: it falls");
-        add_line(out, "im_b", toml_number(p.TBEG_R), "Im b, the same in every slice");
-        add_line(out, "edge", toml_number(p.LEN_R), "edge of the cube in a and b, on all 3 axes");
-        add_line(out, "iter_max", std::to_string(p.ITERMAX), "orbit steps at most (1 to 32767)");
-        add_line(out, "iter_min", std::to_string(p.ITERMIN),
-                 "fewest steps of a plotted escape (0 to iter_max)");
-        add_line(out, "filled", toml_bool(p.FILLED), "plot the samples that never escape");
-        add_line(out, "colour_step", std::to_string(p.COLSTEP),
-                 "escape counts per colour; 4 colours cycle");
-        add_line(out, "slices", toml_string(p.SLICES),
-                 "from the bottom up, \"*\" draws a slice, \"-\" skips it");
-        add_line(out, "im_b_twice_re_b", toml_bool(p.im_b_twice_re_b),
-                 "Im b is twice Re b in every slice");
-        add_line(out, "orbit_from_b", toml_bool(p.orbit_from_b),
-                 "the orbit starts from b, not from -a");
+        out += '\n';
+        out += picture_table_text(p, "Bild " + std::to_string(++number));
     }
     return out;
 }
