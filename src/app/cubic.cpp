@@ -24,7 +24,7 @@
 namespace {
 
 constexpr std::string_view kUsage[] = {
-    "Usage: cubic3d [--pictures FILE] [DRIVERDIR]",
+    "Usage: cubic3d [--pictures FILE] [--picture N] [DRIVERDIR]",
     "       cubic3d --help | --version",
     "",
     "Draws seven pictures of slices through the parameter space of the cubic",
@@ -34,6 +34,7 @@ constexpr std::string_view kUsage[] = {
     "               of the seven built-in ones; cubic3d-render --list-pictures",
     "               prints those in this format. A bad file ends the program",
     "               with exit code 2 and a line FILE:LINE: what is wrong.",
+    "  --picture N  start at picture N (of the seven, or of the file)",
     "  DRIVERDIR    directory of the graphics driver files (default: the",
     "               current directory); further arguments are ignored",
     "",
@@ -91,23 +92,68 @@ void command_wait() {
     } while (run_state.CH != CR && run_state.CH != ESC);
 }
 
-// --pictures FILE at the front of the command line: the file's pictures go
-// to once_state.pictures and the two arguments are taken off, so that the driver
-// directory is argument 1 again. A bad file ends the program before
-// anything is drawn; the result is then its exit code.
-int take_picture_file(int argc, char** argv) {
-    if (argc < 3 || argv[2][0] == '\0') {
-        std::fprintf(stderr, "cubic3d: --pictures needs a file name\n");
-        return 2;
+// What the options at the front of the command line ask for.
+struct StartOptions {
+    int picture = 0;  // --picture N: the first picture; 0: not given
+    bool explore = false;
+};
+
+// The number of --picture N, 1 ... 999; 0 when it is none.
+int picture_number(const char* text) {
+    int n = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || n > 99 || (n == 0 && *c == '0')) {
+            return 0;
+        }
+        n = n * 10 + (*c - '0');
     }
-    PictureFile file = read_picture_file(argv[2]);
-    if (!file.error.empty()) {
-        std::fprintf(stderr, "%s\n", file.error.c_str());
-        return 2;
-    }
-    once_state.pictures = std::move(file.pictures);
+    return n;
+}
+
+// The options at the front of the command line, in any order, each once:
+// --pictures FILE (the file's pictures go to once_state.pictures),
+// --picture N and --explore. They are taken off, so that the driver
+// directory is argument 1 again. A bad option or file ends the program
+// before anything is drawn; the result is then its exit code.
+int take_options(int argc, char** argv, StartOptions& start) {
     std::vector<char*> rest(argv, argv + argc);
-    rest.erase(rest.begin() + 1, rest.begin() + 3);
+    bool pictures = false;
+    const auto refuse = [](const char* why) {
+        std::fprintf(stderr, "cubic3d: %s\n", why);
+        return 2;
+    };
+    std::size_t i = 1;
+    for (; i < rest.size(); ++i) {
+        const std::string_view opt = rest[i];
+        const bool has_value = i + 1 < rest.size() && rest[i + 1][0] != '\0';
+        if (opt == "--pictures" && !pictures) {
+            if (!has_value) {
+                return refuse("--pictures needs a file name");
+            }
+            PictureFile file = read_picture_file(rest[++i]);
+            if (!file.error.empty()) {
+                std::fprintf(stderr, "%s\n", file.error.c_str());
+                return 2;
+            }
+            once_state.pictures = std::move(file.pictures);
+            pictures = true;
+        } else if (opt == "--picture" && start.picture == 0) {
+            start.picture = has_value ? picture_number(rest[++i]) : 0;
+            if (start.picture == 0) {
+                return refuse("--picture needs a picture number (1, 2, ...)");
+            }
+        } else if (opt == "--explore" && !start.explore) {
+            start.explore = true;
+        } else {
+            break;
+        }
+    }
+    if (start.picture > std::ssize(picture_list())) {
+        const std::string why = "--picture " + std::to_string(start.picture) + ": there are only " +
+                                std::to_string(picture_list().size()) + " pictures";
+        return refuse(why.c_str());
+    }
+    rest.erase(rest.begin() + 1, rest.begin() + static_cast<std::ptrdiff_t>(i));
     runtime_args(static_cast<int>(rest.size()), rest.data());
     return 0;
 }
@@ -132,14 +178,12 @@ int cubic_main(int argc, char** argv) {
         }
         return 0;
     }
-    if (arg == "--pictures") {
-        const int refused = take_picture_file(argc, argv);
-        if (refused != 0) {
-            return refused;
-        }
+    StartOptions start;
+    if (const int refused = take_options(argc, argv, start); refused != 0) {
+        return refused;
     }
     PROGINIT();
-    run_state.PICNUM = 0;
+    run_state.PICNUM = narrow16(start.picture);
     do {
         picture_pass();
         // The end-of-picture beep, after a finished or a stopped drawing alike.
