@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "explore/view.h"
+#include "platform/strip.h"
 
 enum class ExploreAct {
     Move,        // along axis, by sign, one sample step when fine
@@ -40,13 +41,10 @@ struct ExploreKey {
     bool fine = false;
 };
 
-// Extended codes of keys the picture cycle does not have: Shift with a
-// cursor key is its scan code plus 128, which no PC key has, so that
-// explore can tell a sample step from a tenth; the wheel turned away from
-// the user (up) or towards.
+// Shift with a cursor key is the extended key of its scan code plus 128,
+// which no PC key has, so that explore can tell a sample step from a tenth
+// (the wheel's codes are in platform/strip.h).
 constexpr std::uint8_t kShifted = 128;
-constexpr std::uint8_t kWheelUp = 250;
-constexpr std::uint8_t kWheelDown = 251;
 
 // Every key of explore mode.
 std::span<const ExploreKey> explore_keys();
