@@ -4,8 +4,8 @@
 
 #include "common/fixed.h"
 #include "params/getparams.h"
-#include "render/orbit.h"
-#include "render/sweep_slice.h"
+#include "volume/orbit.h"
+#include "volume/sweep_slice.h"
 
 std::optional<PointSample> sample_at(const PictureParams& v, const Layout& l, int x, int y) {
     PictureParams p = v;

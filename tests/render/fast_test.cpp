@@ -36,9 +36,9 @@
 #include "render/fast/orbit.h"
 #include "render/fast/pool.h"
 #include "render/fast/slice_sweep.h"
-#include "render/orbit.h"
 #include "render/sweep.h"
 #include "support/program.h"
+#include "volume/orbit.h"
 
 // Under the sanitizers everything runs many times slower: the whole-picture
 // comparisons then take a representative subset (all pictures at 640 x 350

@@ -56,14 +56,15 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "common/consts.h"
+#include "common/relaxed.h"
 #include "render/fast/pool.h"
 #include "render/fast/row.h"
-#include "render/hide.h"
-#include "render/relaxed.h"
+#include "volume/hide.h"
 
 using namespace fastrow;
 
@@ -160,10 +161,44 @@ struct PipeBuffer {
     // stops and when the program ends: what sleeping threads wait for.
     std::atomic<std::uint32_t> turn{0};
 };
-PipeBuffer& pipe_buf() {
-    static PipeBuffer buf;
-    return buf;
+
+// The buffers of the sweeps: one for every sweep running at the same time,
+// kept for the next one.
+struct PipeBuffers {
+    std::mutex m;
+    std::vector<std::unique_ptr<PipeBuffer>> all;
+    std::vector<PipeBuffer*> free;
+};
+PipeBuffers& pipe_buffers() {
+    static PipeBuffers bufs;
+    return bufs;
 }
+
+// A buffer of pipe_buffers for the time of one sweep.
+class PipeLease {
+  public:
+    PipeLease() {
+        PipeBuffers& bufs = pipe_buffers();
+        const std::lock_guard<std::mutex> lock(bufs.m);
+        if (bufs.free.empty()) {
+            bufs.all.push_back(std::make_unique<PipeBuffer>());
+            bufs.free.push_back(bufs.all.back().get());
+        }
+        buf = bufs.free.back();
+        bufs.free.pop_back();
+    }
+    ~PipeLease() {
+        PipeBuffers& bufs = pipe_buffers();
+        const std::lock_guard<std::mutex> lock(bufs.m);
+        bufs.free.push_back(buf);
+    }
+    PipeLease(const PipeLease&) = delete;
+    PipeLease& operator=(const PipeLease&) = delete;
+    PipeBuffer& get() const { return *buf; }
+
+  private:
+    PipeBuffer* buf = nullptr;
+};
 
 // One picture's pipeline.
 struct Wave {
@@ -360,39 +395,44 @@ void run_block(Wave& p, int i, int k) {
     }
 }
 
-// Put drawn slice i to the map and the screen and take its counts and
+// Put drawn slice i to the map and the canvas and take its counts and
 // registers, as fast_slice_on does with a slice. Its place is free then for
 // the drawn slice kAhead further down.
-void apply_slice(Wave& p, int i, SweepState& s, AHIDETYP& AHIDE, SweepStats& stats) {
+SweepStats apply_slice(Wave& p, int i, const SweepTarget& to) {
     const SliceIn& in = plan_of(p, i).in;
     Slot& sl = slot(p, i);
     SweepStats st;
     st.samples =
         static_cast<std::uint64_t>(in.layout.PLEN) * static_cast<std::uint64_t>(in.layout.PLEN);
-    std::int16_t COLNEW = s.COLNEW;
+    std::int16_t COLNEW = to.regs.COLNEW;
     for (int b = 0; b < p.nb; ++b) {
         const FastPart& bo = sl.blk[b].part;
-        plot_part(bo, in.layout, AHIDE);
+        plot_part(bo, in.layout, to.canvas, to.AHIDE);
         st += bo.st;
         if (bo.last_plot_row >= 0) {
             COLNEW = bo.COLNEW;  // blocks in row order: the last one that plotted wins
         }
     }
-    slice_registers(sl.last, COLNEW, s);
-    stats += st;
+    canvas_touch(to.canvas);
+    slice_registers(sl.last, COLNEW, to.regs);
     p.applied.store(i + 1, std::memory_order_release);
     next_turn(p.b);
+    return st;
 }
 
 // The calling thread: the slices in order, each drawn slice applied as soon
 // as its blocks are done (drawing those nobody has claimed yet itself, and
-// helping meanwhile), each slice followed by the poll.
-void apply_all(Wave& p, SweepState& s, AHIDETYP& AHIDE, SweepStats& stats,
-               const std::function<bool()>& poll) {
+// helping meanwhile), each slice followed by the caller's callback.
+SweepStats apply_all(Wave& p, const SweepTarget& to, const SliceCallback& after_slice) {
     int i = 0;
+    SliceReport r;
+    r.AHIDE = &to.AHIDE;
     for (const SlicePlan& e : p.plan) {
+        r.PZ = e.in.PZ;
+        r.drawn = e.drawn;
+        r.slice = SweepStats{};
         if (!e.drawn) {
-            s.PLANE1 = true;
+            to.regs.PLANE1 = true;
         } else {
             // The slice above is applied, so these blocks wait for nothing
             // but the threads drawing them.
@@ -403,24 +443,28 @@ void apply_all(Wave& p, SweepState& s, AHIDETYP& AHIDE, SweepStats& stats,
             if (!all_done) {
                 break;  // the program is ending
             }
-            apply_slice(p, i, s, AHIDE, stats);
-            s.PLANE1 = false;
+            r.slice = apply_slice(p, i, to);
+            to.regs.PLANE1 = false;
+            r.total += r.slice;
             ++i;
         }
-        bool go_on = false;
+        ++r.slices;
+        r.drawn_slices = i;
+        SliceNext next = SliceNext::Stop;
         try {
-            go_on = poll();
+            next = after_slice ? after_slice(r) : SliceNext::Go;
         } catch (...) {
             // A back end that ends the program by unwinding: the other threads
             // leave first, then it goes on from wave_sweep.
             p.failed = std::current_exception();
         }
-        if (!go_on) {
+        if (next == SliceNext::Stop) {
             break;
         }
     }
     p.stop.store(true, std::memory_order_relaxed);
     next_turn(p.b);
+    return r.total;
 }
 
 // The blocks of home range h: k0 ... k1 - 1.
@@ -525,9 +569,10 @@ void work_blocks(Wave& p) {
 
 }  // namespace
 
-void wave_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, AHIDETYP& AHIDE,
-                SweepStats& stats, const std::function<bool()>& poll) {
-    PipeBuffer& b = pipe_buf();
+SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const SweepTarget& to,
+                      const SliceCallback& after_slice) {
+    const PipeLease lease;
+    PipeBuffer& b = lease.get();
     Wave p(plan, b);
     for (std::size_t e = 0; e < plan.size(); ++e) {
         if (plan[e].drawn) {
@@ -569,16 +614,21 @@ void wave_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, 
             pool_run(threads, 2, [](int, int) {});
             return std::atexit([] {
                        quitting.store(true, std::memory_order_relaxed);
-                       next_turn(pipe_buf());
+                       PipeBuffers& bufs = pipe_buffers();
+                       const std::lock_guard<std::mutex> lock(bufs.m);
+                       for (const std::unique_ptr<PipeBuffer>& buf : bufs.all) {
+                           next_turn(*buf);
+                       }
                    }) == 0;
         }();
         (void)handler;
     }
     // The calling thread applies the slices, each of the others draws: a
     // job for every thread, so that no job waits for one that nobody runs.
+    SweepStats stats;
     pool_each(threads, [&](int w) {
         if (w == 0) {
-            apply_all(p, s, AHIDE, stats, poll);
+            stats = apply_all(p, to, after_slice);
         } else {
             work_blocks(p);
         }
@@ -586,4 +636,5 @@ void wave_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, 
     if (p.failed) {
         std::rethrow_exception(p.failed);
     }
+    return stats;
 }
