@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/explore_mode.h"
 #include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/consts.h"
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr std::string_view kUsage[] = {
-    "Usage: cubic3d [--pictures FILE] [--picture N] [DRIVERDIR]",
+    "Usage: cubic3d [--explore] [--pictures FILE] [--picture N] [DRIVERDIR]",
     "       cubic3d --help | --version",
     "",
     "Draws seven pictures of slices through the parameter space of the cubic",
@@ -35,6 +36,9 @@ constexpr std::string_view kUsage[] = {
     "               prints those in this format. A bad file ends the program",
     "               with exit code 2 and a line FILE:LINE: what is wrong.",
     "  --picture N  start at picture N (of the seven, or of the file)",
+    "  --explore    explore mode: move through the space from that picture by",
+    "               keys and the mouse, each view drawn at once; H shows the",
+    "               keys, S saves the view to cubic3d-views.toml, Esc ends",
     "  DRIVERDIR    directory of the graphics driver files (default: the",
     "               current directory); further arguments are ignored",
     "",
@@ -181,6 +185,9 @@ int cubic_main(int argc, char** argv) {
     StartOptions start;
     if (const int refused = take_options(argc, argv, start); refused != 0) {
         return refused;
+    }
+    if (start.explore) {
+        return explore_main(start.picture);
     }
     PROGINIT();
     run_state.PICNUM = narrow16(start.picture);

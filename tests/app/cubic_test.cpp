@@ -250,7 +250,8 @@ TEST(CubicMain, HelpAndVersion) {
     for (const std::string& line : headless_console()) {
         text += line + "\n";
     }
-    EXPECT_EQ(text.rfind("Usage: cubic3d [--pictures FILE] [--picture N] [DRIVERDIR]", 0), 0u)
+    EXPECT_EQ(
+        text.rfind("Usage: cubic3d [--explore] [--pictures FILE] [--picture N] [DRIVERDIR]", 0), 0u)
         << text;
     for (const char* word :
          {"CUBIC3D_ADAPTER=vga|ega|cga|herc", "CUBIC3D_WINDOW=1", "Enter", "Esc", "Space",

@@ -1,0 +1,172 @@
+// Explore mode's loop. Every key is applied to the view at once; a drawing
+// in progress is dropped when a key arrives (the slice callback stops it),
+// and the keys that came meanwhile are all applied before the next drawing,
+// so ten presses of a key are drawn once.
+#include "app/explore_mode.h"
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/proginit.h"
+#include "common/consts.h"
+#include "common/numstr.h"
+#include "common/pstr.h"
+#include "common/state.h"
+#include "explore/readout.h"
+#include "explore/session.h"
+#include "explore/status.h"
+#include "explore/views_file.h"
+#include "params/getparams.h"
+#include "params/picture.h"
+#include "platform/canvas.h"
+#include "platform/console.h"
+#include "platform/strip.h"
+#include "render/axis.h"
+#include "render/fast/pool.h"
+#include "render/sweep.h"
+#include "stopwatch/timer.h"
+#include "volume/hide.h"
+
+namespace {
+
+constexpr std::uint16_t kIdlePollMs = 10;  // the wait for a key or a pointer move
+
+// The mode's state beyond the view: what is on the screen and its coverage.
+struct Screen {
+    PictureParams shown;  // the view last drawn, wholly or in part
+    std::unique_ptr<SweepBuffers> maps = std::make_unique<SweepBuffers>();
+};
+
+// The sample whose point is on the screen under the pointer: it must have
+// been drawn already (a dropped drawing leaves part of the cube undrawn).
+std::optional<PointSample> shown_sample(const Screen& s, const Layout& l) {
+    const std::optional<PointerAt> at = pointer_at();
+    if (!at) {
+        return std::nullopt;
+    }
+    const int VX = at->x - l.VX0;
+    const int VY = at->y - l.VY0;
+    if (VX < 0 || VX >= 2 * PMAX || VY < -kAhideRow0 || VY >= kAhideRows - kAhideRow0 ||
+        !HIDDEN(s.maps->AHIDE, narrow16(VX), narrow16(VY))) {
+        return std::nullopt;
+    }
+    return sample_at(s.shown, l, at->x, at->y);
+}
+
+// The sample under the pointer in view v, drawn or not: what the wheel
+// zooms about.
+std::optional<SampleIndex> wheel_sample(const PictureParams& v, const Layout& l) {
+    const std::optional<PointerAt> at = pointer_at();
+    if (!at) {
+        return std::nullopt;
+    }
+    const std::optional<PointSample> s = sample_at(v, l, at->x, at->y);
+    if (!s) {
+        return std::nullopt;
+    }
+    return s->at;
+}
+
+void show_status(const Explore& e, const Screen& s, const Layout& l) {
+    strip_set(status_lines(e, shown_sample(s, l)));
+}
+
+// The comment of a saved view: when, and from which picture.
+std::string saved_comment(const Explore& e) {
+    const std::time_t now = std::time(nullptr);
+    char when[32] = "";
+    std::tm utc{};
+    if (gmtime_r(&now, &utc) != nullptr) {
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    }
+    const std::string from =
+        once_state.pictures.empty() ? "the built-in pictures" : "a picture file";
+    return std::string("view saved ") + when + " from Bild " + std::to_string(e.picture) + " of " +
+           from;
+}
+
+// The view drawn as the picture cycle draws a picture: the screen cleared,
+// the caption, the grid, the points and the time line. false when a key
+// stopped it.
+bool draw_view(Explore& e, Screen& s, const Layout& l) {
+    s.shown = e.view;
+    const Picture pic = make_picture(e.view, l);
+    const Canvas screen = screen_canvas();
+    canvas_clear(screen);
+    canvas_text(screen, COLAXIS, 0, 0, str_cat("Bild ", NUMSTR(narrow16(e.picture), 1, 0)));
+    axis_draw(pic, screen);
+    TIMER(TimerMode::Start);
+    bool stopped = false;
+    draw_picture(pic, s.maps->on(screen), pool_threads(once_state.threads),
+                 [&](const SliceReport&) {
+                     // KEYPRESSED also lets the back end show the progress.
+                     stopped = KEYPRESSED();
+                     return stopped ? SliceNext::Stop : SliceNext::Go;
+                 });
+    if (!stopped) {
+        TIMER(TimerMode::StopAndShow);
+    }
+    return !stopped;
+}
+
+// Every key that is waiting, applied in order; true when the view changed.
+bool take_keys(Explore& e, const Layout& l) {
+    bool changed = false;
+    while (!e.ended && KEYPRESSED()) {
+        ExploreKeyCode code{false, READKEY()};
+        if (code.code == 0) {
+            code = {true, READKEY()};
+        }
+        const ExploreStep step = explore_step(e, code, wheel_sample(e.view, l), l.PLEN);
+        if (step.bell) {
+            bell();
+        }
+        if (step.save) {
+            e.message = save_view(std::string(kViewsFile), e.view, saved_comment(e));
+            if (e.message.rfind("not saved", 0) == 0) {
+                bell();
+            }
+        }
+        changed = changed || step.redraw;
+    }
+    return changed;
+}
+
+}  // namespace
+
+int explore_main(int picture) {
+    // The strip's lines before start-up, so that the window has room for it.
+    strip_set(std::vector<std::string>(kStatusLines));
+    pointer_wheel_keys(true);
+    PROGINIT();
+    const Layout l = once_state.layout;
+    const std::span<const PictureParams> pictures = picture_list();
+    const int first = picture >= 1 && picture <= std::ssize(pictures) ? picture : 1;
+    Explore e = explore_start(pictures[static_cast<std::size_t>(first - 1)], first);
+    Screen s;
+    bool draw = true;
+    std::optional<PointerAt> pointer;
+    while (!e.ended) {
+        if (draw) {
+            show_status(e, s, l);
+            draw_view(e, s, l);
+            draw = false;
+            pointer = pointer_at();
+            show_status(e, s, l);
+        }
+        if (take_keys(e, l)) {
+            draw = true;
+            continue;
+        }
+        show_status(e, s, l);
+        if (!e.ended && pointer_at() == pointer) {
+            DELAY(kIdlePollMs);
+        }
+        pointer = pointer_at();
+    }
+    PROGEXIT();
+    return 0;
+}

@@ -1,0 +1,165 @@
+#include "app/explore_mode.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "app/progrun.h"
+#include "explore/readout.h"
+#include "explore/status.h"
+#include "explore/views_file.h"
+#include "params/getparams.h"
+#include "params/picture.h"
+#include "params/picture_file.h"
+#include "platform/strip.h"
+#include "reliability/child.h"
+#include "support/png_read.h"
+#include "support/program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Explore mode run in a directory of its own, which holds its views file.
+class ExploreMode : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = child::temp_dir();
+        ASSERT_FALSE(dir.empty());
+        home = fs::current_path();
+        fs::current_path(dir);
+        reset_program();
+    }
+    void TearDown() override {
+        headless_on_poll({});
+        fs::current_path(home);
+        fs::remove_all(dir);
+    }
+
+    // Keys one after the other, each given time to be drawn.
+    void keys(std::initializer_list<std::vector<std::uint8_t>> codes) {
+        for (const std::vector<std::uint8_t>& k : codes) {
+            headless_keys(at += kGap, k);
+        }
+    }
+    void repeat(int n, std::vector<std::uint8_t> code) {
+        for (int i = 0; i < n; ++i) {
+            headless_keys(at += kGap, code);
+        }
+    }
+
+    static constexpr std::uint64_t kGap = 100;
+    std::uint64_t at = 1000;
+    std::string dir;
+    fs::path home;
+};
+
+std::vector<std::uint8_t> ext(std::uint8_t code) {
+    return {0, code};
+}
+std::vector<std::uint8_t> chr(char c) {
+    return {static_cast<std::uint8_t>(c)};
+}
+
+// A pixel of picture 1 at 640 x 480 that shows a point.
+PointerAt surface_point() {
+    const Layout l = screen_layout(639, 479);
+    for (int y = 240;; ++y) {
+        if (sample_at(preset(1), l, 320, y)) {
+            return {320, y};
+        }
+    }
+}
+
+// A walk through every key, into the range's end and to the finest step,
+// ends at a view whose screen is the render tool's picture of the view it
+// saved, which reads back as the view the status strip shows; Home and
+// Backspace bring back earlier screens exactly.
+TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
+    std::map<std::uint64_t, std::vector<std::uint8_t>> screens;  // at the times asked for
+    std::set<std::uint64_t> wanted;
+    std::set<std::string> messages;
+    std::vector<std::string> last_strip;
+    headless_on_poll([&](std::uint64_t now) {
+        for (const std::uint64_t t : wanted) {
+            if (now >= t && !screens.contains(t)) {
+                screens[t] = screen_now();
+            }
+        }
+        if (!strip_lines().empty()) {
+            messages.insert(strip_lines().back());
+            last_strip = strip_lines();
+        }
+    });
+    const auto mark = [&] {
+        wanted.insert(at + kGap / 2);
+        return at + kGap / 2;
+    };
+    const std::uint64_t start = mark();
+    keys({ext(77), ext(75), ext(72), ext(80), ext(73), ext(81), chr(']'), chr('[')});
+    keys({ext(77 + 128), ext(75 + 128), ext(72 + 128), ext(80 + 128), ext(73 + 128), ext(81 + 128),
+          chr('}'), chr('{')});
+    keys({chr('i'), chr('I'), chr('f'), chr('f'), chr('c'), chr('C'), chr('o'), chr('o')});
+    keys({chr('h'), chr('H'), chr('+'), chr('-'), chr('='), chr('-')});
+    headless_pointer(at += kGap, surface_point());
+    headless_wheel(at += kGap, +1);
+    headless_wheel(at += kGap, -1);
+    headless_pointer(at += kGap, std::nullopt);
+    keys({ext(77), chr('c')});
+    const std::uint64_t before_home = mark();
+    keys({ext(71)});
+    const std::uint64_t at_home = mark();
+    keys({chr('\b')});
+    const std::uint64_t back = mark();
+    // Into the end of the range of Re a, then from the start to the finest
+    // step about the centre.
+    repeat(40, ext(77));
+    keys({ext(71)});
+    repeat(10, chr('+'));
+    keys({chr('x'), chr('s')});
+    const std::uint64_t saved = mark();
+    keys({chr('\x1b')});
+    EXPECT_EQ(run_cubic({"cubic3d", "--explore"}), 0);
+
+    EXPECT_EQ(screens.at(at_home), screens.at(start));
+    EXPECT_EQ(screens.at(back), screens.at(before_home));
+    EXPECT_NE(screens.at(back), screens.at(start));
+    EXPECT_TRUE(messages.contains("refused: Re a would leave the range -8 ... 8"));
+    EXPECT_TRUE(
+        messages.contains("refused: the step between samples would be below 1/4096, the finest"));
+    EXPECT_TRUE(messages.contains("saved as picture 1 of cubic3d-views.toml"));
+    // The refusals and the unknown key rang.
+    EXPECT_GE(headless_bells().size(), 3u);
+
+    const PictureFile file = read_picture_file(dir + "/cubic3d-views.toml");
+    ASSERT_EQ(file.error, "");
+    ASSERT_EQ(file.pictures.size(), 1u);
+    const std::vector<std::string> numbers = view_lines(file.pictures[0], 1);
+    ASSERT_EQ(last_strip.size(), static_cast<std::size_t>(kStatusLines));
+    EXPECT_EQ(last_strip[0], numbers[0]);
+    EXPECT_EQ(last_strip[1], numbers[1]);
+
+    child::Spec spec;
+    spec.argv = {C3_RENDERBIN, "--pictures", "cubic3d-views.toml", "--picture", "1",
+                 "--output",   "view.png"};
+    spec.dir = dir;
+    const child::Result r = child::run(spec, dir);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const PngImage png = read_png(child::slurp(dir + "/view.png"));
+    ASSERT_TRUE(png.ok);
+    ASSERT_EQ(png.w, 640u);
+    ASSERT_EQ(png.h, 480u);
+    // All but the bottom text row, where the time line shows real time there.
+    const std::size_t rows = 480 - 9;
+    const std::vector<std::uint8_t>& got = screens.at(saved);
+    ASSERT_EQ(got.size(), png.pix.size());
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + rows * 640, png.pix.begin()));
+    EXPECT_GT(
+        std::count_if(got.begin(), got.end(), [](std::uint8_t c) { return c != 0 && c != 10; }),
+        1000);
+}
+
+}  // namespace
