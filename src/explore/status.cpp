@@ -22,14 +22,13 @@ const char* flag(bool b) {
 
 }  // namespace
 
-std::vector<std::string> view_lines(const PictureParams& v, int picture) {
+std::vector<std::string> view_lines(const PictureParams& v) {
     return {
         "re_a " + num(v.XBEG_R) + " (" + dir(v.XDIR) + ")  im_a " + num(v.YBEG_R) + " (" +
             dir(v.YDIR) + ")  re_b " + num(v.ZBEG_R) + " (" + dir(v.ZDIR) + ")",
         "im_b " + num(v.TBEG_R) + "  edge " + num(v.LEN_R) + "  iter " + std::to_string(v.ITERMIN) +
             "-" + std::to_string(v.ITERMAX) + "  filled " + flag(v.FILLED) + "  colour_step " +
-            std::to_string(v.COLSTEP) + "  from_b " + flag(v.orbit_from_b) + "  (Bild " +
-            std::to_string(picture) + ")",
+            std::to_string(v.COLSTEP) + "  from_b " + flag(v.orbit_from_b),
     };
 }
 
@@ -48,7 +47,7 @@ std::vector<std::string> status_lines(const Explore& e, const std::optional<Poin
             lines.emplace_back(h);
         }
     } else {
-        lines = view_lines(e.view, e.picture);
+        lines = view_lines(e.view);
         lines.push_back(pointer_line(s));
     }
     lines.resize(kStatusLines - 1);

@@ -12,8 +12,9 @@
 
 constexpr int kStatusLines = 4;  // lines of the strip
 
-// The view's numbers, two lines.
-std::vector<std::string> view_lines(const PictureParams& v, int picture);
+// The view's numbers, two lines of at most 80 characters for the usual
+// values (the caption of the picture says which picture it came from).
+std::vector<std::string> view_lines(const PictureParams& v);
 // The sample under the pointer, or empty where no point is shown.
 std::string pointer_line(const std::optional<PointSample>& s);
 // The kStatusLines lines of the strip.

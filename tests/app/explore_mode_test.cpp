@@ -137,7 +137,7 @@ TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
     const PictureFile file = read_picture_file(dir + "/cubic3d-views.toml");
     ASSERT_EQ(file.error, "");
     ASSERT_EQ(file.pictures.size(), 1u);
-    const std::vector<std::string> numbers = view_lines(file.pictures[0], 1);
+    const std::vector<std::string> numbers = view_lines(file.pictures[0]);
     ASSERT_EQ(last_strip.size(), static_cast<std::size_t>(kStatusLines));
     EXPECT_EQ(last_strip[0], numbers[0]);
     EXPECT_EQ(last_strip[1], numbers[1]);
