@@ -100,6 +100,9 @@ bool draw_view(Explore& e, Screen& s, const Layout& l) {
     axis_draw(pic, screen);
     TIMER(TimerMode::Start);
     bool stopped = false;
+    // Successive views share most of their samples (the moves keep the
+    // lattice): a cache of escape counts for moved views belongs with this
+    // drawing, kept in Screen from view to view.
     draw_picture(pic, s.maps->on(screen), pool_threads(once_state.threads),
                  [&](const SliceReport&) {
                      // KEYPRESSED also lets the back end show the progress.

@@ -4,18 +4,24 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "app/progrun.h"
 #include "explore/readout.h"
 #include "explore/status.h"
+#include "explore/view.h"
 #include "explore/views_file.h"
 #include "params/getparams.h"
 #include "params/picture.h"
 #include "params/picture_file.h"
 #include "platform/strip.h"
 #include "reliability/child.h"
+#include "render/axis.h"
+#include "render/sweep.h"
+#include "stopwatch/timer.h"
 #include "support/png_read.h"
 #include "support/program.h"
 
@@ -160,6 +166,72 @@ TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
     EXPECT_GT(
         std::count_if(got.begin(), got.end(), [](std::uint8_t c) { return c != 0 && c != 10; }),
         1000);
+}
+
+// S on a views file that is no picture file: the strip says so, the bell
+// rings and the file keeps every byte; a second S still finds it so.
+TEST_F(ExploreMode, SaveLeavesAFileThatIsNoPictureFileAlone) {
+    const std::string mine = "# my notes\nnot = [toml\n";
+    { std::ofstream(dir + "/cubic3d-views.toml") << mine; }
+    std::set<std::string> messages;
+    headless_on_poll([&](std::uint64_t) {
+        if (!strip_lines().empty()) {
+            messages.insert(strip_lines().back());
+        }
+    });
+    keys({ext(77), chr('s'), chr('s'), chr('\x1b')});
+    EXPECT_EQ(run_cubic({"cubic3d", "--explore", "--picture", "2"}), 0);
+    EXPECT_EQ(child::slurp(dir + "/cubic3d-views.toml"), mine);
+    bool said = false;
+    for (const std::string& m : messages) {
+        said = said || m.starts_with(
+                           "not saved: cubic3d-views.toml is not a picture file, "
+                           "left alone (cubic3d-views.toml:2:");
+    }
+    EXPECT_TRUE(said);
+    EXPECT_EQ(headless_bells().size(), 2u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
+}
+
+// A key during a drawing stops it after the slice at hand, and the keys
+// that came meanwhile are applied together: three presses of Right during
+// the first drawing, one more drawing, of the view three squares on.
+TEST_F(ExploreMode, KeysDuringADrawingStopItAndAreTakenTogether) {
+    int polls = 0;
+    std::vector<std::uint8_t> screen;
+    headless_on_poll([&](std::uint64_t now) {
+        // The polls after the slices of the first drawing, all at time 0.
+        if (now == 0 && ++polls == 20) {
+            headless_keys(0, {0, 77, 0, 77, 0, 77});
+        }
+        if (now == 500 && screen.empty()) {
+            screen = screen_now();
+        }
+    });
+    headless_key(1000, 's');
+    headless_key(1100, 27);
+    EXPECT_EQ(run_cubic({"cubic3d", "--explore"}), 0);
+    const PictureFile file = read_picture_file(dir + "/cubic3d-views.toml");
+    ASSERT_EQ(file.error, "");
+    PictureParams want = preset(1);
+    for (int i = 0; i < 3; ++i) {
+        want = move_view(want, ViewAxis::ReA, +1, false, 238).view;
+    }
+    EXPECT_EQ(file.pictures.at(0), want);
+    // Each drawing polls after each of its 238 slices: the first one stopped
+    // after 20, the second went through, and there was no third.
+    EXPECT_GE(polls, 20 + 238);
+    EXPECT_LT(polls, 20 + 238 + 20);
+    // The screen then is that view drawn whole.
+    const Layout l = screen_layout(639, 479);
+    CanvasImage image(640, 480);
+    auto maps = std::make_unique<SweepBuffers>();
+    const Picture pic = make_picture(want, l);
+    canvas_text(image.canvas(), 10, 0, 0, "Bild 1");
+    axis_draw(pic, image.canvas());
+    draw_picture_by(reference_slice, pic, maps->on(image.canvas()));
+    time_line(image.canvas(), 10, 0);
+    EXPECT_EQ(screen, image.pix);
 }
 
 }  // namespace
