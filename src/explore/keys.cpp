@@ -73,7 +73,8 @@ std::span<const ExploreKey> explore_keys() {
 }
 
 std::optional<ExploreKey> explore_key(ExploreKeyCode key) {
-    const auto it = std::ranges::find(kKeys, key, &ExploreKey::key);
+    const auto it =
+        std::find_if(kKeys.begin(), kKeys.end(), [&](const ExploreKey& k) { return k.key == key; });
     if (it == kKeys.end()) {
         return std::nullopt;
     }
