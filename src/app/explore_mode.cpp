@@ -88,6 +88,19 @@ std::string saved_comment(const Explore& e) {
            from;
 }
 
+// S: the view appended to the views file, or, where the user cannot reach
+// the program's files (the browser page), offered as a download of a
+// picture file that holds it. The message for the strip.
+std::string save(const Explore& e) {
+    const std::string comment = saved_comment(e);
+    const std::string name(kViewsFile);
+    const ViewsText alone = views_text_with("", name, e.view, comment);
+    if (alone.error.empty() && offer_text(name, alone.text)) {
+        return "offered as a download: " + name;
+    }
+    return save_view(name, e.view, comment);
+}
+
 // The view drawn as the picture cycle draws a picture: the screen cleared,
 // the caption, the grid, the points and the time line. false when a key
 // stopped it.
@@ -128,7 +141,7 @@ bool take_keys(Explore& e, const Layout& l) {
             bell();
         }
         if (step.save) {
-            e.message = save_view(std::string(kViewsFile), e.view, saved_comment(e));
+            e.message = save(e);
             if (e.message.rfind("not saved", 0) == 0) {
                 bell();
             }
@@ -151,16 +164,19 @@ int explore_main(int picture) {
     Explore e = explore_start(pictures[static_cast<std::size_t>(first - 1)], first);
     Screen s;
     bool draw = true;
+    bool whole = false;  // the view on the screen is drawn whole
     std::optional<PointerAt> pointer;
     while (!e.ended) {
         if (draw) {
             show_status(e, s, l);
-            draw_view(e, s, l);
+            whole = draw_view(e, s, l);
             draw = false;
             pointer = pointer_at();
             show_status(e, s, l);
         }
-        if (take_keys(e, l)) {
+        // A key that stopped the drawing but left the view as it was (H, S,
+        // a refused move) has the view drawn again.
+        if (take_keys(e, l) || !whole) {
             draw = true;
             continue;
         }

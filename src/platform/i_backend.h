@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // INITGRAPH: open the screen for a w x h framebuffer whose pixels are not
 // square when nonsquare (shown at 4:3); GROK, or GRNOTDETECTED when no
@@ -27,3 +28,7 @@ void backend_bell();
 std::int32_t backend_time_of_day();
 // halt: leave the program with an exit code.
 [[noreturn]] void backend_halt(int code);
+// Explore mode's saved views: a back end whose files the user cannot reach
+// (the browser page) offers text as a download named name and returns
+// true; the others return false, and the program writes the file itself.
+bool backend_offer_text(const std::string& name, const std::string& text);

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/font8x8.h"
+#include "platform/i_backend.h"
 
 namespace {
 
@@ -83,6 +84,10 @@ void pointer_wheel(int turns) {
         key_push(0);
         key_push(kWheelDown);
     }
+}
+
+bool offer_text(const std::string& name, const std::string& text) {
+    return backend_offer_text(name, text);
 }
 
 void strip_reset() {

@@ -45,5 +45,10 @@ void pointer_wheel_keys(bool on);
 // Called by back ends: the wheel turned by turns (above 0: away from the user).
 void pointer_wheel(int turns);
 
+// Text offered as a download named name where the program's files are out
+// of the user's reach (the browser page): true when it was; false on the
+// desktop, where the program writes its files itself.
+bool offer_text(const std::string& name, const std::string& text);
+
 // No strip, no pointer, no wheel keys (core_reset calls it).
 void strip_reset();

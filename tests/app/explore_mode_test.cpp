@@ -234,4 +234,31 @@ TEST_F(ExploreMode, KeysDuringADrawingStopItAndAreTakenTogether) {
     EXPECT_EQ(screen, image.pix);
 }
 
+// A key that changes nothing (H, an unknown key) stops a drawing too, and
+// the view is then drawn again, whole.
+TEST_F(ExploreMode, AKeyThatChangesNothingStillLeavesTheViewWhole) {
+    int polls = 0;
+    std::vector<std::uint8_t> screen;
+    headless_on_poll([&](std::uint64_t now) {
+        if (now == 0 && ++polls == 20) {
+            headless_keys(0, {'x', 'h'});
+        }
+        if (now == 500 && screen.empty()) {
+            screen = screen_now();
+        }
+    });
+    headless_key(1000, 27);
+    EXPECT_EQ(run_cubic({"cubic3d", "--explore", "--picture", "4"}), 0);
+    const Layout l = screen_layout(639, 479);
+    CanvasImage image(640, 480);
+    auto maps = std::make_unique<SweepBuffers>();
+    const Picture pic = make_picture(preset(4), l);
+    canvas_text(image.canvas(), 10, 0, 0, "Bild 4");
+    axis_draw(pic, image.canvas());
+    draw_picture_by(reference_slice, pic, maps->on(image.canvas()));
+    time_line(image.canvas(), 10, 0);
+    EXPECT_EQ(screen, image.pix);
+    EXPECT_EQ(headless_bells().size(), 1u);
+}
+
 }  // namespace

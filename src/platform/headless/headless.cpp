@@ -164,6 +164,10 @@ void backend_bell() {
     hl.bells.push_back(hl.now);
 }
 
+bool backend_offer_text(const std::string&, const std::string&) {
+    return false;
+}
+
 std::int32_t backend_time_of_day() {
     if (hl.real_clock) {
         return local_time_of_day();

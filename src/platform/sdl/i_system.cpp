@@ -444,6 +444,10 @@ void backend_tone(std::uint16_t hz) {
     sound_tone(hz);
 }
 
+bool backend_offer_text(const std::string&, const std::string&) {
+    return false;
+}
+
 void backend_bell() {
     sound_bell();
 }
