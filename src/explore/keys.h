@@ -34,7 +34,8 @@ struct ExploreKeyCode {
 
 struct ExploreKey {
     ExploreKeyCode key;
-    std::string_view name;  // as the help and the README write it
+    std::string_view name;  // the key by itself
+    std::string_view row;   // the README's row of keys it belongs to
     ExploreAct act;
     ViewAxis axis = ViewAxis::ReA;
     int sign = 0;

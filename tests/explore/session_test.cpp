@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <string>
 
 #include "params/getparams.h"
 
@@ -15,6 +17,28 @@ constexpr ExploreKeyCode ext(std::uint8_t c) {
 }
 constexpr ExploreKeyCode chr(char c) {
     return {false, static_cast<std::uint8_t>(c)};
+}
+
+// The README's table of explore keys has a row for every row of the key
+// table, and no other but F12, which the back end handles.
+TEST(ExploreKeys, TheReadmeListsThem) {
+    std::ifstream in(std::string(C3_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(in);
+    std::string line;
+    bool section = false;
+    std::set<std::string> readme;
+    while (std::getline(in, line)) {
+        if (line.starts_with("## ")) {
+            section = line == "## Exploring";
+        } else if (section && line.starts_with("| ") && !line.starts_with("| Key |")) {
+            readme.insert(line.substr(2, line.find(" |", 2) - 2));
+        }
+    }
+    std::set<std::string> table = {"F12"};
+    for (const ExploreKey& k : explore_keys()) {
+        table.emplace(k.row);
+    }
+    EXPECT_EQ(readme, table);
 }
 
 TEST(ExploreKeys, EveryKeyOnceAndUnknownOnesRing) {
