@@ -70,10 +70,6 @@ std::optional<SampleIndex> wheel_sample(const PictureParams& v, const Layout& l)
     return s->at;
 }
 
-void show_status(const Explore& e, const Screen& s, const Layout& l) {
-    strip_set(status_lines(e, shown_sample(s, l)));
-}
-
 // The comment of a saved view: when, and from which picture.
 std::string saved_comment(const Explore& e) {
     const std::time_t now = std::time(nullptr);
@@ -165,14 +161,20 @@ int explore_main(int picture) {
     Screen s;
     bool draw = true;
     bool whole = false;  // the view on the screen is drawn whole
+    // The pointer and its read-out, looked up again only when either the
+    // pointer or the screen changed: at a high iteration limit one look
+    // takes many orbit steps, and the wait for a key must cost nothing.
     std::optional<PointerAt> pointer;
+    std::optional<PointSample> readout;
+    const auto status = [&] { strip_set(status_lines(e, readout)); };
     while (!e.ended) {
         if (draw) {
-            show_status(e, s, l);
+            readout.reset();
+            status();
             whole = draw_view(e, s, l);
             draw = false;
             pointer = pointer_at();
-            show_status(e, s, l);
+            readout = shown_sample(s, l);
         }
         // A key that stopped the drawing but left the view as it was (H, S,
         // a refused move) has the view drawn again.
@@ -180,11 +182,14 @@ int explore_main(int picture) {
             draw = true;
             continue;
         }
-        show_status(e, s, l);
-        if (!e.ended && pointer_at() == pointer) {
+        if (pointer_at() != pointer) {
+            pointer = pointer_at();
+            readout = shown_sample(s, l);
+        }
+        status();
+        if (!e.ended) {
             DELAY(kIdlePollMs);
         }
-        pointer = pointer_at();
     }
     PROGEXIT();
     return 0;

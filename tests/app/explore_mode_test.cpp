@@ -261,4 +261,27 @@ TEST_F(ExploreMode, AKeyThatChangesNothingStillLeavesTheViewWhole) {
     EXPECT_EQ(headless_bells().size(), 1u);
 }
 
+// The strip names the sample under the pointer once the view is drawn, and
+// nothing off the picture's points.
+TEST_F(ExploreMode, TheStripReadsOutTheSampleUnderThePointer) {
+    const PointerAt at = surface_point();
+    std::map<std::uint64_t, std::string> seen;
+    headless_on_poll([&](std::uint64_t now) {
+        if (strip_lines().size() == kStatusLines) {
+            seen[now / 100] = strip_lines()[2];
+        }
+    });
+    headless_pointer(1000, at);
+    headless_pointer(2000, PointerAt{2, 470});
+    headless_pointer(3000, std::nullopt);
+    headless_key(4000, 27);
+    EXPECT_EQ(run_cubic({"cubic3d", "--explore"}), 0);
+    const std::optional<PointSample> s = sample_at(preset(1), screen_layout(639, 479), at.x, at.y);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(seen.at(15), pointer_line(s));
+    EXPECT_NE(seen.at(15).find("escape count"), std::string::npos);
+    EXPECT_EQ(seen.at(25), "");
+    EXPECT_EQ(seen.at(35), "");
+}
+
 }  // namespace
