@@ -21,6 +21,7 @@ layer_of() {
         render) echo 40 ;;
         explore) echo 45 ;;
         app) echo 50 ;;
+        testing) echo 60 ;;
         *) echo "" ;;
     esac
 }

@@ -9,4 +9,5 @@ void core_reset() {
     runtime_reset();
     console_reset();
     strip_reset();
+    present_reset();
 }

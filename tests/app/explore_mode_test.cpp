@@ -9,7 +9,6 @@
 #include <memory>
 #include <set>
 
-#include "app/progrun.h"
 #include "explore/readout.h"
 #include "explore/status.h"
 #include "explore/view.h"
@@ -18,12 +17,13 @@
 #include "params/picture.h"
 #include "params/picture_file.h"
 #include "platform/strip.h"
-#include "reliability/child.h"
 #include "render/axis.h"
 #include "render/sweep.h"
 #include "stopwatch/timer.h"
+#include "support/child.h"
 #include "support/png_read.h"
 #include "support/program.h"
+#include "support/progrun.h"
 
 namespace {
 

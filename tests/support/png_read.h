@@ -1,5 +1,5 @@
-// Reading an indexed PNG back, for the tests that compare a saved picture
-// with the screen.
+// Reading back the indexed PNG that the render tool and the screenshots
+// write.
 #pragma once
 
 #include <png.h>

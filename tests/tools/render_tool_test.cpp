@@ -33,9 +33,9 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
-#include "reliability/child.h"
 #include "render/axis.h"
 #include "render/sweep.h"
+#include "support/child.h"
 #include "support/png_read.h"
 #include "support/program.h"
 
