@@ -23,6 +23,7 @@
 #include "params/picture.h"
 #include "platform/canvas.h"
 #include "platform/console.h"
+#include "platform/present.h"
 #include "platform/strip.h"
 #include "render/axis.h"
 #include "render/fast/pool.h"
@@ -32,7 +33,8 @@
 
 namespace {
 
-constexpr std::uint16_t kIdlePollMs = 10;  // the wait for a key or a pointer move
+constexpr std::uint16_t kIdlePollMs = 10;                    // the wait for a key or a pointer move
+constexpr auto kRefresh = std::chrono::microseconds(16667);  // one display refresh at 60 Hz
 
 // The mode's state beyond the view: what is on the screen and its coverage.
 struct Screen {
@@ -112,14 +114,24 @@ bool draw_view(Explore& e, Screen& s, const Layout& l) {
     // Successive views share most of their samples (the moves keep the
     // lattice): a cache of escape counts for moved views belongs with this
     // drawing, kept in Screen from view to view.
+    //
+    // The screen shows the view once it is whole when that takes at most a
+    // display refresh, and as it grows when it takes longer; a drawing
+    // dropped within its first refresh is never shown.
+    screen_hold(true);
+    const auto start = std::chrono::steady_clock::now();
     draw_picture(pic, s.maps->on(screen), pool_threads(once_state.threads),
                  [&](const SliceReport&) {
+                     if (screen_held() && std::chrono::steady_clock::now() - start > kRefresh) {
+                         screen_hold(false);
+                     }
                      // KEYPRESSED also lets the back end show the progress.
                      stopped = KEYPRESSED();
                      return stopped ? SliceNext::Stop : SliceNext::Go;
                  });
     if (!stopped) {
         TIMER(TimerMode::StopAndShow);
+        screen_hold(false);
     }
     return !stopped;
 }

@@ -16,6 +16,7 @@
 #include "params/getparams.h"
 #include "params/picture.h"
 #include "params/picture_file.h"
+#include "platform/screen.h"
 #include "platform/strip.h"
 #include "render/axis.h"
 #include "render/sweep.h"
@@ -282,6 +283,29 @@ TEST_F(ExploreMode, TheStripReadsOutTheSampleUnderThePointer) {
     EXPECT_NE(seen.at(15).find("escape count"), std::string::npos);
     EXPECT_EQ(seen.at(25), "");
     EXPECT_EQ(seen.at(35), "");
+}
+
+// A view drawn within a display refresh is shown whole: while it is drawn
+// the window keeps showing the view before, and then shows the new one,
+// never a frame in between. (Picture 6 on a small screen: 5 thin slices of
+// 58 samples, drawn in far less than a refresh.)
+TEST_F(ExploreMode, AQuickViewIsShownWhole) {
+    screen_custom(400, 120);
+    std::map<std::uint64_t, std::set<std::uint64_t>> shown;  // by virtual time
+    std::map<std::uint64_t, std::uint64_t> drawn;            // the framebuffer's version
+    headless_on_poll([&](std::uint64_t now) {
+        shown[now].insert(headless_shown_version());
+        drawn[now] = screen_version();
+    });
+    headless_keys(1000, {0, 77});
+    headless_key(2000, 27);
+    EXPECT_EQ(run_cubic({"cubic3d", "--explore", "--picture", "6"}), 0);
+    const std::uint64_t before = *shown.at(500).begin();
+    const std::uint64_t after = *shown.at(1500).begin();
+    EXPECT_EQ(before, drawn.at(500));
+    EXPECT_EQ(after, drawn.at(1500));
+    EXPECT_NE(before, after);
+    EXPECT_EQ(shown.at(1000), (std::set<std::uint64_t>{before, after}));
 }
 
 }  // namespace
