@@ -33,8 +33,7 @@
 
 namespace {
 
-constexpr std::uint16_t kIdlePollMs = 10;                    // the wait for a key or a pointer move
-constexpr auto kRefresh = std::chrono::microseconds(16667);  // one display refresh at 60 Hz
+constexpr std::uint16_t kIdlePollMs = 10;  // the wait for a key or a pointer move
 
 // The mode's state beyond the view: what is on the screen and its coverage.
 struct Screen {
@@ -120,9 +119,10 @@ bool draw_view(Explore& e, Screen& s, const Layout& l) {
     // dropped within its first refresh is never shown.
     screen_hold(true);
     const auto start = std::chrono::steady_clock::now();
+    const auto refresh = std::chrono::microseconds(display_refresh_us());
     draw_picture(pic, s.maps->on(screen), pool_threads(once_state.threads),
                  [&](const SliceReport&) {
-                     if (screen_held() && std::chrono::steady_clock::now() - start > kRefresh) {
+                     if (screen_held() && std::chrono::steady_clock::now() - start > refresh) {
                          screen_hold(false);
                      }
                      // KEYPRESSED also lets the back end show the progress.

@@ -39,3 +39,6 @@ void backend_halt();
 // (the browser page) offers text as a download named name and returns
 // true; the others return false, and the program writes the file itself.
 bool backend_offer_text(const std::string& name, const std::string& text);
+// How long the display shows one frame, in microseconds (16667 at 60 Hz):
+// explore mode shows a view whole when it is drawn within that time.
+std::int32_t backend_refresh_us();

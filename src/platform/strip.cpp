@@ -90,6 +90,10 @@ bool offer_text(const std::string& name, const std::string& text) {
     return backend_offer_text(name, text);
 }
 
+std::int32_t display_refresh_us() {
+    return backend_refresh_us();
+}
+
 void strip_reset() {
     strip.lines.clear();
     ++strip.version;

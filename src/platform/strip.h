@@ -50,5 +50,8 @@ void pointer_wheel(int turns);
 // desktop, where the program writes its files itself.
 bool offer_text(const std::string& name, const std::string& text);
 
+// How long the display shows one frame, in microseconds.
+std::int32_t display_refresh_us();
+
 // No strip, no pointer, no wheel keys (core_reset calls it).
 void strip_reset();

@@ -287,25 +287,36 @@ TEST_F(ExploreMode, TheStripReadsOutTheSampleUnderThePointer) {
 
 // A view drawn within a display refresh is shown whole: while it is drawn
 // the window keeps showing the view before, and then shows the new one,
-// never a frame in between. (Picture 6 on a small screen: 5 thin slices of
-// 58 samples, drawn in far less than a refresh.)
-TEST_F(ExploreMode, AQuickViewIsShownWhole) {
-    screen_custom(400, 120);
-    std::map<std::uint64_t, std::set<std::uint64_t>> shown;  // by virtual time
-    std::map<std::uint64_t, std::uint64_t> drawn;            // the framebuffer's version
-    headless_on_poll([&](std::uint64_t now) {
-        shown[now].insert(headless_shown_version());
-        drawn[now] = screen_version();
-    });
-    headless_keys(1000, {0, 77});
-    headless_key(2000, 27);
-    EXPECT_EQ(run_cubic({"cubic3d", "--explore", "--picture", "6"}), 0);
-    const std::uint64_t before = *shown.at(500).begin();
-    const std::uint64_t after = *shown.at(1500).begin();
-    EXPECT_EQ(before, drawn.at(500));
-    EXPECT_EQ(after, drawn.at(1500));
-    EXPECT_NE(before, after);
-    EXPECT_EQ(shown.at(1000), (std::set<std::uint64_t>{before, after}));
+// never a frame in between. One that takes longer shows as it grows. The
+// refresh is set far above or below the drawing's time, so that the test
+// does not depend on how fast the machine is.
+TEST_F(ExploreMode, AViewIsShownWholeWithinARefreshAndGrowsAfterIt) {
+    for (const std::int32_t refresh_us : {1'000'000'000, 0}) {
+        SCOPED_TRACE(refresh_us);
+        reset_program();
+        screen_custom(400, 120);
+        headless_set_refresh_us(refresh_us);
+        std::map<std::uint64_t, std::set<std::uint64_t>> shown;  // by virtual time
+        std::map<std::uint64_t, std::uint64_t> drawn;            // the framebuffer's version
+        headless_on_poll([&](std::uint64_t now) {
+            shown[now].insert(headless_shown_version());
+            drawn[now] = screen_version();
+        });
+        headless_keys(1000, {0, 77});
+        headless_key(2000, 27);
+        EXPECT_EQ(run_cubic({"cubic3d", "--explore", "--picture", "6"}), 0);
+        const std::uint64_t before = *shown.at(500).begin();
+        const std::uint64_t after = *shown.at(1500).begin();
+        EXPECT_EQ(before, drawn.at(500));
+        EXPECT_EQ(after, drawn.at(1500));
+        if (refresh_us > 0) {
+            EXPECT_EQ(shown.at(1000), (std::set<std::uint64_t>{before, after}));
+        } else {
+            // The slices the pattern draws (7 of the 58: 0 ... 4, and 56
+            // and 57 where it starts again) show one after the other.
+            EXPECT_GE(shown.at(1000).size(), 7u);
+        }
+    }
 }
 
 }  // namespace

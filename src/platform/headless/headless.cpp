@@ -57,6 +57,7 @@ struct Headless {
     bool real_clock = false;
     std::uint64_t shown = 0;  // screen_version when the framebuffer was last shown
     int presents = 0;
+    std::int32_t refresh_us = 16667;  // a display of 60 Hz
 };
 
 Headless hl;
@@ -177,6 +178,14 @@ void backend_bell() {
 
 bool backend_offer_text(const std::string&, const std::string&) {
     return false;
+}
+
+std::int32_t backend_refresh_us() {
+    return hl.refresh_us;
+}
+
+void headless_set_refresh_us(std::int32_t us) {
+    hl.refresh_us = us;
 }
 
 std::int32_t backend_time_of_day() {

@@ -42,6 +42,9 @@ std::size_t headless_pending_keys();
 void headless_set_limit(std::uint64_t at_ms);
 constexpr int kHeadlessStalled = -1000;
 
+// How long the display would show a frame (default 16667 us, 60 Hz).
+void headless_set_refresh_us(std::int32_t us);
+
 // Whether INITGRAPH finds a display (false makes it fail with -2).
 void headless_set_display(bool available);
 

@@ -459,6 +459,11 @@ bool backend_offer_text(const std::string&, const std::string&) {
     return false;
 }
 
+std::int32_t backend_refresh_us() {
+    return static_cast<std::int32_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(sys.video.period).count());
+}
+
 void backend_bell() {
     sound_bell();
 }

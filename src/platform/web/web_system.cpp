@@ -341,6 +341,11 @@ bool backend_offer_text(const std::string& name, const std::string& text) {
     return true;
 }
 
+std::int32_t backend_refresh_us() {
+    return static_cast<std::int32_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(kFramePeriod).count());
+}
+
 std::int32_t backend_time_of_day() {
     return local_time_of_day();
 }
