@@ -19,6 +19,7 @@ layer_of() {
         volume) echo 35 ;;
         render/fast) echo 38 ;;
         render) echo 40 ;;
+        explore) echo 45 ;;
         app) echo 50 ;;
         testing) echo 60 ;;
         *) echo "" ;;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/explore_mode.h"
 #include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/consts.h"
@@ -51,6 +52,12 @@ constexpr KeyHelp kKeyHelp[] = {
     {"Ctrl+Break", "end the program at once (exit code 255)"},
 };
 
+// What the options at the front of the command line ask for.
+struct StartOptions {
+    int picture = 0;  // --picture N: the first picture; 0: not given
+    bool explore = false;
+};
+
 // An option of the program, before the driver directory. Adding one is a
 // row here, plus its .TP entry under OPTIONS in packaging/cubic3d.6 (a test
 // checks both against each other).
@@ -61,12 +68,14 @@ struct ProgramOption {
     std::string_view help;   // for the usage, broken into lines there
     // Takes the value; returns the exit code to end the program with, or
     // nothing to go on.
-    std::optional<int> (*take)(std::string_view value);
+    std::optional<int> (*take)(std::string_view value, StartOptions& start);
 };
 
-std::optional<int> show_help(std::string_view);
-std::optional<int> show_version(std::string_view);
-std::optional<int> take_picture_file(std::string_view path);
+std::optional<int> show_help(std::string_view, StartOptions&);
+std::optional<int> show_version(std::string_view, StartOptions&);
+std::optional<int> take_picture_file(std::string_view path, StartOptions&);
+std::optional<int> take_picture(std::string_view number, StartOptions& start);
+std::optional<int> take_explore(std::string_view, StartOptions& start);
 
 constexpr ProgramOption kOptions[] = {
     {"--pictures", "FILE", false,
@@ -75,6 +84,12 @@ constexpr ProgramOption kOptions[] = {
      "file ends the program with exit code 2 and a line FILE:LINE: what is wrong for each "
      "of its mistakes.",
      take_picture_file},
+    // After --pictures: N is checked against the file's pictures.
+    {"--picture", "N", false, "start at picture N (of the seven, or of the file)", take_picture},
+    {"--explore", "", false,
+     "explore mode: move through the space from that picture by keys and the mouse, each "
+     "view drawn at once; H shows the keys, S saves the view to cubic3d-views.toml, Esc ends",
+     take_explore},
     {"--help", "", true, "show this and do nothing else", show_help},
     {"--version", "", true, "show the version and do nothing else", show_version},
 };
@@ -127,7 +142,7 @@ std::string usage() {
     return u;
 }
 
-std::optional<int> show_help(std::string_view) {
+std::optional<int> show_help(std::string_view, StartOptions&) {
     const std::string text = usage();
     std::string_view rest = text;
     while (!rest.empty()) {
@@ -138,7 +153,7 @@ std::optional<int> show_help(std::string_view) {
     return 0;
 }
 
-std::optional<int> show_version(std::string_view) {
+std::optional<int> show_version(std::string_view, StartOptions&) {
     console_line("cubic3d " C3_VERSION);
     for (const std::string_view line : kLicence) {
         console_line(line);
@@ -148,13 +163,39 @@ std::optional<int> show_version(std::string_view) {
 
 // --pictures FILE: the file's pictures go to once_state.pictures. A bad
 // file ends the program before anything is drawn.
-std::optional<int> take_picture_file(std::string_view path) {
+std::optional<int> take_picture_file(std::string_view path, StartOptions&) {
     PictureFile file = read_picture_file(std::string(path));
     if (!file.error.empty()) {
         std::fprintf(stderr, "%s\n", file.error.c_str());
         return 2;
     }
     once_state.pictures = std::move(file.pictures);
+    return std::nullopt;
+}
+
+// --picture N: a number from 1 to the pictures there are (the seven, or
+// those of the file), said in one line otherwise.
+std::optional<int> take_picture(std::string_view number, StartOptions& start) {
+    const int count = static_cast<int>(std::ssize(picture_list()));
+    int n = 0;
+    for (const char c : number) {
+        if (c < '0' || c > '9' || n > count || (n == 0 && c == '0')) {
+            n = 0;
+            break;
+        }
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > count) {
+        std::fprintf(stderr, "cubic3d: --picture must be a number from 1 to %d, not \"%s\"\n",
+                     count, echo_value(number).c_str());
+        return 2;
+    }
+    start.picture = n;
+    return std::nullopt;
+}
+
+std::optional<int> take_explore(std::string_view, StartOptions& start) {
+    start.explore = true;
     return std::nullopt;
 }
 
@@ -169,7 +210,7 @@ int bad_arguments(const std::string& why) {
 // (every option known, once, with its value), then the values, in the order
 // of the table; an option alone (--help) is taken where it stands. Returns
 // the exit code to end the program with, or nothing to go on.
-std::optional<int> take_options(int argc, char** argv) {
+std::optional<int> take_options(int argc, char** argv, StartOptions& start) {
     runtime_args(argc, argv);
     constexpr std::size_t kCount = std::size(kOptions);
     bool seen[kCount] = {};
@@ -184,7 +225,7 @@ std::optional<int> take_options(int argc, char** argv) {
         }
         const std::size_t row = static_cast<std::size_t>(o - kOptions);
         if (o->alone) {
-            const std::optional<int> end = o->take({});
+            const std::optional<int> end = o->take({}, start);
             // A full disk or a closed standard output is no success.
             if (const std::string why = console_write_failure(); !why.empty()) {
                 std::fprintf(stderr, "cubic3d: cannot write to standard output: %s\n", why.c_str());
@@ -214,7 +255,7 @@ std::optional<int> take_options(int argc, char** argv) {
     }
     for (std::size_t row = 0; row < kCount; ++row) {
         if (seen[row]) {
-            if (const std::optional<int> end = kOptions[row].take(values[row])) {
+            if (const std::optional<int> end = kOptions[row].take(values[row], start)) {
                 return end;
             }
         }
@@ -259,11 +300,15 @@ void command_wait() {
 }  // namespace
 
 int cubic_main(int argc, char** argv) {
-    if (const std::optional<int> end = take_options(argc, argv)) {
+    StartOptions start;
+    if (const std::optional<int> end = take_options(argc, argv, start)) {
         return *end;
     }
+    if (start.explore) {
+        return explore_main(start.picture);
+    }
     PROGINIT();
-    run_state.PICNUM = 0;
+    run_state.PICNUM = narrow16(start.picture);
     do {
         picture_pass();
         // The end-of-picture beep, after a finished or a stopped drawing alike.

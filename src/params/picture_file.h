@@ -42,6 +42,10 @@ PictureFile read_picture_file(const std::string& path);
 // the same parameters.
 std::string picture_file_text(std::span<const PictureParams> pictures);
 
+// One picture as a [[picture]] table, a comment for every key, with
+// comment after the table's header.
+std::string picture_table_text(const PictureParams& p, std::string_view comment);
+
 // The shortest text that reads back as R, in TOML's form of a float (with
 // a "." or an exponent).
 std::string toml_number(double r);

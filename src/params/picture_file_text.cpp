@@ -103,6 +103,14 @@ std::string toml_number(double r) {
     return s;
 }
 
+std::string picture_table_text(const PictureParams& p, std::string_view comment) {
+    std::string out = "[[picture]]  # " + std::string(comment) + "\n";
+    for (const PictureKey& k : kPictureKeys) {
+        add_line(out, k.key, value_text(k, p), k.comment);
+    }
+    return out;
+}
+
 std::string picture_file_text(std::span<const PictureParams> pictures) {
     // The optional keys, in the words of the head comment.
     std::string optional;
@@ -120,10 +128,8 @@ std::string picture_file_text(std::span<const PictureParams> pictures) {
                       optional + " are required.");
     int number = 0;
     for (const PictureParams& p : pictures) {
-        out += "\n[[picture]]  # Bild " + std::to_string(++number) + "\n";
-        for (const PictureKey& k : kPictureKeys) {
-            add_line(out, k.key, value_text(k, p), k.comment);
-        }
+        out += '\n';
+        out += picture_table_text(p, "Bild " + std::to_string(++number));
     }
     return out;
 }

@@ -2,10 +2,12 @@
 #include "platform/core.h"
 
 #include "platform/console.h"
+#include "platform/strip.h"
 
 void core_reset() {
     graph_reset();
     runtime_reset();
     console_reset();
+    strip_reset();
     present_reset();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // INITGRAPH: open the screen for a w x h framebuffer whose pixels are not
 // square when nonsquare (shown at 4:3); GROK, or GRNOTDETECTED when no
@@ -34,3 +35,10 @@ std::int32_t backend_time_of_day();
 // halt: let go of the screen and the sound before the program ends; halt
 // then unwinds to the entry point (runtime.h, ProgramEnd).
 void backend_halt();
+// Explore mode's saved views: a back end whose files the user cannot reach
+// (the browser page) offers text as a download named name and returns
+// true; the others return false, and the program writes the file itself.
+bool backend_offer_text(const std::string& name, const std::string& text);
+// How long the display shows one frame, in microseconds (16667 at 60 Hz):
+// explore mode shows a view whole when it is drawn within that time.
+std::int32_t backend_refresh_us();

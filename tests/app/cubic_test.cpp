@@ -255,10 +255,13 @@ TEST(CubicMain, HelpAndVersion) {
     for (const std::string& line : headless_console()) {
         text += line + "\n";
     }
-    EXPECT_EQ(text.rfind("Usage: cubic3d [--pictures FILE] [DRIVERDIR]", 0), 0u) << text;
+    EXPECT_EQ(
+        text.rfind("Usage: cubic3d [--pictures FILE] [--picture N] [--explore] [DRIVERDIR]", 0), 0u)
+        << text;
     for (const char* word :
          {"CUBIC3D_ADAPTER=vga|ega|cga|herc", "CUBIC3D_WINDOW=1", "Enter", "Esc", "Space",
-          "DRIVERDIR", "--pictures FILE", "Print Screen, F12", "Alt+Enter", "Ctrl+Break"}) {
+          "DRIVERDIR", "--pictures FILE", "--picture N", "--explore", "Print Screen, F12",
+          "Alt+Enter", "Ctrl+Break"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
     // Two columns: the help of every option and key starts at column 19,
@@ -325,7 +328,7 @@ TEST(CubicMain, UnknownOptionsGetTheUsage) {
         const std::string err = ::testing::internal::GetCapturedStderr();
         const std::string said = std::string("cubic3d: unknown option ")
                                      .append(arg)
-                                     .append("\nUsage: cubic3d [--pictures FILE] [DRIVERDIR]\n");
+                                     .append("\nUsage: cubic3d [--pictures FILE] [--picture N] [--explore] [DRIVERDIR]\n");
         EXPECT_EQ(err.rfind(said, 0), 0u) << err;
         EXPECT_EQ(headless_close_count(), 0);
         EXPECT_TRUE(headless_console().empty());
@@ -417,6 +420,44 @@ TEST(CubicMain, PictureFileComesBeforeTheDriverDirectory) {
         EXPECT_EQ(headless_close_count(), 0);
         EXPECT_TRUE(headless_console().empty());
         EXPECT_TRUE(once_state.pictures.empty());
+    }
+}
+
+// --picture N starts the cycle at picture N, of the seven or of a file, in
+// either order with --pictures; a number that is no picture ends the
+// program with exit code 2 before graphics are started.
+TEST(CubicMain, PictureOptionPicksTheFirstPicture) {
+    const PictureFileOnDisk three(picture_file_text(std::vector<PictureParams>(3, kPresets[4])));
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::int16_t> pictures;
+    };
+    const Case cases[] = {
+        {{"cubic3d", "--picture", "6"}, {6, 7, 1}},
+        {{"cubic3d", "--picture", "3", "--pictures", three.path()}, {3, 1, 2}},
+        {{"cubic3d", "--pictures", three.path(), "--picture", "2"}, {2, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        small_screen();
+        headless_key(1000, 13);
+        headless_key(2000, 13);
+        headless_key(3000, 27);
+        BeepWatch watch;
+        watch.Install();
+        EXPECT_EQ(run_cubic(c.args), 0);
+        headless_on_poll({});
+        EXPECT_EQ(watch.pictures, c.pictures) << c.args[2];
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"cubic3d", "--picture", "0"},
+          std::vector<std::string>{"cubic3d", "--picture", "8"},
+          std::vector<std::string>{"cubic3d", "--picture", "07"},
+          std::vector<std::string>{"cubic3d", "--picture", "x"},
+          std::vector<std::string>{"cubic3d", "--picture"},
+          std::vector<std::string>{"cubic3d", "--pictures", three.path(), "--picture", "4"}}) {
+        small_screen();
+        EXPECT_EQ(run_cubic(args), 2) << args.back();
+        EXPECT_EQ(headless_close_count(), 0);
     }
 }
 

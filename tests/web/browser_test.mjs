@@ -12,6 +12,11 @@
 //      "Demo aus"; F12 downloads cubic3d-0002.png, equal to that screen.
 //   5. Esc ends the program: the page says so; "Start again" starts it anew
 //      and picture 1 is drawn again.
+//   6. index.html?explore&picture=2: explore mode at picture 2 with its key
+//      line and the status strip below the canvas; Right, Shift+Up and +
+//      move and zoom the view (the strip's numbers follow), an unknown key
+//      rings; S downloads cubic3d-views.toml, a picture file of the view,
+//      whose render tool picture the canvas shows.
 // It reports how long picture 1 took to draw (from the screen's opening to
 // the end-of-picture beep, as the page marks them) beside the render tool's
 // drawing time on one thread.
@@ -252,6 +257,84 @@ async function run(browser, R) {
     return {drawn, again};
 }
 
+async function explore(browser) {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    // Room for the picture at 2x above the status strip and the key line.
+    await page.setViewport({width: 1280, height: 1120, deviceScaleFactor: 1});
+    await page.evaluateOnNewDocument(recordSound);
+    const dir = path.join(WORK, "explore");
+    fs.mkdirSync(dir);
+    const cdp = await page.createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: dir});
+    const url = `http://127.0.0.1:${server.address().port}/`;
+
+    step("the key line links to explore mode");
+    await page.goto(url);
+    const link = await page.$eval("#keys a", (a) => a.getAttribute("href"));
+    if (link !== "?explore") {
+        fail("the key line's link is " + link);
+    }
+
+    step("?explore&picture=2: picture 2, the explore keys and the status strip");
+    await page.goto(url + "?explore&picture=2");
+    const status = async () => page.$eval("#status", (e) => (e.hidden ? "" : e.textContent));
+    const waitStatus = async (what, want) => {
+        await page.waitForFunction((w) => {
+            const e = document.getElementById("status");
+            return !e.hidden && e.textContent.startsWith(w);
+        }, {timeout: 30000}, want).catch(async () => fail(`${what}: the strip says ${await status()}`));
+    };
+    await waitStatus("picture 2", "re_a 1.25 (-1)  im_a 1.25 (-1)  re_b 1.25 (-1)\nim_b 1.37  edge 2.5");
+    const keys = await page.$eval("#keys", (e) => e.textContent);
+    if (!keys.includes("Shift") || !keys.includes("save the view")) {
+        fail("the key line in explore mode: " + keys);
+    }
+    await waitScreen(page, "picture 2", path.join(WORK, "ref", "pic2.png"), "--scale", "2", "--mask",
+                     BOTTOM);
+
+    step("Right, Shift+Up, +: the view moves and zooms; x rings");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.up("Shift");
+    await page.keyboard.press("+");
+    // Re a: 5120 units + 24 steps of 43 = 6152; zoomed in about the centre,
+    // 6152 - 118.5 * 43 = 1056.5, and back 118.5 steps of 22 from there is
+    // 3663.5, which the lattice through 6152 puts at 6152 - 113 * 22 = 3666
+    // units. Im a: 5120 + 43 = 5163 and likewise 5163 - 113 * 22 = 2677.
+    await waitStatus("the moved view",
+                     "re_a 0.89501953125 (-1)  im_a 0.653564453125 (-1)  re_b 0.64306640625 (-1)\n" +
+                     "im_b 1.37  edge 1.25");
+    await page.keyboard.press("x");
+    await page.waitForFunction(() => window.c3sound.started.some((o) => o.hz === 750),
+                               {timeout: 5000}).catch(() => fail("x rang no bell"));
+
+    step("S: cubic3d-views.toml downloaded, the view the canvas shows");
+    await page.keyboard.press("s");
+    const views = path.join(dir, "cubic3d-views.toml");
+    await waitFile(views);
+    await waitStatus("after S", "re_a");
+    const said = await status();
+    if (!said.includes("offered as a download: cubic3d-views.toml")) {
+        fail("after S the strip says: " + said);
+    }
+    const text = fs.readFileSync(views, "utf8");
+    if (!/^\[\[picture\]\]  # view saved .* from Bild 2 of the built-in pictures$/m.test(text)) {
+        fail("the downloaded views file: " + text);
+    }
+    const view = path.join(dir, "view.png");
+    execFileSync(RENDER, ["--pictures", views, "--picture", "1", "--output", view],
+                 {stdio: "ignore"});
+    // The caption apart: the view is Bild 2 here, picture 1 of its file.
+    await waitScreen(page, "the saved view", view, "--scale", "2", "--mask", BOTTOM, "--mask",
+                     "0,0,48,8");
+    if (errors.length > 0) {
+        fail("errors on the page: " + errors.join("; "));
+    }
+}
+
 async function main() {
     const R = references();
     await new Promise((r) => server.listen(0, "127.0.0.1", r));
@@ -271,6 +354,7 @@ async function main() {
     }
     try {
         const t = await run(browser, R);
+        await explore(browser);
         const native = nativeSeconds() * 1000;
         console.log(`picture 1: ${t.drawn.toFixed(0)} ms in the browser at the first start, ` +
                     `${t.again.toFixed(0)} ms after starting again; cubic3d-render --picture 1 ` +

@@ -22,6 +22,7 @@
 #include "platform/present.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
+#include "platform/strip.h"
 
 namespace {
 
@@ -29,9 +30,13 @@ constexpr std::int32_t kHundredthsPerDay = 24 * 60 * 60 * 100;
 constexpr std::int32_t kNoon = 12 * 60 * 60 * 100;
 constexpr std::uint64_t kStallSlack = 60 * 60 * 1000;  // default limit: 1 hour after the last key
 
+// A scripted key, or a pointer move or wheel turn at its place among them.
 struct ScriptKey {
+    enum class Kind { Key, Pointer, PointerOff, Wheel };
     std::uint64_t at;
     std::uint8_t code;
+    Kind kind = Kind::Key;
+    PointerAt pointer{};  // Pointer: where; Wheel: x holds the turns
 };
 
 struct Headless {
@@ -52,6 +57,7 @@ struct Headless {
     bool real_clock = false;
     std::uint64_t shown = 0;  // screen_version when the framebuffer was last shown
     int presents = 0;
+    std::int32_t refresh_us = 16667;  // a display of 60 Hz
 };
 
 Headless hl;
@@ -85,7 +91,21 @@ std::uint64_t limit_now() {
 bool deliver() {
     bool any = false;
     while (hl.next < hl.script.size() && hl.script[hl.next].at <= hl.now) {
-        key_push(hl.script[hl.next].code);
+        const ScriptKey& k = hl.script[hl.next];
+        switch (k.kind) {
+            case ScriptKey::Kind::Key:
+                key_push(k.code);
+                break;
+            case ScriptKey::Kind::Pointer:
+                pointer_moved(k.pointer);
+                break;
+            case ScriptKey::Kind::PointerOff:
+                pointer_moved(std::nullopt);
+                break;
+            case ScriptKey::Kind::Wheel:
+                pointer_wheel(k.pointer.x);
+                break;
+        }
         ++hl.next;
         any = true;
     }
@@ -156,6 +176,18 @@ void backend_bell() {
     hl.bells.push_back(hl.now);
 }
 
+bool backend_offer_text(const std::string&, const std::string&) {
+    return false;
+}
+
+std::int32_t backend_refresh_us() {
+    return hl.refresh_us;
+}
+
+void headless_set_refresh_us(std::int32_t us) {
+    hl.refresh_us = us;
+}
+
 std::int32_t backend_time_of_day() {
     if (hl.real_clock) {
         return local_time_of_day();
@@ -186,18 +218,36 @@ void headless_real_clock(bool on) {
     hl.real_clock = on;
 }
 
-void headless_key(std::uint64_t at_ms, std::uint8_t code) {
+namespace {
+
+void script(const ScriptKey& key) {
+    const std::uint64_t at_ms = key.at;
     std::vector<ScriptKey>& s = hl.script;
     if (hl.next == s.size() || s.back().at <= at_ms) {
-        s.push_back({at_ms, code});
+        s.push_back(key);
     } else {
         // Among keys of the same time the one scripted first comes first.
         const auto pos =
             std::upper_bound(s.begin() + static_cast<std::ptrdiff_t>(hl.next), s.end(), at_ms,
                              [](std::uint64_t t, const ScriptKey& k) { return t < k.at; });
-        s.insert(pos, {at_ms, code});
+        s.insert(pos, key);
     }
     hl.last_at = std::max(hl.last_at, at_ms);
+}
+
+}  // namespace
+
+void headless_key(std::uint64_t at_ms, std::uint8_t code) {
+    script({at_ms, code});
+}
+
+void headless_pointer(std::uint64_t at_ms, std::optional<PointerAt> at) {
+    script({at_ms, 0, at ? ScriptKey::Kind::Pointer : ScriptKey::Kind::PointerOff,
+            at.value_or(PointerAt{})});
+}
+
+void headless_wheel(std::uint64_t at_ms, int turns) {
+    script({at_ms, 0, ScriptKey::Kind::Wheel, {turns, 0}});
 }
 
 void headless_keys(std::uint64_t at_ms, const std::vector<std::uint8_t>& codes) {

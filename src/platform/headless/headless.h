@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/strip.h"
 
 // Back to a fresh machine: virtual time 0 ms, time of day 12:00:00.00, no
 // scripted keys, no recorded sounds, a display available, graphics closed,
@@ -27,13 +30,20 @@ void headless_real_clock(bool on);
 // when that has passed). An extended key is two codes: 0, then its scan code.
 void headless_key(std::uint64_t at_ms, std::uint8_t code);
 void headless_keys(std::uint64_t at_ms, const std::vector<std::uint8_t>& codes);
-// Scripted keys not yet delivered into the key queue.
+// Script: the pointer moves to at (nothing: off the picture), or the wheel
+// turns (platform/strip.h), at virtual time at_ms, in order with the keys.
+void headless_pointer(std::uint64_t at_ms, std::optional<PointerAt> at);
+void headless_wheel(std::uint64_t at_ms, int turns);
+// Scripted keys (and pointer events) not yet delivered into the key queue.
 std::size_t headless_pending_keys();
 
 // When the program waits beyond this virtual time (default: 1 hour after the
 // last scripted key), the run is stopped as stalled (headless_run returns kHeadlessStalled).
 void headless_set_limit(std::uint64_t at_ms);
 constexpr int kHeadlessStalled = -1000;
+
+// How long the display would show a frame (default 16667 us, 60 Hz).
+void headless_set_refresh_us(std::int32_t us);
 
 // Whether INITGRAPH finds a display (false makes it fail with -2).
 void headless_set_display(bool available);

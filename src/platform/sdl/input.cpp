@@ -170,6 +170,13 @@ KeyResult translate_key(SDL_Scancode key, SDL_Keycode sym, std::uint16_t mod, bo
         }
     }
     if (const std::uint8_t scan = pc_scan(key); scan != 0) {
+        // Shift with a cursor key: its scan code plus 128, which no PC key
+        // has; explore mode takes it for a move by one sample step.
+        const bool cursor =
+            scan == 72 || scan == 73 || scan == 75 || scan == 77 || scan == 80 || scan == 81;
+        if (cursor && (mod & KMOD_SHIFT) != 0) {
+            return extended(static_cast<std::uint8_t>(scan + 128));
+        }
         return extended(scan);
     }
     if ((mod & KMOD_NUM) == 0) {

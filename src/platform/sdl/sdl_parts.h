@@ -13,6 +13,7 @@
 
 #include "platform/shown.h"
 #include "platform/speaker.h"
+#include "platform/strip.h"
 
 // ---- Keys (input.cpp) ---------------------------------------------------
 
@@ -93,6 +94,10 @@ struct VideoFrame {
     int w = 0, h = 0;
     std::uint32_t argb[16] = {};  // colour of each index, 8 bits per component
     bool nonsquare = false;       // shown at 4:3
+    // The status strip below the picture (platform/strip.h): w * strip_h
+    // bytes, 1 for text; none when strip_h is 0.
+    const std::uint8_t* strip = nullptr;
+    int strip_h = 0;
 };
 
 // How a W x H frame is laid into an output of ow x oh pixels.
@@ -108,8 +113,15 @@ ScalePlan scale_plan(int w, int h, bool nonsquare, int ow, int oh, ScaleMode mod
 std::uint32_t pack_argb(int r, int g, int b);
 
 // A window size for a w x h frame: the largest whole multiple of its shown
-// size (4:3 when nonsquare) inside maxw x maxh, at least one.
-void window_size(int w, int h, bool nonsquare, int maxw, int maxh, int& ww, int& wh);
+// size (4:3 when nonsquare) inside maxw x maxh, at least one; with a status
+// strip of strip_h rows below the picture, at the same scale.
+void window_size(int w, int h, bool nonsquare, int maxw, int maxh, int& ww, int& wh,
+                 int strip_h = 0);
+
+// How an output of ow x oh is shared between the picture and a status strip
+// of strip_h rows below a picture of shown height sh: the picture's part,
+// the rows from the top (all of oh without a strip).
+int picture_rows(int oh, int sh, int strip_h);
 
 struct Video {
     SDL_Renderer* ren = nullptr;
@@ -117,6 +129,8 @@ struct Video {
     int fw = 0, fh = 0;
     SDL_Texture* wide = nullptr;  // render target, the frame prescaled
     int ww = 0, wh = 0;
+    SDL_Texture* strip = nullptr;  // streaming, the status strip in its own size
+    int sw = 0, sh = 0;
     int max_tex = 0;  // largest texture side, 0 = no limit
     bool targets = false;
     ScaleMode scale_mode = ScaleMode::Fill;
@@ -130,7 +144,13 @@ struct Video {
     // guess on the slow side, so a first drawing is not slowed down.
     std::chrono::steady_clock::duration cost = std::chrono::milliseconds(5);
     std::chrono::steady_clock::time_point resumed{};  // the program last stopped blocking
+    std::uint64_t strip_version = 0;                  // strip_version of the last presented strip
+    SDL_Rect shown = {0, 0, 0, 0};                    // where the last frame went in the output
 };
+
+// The framebuffer pixel shown at output pixel (x, y) of the last frame, or
+// nothing outside it.
+std::optional<PointerAt> frame_pixel(const Video& v, int x, int y);
 
 // Set up on a renderer; false when it cannot draw at all.
 bool video_open(Video& v, SDL_Renderer* ren);

@@ -83,7 +83,7 @@ void default_size(int w, int h, bool nonsquare, int& ww, int& wh) {
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
         usable = {0, 0, w, h};
     }
-    window_size(w, h, nonsquare, usable.w, usable.h, ww, wh);
+    window_size(w, h, nonsquare, usable.w, usable.h, ww, wh, strip_height());
 }
 
 // Closing the window, a signal and Ctrl+Break end the program from whatever
@@ -114,9 +114,29 @@ void window_event(const SDL_WindowEvent& w) {
             refresh_period();
             sys.video.dirty = true;
             break;
+        case SDL_WINDOWEVENT_LEAVE:
+            pointer_moved(std::nullopt);
+            break;
         default:
             break;
     }
+}
+
+// The pointer at window point (x, y): the output counts real pixels, which
+// on a high-DPI screen are more than the window's points.
+void pointer_motion(int x, int y) {
+    int ow = 0;
+    int oh = 0;
+    int ww = 0;
+    int wh = 0;
+    if (sys.ren == nullptr || SDL_GetRendererOutputSize(sys.ren, &ow, &oh) != 0) {
+        return;
+    }
+    SDL_GetWindowSize(sys.win, &ww, &wh);
+    if (ww <= 0 || wh <= 0) {
+        return;
+    }
+    pointer_moved(frame_pixel(sys.video, x * ow / ww, y * oh / wh));
 }
 
 void push_codes(const std::vector<std::uint8_t>& codes) {
@@ -165,6 +185,12 @@ void event(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             window_event(e.window);
+            break;
+        case SDL_MOUSEMOTION:
+            pointer_motion(e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEWHEEL:
+            pointer_wheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
             break;
         case SDL_RENDER_TARGETS_RESET:
             sys.video.dirty = true;
@@ -415,6 +441,15 @@ void backend_delay(std::uint16_t ms) {
 
 void backend_tone(std::uint16_t hz) {
     sound_tone(hz);
+}
+
+bool backend_offer_text(const std::string&, const std::string&) {
+    return false;
+}
+
+std::int32_t backend_refresh_us() {
+    return static_cast<std::int32_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(sys.video.period).count());
 }
 
 void backend_bell() {

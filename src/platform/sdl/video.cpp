@@ -132,6 +132,37 @@ bool prescale(Video& v, int kx, int ky) {
     return ok;
 }
 
+// The status strip, light grey text on dark grey, into rectangle to of the
+// output, below the picture and as wide.
+bool draw_strip(Video& v, const VideoFrame& f, const SDL_Rect& to) {
+    if (v.strip == nullptr || v.sw != f.w || v.sh != f.strip_h) {
+        drop_texture(v.strip);
+        v.strip = SDL_CreateTexture(v.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    f.w, f.strip_h);
+        if (v.strip == nullptr) {
+            return false;
+        }
+        v.sw = f.w;
+        v.sh = f.strip_h;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(v.strip, nullptr, &pixels, &pitch) != 0) {
+        return false;
+    }
+    for (int y = 0; y < f.strip_h; ++y) {
+        const std::uint8_t* src = f.strip + static_cast<std::size_t>(y) * f.w;
+        auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
+                                                     static_cast<std::size_t>(y) * pitch);
+        for (int x = 0; x < f.w; ++x) {
+            dst[x] = src[x] != 0 ? 0xFFD0D0D0u : 0xFF202020u;
+        }
+    }
+    SDL_UnlockTexture(v.strip);
+    SDL_SetTextureScaleMode(v.strip, SDL_ScaleModeNearest);
+    return SDL_RenderCopy(v.ren, v.strip, nullptr, &to) == 0;
+}
+
 }  // namespace
 
 std::uint32_t pack_argb(int r, int g, int b) {
@@ -148,13 +179,29 @@ ScalePlan scale_plan(int w, int h, bool nonsquare, int ow, int oh, ScaleMode mod
     return p;
 }
 
-void window_size(int w, int h, bool nonsquare, int maxw, int maxh, int& ww, int& wh) {
+void window_size(int w, int h, bool nonsquare, int maxw, int maxh, int& ww, int& wh, int strip_h) {
     int sw = 0;
     int sh = 0;
     shown_size(std::max(1, w), std::max(1, h), nonsquare, sw, sh);
-    const int k = std::max(1, std::min(maxw / sw, maxh / sh));
+    const int k = std::max(1, std::min(maxw / sw, maxh / (sh + strip_h)));
     ww = k * sw;
-    wh = k * sh;
+    wh = k * (sh + strip_h);
+}
+
+int picture_rows(int oh, int sh, int strip_h) {
+    if (strip_h <= 0 || sh <= 0) {
+        return oh;
+    }
+    return static_cast<int>(static_cast<long long>(oh) * sh / (sh + strip_h));
+}
+
+std::optional<PointerAt> frame_pixel(const Video& v, int x, int y) {
+    const SDL_Rect& r = v.shown;
+    if (r.w <= 0 || r.h <= 0 || x < r.x || y < r.y || x >= r.x + r.w || y >= r.y + r.h) {
+        return std::nullopt;
+    }
+    return PointerAt{static_cast<int>(static_cast<long long>(x - r.x) * v.fw / r.w),
+                     static_cast<int>(static_cast<long long>(y - r.y) * v.fh / r.h)};
 }
 
 bool video_open(Video& v, SDL_Renderer* ren) {
@@ -172,15 +219,17 @@ bool video_open(Video& v, SDL_Renderer* ren) {
 }
 
 void video_close(Video& v) {
+    drop_texture(v.strip);
     drop_texture(v.wide);
     drop_texture(v.frame);
     v = Video{};
 }
 
 void video_reset(Video& v) {
+    drop_texture(v.strip);
     drop_texture(v.wide);
     drop_texture(v.frame);
-    v.fw = v.fh = v.ww = v.wh = 0;
+    v.fw = v.fh = v.ww = v.wh = v.sw = v.sh = 0;
     v.dirty = true;
 }
 
@@ -194,7 +243,13 @@ bool draw_frame(Video& v, const VideoFrame& f) {
     if (have && !fill_frame(v, f)) {
         return false;
     }
-    const ScalePlan p = scale_plan(f.w, f.h, f.nonsquare, ow, oh, v.scale_mode);
+    int sw = 0;
+    int sh = 0;
+    shown_size(std::max(1, f.w), std::max(1, f.h), f.nonsquare, sw, sh);
+    const int strip_h = f.strip != nullptr ? f.strip_h : 0;
+    const int rows = picture_rows(oh, sh, strip_h);
+    const ScalePlan p = scale_plan(f.w, f.h, f.nonsquare, ow, rows, v.scale_mode);
+    v.shown = p.dst;
     SDL_Texture* src = v.frame;
     if (have && (p.kx > 1 || p.ky > 1) && prescale(v, p.kx, p.ky)) {
         src = v.wide;
@@ -208,7 +263,10 @@ bool draw_frame(Video& v, const VideoFrame& f) {
         return true;
     }
     SDL_SetTextureScaleMode(src, p.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    return SDL_RenderCopy(v.ren, src, nullptr, &p.dst) == 0;
+    if (SDL_RenderCopy(v.ren, src, nullptr, &p.dst) != 0) {
+        return false;
+    }
+    return strip_h == 0 || draw_strip(v, f, {p.dst.x, rows, p.dst.w, oh - rows});
 }
 
 void present(Video& v, bool blocking) {
@@ -216,7 +274,7 @@ void present(Video& v, bool blocking) {
         return;
     }
     const std::uint64_t version = screen_version();
-    if (version == v.version && !v.dirty) {
+    if (version == v.version && strip_version() == v.strip_version && !v.dirty) {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
@@ -236,6 +294,11 @@ void present(Video& v, bool blocking) {
         const Rgb c = screen_colour(i);
         f.argb[i] = pack_argb(c.r, c.g, c.b);
     }
+    const std::vector<std::uint8_t> strip = strip_mask(f.w);
+    if (!strip.empty()) {
+        f.strip = strip.data();
+        f.strip_h = strip_height();
+    }
     if (draw_frame(v, f)) {
         SDL_RenderPresent(v.ren);
     }
@@ -245,6 +308,7 @@ void present(Video& v, bool blocking) {
     // A failed draw is not retried on its own: a lost device reports itself
     // with a reset event, which marks the frame dirty again.
     v.version = version;
+    v.strip_version = strip_version();
     v.dirty = false;
     v.last = now;
 }

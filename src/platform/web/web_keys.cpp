@@ -132,7 +132,11 @@ WebKey web_key_down(const WebKeyEvent& e) {
     }
     for (const NamedKey& n : kExtendedKeys) {
         if (e.key == n.name) {
-            WebKey k = extended(n.scan);
+            // Shift with a cursor key: its scan code plus 128, as on the
+            // desktop (explore mode's sample step).
+            const bool cursor = n.scan == 72 || n.scan == 73 || n.scan == 75 || n.scan == 77 ||
+                                n.scan == 80 || n.scan == 81;
+            WebKey k = extended(static_cast<std::uint8_t>(n.scan + (cursor && e.shift ? 128 : 0)));
             // Reload and the browser's own full screen stay the browser's.
             k.browser_too = n.name == "F5" || n.name == "F11";
             return k;

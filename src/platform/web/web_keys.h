@@ -21,7 +21,7 @@ enum class WebKeyAction {
 
 struct WebKeyEvent {
     std::string_view key;  // KeyboardEvent.key
-    bool ctrl = false, alt = false, meta = false;
+    bool ctrl = false, alt = false, meta = false, shift = false;
     bool repeat = false;  // the key is held and repeats
 };
 

@@ -279,6 +279,23 @@ EM_JS(int, js_save_png, (const char* name, const std::uint8_t* pix, int w, int h
     });
     return 1;
 });
+EM_JS(void, js_status, (const char* text), {
+    const status = document.getElementById("status");
+    if (status) {
+        status.textContent = UTF8ToString(text);
+        status.hidden = status.textContent.length == 0;
+    }
+});
+
+EM_JS(void, js_offer_text, (const char* name, const char* text), {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([UTF8ToString(text)], {type: "application/toml"}));
+    link.download = UTF8ToString(name);
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+});
 // clang-format on
 
 }  // namespace
@@ -335,4 +352,12 @@ void page_toggle_full_screen() {
 bool page_save_png(const std::string& name, const std::uint8_t* pix, int w, int h,
                    const std::uint8_t* rgb) {
     return js_save_png(name.c_str(), pix, w, h, rgb) != 0;
+}
+
+void page_status(const std::string& text) {
+    js_status(text.c_str());
+}
+
+void page_offer_text(const std::string& name, const std::string& text) {
+    js_offer_text(name.c_str(), text.c_str());
 }

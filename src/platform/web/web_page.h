@@ -47,3 +47,9 @@ void page_mark(const char* name);
 // indexed PNG download named name; false when the browser cannot make one.
 bool page_save_png(const std::string& name, const std::uint8_t* pix, int w, int h,
                    const std::uint8_t* rgb);
+
+// Explore mode's status strip: the text of its lines, shown below the
+// canvas (empty: none).
+void page_status(const std::string& text);
+// Offer text as a download named name.
+void page_offer_text(const std::string& name, const std::string& text);

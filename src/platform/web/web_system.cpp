@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "platform/runtime.h"
 #include "platform/screen.h"
 #include "platform/shown.h"
+#include "platform/strip.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_page.h"
 
@@ -53,6 +55,8 @@ struct PageState {
     std::uint64_t version = 0;        // screen_version of the frame shown last
     bool shown = false;               // a frame has been shown
     int out_w = 0, out_h = 0;         // the canvas's pixels when it was shown
+    ShownRect dst;                    // where the frame went on the canvas
+    std::uint64_t strip_version = 0;  // strip_version of the status shown last
     Clock::time_point gave_way{};     // the program last came back from the browser
     // What giving way costs a drawing (backend_poll).
     Clock::duration show_cost = std::chrono::milliseconds(1);
@@ -80,6 +84,14 @@ void show() {
     int ow = 0;
     int oh = 0;
     page_output_size(ow, oh);
+    if (strip_version() != page.strip_version) {
+        std::string text;
+        for (const std::string& line : strip_lines()) {
+            text += line + "\n";
+        }
+        page_status(strip_lines().empty() ? std::string() : text);
+        page.strip_version = strip_version();
+    }
     const std::uint64_t version = screen_version();
     if (page.shown && version == page.version && ow == page.out_w && oh == page.out_h) {
         return;
@@ -98,7 +110,9 @@ void show() {
     for (std::size_t i = 0; i < n; ++i) {
         page.rgba[i] = colours[pix[i] & 15];
     }
-    page_show(page.rgba.data(), w, h, plan_shown(w, h, screen_nonsquare(), ow, oh));
+    const ShownPlan plan = plan_shown(w, h, screen_nonsquare(), ow, oh);
+    page_show(page.rgba.data(), w, h, plan);
+    page.dst = plan.dst;
     page.version = version;
     page.shown = true;
     page.out_w = ow;
@@ -149,6 +163,7 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void*) {
     ev.ctrl = e->ctrlKey != 0;
     ev.alt = e->altKey != 0;
     ev.meta = e->metaKey != 0;
+    ev.shift = e->shiftKey != 0;
     ev.repeat = e->repeat != 0;
     const WebKey k = web_key_down(ev);
     switch (k.action) {
@@ -177,10 +192,54 @@ EM_BOOL on_double_click(int, const EmscriptenMouseEvent*, void*) {
     return EM_TRUE;
 }
 
+// The pointer over the canvas, in CSS pixels from its top left, as a pixel
+// of the framebuffer (nothing outside the picture).
+std::optional<PointerAt> frame_pixel(double x, double y) {
+    double cw = 0;
+    double ch = 0;
+    emscripten_get_element_css_size("#canvas", &cw, &ch);
+    const ShownRect& r = page.dst;
+    if (cw <= 0 || ch <= 0 || r.w <= 0 || r.h <= 0) {
+        return std::nullopt;
+    }
+    const double px = x * page.out_w / cw - r.x;
+    const double py = y * page.out_h / ch - r.y;
+    if (px < 0 || py < 0 || px >= r.w || py >= r.h) {
+        return std::nullopt;
+    }
+    return PointerAt{static_cast<int>(px * screen_width() / r.w),
+                     static_cast<int>(py * screen_height() / r.h)};
+}
+
+EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
+    pointer_moved(frame_pixel(e->targetX, e->targetY));
+    page_wake();
+    return EM_FALSE;
+}
+
+EM_BOOL on_mouse_leave(int, const EmscriptenMouseEvent*, void*) {
+    pointer_moved(std::nullopt);
+    page_wake();
+    return EM_FALSE;
+}
+
+EM_BOOL on_wheel(int, const EmscriptenWheelEvent* e, void*) {
+    pointer_moved(frame_pixel(e->mouse.targetX, e->mouse.targetY));
+    if (e->deltaY != 0) {
+        pointer_wheel(e->deltaY < 0 ? 1 : -1);
+        page_wake();
+    }
+    // The page does not scroll.
+    return EM_TRUE;
+}
+
 void listen(bool on) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE,
                                     on ? on_key_down : nullptr);
     emscripten_set_dblclick_callback("#canvas", nullptr, EM_FALSE, on ? on_double_click : nullptr);
+    emscripten_set_mousemove_callback("#canvas", nullptr, EM_FALSE, on ? on_mouse_move : nullptr);
+    emscripten_set_mouseleave_callback("#canvas", nullptr, EM_FALSE, on ? on_mouse_leave : nullptr);
+    emscripten_set_wheel_callback("#canvas", nullptr, EM_FALSE, on ? on_wheel : nullptr);
 }
 
 }  // namespace
@@ -275,6 +334,16 @@ void backend_tone(std::uint16_t hz) {
 
 void backend_bell() {
     page_bell();
+}
+
+bool backend_offer_text(const std::string& name, const std::string& text) {
+    page_offer_text(name, text);
+    return true;
+}
+
+std::int32_t backend_refresh_us() {
+    return static_cast<std::int32_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(kFramePeriod).count());
 }
 
 std::int32_t backend_time_of_day() {

@@ -119,6 +119,33 @@ TEST(WindowSize, LargestWholeMultipleThatFits) {
     }
 }
 
+// With explore mode's status strip (4 lines of 10 rows) the window makes
+// room for it at the picture's scale, and the output is shared in that
+// proportion; the pointer maps to framebuffer pixels in the picture only.
+TEST(WindowSize, MakesRoomForTheStatusStrip) {
+    int ww = 0;
+    int wh = 0;
+    window_size(640, 480, false, 1600, 1200, ww, wh, 40);
+    EXPECT_EQ(ww, 1280);
+    EXPECT_EQ(wh, 1040);
+    window_size(640, 480, false, 1280, 1024, ww, wh, 40);  // 1040 does not fit
+    EXPECT_EQ(wh, 520);
+    EXPECT_EQ(picture_rows(1040, 480, 40), 960);
+    EXPECT_EQ(picture_rows(520, 480, 40), 480);
+    EXPECT_EQ(picture_rows(1040, 480, 0), 1040);
+
+    Video v;
+    v.fw = 640;
+    v.fh = 480;
+    v.shown = {0, 0, 1280, 960};
+    EXPECT_EQ(frame_pixel(v, 0, 0), (PointerAt{0, 0}));
+    EXPECT_EQ(frame_pixel(v, 641, 959), (PointerAt{320, 479}));
+    EXPECT_EQ(frame_pixel(v, 1279, 1), (PointerAt{639, 0}));
+    EXPECT_FALSE(frame_pixel(v, 1280, 10));
+    EXPECT_FALSE(frame_pixel(v, 10, 960));  // the strip
+    EXPECT_FALSE(frame_pixel(v, -1, 10));
+}
+
 // A frame of colour indices with its colours.
 struct TESTFRAME {
     TESTFRAME(int w, int h, bool nonsquare) : pix(static_cast<std::size_t>(w) * h, 0) {

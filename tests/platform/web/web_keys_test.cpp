@@ -30,6 +30,11 @@ WebKeyEvent with(WebKeyEvent e, bool ctrl, bool alt, bool meta = false, bool rep
     return e;
 }
 
+WebKeyEvent shifted(WebKeyEvent e) {
+    e.shift = true;
+    return e;
+}
+
 std::vector<int> codes_of(const WebKey& k) {
     return std::vector<int>(k.codes, k.codes + k.count);
 }
@@ -43,6 +48,9 @@ TEST(WebKeyDown, KeysGiveThePcCodes) {
         {"Space", key(" "), {32}, false},
         {"a", key("a"), {97}, false},
         {"Shift+a", key("A"), {65}, false},
+        {"Shift+ArrowLeft", shifted(key("ArrowLeft")), {0, 203}, false},
+        {"Shift+PageDown", shifted(key("PageDown")), {0, 209}, false},
+        {"Shift+Home", shifted(key("Home")), {0, 71}, false},
         {"digit", key("7"), {55}, false},
         {"a held", with(key("a"), false, false, false, true), {97}, false},
         {"Alt+a", with(key("a"), false, true), {97}, false},

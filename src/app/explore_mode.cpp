@@ -1,0 +1,208 @@
+// Explore mode's loop. Every key is applied to the view at once; a drawing
+// in progress is dropped when a key arrives (the slice callback stops it),
+// and the keys that came meanwhile are all applied before the next drawing,
+// so ten presses of a key are drawn once.
+#include "app/explore_mode.h"
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/proginit.h"
+#include "common/consts.h"
+#include "common/numstr.h"
+#include "common/pstr.h"
+#include "common/state.h"
+#include "explore/readout.h"
+#include "explore/session.h"
+#include "explore/status.h"
+#include "explore/views_file.h"
+#include "params/getparams.h"
+#include "params/picture.h"
+#include "platform/canvas.h"
+#include "platform/console.h"
+#include "platform/present.h"
+#include "platform/strip.h"
+#include "render/axis.h"
+#include "render/fast/pool.h"
+#include "render/sweep.h"
+#include "stopwatch/timer.h"
+#include "volume/hide.h"
+
+namespace {
+
+constexpr std::uint16_t kIdlePollMs = 10;  // the wait for a key or a pointer move
+
+// The mode's state beyond the view: what is on the screen and its coverage.
+struct Screen {
+    PictureParams shown;  // the view last drawn, wholly or in part
+    std::unique_ptr<SweepBuffers> maps = std::make_unique<SweepBuffers>();
+};
+
+// The sample whose point is on the screen under the pointer: it must have
+// been drawn already (a dropped drawing leaves part of the cube undrawn).
+std::optional<PointSample> shown_sample(const Screen& s, const Layout& l) {
+    const std::optional<PointerAt> at = pointer_at();
+    if (!at) {
+        return std::nullopt;
+    }
+    const int VX = at->x - l.VX0;
+    const int VY = at->y - l.VY0;
+    if (VX < 0 || VX >= 2 * PMAX || VY < -kAhideRow0 || VY >= kAhideRows - kAhideRow0 ||
+        !HIDDEN(s.maps->AHIDE, narrow16(VX), narrow16(VY))) {
+        return std::nullopt;
+    }
+    return sample_at(s.shown, l, at->x, at->y);
+}
+
+// The sample under the pointer in view v, drawn or not: what the wheel
+// zooms about.
+std::optional<SampleIndex> wheel_sample(const PictureParams& v, const Layout& l) {
+    const std::optional<PointerAt> at = pointer_at();
+    if (!at) {
+        return std::nullopt;
+    }
+    const std::optional<PointSample> s = sample_at(v, l, at->x, at->y);
+    if (!s) {
+        return std::nullopt;
+    }
+    return s->at;
+}
+
+// The comment of a saved view: when, and from which picture.
+std::string saved_comment(const Explore& e) {
+    const std::time_t now = std::time(nullptr);
+    char when[32] = "";
+    std::tm utc{};
+    if (gmtime_r(&now, &utc) != nullptr) {
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    }
+    const std::string from =
+        once_state.pictures.empty() ? "the built-in pictures" : "a picture file";
+    return std::string("view saved ") + when + " from Bild " + std::to_string(e.picture) + " of " +
+           from;
+}
+
+// S: the view appended to the views file, or, where the user cannot reach
+// the program's files (the browser page), offered as a download of a
+// picture file that holds it. The message for the strip.
+std::string save(const Explore& e) {
+    const std::string comment = saved_comment(e);
+    const std::string name(kViewsFile);
+    const ViewsText alone = views_text_with("", name, e.view, comment);
+    if (alone.error.empty() && offer_text(name, alone.text)) {
+        return "offered as a download: " + name;
+    }
+    return save_view(name, e.view, comment);
+}
+
+// The view drawn as the picture cycle draws a picture: the screen cleared,
+// the caption, the grid, the points and the time line. false when a key
+// stopped it.
+bool draw_view(Explore& e, Screen& s, const Layout& l) {
+    s.shown = e.view;
+    const Picture pic = make_picture(e.view, l);
+    const Canvas screen = screen_canvas();
+    canvas_clear(screen);
+    canvas_text(screen, COLAXIS, 0, 0, str_cat("Bild ", NUMSTR(narrow16(e.picture), 1, 0)));
+    axis_draw(pic, screen);
+    TIMER(TimerMode::Start);
+    bool stopped = false;
+    // Successive views share most of their samples (the moves keep the
+    // lattice): a cache of escape counts for moved views belongs with this
+    // drawing, kept in Screen from view to view.
+    //
+    // The screen shows the view once it is whole when that takes at most a
+    // display refresh, and as it grows when it takes longer; a drawing
+    // dropped within its first refresh is never shown.
+    screen_hold(true);
+    const auto start = std::chrono::steady_clock::now();
+    const auto refresh = std::chrono::microseconds(display_refresh_us());
+    draw_picture(pic, s.maps->on(screen), pool_threads(once_state.threads),
+                 [&](const SliceReport&) {
+                     if (screen_held() && std::chrono::steady_clock::now() - start > refresh) {
+                         screen_hold(false);
+                     }
+                     // KEYPRESSED also lets the back end show the progress.
+                     stopped = KEYPRESSED();
+                     return stopped ? SliceNext::Stop : SliceNext::Go;
+                 });
+    if (!stopped) {
+        TIMER(TimerMode::StopAndShow);
+        screen_hold(false);
+    }
+    return !stopped;
+}
+
+// Every key that is waiting, applied in order; true when the view changed.
+bool take_keys(Explore& e, const Layout& l) {
+    bool changed = false;
+    while (!e.ended && KEYPRESSED()) {
+        ExploreKeyCode code{false, READKEY()};
+        if (code.code == 0) {
+            code = {true, READKEY()};
+        }
+        const ExploreStep step = explore_step(e, code, wheel_sample(e.view, l), l.PLEN);
+        if (step.bell) {
+            bell();
+        }
+        if (step.save) {
+            e.message = save(e);
+            if (e.message.rfind("not saved", 0) == 0) {
+                bell();
+            }
+        }
+        changed = changed || step.redraw;
+    }
+    return changed;
+}
+
+}  // namespace
+
+int explore_main(int picture) {
+    // The strip's lines before start-up, so that the window has room for it.
+    strip_set(std::vector<std::string>(kStatusLines));
+    pointer_wheel_keys(true);
+    PROGINIT();
+    const Layout l = once_state.layout;
+    const std::span<const PictureParams> pictures = picture_list();
+    const int first = picture >= 1 && picture <= std::ssize(pictures) ? picture : 1;
+    Explore e = explore_start(pictures[static_cast<std::size_t>(first - 1)], first);
+    Screen s;
+    bool draw = true;
+    bool whole = false;  // the view on the screen is drawn whole
+    // The pointer and its read-out, looked up again only when either the
+    // pointer or the screen changed: at a high iteration limit one look
+    // takes many orbit steps, and the wait for a key must cost nothing.
+    std::optional<PointerAt> pointer;
+    std::optional<PointSample> readout;
+    const auto status = [&] { strip_set(status_lines(e, readout)); };
+    while (!e.ended) {
+        if (draw) {
+            readout.reset();
+            status();
+            whole = draw_view(e, s, l);
+            draw = false;
+            pointer = pointer_at();
+            readout = shown_sample(s, l);
+        }
+        // A key that stopped the drawing but left the view as it was (H, S,
+        // a refused move) has the view drawn again.
+        if (take_keys(e, l) || !whole) {
+            draw = true;
+            continue;
+        }
+        if (pointer_at() != pointer) {
+            pointer = pointer_at();
+            readout = shown_sample(s, l);
+        }
+        status();
+        if (!e.ended) {
+            DELAY(kIdlePollMs);
+        }
+    }
+    PROGEXIT();
+    return 0;
+}

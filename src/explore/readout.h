@@ -1,0 +1,23 @@
+// The pointer read-out: which sample of the cube a screen pixel shows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "common/state.h"
+#include "explore/view.h"
+
+// A plotted sample: its indices, a and b in fixed-point units, and its
+// escape count (ITERMAX when the orbit never escaped).
+struct PointSample {
+    SampleIndex at;
+    std::int16_t AR = 0, AI = 0, BR = 0, BI = 0;
+    std::int16_t count = 0;
+};
+
+// The sample whose point the finished drawing of view v with layout l puts
+// at screen pixel (x, y), or nothing when no point is there. The drawing
+// plots a view position from the topmost drawn slice whose sample there is
+// plotted and hides it from every slice below; so this looks down the
+// slices that have a sample at (x, y) and takes the first that is plotted.
+std::optional<PointSample> sample_at(const PictureParams& v, const Layout& l, int x, int y);

@@ -1,0 +1,37 @@
+// What explore mode carries from key to key: the view, the views before it
+// for Backspace and Home, the status line's message and the help switch;
+// and the pure step from one key to the next.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/state.h"
+#include "explore/keys.h"
+#include "explore/view.h"
+
+struct Explore {
+    PictureParams view;
+    std::vector<PictureParams> before;  // the views before, the oldest first
+    int picture = 1;                    // the picture explore started from
+    std::string message;                // the status line's last message
+    bool help = false;
+    bool ended = false;
+};
+
+// Explore mode started at picture number picture, whose parameters are start.
+Explore explore_start(const PictureParams& start, int picture);
+
+// What a key asks of the mode beyond the new state.
+struct ExploreStep {
+    bool bell = false;    // refused or unknown: ring the bell
+    bool save = false;    // append the view to the views file
+    bool redraw = false;  // the view changed
+};
+
+// One key: e changes as the key says (a refused move leaves the view and
+// sets the reason as message). pointer is the sample under the pointer,
+// for the wheel; PLEN the samples a side of the screen.
+ExploreStep explore_step(Explore& e, ExploreKeyCode key, const std::optional<SampleIndex>& pointer,
+                         std::int16_t PLEN);

@@ -1,0 +1,55 @@
+// The view of explore mode and its moves: a view is one picture, the
+// thirteen parameters and two rules of a picture file, and every move is a
+// pure function from the view before to the view after, or a refusal with
+// its reason. docs/explore.md describes the lattice and the limits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/state.h"
+
+// The four dimensions a view moves along: x, y and z of the cube, and Im b.
+enum class ViewAxis { ReA, ImA, ReB, ImB };
+
+// Where a move or zoom left the view: the new view, or the old one and why
+// not (a short text for the status line).
+struct ViewChange {
+    PictureParams view;
+    std::string refused;  // empty: the change was made
+};
+
+// A sample of the cube by its indices, 0 ... PLEN - 1 on each axis.
+struct SampleIndex {
+    std::int16_t PX = 0, PY = 0, PZ = 0;
+};
+
+// The step between two samples of v, in fixed-point units, for PLEN
+// samples a side (as the drawing computes it).
+std::int32_t view_step(const PictureParams& v, std::int16_t PLEN);
+// Sample steps in a tenth of the edge (one grid square): PLEN / 10 rounded,
+// at least 1.
+std::int32_t tenth_steps(std::int16_t PLEN);
+
+// Why v cannot be drawn and saved, empty when it can: a start value or the
+// edge outside 16 bits, a sample of the cube outside the range at any cube
+// size a picture file allows, or no whole unit between two samples.
+std::string view_fault(const PictureParams& v, std::int16_t PLEN);
+
+// axis up (sign +1) or down (-1) by a tenth of the edge, or by one sample
+// step when fine.
+ViewChange move_view(const PictureParams& v, ViewAxis axis, int sign, bool fine, std::int16_t PLEN);
+// Edge halved (in) or doubled, about the centre of the cube.
+ViewChange zoom_view(const PictureParams& v, bool in, std::int16_t PLEN);
+// Edge halved or doubled about sample about, which keeps its indices and so
+// its place on the screen.
+ViewChange zoom_view_about(const PictureParams& v, bool in, SampleIndex about, std::int16_t PLEN);
+// Iteration limit doubled (up) or halved within 1 ... 32767, the fewest
+// plotted steps scaled with it.
+ViewChange iterations_view(const PictureParams& v, bool up);
+// Colour step up or down by one, within 1 ... 32767.
+ViewChange colour_step_view(const PictureParams& v, bool up);
+// filled switched.
+PictureParams filled_view(const PictureParams& v);
+// The orbit from b, or from -a.
+PictureParams orbit_view(const PictureParams& v);

@@ -1,0 +1,102 @@
+#include "platform/strip.h"
+
+#include "platform/console.h"
+#include "platform/font8x8.h"
+#include "platform/i_backend.h"
+
+namespace {
+
+struct Strip {
+    std::vector<std::string> lines;
+    std::uint64_t version = 0;
+    std::optional<PointerAt> pointer;
+    bool wheel_keys = false;
+};
+
+Strip strip;
+
+}  // namespace
+
+void strip_set(std::vector<std::string> lines) {
+    if (lines != strip.lines) {
+        strip.lines = std::move(lines);
+        ++strip.version;
+    }
+}
+
+const std::vector<std::string>& strip_lines() {
+    return strip.lines;
+}
+
+std::uint64_t strip_version() {
+    return strip.version;
+}
+
+int strip_height() {
+    return static_cast<int>(strip.lines.size()) * kStripLineHeight;
+}
+
+std::vector<std::uint8_t> strip_mask(int w) {
+    const int h = strip_height();
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    for (std::size_t line = 0; line < strip.lines.size(); ++line) {
+        const int top = static_cast<int>(line) * kStripLineHeight + 1;
+        int gx = 4;  // a little margin on the left
+        for (const char ch : strip.lines[line]) {
+            const std::uint8_t* rows = kFont8x8[static_cast<std::uint8_t>(ch)];
+            for (int r = 0; r < 8; ++r) {
+                for (int c = 0; c < 8 && gx + c < w; ++c) {
+                    if ((rows[r] & (0x80 >> c)) != 0) {
+                        mask[static_cast<std::size_t>((top + r) * w + gx + c)] = 1;
+                    }
+                }
+            }
+            gx += 8;
+            if (gx >= w) {
+                break;
+            }
+        }
+    }
+    return mask;
+}
+
+std::optional<PointerAt> pointer_at() {
+    return strip.pointer;
+}
+
+void pointer_moved(std::optional<PointerAt> at) {
+    strip.pointer = at;
+}
+
+void pointer_wheel_keys(bool on) {
+    strip.wheel_keys = on;
+}
+
+void pointer_wheel(int turns) {
+    if (!strip.wheel_keys) {
+        return;
+    }
+    for (; turns > 0; --turns) {
+        key_push(0);
+        key_push(kWheelUp);
+    }
+    for (; turns < 0; ++turns) {
+        key_push(0);
+        key_push(kWheelDown);
+    }
+}
+
+bool offer_text(const std::string& name, const std::string& text) {
+    return backend_offer_text(name, text);
+}
+
+std::int32_t display_refresh_us() {
+    return backend_refresh_us();
+}
+
+void strip_reset() {
+    strip.lines.clear();
+    ++strip.version;
+    strip.pointer.reset();
+    strip.wheel_keys = false;
+}

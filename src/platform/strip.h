@@ -1,0 +1,57 @@
+// Explore mode's status strip and pointer. The strip is a few lines of text
+// that the back ends show below the picture, outside the framebuffer, so
+// that a saved screen and the render tool see the same picture; the
+// pointer is where the mouse is over the picture, in framebuffer pixels,
+// and its wheel turns arrive in the key queue.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+constexpr int kStripLineHeight = 10;  // an 8 x 8 text row and 2 pixels of space
+
+// The strip's lines (empty: no strip). Set before INITGRAPH, the lines'
+// count gives the window room for the strip; later sets change the text.
+void strip_set(std::vector<std::string> lines);
+const std::vector<std::string>& strip_lines();
+// Grows with every strip_set that changed the lines; back ends show the
+// strip anew when it moved.
+std::uint64_t strip_version();
+// The strip's height in pixels, kStripLineHeight a line.
+int strip_height();
+// The strip as w x strip_height() bytes, 1 where a pixel of text is, else 0;
+// text beyond w is cut off.
+std::vector<std::uint8_t> strip_mask(int w);
+
+struct PointerAt {
+    int x = 0, y = 0;
+    bool operator==(const PointerAt&) const = default;
+};
+
+// Where the pointer is over the picture; nothing when it is elsewhere.
+std::optional<PointerAt> pointer_at();
+// Called by back ends: the pointer moved to at (nothing: off the picture).
+void pointer_moved(std::optional<PointerAt> at);
+
+// The wheel as extended keys (0 and the code): a turn away from the user,
+// and one towards. Codes that no PC key has.
+constexpr std::uint8_t kWheelUp = 250;
+constexpr std::uint8_t kWheelDown = 251;
+// Whether wheel turns go to the key queue (explore mode); off, they are
+// dropped, so that the picture cycle never sees them.
+void pointer_wheel_keys(bool on);
+// Called by back ends: the wheel turned by turns (above 0: away from the user).
+void pointer_wheel(int turns);
+
+// Text offered as a download named name where the program's files are out
+// of the user's reach (the browser page): true when it was; false on the
+// desktop, where the program writes its files itself.
+bool offer_text(const std::string& name, const std::string& text);
+
+// How long the display shows one frame, in microseconds.
+std::int32_t display_refresh_us();
+
+// No strip, no pointer, no wheel keys (core_reset calls it).
+void strip_reset();

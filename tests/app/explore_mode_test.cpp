@@ -1,0 +1,322 @@
+#include "app/explore_mode.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "explore/readout.h"
+#include "explore/status.h"
+#include "explore/view.h"
+#include "explore/views_file.h"
+#include "params/getparams.h"
+#include "params/picture.h"
+#include "params/picture_file.h"
+#include "platform/screen.h"
+#include "platform/strip.h"
+#include "render/axis.h"
+#include "render/sweep.h"
+#include "stopwatch/timer.h"
+#include "support/child.h"
+#include "support/png_read.h"
+#include "support/program.h"
+#include "support/progrun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Explore mode run in a directory of its own, which holds its views file.
+class ExploreMode : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = child::temp_dir();
+        ASSERT_FALSE(dir.empty());
+        home = fs::current_path();
+        fs::current_path(dir);
+        reset_program();
+    }
+    void TearDown() override {
+        headless_on_poll({});
+        fs::current_path(home);
+        fs::remove_all(dir);
+    }
+
+    // Keys one after the other, each given time to be drawn.
+    void keys(std::initializer_list<std::vector<std::uint8_t>> codes) {
+        for (const std::vector<std::uint8_t>& k : codes) {
+            headless_keys(at += kGap, k);
+        }
+    }
+    void repeat(int n, std::vector<std::uint8_t> code) {
+        for (int i = 0; i < n; ++i) {
+            headless_keys(at += kGap, code);
+        }
+    }
+
+    static constexpr std::uint64_t kGap = 100;
+    std::uint64_t at = 1000;
+    std::string dir;
+    fs::path home;
+};
+
+std::vector<std::uint8_t> ext(std::uint8_t code) {
+    return {0, code};
+}
+std::vector<std::uint8_t> chr(char c) {
+    return {static_cast<std::uint8_t>(c)};
+}
+
+// A pixel of picture 1 at 640 x 480 that shows a point.
+PointerAt surface_point() {
+    const Layout l = screen_layout(639, 479);
+    for (int y = 240;; ++y) {
+        if (sample_at(preset(1), l, 320, y)) {
+            return {320, y};
+        }
+    }
+}
+
+// A walk through every key, into the range's end and to the finest step,
+// ends at a view whose screen is the render tool's picture of the view it
+// saved, which reads back as the view the status strip shows; Home and
+// Backspace bring back earlier screens exactly.
+TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
+    std::map<std::uint64_t, std::vector<std::uint8_t>> screens;  // at the times asked for
+    std::set<std::uint64_t> wanted;
+    std::set<std::string> messages;
+    std::vector<std::string> last_strip;
+    headless_on_poll([&](std::uint64_t now) {
+        for (const std::uint64_t t : wanted) {
+            if (now >= t && !screens.contains(t)) {
+                screens[t] = screen_now();
+            }
+        }
+        if (!strip_lines().empty()) {
+            messages.insert(strip_lines().back());
+            last_strip = strip_lines();
+        }
+    });
+    const auto mark = [&] {
+        wanted.insert(at + kGap / 2);
+        return at + kGap / 2;
+    };
+    const std::uint64_t start = mark();
+    keys({ext(77), ext(75), ext(72), ext(80), ext(73), ext(81), chr(']'), chr('[')});
+    keys({ext(77 + 128), ext(75 + 128), ext(72 + 128), ext(80 + 128), ext(73 + 128), ext(81 + 128),
+          chr('}'), chr('{')});
+    keys({chr('i'), chr('I'), chr('f'), chr('f'), chr('c'), chr('C'), chr('o'), chr('o')});
+    keys({chr('h'), chr('H'), chr('+'), chr('-'), chr('='), chr('-')});
+    headless_pointer(at += kGap, surface_point());
+    headless_wheel(at += kGap, +1);
+    headless_wheel(at += kGap, -1);
+    headless_pointer(at += kGap, std::nullopt);
+    keys({ext(77), chr('c')});
+    const std::uint64_t before_home = mark();
+    keys({ext(71)});
+    const std::uint64_t at_home = mark();
+    keys({chr('\b')});
+    const std::uint64_t back = mark();
+    // Into the end of the range of Re a, then from the start to the finest
+    // step about the centre.
+    repeat(40, ext(77));
+    keys({ext(71)});
+    repeat(10, chr('+'));
+    keys({chr('x'), chr('s')});
+    const std::uint64_t saved = mark();
+    keys({chr('\x1b')});
+    EXPECT_EQ(run_cubic({"cubic3d", "--explore"}), 0);
+
+    EXPECT_EQ(screens.at(at_home), screens.at(start));
+    EXPECT_EQ(screens.at(back), screens.at(before_home));
+    EXPECT_NE(screens.at(back), screens.at(start));
+    EXPECT_TRUE(messages.contains("refused: Re a would leave the range -8 ... 8"));
+    EXPECT_TRUE(
+        messages.contains("refused: the step between samples would be below 1/4096, the finest"));
+    EXPECT_TRUE(messages.contains("saved as picture 1 of cubic3d-views.toml"));
+    // The refusals and the unknown key rang.
+    EXPECT_GE(headless_bells().size(), 3u);
+
+    const PictureFile file = read_picture_file(dir + "/cubic3d-views.toml");
+    ASSERT_EQ(file.error, "");
+    ASSERT_EQ(file.pictures.size(), 1u);
+    const std::vector<std::string> numbers = view_lines(file.pictures[0]);
+    ASSERT_EQ(last_strip.size(), static_cast<std::size_t>(kStatusLines));
+    EXPECT_EQ(last_strip[0], numbers[0]);
+    EXPECT_EQ(last_strip[1], numbers[1]);
+
+    child::Spec spec;
+    spec.argv = {C3_RENDERBIN, "--pictures", "cubic3d-views.toml", "--picture", "1",
+                 "--output",   "view.png"};
+    spec.dir = dir;
+    const child::Result r = child::run(spec, dir);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const PngImage png = read_png(child::slurp(dir + "/view.png"));
+    ASSERT_TRUE(png.ok);
+    ASSERT_EQ(png.w, 640u);
+    ASSERT_EQ(png.h, 480u);
+    // All but the bottom text row, where the time line shows real time there.
+    const std::size_t rows = 480 - 9;
+    const std::vector<std::uint8_t>& got = screens.at(saved);
+    ASSERT_EQ(got.size(), png.pix.size());
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + rows * 640, png.pix.begin()));
+    EXPECT_GT(
+        std::count_if(got.begin(), got.end(), [](std::uint8_t c) { return c != 0 && c != 10; }),
+        1000);
+}
+
+// S on a views file that is no picture file: the strip says so, the bell
+// rings and the file keeps every byte; a second S still finds it so.
+TEST_F(ExploreMode, SaveLeavesAFileThatIsNoPictureFileAlone) {
+    const std::string mine = "# my notes\nnot = [toml\n";
+    { std::ofstream(dir + "/cubic3d-views.toml") << mine; }
+    std::set<std::string> messages;
+    headless_on_poll([&](std::uint64_t) {
+        if (!strip_lines().empty()) {
+            messages.insert(strip_lines().back());
+        }
+    });
+    keys({ext(77), chr('s'), chr('s'), chr('\x1b')});
+    EXPECT_EQ(run_cubic({"cubic3d", "--explore", "--picture", "2"}), 0);
+    EXPECT_EQ(child::slurp(dir + "/cubic3d-views.toml"), mine);
+    bool said = false;
+    for (const std::string& m : messages) {
+        said = said || m.starts_with(
+                           "not saved: cubic3d-views.toml is not a picture file, "
+                           "left alone (cubic3d-views.toml:2:");
+    }
+    EXPECT_TRUE(said);
+    EXPECT_EQ(headless_bells().size(), 2u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
+}
+
+// A key during a drawing stops it after the slice at hand, and the keys
+// that came meanwhile are applied together: three presses of Right during
+// the first drawing, one more drawing, of the view three squares on.
+TEST_F(ExploreMode, KeysDuringADrawingStopItAndAreTakenTogether) {
+    int polls = 0;
+    std::vector<std::uint8_t> screen;
+    headless_on_poll([&](std::uint64_t now) {
+        // The polls after the slices of the first drawing, all at time 0.
+        if (now == 0 && ++polls == 20) {
+            headless_keys(0, {0, 77, 0, 77, 0, 77});
+        }
+        if (now == 500 && screen.empty()) {
+            screen = screen_now();
+        }
+    });
+    headless_key(1000, 's');
+    headless_key(1100, 27);
+    EXPECT_EQ(run_cubic({"cubic3d", "--explore"}), 0);
+    const PictureFile file = read_picture_file(dir + "/cubic3d-views.toml");
+    ASSERT_EQ(file.error, "");
+    PictureParams want = preset(1);
+    for (int i = 0; i < 3; ++i) {
+        want = move_view(want, ViewAxis::ReA, +1, false, 238).view;
+    }
+    EXPECT_EQ(file.pictures.at(0), want);
+    // Each drawing polls after each of its 238 slices: the first one stopped
+    // after 20, the second went through, and there was no third.
+    EXPECT_GE(polls, 20 + 238);
+    EXPECT_LT(polls, 20 + 238 + 20);
+    // The screen then is that view drawn whole.
+    const Layout l = screen_layout(639, 479);
+    CanvasImage image(640, 480);
+    auto maps = std::make_unique<SweepBuffers>();
+    const Picture pic = make_picture(want, l);
+    canvas_text(image.canvas(), 10, 0, 0, "Bild 1");
+    axis_draw(pic, image.canvas());
+    draw_picture_by(reference_slice, pic, maps->on(image.canvas()));
+    time_line(image.canvas(), 10, 0);
+    EXPECT_EQ(screen, image.pix);
+}
+
+// A key that changes nothing (H, an unknown key) stops a drawing too, and
+// the view is then drawn again, whole.
+TEST_F(ExploreMode, AKeyThatChangesNothingStillLeavesTheViewWhole) {
+    int polls = 0;
+    std::vector<std::uint8_t> screen;
+    headless_on_poll([&](std::uint64_t now) {
+        if (now == 0 && ++polls == 20) {
+            headless_keys(0, {'x', 'h'});
+        }
+        if (now == 500 && screen.empty()) {
+            screen = screen_now();
+        }
+    });
+    headless_key(1000, 27);
+    EXPECT_EQ(run_cubic({"cubic3d", "--explore", "--picture", "4"}), 0);
+    const Layout l = screen_layout(639, 479);
+    CanvasImage image(640, 480);
+    auto maps = std::make_unique<SweepBuffers>();
+    const Picture pic = make_picture(preset(4), l);
+    canvas_text(image.canvas(), 10, 0, 0, "Bild 4");
+    axis_draw(pic, image.canvas());
+    draw_picture_by(reference_slice, pic, maps->on(image.canvas()));
+    time_line(image.canvas(), 10, 0);
+    EXPECT_EQ(screen, image.pix);
+    EXPECT_EQ(headless_bells().size(), 1u);
+}
+
+// The strip names the sample under the pointer once the view is drawn, and
+// nothing off the picture's points.
+TEST_F(ExploreMode, TheStripReadsOutTheSampleUnderThePointer) {
+    const PointerAt at = surface_point();
+    std::map<std::uint64_t, std::string> seen;
+    headless_on_poll([&](std::uint64_t now) {
+        if (strip_lines().size() == kStatusLines) {
+            seen[now / 100] = strip_lines()[2];
+        }
+    });
+    headless_pointer(1000, at);
+    headless_pointer(2000, PointerAt{2, 470});
+    headless_pointer(3000, std::nullopt);
+    headless_key(4000, 27);
+    EXPECT_EQ(run_cubic({"cubic3d", "--explore"}), 0);
+    const std::optional<PointSample> s = sample_at(preset(1), screen_layout(639, 479), at.x, at.y);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(seen.at(15), pointer_line(s));
+    EXPECT_NE(seen.at(15).find("escape count"), std::string::npos);
+    EXPECT_EQ(seen.at(25), "");
+    EXPECT_EQ(seen.at(35), "");
+}
+
+// A view drawn within a display refresh is shown whole: while it is drawn
+// the window keeps showing the view before, and then shows the new one,
+// never a frame in between. One that takes longer shows as it grows. The
+// refresh is set far above or below the drawing's time, so that the test
+// does not depend on how fast the machine is.
+TEST_F(ExploreMode, AViewIsShownWholeWithinARefreshAndGrowsAfterIt) {
+    for (const std::int32_t refresh_us : {1'000'000'000, 0}) {
+        SCOPED_TRACE(refresh_us);
+        reset_program();
+        screen_custom(400, 120);
+        headless_set_refresh_us(refresh_us);
+        std::map<std::uint64_t, std::set<std::uint64_t>> shown;  // by virtual time
+        std::map<std::uint64_t, std::uint64_t> drawn;            // the framebuffer's version
+        headless_on_poll([&](std::uint64_t now) {
+            shown[now].insert(headless_shown_version());
+            drawn[now] = screen_version();
+        });
+        headless_keys(1000, {0, 77});
+        headless_key(2000, 27);
+        EXPECT_EQ(run_cubic({"cubic3d", "--explore", "--picture", "6"}), 0);
+        const std::uint64_t before = *shown.at(500).begin();
+        const std::uint64_t after = *shown.at(1500).begin();
+        EXPECT_EQ(before, drawn.at(500));
+        EXPECT_EQ(after, drawn.at(1500));
+        if (refresh_us > 0) {
+            EXPECT_EQ(shown.at(1000), (std::set<std::uint64_t>{before, after}));
+        } else {
+            // The slices the pattern draws (7 of the 58: 0 ... 4, and 56
+            // and 57 where it starts again) show one after the other.
+            EXPECT_GE(shown.at(1000).size(), 7u);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "explore/readout.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "params/getparams.h"
+#include "params/picture.h"
+#include "render/sweep.h"
+#include "volume/hide.h"
+#include "volume/sweep_slice.h"
+
+namespace {
+
+// Over pictures with a slice pattern and both rules: a pixel has a sample
+// exactly where the drawing plotted a point, and the sample's escape count
+// gives the point's hue (the base colour, brightened by 0, 5 or 10).
+TEST(ExploreReadout, FindsThePlottedSampleOfEveryPixel) {
+    const Layout l = screen_layout(639, 479);
+    for (const int n : {1, 3, 4, 6, 7}) {
+        SCOPED_TRACE("picture " + std::to_string(n));
+        const Picture pic = make_picture(preset(n), l);
+        CanvasImage image(640, 480);
+        auto maps = std::make_unique<SweepBuffers>();
+        draw_picture_by(reference_slice, pic, maps->on(image.canvas()));
+        int points = 0;
+        for (int y = 0; y < 480; y += 3) {
+            for (int x = 0; x < 640; ++x) {
+                const int VX = x - l.VX0;
+                const int VY = y - l.VY0;
+                const bool plotted = VX >= 0 && VX < 512 && VY >= -383 && VY <= 128 &&
+                                     HIDDEN(maps->AHIDE, static_cast<std::int16_t>(VX),
+                                            static_cast<std::int16_t>(VY));
+                const std::optional<PointSample> s = sample_at(preset(n), l, x, y);
+                ASSERT_EQ(s.has_value(), plotted) << x << "," << y;
+                if (!s) {
+                    continue;
+                }
+                ++points;
+                const PictureParams& p = pic.params;
+                const int base = col_class(s->count, p.ITERMIN, p.ITERMAX, p.FILLED, p.COLSTEP);
+                const int shown = image.pix[static_cast<std::size_t>(y * 640 + x)];
+                ASSERT_EQ((shown - 1) % 5 + 1, base) << x << "," << y;
+            }
+        }
+        EXPECT_GT(points, 1000);
+    }
+}
+
+// The sample's a and b are those of its indices: picture 1's first sample
+// is at -1.25 (-5120 units), 43 units a step, Re b falling from 1.25.
+TEST(ExploreReadout, GivesTheSamplesAAndB) {
+    const Layout l = screen_layout(639, 479);
+    const PictureParams p = preset(1);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; x += 7) {
+            if (const std::optional<PointSample> s = sample_at(p, l, x, y)) {
+                EXPECT_EQ(s->AR, -5120 + 43 * s->at.PX);
+                EXPECT_EQ(s->AI, -5120 + 43 * s->at.PY);
+                EXPECT_EQ(s->BR, 5120 - 43 * s->at.PZ);
+                EXPECT_EQ(s->BI, 0);
+                const ViewPos v = VCOORD(s->at.PX, s->at.PY, s->at.PZ);
+                EXPECT_EQ(v.VX + l.VX0, x);
+                EXPECT_EQ(v.VY + l.VY0, y);
+            }
+        }
+    }
+}
+
+}  // namespace

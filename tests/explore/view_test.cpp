@@ -1,0 +1,225 @@
+#include "explore/view.h"
+
+#include <gtest/gtest.h>
+
+#include "params/getparams.h"
+
+namespace {
+
+constexpr std::int16_t kPlen = 238;  // samples a side at 640 x 480
+
+// A value in fixed-point units, as the picture file keeps it.
+double units(int n) {
+    return n / 4096.0;
+}
+
+// Picture 1: Re a, Im a from -1.25 (-5120 units), Re b from 1.25 down,
+// edge 2.5 (10240 units): a step of 10240 / 238 = 43.03, rounded 43, and a
+// tenth of the edge is 238 / 10 = 23.8, rounded 24 steps: 1032 units.
+TEST(ExploreView, MovesByWholeSampleSteps) {
+    const PictureParams p1 = preset(1);
+    EXPECT_EQ(view_step(p1, kPlen), 43);
+    EXPECT_EQ(tenth_steps(kPlen), 24);
+    struct Case {
+        ViewAxis axis;
+        int sign;
+        bool fine;
+        double PictureParams::*begin;
+        double want;
+    };
+    const Case cases[] = {
+        {ViewAxis::ReA, +1, false, &PictureParams::XBEG_R, units(-5120 + 1032)},
+        {ViewAxis::ReA, -1, false, &PictureParams::XBEG_R, units(-5120 - 1032)},
+        {ViewAxis::ReA, +1, true, &PictureParams::XBEG_R, units(-5120 + 43)},
+        {ViewAxis::ImA, -1, true, &PictureParams::YBEG_R, units(-5120 - 43)},
+        // Re b falls along z in picture 1; up still means a larger Re b.
+        {ViewAxis::ReB, +1, false, &PictureParams::ZBEG_R, units(5120 + 1032)},
+        {ViewAxis::ImB, +1, false, &PictureParams::TBEG_R, units(1032)},
+        {ViewAxis::ImB, -1, true, &PictureParams::TBEG_R, units(-43)},
+    };
+    for (const Case& c : cases) {
+        const ViewChange m = move_view(p1, c.axis, c.sign, c.fine, kPlen);
+        EXPECT_EQ(m.refused, "");
+        EXPECT_EQ(m.view.*c.begin, c.want) << static_cast<int>(c.axis) << " " << c.sign;
+        PictureParams rest = m.view;
+        rest.*c.begin = p1.*c.begin;
+        EXPECT_EQ(rest, p1) << "only the one value moves";
+    }
+}
+
+// Moving on keeps every view inside 16 bits: the first refused move leaves
+// the view as it was and says which axis would leave the range; the last
+// accepted one still has its last sample inside it.
+TEST(ExploreView, RefusesToLeaveTheRange) {
+    struct Case {
+        ViewAxis axis;
+        int sign;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {ViewAxis::ReA, +1, "Re a"}, {ViewAxis::ReA, -1, "Re a"}, {ViewAxis::ImA, +1, "Im a"},
+        {ViewAxis::ReB, -1, "Re b"}, {ViewAxis::ImB, +1, "Im b"}, {ViewAxis::ImB, -1, "Im b"},
+    };
+    for (const Case& c : cases) {
+        PictureParams v = preset(1);
+        int moves = 0;
+        for (;; ++moves) {
+            const ViewChange m = move_view(v, c.axis, c.sign, false, kPlen);
+            if (!m.refused.empty()) {
+                EXPECT_EQ(m.view, v);
+                EXPECT_NE(m.refused.find(std::string(c.reason) + " would leave the range"),
+                          std::string::npos)
+                    << m.refused;
+                break;
+            }
+            v = m.view;
+            ASSERT_LT(moves, 100);
+        }
+        EXPECT_GT(moves, 5);
+        EXPECT_EQ(view_fault(v, kPlen), "");
+        // One sample step at a time goes on a little further, never beyond.
+        for (;;) {
+            const ViewChange m = move_view(v, c.axis, c.sign, true, kPlen);
+            if (!m.refused.empty()) {
+                break;
+            }
+            v = m.view;
+        }
+        PictureParams at_screen = v;
+        const FixedFrame f = frame_of(at_screen, kPlen);
+        const std::int32_t first[4] = {f.XBEG, f.YBEG, f.ZBEG, f.TBEG};
+        const std::int32_t step[4] = {f.XSTEP, f.YSTEP, f.ZSTEP, 0};
+        const int k = static_cast<int>(c.axis);
+        const std::int32_t last = first[k] + (kPlen - 1) * step[k];
+        EXPECT_GE(std::min(first[k], last), -32768);
+        EXPECT_LE(std::max(first[k], last), 32767);
+        // A saved view must fit at every cube size a picture file allows,
+        // and the widest is 230 samples a side: 229 steps of 10240 / 230 =
+        // 44.5, rounded 45, reach 10305 units, 114 beyond the 237 steps of
+        // 43 here. So the view stops within one step (43) of 114 units
+        // short of the end it moved towards when that is the cube's far end,
+        // and within one step of the range's end when it is the first
+        // sample (and for Im b, which has no extent).
+        const std::int32_t end = c.sign > 0 ? std::max(first[k], last) : std::min(first[k], last);
+        const std::int32_t short_by = c.sign > 0 ? 32767 - end : end + 32768;
+        const std::int32_t beyond = end != first[k] ? 114 : 0;
+        EXPECT_GE(short_by, beyond) << c.reason << " " << c.sign;
+        EXPECT_LT(short_by, beyond + 43) << c.reason << " " << c.sign;
+    }
+}
+
+TEST(ExploreView, ImBIsRefusedWhereItFollowsReB) {
+    const PictureParams p3 = preset(3);
+    const ViewChange m = move_view(p3, ViewAxis::ImB, +1, false, kPlen);
+    EXPECT_EQ(m.view, p3);
+    EXPECT_NE(m.refused.find("twice Re b"), std::string::npos) << m.refused;
+}
+
+// Zoom in about the centre of picture 1: edge 5120, step 5120 / 238 = 21.5,
+// rounded 22. The centre lies 118.5 steps of 43 from -5120, at -24.5; 118.5
+// new steps below it is -2631.5, which is 113.1 new steps from -5120: 113
+// steps, -2634. Out: edge 20480, step 86.05 rounded 86, -24.5 - 118.5 * 86
+// = -10215.5 is -59.25 steps: -59, -10194.
+TEST(ExploreView, ZoomsAboutTheCentreOntoTheLattice) {
+    const PictureParams p1 = preset(1);
+    const ViewChange in = zoom_view(p1, true, kPlen);
+    ASSERT_EQ(in.refused, "");
+    EXPECT_EQ(in.view.LEN_R, units(5120));
+    EXPECT_EQ(in.view.XBEG_R, units(-2634));
+    EXPECT_EQ(in.view.YBEG_R, units(-2634));
+    // Re b falls: its centre is 5120 - 5095.5 = 24.5, and it mirrors Re a.
+    EXPECT_EQ(in.view.ZBEG_R, units(2634));
+    EXPECT_EQ(in.view.TBEG_R, 0.0);
+    const ViewChange out = zoom_view(p1, false, kPlen);
+    ASSERT_EQ(out.refused, "");
+    EXPECT_EQ(out.view.LEN_R, units(20480));
+    EXPECT_EQ(out.view.XBEG_R, units(-10194));
+    // Twice more would be 40960 units, beyond 8.
+    const ViewChange far = zoom_view(out.view, false, kPlen);
+    EXPECT_EQ(far.view, out.view);
+    EXPECT_NE(far.refused.find("edge would reach 8"), std::string::npos) << far.refused;
+}
+
+// A step that divides the old one keeps every old sample: picture 1 moved to
+// an edge of 238 * 44 units has a step of 44; zoomed in, 22, and every old
+// sample is a new one.
+TEST(ExploreView, ZoomInKeepsTheCoarserSamples) {
+    PictureParams v = preset(1);
+    v.LEN_R = units(238 * 44);
+    const ViewChange in = zoom_view(v, true, kPlen);
+    ASSERT_EQ(in.refused, "");
+    EXPECT_EQ(view_step(in.view, kPlen), 22);
+    const double offsets[3] = {in.view.XBEG_R - v.XBEG_R, in.view.YBEG_R - v.YBEG_R,
+                               in.view.ZBEG_R - v.ZBEG_R};
+    for (const double d : offsets) {
+        const double steps = d * 4096 / 22;
+        EXPECT_EQ(steps, static_cast<int>(steps)) << d;
+    }
+}
+
+// Picture 5's edge is 0.07, 287 units: a step of 287 / 238 = 1.2, rounded 1.
+// Halved, 144 units still give 0.6, rounded 1; halved again, 72 give 0.3,
+// rounded 0: the finest step is reached.
+TEST(ExploreView, RefusesAStepBelowOneUnit) {
+    const PictureParams p5 = preset(5);
+    const ViewChange once = zoom_view(p5, true, kPlen);
+    ASSERT_EQ(once.refused, "");
+    EXPECT_EQ(once.view.LEN_R, units(144));
+    const ViewChange twice = zoom_view(once.view, true, kPlen);
+    EXPECT_EQ(twice.view, once.view);
+    EXPECT_NE(twice.refused.find("below 1/4096"), std::string::npos) << twice.refused;
+    // About a point too.
+    const ViewChange about = zoom_view_about(once.view, true, {10, 20, 30}, kPlen);
+    EXPECT_EQ(about.view, once.view);
+    EXPECT_FALSE(about.refused.empty());
+}
+
+// The wheel's zoom keeps the sample under the pointer where it is: the
+// same indices, the same a and b.
+TEST(ExploreView, ZoomAboutAPointKeepsIt) {
+    const PictureParams p1 = preset(1);
+    const SampleIndex at{200, 50, 120};
+    for (const bool in : {true, false}) {
+        const ViewChange z = zoom_view_about(p1, in, at, kPlen);
+        ASSERT_EQ(z.refused, "") << in;
+        PictureParams a = p1, b = z.view;
+        const FixedFrame fa = frame_of(a, kPlen);
+        const FixedFrame fb = frame_of(b, kPlen);
+        EXPECT_EQ(fa.XBEG + at.PX * fa.XSTEP, fb.XBEG + at.PX * fb.XSTEP);
+        EXPECT_EQ(fa.YBEG + at.PY * fa.YSTEP, fb.YBEG + at.PY * fb.YSTEP);
+        EXPECT_EQ(fa.ZBEG + at.PZ * fa.ZSTEP, fb.ZBEG + at.PZ * fb.ZSTEP);
+        EXPECT_EQ(fb.LEN, in ? 5120 : 20480);
+    }
+}
+
+// Picture 1: iter_max 11, iter_min 9. Doubled: 22 and 18; halved: 5 and
+// 9 * 5 / 11 = 4.1, rounded 4.
+TEST(ExploreView, IterationsAndColourStepWithinTheirRanges) {
+    PictureParams v = preset(1);
+    ViewChange up = iterations_view(v, true);
+    EXPECT_EQ(up.view.ITERMAX, 22);
+    EXPECT_EQ(up.view.ITERMIN, 18);
+    ViewChange down = iterations_view(v, false);
+    EXPECT_EQ(down.view.ITERMAX, 5);
+    EXPECT_EQ(down.view.ITERMIN, 4);
+    v.ITERMAX = 20000;
+    v.ITERMIN = 10000;
+    up = iterations_view(v, true);
+    EXPECT_EQ(up.view.ITERMAX, 32767);
+    EXPECT_EQ(up.view.ITERMIN, 16384);  // 10000 * 32767 / 20000 = 16383.5
+    EXPECT_NE(iterations_view(up.view, true).refused, "");
+    v.ITERMAX = 1;
+    v.ITERMIN = 1;
+    EXPECT_NE(iterations_view(v, false).refused, "");
+    EXPECT_EQ(iterations_view(v, false).view, v);
+
+    v = preset(1);
+    EXPECT_EQ(colour_step_view(v, true).view.COLSTEP, 2);
+    const ViewChange none = colour_step_view(v, false);
+    EXPECT_EQ(none.view, v);
+    EXPECT_NE(none.refused.find("at least 1"), std::string::npos);
+    EXPECT_NE(filled_view(v).FILLED, v.FILLED);
+    EXPECT_NE(orbit_view(v).orbit_from_b, v.orbit_from_b);
+}
+
+}  // namespace
