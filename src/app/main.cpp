@@ -1,6 +1,8 @@
 // Entry point of cubic3d.
 #include "app/cubic.h"
+#include "platform/runtime.h"
 
 int main(int argc, char** argv) {
+    hold_standard_streams();
     return cubic_main(argc, argv);
 }
