@@ -15,8 +15,13 @@ void backend_close();
 // KEYPRESSED: handle pending window and input events (keys go to key_push),
 // present a changed framebuffer; does not block.
 void backend_poll();
-// READKEY with an empty queue: block until an event arrives, then handle it.
-void backend_wait();
+// READKEY with an empty queue, and the keyboard wait: block until an event
+// arrives or ms milliseconds have passed (no limit for ms < 0), then handle
+// what arrived. Nothing runs meanwhile: a waiting program takes no time.
+void backend_wait(std::int32_t ms);
+// The clock of the waits: milliseconds from a fixed moment, never falling
+// (virtual time in the headless back end).
+std::uint64_t backend_ms();
 // DELAY: wait ms milliseconds (virtual time in the headless back end).
 void backend_delay(std::uint16_t ms);
 // SOUND and NOSOUND (hz = 0).

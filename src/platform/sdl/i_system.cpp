@@ -371,21 +371,32 @@ void backend_poll() {
     present(sys.video, false);
 }
 
-void backend_wait() {
+void backend_wait(std::int32_t ms) {
     if (!sys.open) {
         // No window, so no keys: do not spin.
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms < 0 ? 10 : std::min(ms, 10)));
         return;
     }
     present(sys.video, true);
     SDL_Event e;
-    if (SDL_WaitEvent(&e) == 0) {
-        SDL_Delay(10);
+    // SDL waits in the window system's connection until an event or the
+    // time is up; nothing wakes the program in between.
+    if ((ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) == 0) {
+        if (ms < 0) {
+            SDL_Delay(10);  // an error: do not spin
+        }
+        sys.video.resumed = Clock::now();
         return;
     }
     event(e);
     pump();
     sys.video.resumed = Clock::now();
+}
+
+std::uint64_t backend_ms() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+            .count());
 }
 
 void backend_delay(std::uint16_t ms) {

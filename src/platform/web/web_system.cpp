@@ -226,15 +226,21 @@ void backend_poll() {
     page.show_cost = (3 * page.show_cost + (page.gave_way - now)) / 4;
 }
 
-void backend_wait() {
+void backend_wait(std::int32_t ms) {
     if (!page.open) {
         // No page, so no keys: do not spin.
-        page_sleep(10);
+        page_sleep(ms < 0 ? 10 : std::min(ms, 10));
         return;
     }
     show();
-    page_sleep(-1);
+    page_sleep(ms);
     resumed();
+}
+
+std::uint64_t backend_ms() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+            .count());
 }
 
 void backend_delay(std::uint16_t ms) {
