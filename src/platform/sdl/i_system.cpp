@@ -18,6 +18,7 @@
 #include "platform/runtime.h"
 #include "platform/screen.h"
 #include "platform/sdl/i_sdl.h"
+#include "platform/shown.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void toggle_full_screen() {
 void print_screen() {
     std::string saved;
     std::string error;
-    if (png_save_next(".", "cubic3d", saved, error)) {
+    if (png_save_next(".", std::string(kScreenPrefix), saved, error)) {
         std::fprintf(stderr, "cubic3d: screen saved as %s\n", saved.c_str());
     } else {
         backend_bell();
@@ -123,8 +124,7 @@ void push_codes(const std::vector<std::uint8_t>& codes) {
 
 void key_down(const SDL_KeyboardEvent& k) {
     push_codes(alt_key_end(sys.alt_key));
-    const KeyResult key =
-        translate_key(k.keysym.scancode, k.keysym.sym, k.keysym.mod, k.repeat != 0);
+    const SdlKey key = translate_key(k.keysym.scancode, k.keysym.sym, k.keysym.mod, k.repeat != 0);
     switch (key.act) {
         case KeyAct::Codes:
             if (key.alt_letter) {
@@ -138,7 +138,7 @@ void key_down(const SDL_KeyboardEvent& k) {
         case KeyAct::FullScreen:
             toggle_full_screen();
             break;
-        case KeyAct::PrintScreen:
+        case KeyAct::SaveScreen:
             print_screen();
             break;
         case KeyAct::Break:

@@ -41,9 +41,8 @@ using Clock = std::chrono::steady_clock;
 
 // A drawing gives way to the browser at most once a display frame, and so
 // rarely that showing its progress (the page's drawing of it included) takes
-// at most a twentieth of its time.
+// at most a twentieth of its time (redraw_due).
 constexpr auto kFramePeriod = std::chrono::milliseconds(16);
-constexpr int kShowShare = 19;
 
 // The page while the screen is open.
 struct PageState {
@@ -66,11 +65,6 @@ struct SessionState {
 PageState page;
 SessionState session;
 
-std::uint32_t widen(int v) {
-    const auto c = static_cast<std::uint32_t>(std::clamp(v, 0, 63));
-    return (c << 2) | (c >> 4);
-}
-
 // Show the framebuffer if it or the canvas's size changed.
 void show() {
     if (!page.open) {
@@ -89,7 +83,8 @@ void show() {
     for (int i = 0; i < 16; ++i) {
         const Rgb c = screen_colour(i);
         // RGBA in memory order, as the canvas takes its pixels.
-        colours[i] = 0xFF000000u | (widen(c.b) << 16) | (widen(c.g) << 8) | widen(c.r);
+        colours[i] = 0xFF000000u | (std::uint32_t{colour_8bit(c.b)} << 16) |
+                     (std::uint32_t{colour_8bit(c.g)} << 8) | colour_8bit(c.r);
     }
     const std::size_t n = static_cast<std::size_t>(std::max(0, w)) * std::max(0, h);
     page.rgba.resize(n);
@@ -125,14 +120,13 @@ void save_screen() {
     std::uint8_t rgb[48];
     for (int i = 0; i < 16; ++i) {
         const Rgb c = screen_colour(i);
-        rgb[3 * i] = static_cast<std::uint8_t>(widen(c.r));
-        rgb[3 * i + 1] = static_cast<std::uint8_t>(widen(c.g));
-        rgb[3 * i + 2] = static_cast<std::uint8_t>(widen(c.b));
+        rgb[3 * i] = colour_8bit(c.r);
+        rgb[3 * i + 1] = colour_8bit(c.g);
+        rgb[3 * i + 2] = colour_8bit(c.b);
     }
     // Named like the desktop's files; the browser keeps a name that is in
     // its downloads already from being overwritten.
-    char name[32];
-    std::snprintf(name, sizeof name, "cubic3d-%04d.png", session.saves + 1);
+    const std::string name = numbered_name(kScreenPrefix, static_cast<unsigned>(session.saves + 1));
     if (w > 0 && h > 0 && page_save_png(name, screen_pixels(), w, h, rgb)) {
         ++session.saves;
     } else {
@@ -150,19 +144,19 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void*) {
     ev.meta = e->metaKey != 0;
     ev.repeat = e->repeat != 0;
     const WebKey k = web_key_down(ev);
-    switch (k.action) {
-        case WebKeyAction::Codes:
-            for (int i = 0; i < k.count; ++i) {
-                key_push(k.codes[i]);
+    switch (k.act) {
+        case KeyAct::Codes:
+            for (int i = 0; i < k.n; ++i) {
+                key_push(k.code[i]);
             }
             break;
-        case WebKeyAction::FullScreen:
+        case KeyAct::FullScreen:
             page_toggle_full_screen();
             break;
-        case WebKeyAction::SaveScreen:
+        case KeyAct::SaveScreen:
             save_screen();
             break;
-        case WebKeyAction::Break:
+        case KeyAct::Break:
             page.quit = true;
             break;
     }
@@ -213,8 +207,7 @@ void backend_poll() {
         return;
     }
     const auto now = Clock::now();
-    if (now - page.gave_way <
-        std::max<Clock::duration>(kFramePeriod, kShowShare * page.show_cost)) {
+    if (!redraw_due(page.gave_way, kFramePeriod, page.show_cost, now)) {
         return;
     }
     show();
