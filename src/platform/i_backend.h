@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // INITGRAPH: open the screen for a w x h framebuffer whose pixels are not
 // square when nonsquare (shown at 4:3); GROK, or GRNOTDETECTED when no
 // display can be had.
 std::int16_t backend_open(int w, int h, bool nonsquare);
+// Why the last backend_open found no display, in the words of the library
+// that looked; empty when it has none to give.
+std::string backend_open_failure();
 // CLOSEGRAPH: close the screen. Every CLOSEGRAPH calls it, also when the
 // screen is closed already (then there is nothing to close).
 void backend_close();

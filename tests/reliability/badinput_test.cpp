@@ -116,7 +116,8 @@ void run_cases(const std::string& exe, const std::vector<Case>& cases, const cha
 
 constexpr const char* kNotFound = "Fehler: -3 bei Graphic - INIT\n";
 constexpr const char* kNoAdapter = "Fehler: -2 bei Graphic - INIT\n";
-constexpr const char* kNoDisplayWhy = "cubic3d: no display could be opened\n";
+constexpr const char* kNoDisplayWhy =
+    "cubic3d: no display could be opened: SDL found no X11 or Wayland display";
 
 // The driver directory is looked at before the display: a bad one is
 // reported as -3 whether or not there is a display. A failed start ends

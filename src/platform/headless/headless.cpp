@@ -106,6 +106,10 @@ std::int16_t backend_open(int, int, bool) {
     return GROK;
 }
 
+std::string backend_open_failure() {
+    return {};
+}
+
 void backend_close() {
     ++hl.closes;
     hl.open = false;

@@ -2,7 +2,10 @@
 // to the core's key queue, the framebuffer is shown by i_video.cpp, sound
 // comes from i_sound.cpp.
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -35,6 +38,51 @@ struct SdlSystem {
 };
 
 SdlSystem sys;
+std::string open_failure;  // why the last backend_open found no display
+
+// While the display is looked for, SDL and libwayland (which SDL loads)
+// would print lines of their own about every display they do not find
+// ("XDG_RUNTIME_DIR is invalid or not set"); the program says in one line
+// why it found none, so their lines are dropped meanwhile. libwayland is
+// reached by its own name: SDL does not pass its log on.
+bool looking = false;
+
+void quiet_sdl_log(void*, int, SDL_LogPriority, const char*) {}
+
+extern "C" void wayland_log(const char* fmt, va_list args) {
+    if (!looking) {
+        std::vfprintf(stderr, fmt, args);
+    }
+}
+
+class DisplaySearch {
+  public:
+    DisplaySearch() {
+        SDL_LogGetOutputFunction(&sdl_log, &sdl_log_data);
+        SDL_LogSetOutputFunction(quiet_sdl_log, nullptr);
+        // Loaded once and kept, so that SDL's own loading finds it with the handler set.
+        static void* const wayland = dlopen("libwayland-client.so.0", RTLD_LAZY);
+        if (wayland != nullptr) {
+            using SetHandler = void (*)(void (*)(const char*, va_list));
+            if (auto* set =
+                    reinterpret_cast<SetHandler>(dlsym(wayland, "wl_log_set_handler_client"));
+                set != nullptr) {
+                set(wayland_log);
+            }
+        }
+        looking = true;
+    }
+    ~DisplaySearch() {
+        looking = false;
+        SDL_LogSetOutputFunction(sdl_log, sdl_log_data);
+    }
+    DisplaySearch(const DisplaySearch&) = delete;
+    DisplaySearch& operator=(const DisplaySearch&) = delete;
+
+  private:
+    SDL_LogOutputFunction sdl_log = nullptr;
+    void* sdl_log_data = nullptr;
+};
 
 // The throttle follows the refresh rate of the window's display (60 Hz when unknown).
 void refresh_period() {
@@ -224,6 +272,21 @@ bool shows_nothing() {
     return true;
 }
 
+// Why SDL fell back to a driver that shows nothing: it says only that the
+// drivers it tried are not available, so the reason is told from what it
+// found and where it looked.
+std::string no_display_reason() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string why = std::string("SDL found no X11 or Wayland display, only its ") +
+                      (driver != nullptr ? driver : "offscreen") + " video driver";
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+        why += " (DISPLAY and WAYLAND_DISPLAY are not set)";
+    }
+    return why;
+}
+
 // The environment variable name as parse reads it; a value it does not take
 // ends the program with exit code 2 before anything opens, naming the values
 // it takes.
@@ -297,10 +360,15 @@ std::int16_t backend_open(int w, int h, bool nonsquare) {
     }
     const bool windowed = window_wanted();
     const ScaleMode scale = scale_setting();
+    open_failure.clear();
+    const DisplaySearch search;
+    SDL_ClearError();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        open_failure = SDL_GetError();
         return GRNOTDETECTED;
     }
     if (shows_nothing()) {
+        open_failure = no_display_reason();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return GRNOTDETECTED;
     }
@@ -315,6 +383,7 @@ std::int16_t backend_open(int w, int h, bool nonsquare) {
         sys.ren = make_renderer(sys.win);
     }
     if (sys.ren == nullptr || !video_open(sys.video, sys.ren)) {
+        open_failure = SDL_GetError();
         if (sys.ren != nullptr) {
             SDL_DestroyRenderer(sys.ren);
         }
@@ -338,6 +407,10 @@ std::int16_t backend_open(int w, int h, bool nonsquare) {
     present(sys.video, true);
     sys.video.resumed = Clock::now();
     return GROK;
+}
+
+std::string backend_open_failure() {
+    return open_failure;
 }
 
 void backend_close() {

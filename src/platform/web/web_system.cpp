@@ -193,6 +193,10 @@ std::int16_t backend_open(int w, int h, bool) {
     return GROK;
 }
 
+std::string backend_open_failure() {
+    return {};
+}
+
 void backend_close() {
     if (!page.open) {
         return;
