@@ -60,10 +60,11 @@ long fewest_ticks(pid_t pid, int seconds) {
 
 #ifdef C3_CUBICBIN
 
-// Under a virtual X server, without a sound device (SDL's dummy sound driver
-// would wake the program for silence of its own), the wait after the first
-// picture and the demo mode's wait each take less than a thousandth of a
-// core over three seconds: with ticks of ten milliseconds, none.
+// Under a virtual X server, with SDL's dummy sound driver (whose thread
+// wakes for every buffer, as a real device's does, until the device rests),
+// the wait after the first picture and the demo mode's wait each take less
+// than a thousandth of a core over three seconds: with ticks of ten
+// milliseconds, none.
 TEST(Idle, WaitingProgramTakesNoProcessorTime) {
     const std::string xvfb = child::on_path("Xvfb"), xdotool = child::on_path("xdotool");
     if (xvfb.empty() || xdotool.empty()) {
@@ -79,7 +80,7 @@ TEST(Idle, WaitingProgramTakesNoProcessorTime) {
     spec.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "CUBIC3D_ADAPTER", "CUBIC3D_SCALE"};
     spec.set = {{"DISPLAY", x.display},
                 {"CUBIC3D_WINDOW", "1"},
-                {"SDL_AUDIODRIVER", "nonexistent"},
+                {"SDL_AUDIODRIVER", "dummy"},
                 {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"}};
     spec.dir = scratch;
     const pid_t pid = child::start(spec, scratch + "/out", scratch + "/err");

@@ -160,3 +160,11 @@ void sound_open();
 void sound_close();
 void sound_tone(std::uint16_t hz);
 void sound_bell();
+// Before a wait that may be long: a device that plays only silence is
+// closed (its thread would wake the program for every buffer of silence)
+// and opens again with the next tone or bell; -1 then, or while there is
+// no device. While a sound still plays: the milliseconds after which to
+// ask again.
+int sound_rest();
+// The device is closed by sound_rest until the next sound.
+bool sound_resting();

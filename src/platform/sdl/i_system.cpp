@@ -451,18 +451,33 @@ void backend_wait(std::int32_t ms) {
         return;
     }
     present(sys.video, true);
-    SDL_Event e;
     // SDL waits in the window system's connection until an event or the
-    // time is up; nothing wakes the program in between.
-    if ((ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms)) == 0) {
-        if (ms < 0) {
-            SDL_Delay(10);  // an error: do not spin
+    // time is up; nothing wakes the program in between, once the sound
+    // device rests.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+    for (;;) {
+        const int rest = sound_rest();
+        int left = -1;
+        if (ms >= 0) {
+            left = static_cast<int>(std::max<std::int64_t>(
+                0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
         }
-        sys.video.resumed = Clock::now();
-        return;
+        const bool resting = rest < 0 || (left >= 0 && left <= rest);
+        const int wait = resting ? left : rest;
+        SDL_Event e;
+        if ((wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait)) != 0) {
+            event(e);
+            pump();
+            break;
+        }
+        if (wait < 0) {
+            SDL_Delay(10);  // an error: do not spin
+            break;
+        }
+        if (resting) {
+            break;  // the time is up
+        }
     }
-    event(e);
-    pump();
     sys.video.resumed = Clock::now();
 }
 
