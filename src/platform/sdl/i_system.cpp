@@ -361,7 +361,7 @@ std::int16_t backend_open(int w, int h, bool nonsquare) {
     const bool windowed = window_wanted();
     const ScaleMode scale = scale_setting();
     open_failure.clear();
-    const DisplaySearch search;
+    std::optional<DisplaySearch> search(std::in_place);
     SDL_ClearError();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         open_failure = SDL_GetError();
@@ -403,6 +403,7 @@ std::int16_t backend_open(int w, int h, bool nonsquare) {
         SDL_ShowCursor(SDL_DISABLE);
     }
     SDL_StartTextInput();
+    search.reset();
     sound_open();
     present(sys.video, true);
     sys.video.resumed = Clock::now();
