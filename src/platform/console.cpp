@@ -65,7 +65,8 @@ bool key_wait_until(std::uint64_t until_ms) {
         }
         backend_wait(static_cast<std::int32_t>(std::min<std::uint64_t>(until_ms - now, INT32_MAX)));
     }
-    return true;
+    // A key that comes just as the time is up is too late: it waits.
+    return backend_ms() < until_ms;
 }
 
 std::uint64_t clock_ms() {

@@ -12,7 +12,8 @@ bool KEYPRESSED();
 // The next key, waiting for one; an extended key arrives as 0, then its PC scan code.
 std::uint8_t READKEY();
 // Wait until a key is waiting (true, nothing taken) or the clock_ms clock
-// reaches until_ms (false), with no polling in between.
+// reaches until_ms (false, also when a key came just then), with no
+// polling in between.
 bool key_wait_until(std::uint64_t until_ms);
 // The clock of key_wait_until: milliseconds from a fixed moment (virtual
 // time in the headless back end).

@@ -215,7 +215,7 @@ class Model {
             }
             wait(until != UINT64_MAX, until - now);
         }
-        return true;
+        return now < until;
     }
     void DELAY(std::uint64_t ms) {
         if (now + ms > s.limit) {
