@@ -3,6 +3,7 @@
 // libraries' own (libwayland's about XDG_RUNTIME_DIR).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -44,6 +45,11 @@ TEST(NoDisplay, OneLineWithSdlsReason) {
         spec.unset = {"DISPLAY",        "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER",
                       "CUBIC3D_WINDOW", "CUBIC3D_SCALE",   "CUBIC3D_ADAPTER", "SDL_AUDIODRIVER"};
         spec.set = c.set;
+        // In the sanitizer build the display libraries (D-Bus) leave memory
+        // behind at the end; our own code's leaks are looked for in-process.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        spec.set.push_back(
+            {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"});
         spec.dir = scratch;
         const child::Result r = child::run(spec, scratch);
         EXPECT_EQ(r.exit, 1);
