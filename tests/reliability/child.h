@@ -221,4 +221,33 @@ class XServer {
     pid_t pid = -1;
 };
 
+// The window program exe on the X server display, in a window, with SDL's
+// dummy sound driver, run in dir. In the sanitizer build the display
+// libraries leave memory behind at the end; our own code's leaks are looked
+// for in-process.
+inline Spec window_program(const std::string& exe, const std::string& display,
+                           const std::string& dir) {
+    Spec spec;
+    spec.argv = {exe};
+    spec.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "CUBIC3D_ADAPTER", "CUBIC3D_SCALE"};
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    spec.set = {{"DISPLAY", display},
+                {"CUBIC3D_WINDOW", "1"},
+                {"SDL_AUDIODRIVER", "dummy"},
+                {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"}};
+    spec.dir = dir;
+    return spec;
+}
+
+// xdotool (at path) on the X server display; its output collected in scratch.
+inline Result xdotool(const std::string& path, const std::string& display,
+                      const std::vector<std::string>& args, const std::string& scratch) {
+    Spec spec;
+    spec.argv = {path};
+    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+    spec.set = {{"DISPLAY", display}};
+    spec.seconds = 20;
+    return run(spec, scratch);
+}
+
 }  // namespace child

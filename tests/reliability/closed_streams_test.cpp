@@ -111,27 +111,14 @@ TEST(ClosedStreams, WindowProgramHoldsThemSavesTheScreenAndEndsOnEsc) {
     ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
     const std::string scratch = child::temp_dir();
     ASSERT_FALSE(scratch.empty());
-    const char* asan = std::getenv("ASAN_OPTIONS");
     const auto xdo = [&](const std::vector<std::string>& args) {
-        child::Spec s;
-        s.argv = {xdotool};
-        s.argv.insert(s.argv.end(), args.begin(), args.end());
-        s.set = {{"DISPLAY", x.display}};
-        s.seconds = 20;
-        return child::run(s, scratch);
+        return child::xdotool(xdotool, x.display, args, scratch);
     };
     for (const std::vector<int>& fds : {std::vector<int>{2}, std::vector<int>{0, 1, 2}}) {
         SCOPED_TRACE(closed_name(fds));
         const std::string dir = child::temp_dir();
         ASSERT_FALSE(dir.empty());
-        child::Spec spec;
-        spec.argv = {C3_CUBICBIN};
-        spec.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "CUBIC3D_ADAPTER", "CUBIC3D_SCALE"};
-        spec.set = {{"DISPLAY", x.display},
-                    {"CUBIC3D_WINDOW", "1"},
-                    {"SDL_AUDIODRIVER", "dummy"},
-                    {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"}};
-        spec.dir = dir;
+        child::Spec spec = child::window_program(C3_CUBICBIN, x.display, dir);
         spec.closed = fds;
         const pid_t pid = child::start(spec, scratch + "/out", scratch + "/err");
         ASSERT_GT(pid, 0);

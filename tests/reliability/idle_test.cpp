@@ -74,15 +74,7 @@ TEST(Idle, WaitingProgramTakesNoProcessorTime) {
     ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
     const std::string scratch = child::temp_dir();
     ASSERT_FALSE(scratch.empty());
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    child::Spec spec;
-    spec.argv = {C3_CUBICBIN};
-    spec.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "CUBIC3D_ADAPTER", "CUBIC3D_SCALE"};
-    spec.set = {{"DISPLAY", x.display},
-                {"CUBIC3D_WINDOW", "1"},
-                {"SDL_AUDIODRIVER", "dummy"},
-                {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"}};
-    spec.dir = scratch;
+    const child::Spec spec = child::window_program(C3_CUBICBIN, x.display, scratch);
     const pid_t pid = child::start(spec, scratch + "/out", scratch + "/err");
     ASSERT_GT(pid, 0);
     // The first windows may still hold the drawing of the first picture.
