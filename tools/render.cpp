@@ -38,6 +38,7 @@ int fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    hold_standard_streams();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const RenderArgs a = render_args(args);
     if (a.help) {

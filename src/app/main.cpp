@@ -3,5 +3,6 @@
 #include "platform/runtime.h"
 
 int main(int argc, char** argv) {
+    hold_standard_streams();
     return program_run([&] { return cubic_main(argc, argv); });
 }

@@ -14,9 +14,8 @@
 
 namespace {
 
-constexpr std::uint16_t kPollMs = 10;               // one idle poll
-constexpr int kIdleMax = TIMDEMO * 1000 / kPollMs;  // idle polls until the default
-constexpr std::uint8_t kCtrlC = 3;                  // counts as Esc
+constexpr std::uint64_t kDemoMs = TIMDEMO * 1000;  // no key for so long gives the default
+constexpr std::uint8_t kCtrlC = 3;                 // counts as Esc
 constexpr std::uint8_t kSpace = 32;
 constexpr const char* DEMOTXT[2] = {"aus", "ein"};
 
@@ -30,10 +29,11 @@ std::string demo_label(bool on) {
 void GETCH(std::uint8_t def) {
     // Both belong to this one wait: a pause never outlasts it.
     bool pause = false;
-    int idle = 0;
-    do {
+    // The timeout runs in demo mode outside a pause, from the last key on.
+    std::uint64_t idle_from = clock_ms();
+    for (;;) {
         if (KEYPRESSED()) {
-            idle = 0;
+            idle_from = clock_ms();
             run_state.CH = READKEY();
             switch (run_state.CH) {
                 case 'D':
@@ -66,17 +66,12 @@ void GETCH(std::uint8_t def) {
                     // Lower case stays as typed; callers upper-case it.
                     return;
             }
-        } else {
-            DELAY(kPollMs);
-            // The timeout counts polls, not clock time, and only in demo mode
-            // outside a pause.
-            if (run_state.DEMOON && !pause) {
-                ++idle;
-            } else {
-                idle = 0;
-            }
+        } else if (!key_wait_until(run_state.DEMOON && !pause ? idle_from + kDemoMs : UINT64_MAX)) {
+            // The wait sleeps until a key comes or the timeout is up; nothing
+            // wakes the program in between.
+            break;
         }
-    } while (idle < kIdleMax);
+    }
     run_state.CH = def;
 }
 

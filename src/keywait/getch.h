@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-constexpr int TIMDEMO = 10;  // demo timeout in seconds: 1000 idle polls of 10 ms
+constexpr int TIMDEMO = 10;  // demo timeout in seconds
 
 // Wait for a key and hand it back in run_state.CH; in demo mode, ten seconds
 // without a key hand back def.

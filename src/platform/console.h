@@ -11,6 +11,13 @@
 bool KEYPRESSED();
 // The next key, waiting for one; an extended key arrives as 0, then its PC scan code.
 std::uint8_t READKEY();
+// Wait until a key is waiting (true, nothing taken) or the clock_ms clock
+// reaches until_ms (false, also when a key came just then), with no
+// polling in between.
+bool key_wait_until(std::uint64_t until_ms);
+// The clock of key_wait_until: milliseconds from a fixed moment (virtual
+// time in the headless back end).
+std::uint64_t clock_ms();
 // Wait ms milliseconds.
 void DELAY(std::uint16_t ms);
 // Start a tone of hz hertz on the speaker; NOSOUND stops it.
@@ -31,7 +38,9 @@ bool write_text(std::FILE* to, std::string_view text, std::string& reason);
 // console text goes to stderr (true) or back to stdout (false).
 void console_to_stderr(bool on);
 
-// Called by back ends: append a key code to the key queue.
+// Called by back ends: append a key code to the key queue, which holds at
+// most 15 keys (an extended key, 0 and its scan code, is one) and rings the
+// bell for a key that does not fit; Esc (27) and Ctrl-C (3) always fit.
 void key_push(std::uint8_t code);
 // Called by back ends and tests: empty the key queue.
 void key_clear();

@@ -230,7 +230,8 @@ void INITGRAPH(std::int16_t& driver, std::int16_t& mode, const std::string& path
     }
     const std::int16_t opened = backend_open(use.w, use.h, use.nonsquare);
     if (opened != GROK) {
-        fail_start(opened, "no display could be opened");
+        const std::string why = backend_open_failure();
+        fail_start(opened, "no display could be opened" + (why.empty() ? "" : ": " + why));
         return;
     }
     graph.open = true;

@@ -10,6 +10,9 @@
 // square when nonsquare (shown at 4:3); GROK, or GRNOTDETECTED when no
 // display can be had.
 std::int16_t backend_open(int w, int h, bool nonsquare);
+// Why the last backend_open found no display, in the words of the library
+// that looked; empty when it has none to give.
+std::string backend_open_failure();
 // CLOSEGRAPH: close the screen. Every CLOSEGRAPH calls it, also when the
 // screen is closed already (then there is nothing to close).
 void backend_close();
@@ -17,9 +20,14 @@ void backend_close();
 // present a changed framebuffer unless presentation is held
 // (platform/present.h); does not block.
 void backend_poll();
-// READKEY with an empty queue: block until an event arrives, then handle it;
-// presents as backend_poll does.
-void backend_wait();
+// READKEY with an empty queue, and the keyboard wait: block until an event
+// arrives or ms milliseconds have passed (no limit for ms < 0), then handle
+// what arrived; presents as backend_poll does. Nothing runs meanwhile: a
+// waiting program takes no time.
+void backend_wait(std::int32_t ms);
+// The clock of the waits: milliseconds from a fixed moment, never falling
+// (virtual time in the headless back end).
+std::uint64_t backend_ms();
 // DELAY: wait ms milliseconds (virtual time in the headless back end);
 // presents as backend_poll does.
 void backend_delay(std::uint16_t ms);

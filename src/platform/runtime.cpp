@@ -1,6 +1,10 @@
 // Run time: the command line, the heap block and the program end.
 #include "platform/runtime.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -16,6 +20,20 @@ std::vector<std::string> args;
 bool fail_next = false;
 
 }  // namespace
+
+void hold_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        // The lower ones are open by now, so open takes this very number.
+        const int null = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
 
 void runtime_args(int argc, char** argv) {
     args.assign(argv, argv + argc);

@@ -7,7 +7,14 @@
 #include <string>
 #include <string_view>
 
-// Remember the command line; called first by the program's entry point.
+// Called first by each program's entry point, before anything opens a file:
+// each of the descriptors 0, 1 and 2 that is closed gets /dev/null, opened
+// the other way round (standard input for writing, the outputs for
+// reading), so that it fails as a closed one does (EBADF) while no file
+// opened later takes its number: a message to standard error must not land
+// in a PNG or in the display connection.
+void hold_standard_streams();
+// Remember the command line; called by the program's entry point.
 void runtime_args(int argc, char** argv);
 // Argument n (1 = first), empty when there is none.
 std::string param_str(int n);

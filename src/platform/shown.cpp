@@ -2,6 +2,7 @@
 #include "platform/shown.h"
 
 #include <algorithm>
+#include <cstdio>
 
 void shown_size(int w, int h, bool nonsquare, int& sw, int& sh) {
     sw = w;
@@ -38,4 +39,23 @@ ShownPlan plan_shown(int w, int h, bool nonsquare, int ow, int oh, ScaleMode mod
         p.smooth = true;
     }
     return p;
+}
+
+std::uint8_t colour_8bit(int v) {
+    const auto c = static_cast<unsigned>(std::clamp(v, 0, 63));
+    return static_cast<std::uint8_t>((c << 2) | (c >> 4));
+}
+
+std::string numbered_name(std::string_view prefix, unsigned n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "-%04u.png", n);
+    return std::string(prefix) + number;
+}
+
+bool redraw_due(std::chrono::steady_clock::time_point since,
+                std::chrono::steady_clock::duration period,
+                std::chrono::steady_clock::duration cost,
+                std::chrono::steady_clock::time_point now) {
+    return since == std::chrono::steady_clock::time_point{} ||
+           now - since >= std::max(period, 19 * cost);
 }

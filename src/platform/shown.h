@@ -15,6 +15,11 @@
 //   rectangle: every source row and column keeps the same weight.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 // How the picture is laid into an output that is no whole multiple of it.
 enum class ScaleMode {
     Fill,     // as large as the output allows at its shown aspect (full height
@@ -39,3 +44,24 @@ ShownPlan plan_shown(int w, int h, bool nonsquare, int ow, int oh,
 
 // The shown size at scale 1: the frame itself, or 4:3 at the frame's width.
 void shown_size(int w, int h, bool nonsquare, int& sw, int& sh);
+
+// A component of the colour table (0 ... 63) as 8 bits: (v << 2) | (v >> 4),
+// so 0 stays 0 and 63 becomes 255; the window, the page and the PNG files
+// show the same colours.
+std::uint8_t colour_8bit(int v);
+
+// Saved screens are numbered: prefix-0001.png, prefix-0002.png, ... up to
+// kScreenNumberMax, in the window's folder as in the page's downloads.
+constexpr std::string_view kScreenPrefix = "cubic3d";
+constexpr unsigned kScreenNumberMax = 999999;
+std::string numbered_name(std::string_view prefix, unsigned n);
+
+// While the program draws, a back end shows the framebuffer at most once a
+// period and so rarely that showing takes at most a twentieth of the
+// drawing's time: no sooner than 19 times what showing cost after since,
+// the moment it last showed or the program last came back from a wait.
+// since zero: never shown, so at once.
+bool redraw_due(std::chrono::steady_clock::time_point since,
+                std::chrono::steady_clock::duration period,
+                std::chrono::steady_clock::duration cost,
+                std::chrono::steady_clock::time_point now);

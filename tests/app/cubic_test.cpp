@@ -147,10 +147,12 @@ TEST(CubicMain, AErasesTheCaptionInEitherCase) {
         headless_key(1000, key);
         headless_key(2000, 27);
         std::vector<std::uint8_t> before, after;
+        // The wait sleeps until the next key; its poll as the key comes, before
+        // the key is taken, sees the screen as it stood meanwhile.
         headless_on_poll([&](std::uint64_t now) {
-            if (now >= 500 && now < 1000) {
+            if (now >= 500 && now <= 1000 && before.empty()) {
                 before = screen_now();
-            } else if (now >= 1500 && now < 2000) {
+            } else if (now >= 1500 && now <= 2000 && after.empty()) {
                 after = screen_now();
             }
         });
@@ -172,12 +174,13 @@ TEST(CubicMain, THidesTheTimeLineInEitherCase) {
         headless_key(2000, key);
         headless_key(3000, 27);
         std::vector<std::uint8_t> before, once, twice;
+        // As above: the screen at the wait's poll as each key comes.
         headless_on_poll([&](std::uint64_t now) {
-            if (now >= 500 && now < 1000) {
+            if (now >= 500 && now <= 1000 && before.empty()) {
                 before = screen_now();
-            } else if (now >= 1500 && now < 2000) {
+            } else if (now >= 1500 && now <= 2000 && once.empty()) {
                 once = screen_now();
-            } else if (now >= 2500 && now < 3000) {
+            } else if (now >= 2500 && now <= 3000 && twice.empty()) {
                 twice = screen_now();
             }
         });

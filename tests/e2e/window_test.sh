@@ -245,7 +245,9 @@ out=$(cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_
     timeout 10 "$CUBIC3D" 2>"$WORK/nodisplay.err") || rc=$?
 ((rc == 1)) || fail "without a display the exit code is $rc, not 1"
 [[ $out == "Fehler: -2 bei Graphic - INIT" ]] || fail "without a display it says: $out"
-grep -qx 'cubic3d: no display could be opened' "$WORK/nodisplay.err" ||
+# One line with SDL's reason, and no line of SDL's or libwayland's own.
+grep -qx 'cubic3d: no display could be opened: .*' "$WORK/nodisplay.err" &&
+    (($(wc -l <"$WORK/nodisplay.err") == 1)) ||
     fail "without a display standard error says: $(cat "$WORK/nodisplay.err")"
 
 # ---- Run 1: windowed --------------------------------------------------------

@@ -3,7 +3,6 @@
 // the user has is overwritten or lost.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,7 +116,8 @@ void run_cases(const std::string& exe, const std::vector<Case>& cases, const cha
 
 constexpr const char* kNotFound = "Fehler: -3 bei Graphic - INIT\n";
 constexpr const char* kNoAdapter = "Fehler: -2 bei Graphic - INIT\n";
-constexpr const char* kNoDisplayWhy = "cubic3d: no display could be opened\n";
+constexpr const char* kNoDisplayWhy =
+    "cubic3d: no display could be opened: SDL found no X11 or Wayland display";
 
 // The driver directory is looked at before the display: a bad one is
 // reported as -3 whether or not there is a display. A failed start ends
@@ -200,53 +200,6 @@ TEST(BadInput, ProgramRefusesAWindowOrScaleSettingItDoesNotTake) {
               kScaleSettings);
 }
 
-// A virtual X server of our own on a free display, for as long as it lives.
-class XServer {
-  public:
-    explicit XServer(const std::string& xvfb) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
-        }
-        pid = fork();
-        if (pid == 0) {
-            // Xvfb writes the display number it chose to fd 3.
-            const int null = open("/dev/null", O_RDWR);
-            if (dup2(fds[1], 3) < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 ||
-                dup2(null, 2) < 0) {
-                _exit(126);
-            }
-            execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", "3", "-screen", "0", "640x480x24",
-                  "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        pollfd p{fds[0], POLLIN, 0};
-        std::string number;
-        char c = 0;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        if (!number.empty()) {
-            display = ":" + number;
-        }
-    }
-    ~XServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    std::string display;  // empty when it did not start
-
-  private:
-    pid_t pid = -1;
-};
-
 // Lit pixels of a binary PPM image (P6, 8 bits), -1 when it is not one.
 long lit_pixels(const std::string& ppm) {
     std::istringstream in(ppm);
@@ -276,7 +229,7 @@ TEST(BadInput, NoAudioDeviceStillDraws) {
     if (xvfb.empty() || grab.empty()) {
         GTEST_SKIP() << "needs Xvfb and ImageMagick's import (scripts/deps.sh installs them)";
     }
-    XServer x(xvfb);
+    child::XServer x(xvfb);
     ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
     const std::string scratch = child::temp_dir();
     ASSERT_FALSE(scratch.empty());

@@ -88,10 +88,20 @@ struct Outcome {
     std::vector<std::uint64_t> bells;  // virtual times
     int kPictures = 0;                 // end-of-picture beeps
     bool DEMOON = false;
-    std::size_t taken = 0;  // key codes read from the keyboard, start-up's included
+    std::size_t taken = 0;  // key codes out of the script and not in the queue at the end
 };
 
-// The model: virtual time, the keys typed so far, and the rules.
+// What the model read: the keys (their first codes' places in the script)
+// that start-up dropped and that the program took after it, and how many
+// did not fit into the keyboard buffer.
+struct ModelReads {
+    std::vector<std::size_t> dropped_by_start;
+    std::vector<std::size_t> read;
+    std::size_t lost = 0;
+};
+
+// The model: virtual time, the keys typed so far, the keyboard buffer and
+// the rules.
 class Model {
   public:
     explicit Model(const Script& s) : s(s) {}
@@ -104,18 +114,30 @@ class Model {
             out.exit = kHeadlessStalled;
         }
         out.DEMOON = demo;
-        out.taken = r;
+        out.taken = d - buffer.size();
         return out;
     }
+    const ModelReads& reads() const { return seen; }
 
   private:
     struct Stall {};
+    // The keyboard buffer holds 15 keys, an extended key as one; a key that
+    // does not fit rings and is lost, its second code with it. Esc and
+    // Ctrl-C always fit.
+    static constexpr std::size_t kBufferKeys = 15;
+    struct Queued {
+        std::size_t at;  // place in the script
+        bool second;
+    };
 
     const Script& s;
     Outcome out;
+    ModelReads seen;
     std::uint64_t now = 0;
-    std::size_t d = 0;  // keys typed by now
-    std::size_t r = 0;  // keys read
+    std::size_t d = 0;  // key codes typed by now, each into the buffer or lost
+    std::vector<Queued> buffer;
+    bool lost_first = false;  // the last first code did not fit
+    bool starting = true;
     bool demo = false;
     std::uint8_t CH = 0;
 
@@ -123,39 +145,96 @@ class Model {
         return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
     }
 
-    bool waiting() {
-        while (d < s.keys.size() && s.keys[d].at <= now) {
-            ++d;
+    // The keys typed by now go into the buffer; true when there were any.
+    bool deliver() {
+        bool any = false;
+        for (; d < s.keys.size() && s.keys[d].at <= now; ++d) {
+            any = true;
+            const Key& k = s.keys[d];
+            if (k.second) {
+                if (!lost_first) {
+                    buffer.push_back({d, true});
+                }
+                continue;
+            }
+            std::size_t keys = 0;
+            for (const Queued& q : buffer) {
+                keys += q.second ? 0 : 1;
+            }
+            lost_first = false;
+            if (keys >= kBufferKeys && k.code != kEscKey && k.code != kCtrlC) {
+                lost_first = true;
+                ++seen.lost;
+                bell();
+            } else {
+                buffer.push_back({d, false});
+            }
         }
-        return d > r;
+        return any;
+    }
+    // KEYPRESSED.
+    bool waiting() {
+        deliver();
+        return !buffer.empty();
+    }
+    // The back end's wait: until the next key, or ms (none: no limit).
+    void wait(bool limited, std::uint64_t ms) {
+        if (!deliver()) {
+            const bool next = d < s.keys.size();
+            const std::uint64_t key_at = next ? std::max(now, s.keys[d].at) : UINT64_MAX;
+            if (limited && now + ms < key_at) {
+                if (now + ms > s.limit) {
+                    throw Stall{};
+                }
+                now += ms;
+            } else {
+                if (!next || key_at > s.limit) {
+                    throw Stall{};
+                }
+                now = key_at;
+            }
+        }
+        deliver();
     }
     std::uint8_t read() {
-        if (!waiting()) {
-            if (d == s.keys.size() || s.keys[d].at > s.limit) {
-                throw Stall{};
-            }
-            now = std::max(now, s.keys[d].at);
-            waiting();
+        while (buffer.empty()) {
+            wait(false, 0);
         }
-        return s.keys[r++].code;
+        const Queued q = buffer.front();
+        buffer.erase(buffer.begin());
+        if (!q.second) {
+            (starting ? seen.dropped_by_start : seen.read).push_back(q.at);
+        }
+        return s.keys[q.at].code;
+    }
+    // Until a key waits (true) or the time comes (false).
+    bool wait_until(std::uint64_t until) {
+        while (buffer.empty()) {
+            if (now >= until) {
+                return false;
+            }
+            wait(until != UINT64_MAX, until - now);
+        }
+        return now < until;
     }
     void DELAY(std::uint64_t ms) {
         if (now + ms > s.limit) {
             throw Stall{};
         }
         now += ms;
+        deliver();
     }
     void bell() { out.bells.push_back(now); }
 
     // The keyboard wait: D switches the demo mode, Space pauses, an
-    // extended key rings, Esc and Ctrl-C are Esc; in demo mode 1000 polls of
-    // 10 ms without a key outside a pause give the default.
+    // extended key rings, Esc and Ctrl-C are Esc; in demo mode ten seconds
+    // without a key outside a pause give the default.
     void GETCH(std::uint8_t def) {
         bool pause = false;
-        int idle = 0;
-        do {
+        std::uint64_t idle_from = now;
+        for (;;) {
             if (waiting()) {
-                idle = 0;
+                idle_from = now;
                 CH = read();
                 if (up(CH) == 'D') {
                     demo = !demo;
@@ -180,18 +259,19 @@ class Model {
                 } else {
                     return;
                 }
-            } else {
-                DELAY(10);
-                idle = (demo && !pause) ? idle + 1 : 0;
+            } else if (!wait_until(demo && !pause ? idle_from + 10000 : UINT64_MAX)) {
+                break;
             }
-        } while (idle < 1000);
+        }
         CH = def;
     }
 
     void program() {
         // Start-up empties the keyboard buffer at 0 ms.
-        waiting();
-        r = d;
+        while (waiting()) {
+            read();
+        }
+        starting = false;
         const int n = std::min(s.w, s.h) - 1;
         const int slices = std::max(0, std::min((n + 1) / 2 - 2, 256));
         for (;;) {
@@ -257,8 +337,7 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
         got.kPictures += t.hz == 440 ? 1 : 0;
     }
     got.DEMOON = run_state.DEMOON;
-    // What was not read is still in the script or in the key queue; keys
-    // are read in the order they were typed, so the rest is a prefix.
+    // What was not taken is still in the script or in the key queue.
     std::size_t queued = 0;
     while (KEYPRESSED()) {
         READKEY();
@@ -285,24 +364,26 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
         return where + "console text";
     }
 
-    // Rules that hold whatever the model says, over the first codes of the
-    // keys taken.
+    // The model, and rules that hold whatever it says, over the keys it
+    // read: those the program took after start-up.
+    Model model(s);
+    const Outcome want = model.outcome();
+    const ModelReads& reads = model.reads();
     int dkeys = 0;
-    std::size_t refusable = 0;
+    std::size_t refusable = reads.lost;
     std::uint8_t last = 0;
-    for (std::size_t i = 0; i < got.taken; ++i) {
+    for (const std::size_t i : reads.read) {
         const Key& k = s.keys[i];
-        if (k.second) {
-            continue;
-        }
         last = k.code;
-        if (k.at == 0) {
-            continue;  // dropped by start-up
-        }
         dkeys += (k.code == 'D' || k.code == 'd') ? 1 : 0;
         const bool neverrings = k.code == kCRKey || k.code == kEscKey || k.code == kCtrlC ||
                                 k.code == 'D' || k.code == 'd' || k.code == kSpace;
         refusable += neverrings ? 0 : 1;
+    }
+    for (const std::size_t i : reads.dropped_by_start) {
+        if (s.keys[i].at != 0) {
+            return where + "start-up dropped a key typed after it";
+        }
     }
     if (got.DEMOON != (dkeys % 2 == 1)) {
         return where + "demo mode " + (got.DEMOON ? "on" : "off") + " after " +
@@ -323,8 +404,7 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
         return where + "stalled with graphics closed or without the block";
     }
 
-    // The model.
-    const Outcome want = Model(s).outcome();
+    // The model itself.
     if (got.exit != want.exit) {
         return where + "exit " + std::to_string(got.exit) + ", model " + std::to_string(want.exit);
     }

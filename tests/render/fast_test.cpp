@@ -687,10 +687,10 @@ TEST(FastPictureStopped, EscStopsAndOtherKeysRingTheBell) {
 // A back end that ends the program from within the poll, by halt (the
 // window closed, or SIGTERM, while a picture is drawn), which unwinds
 // through the drawing to the entry point: the other threads are busy with
-// the slices below, or asleep while the drawing is paused (Space, then ten
-// idle polls of ten milliseconds each before the end), and the program
-// still ends, with the code asked for, on every core and on more threads
-// than a slice has blocks.
+// the slices below, or asleep while the drawing is paused (Space, then the
+// pause's wait for the next key, which ends the program a tenth of a second
+// later), and the program still ends, with the code asked for, on every
+// core and on more threads than a slice has blocks.
 TEST(FastPictureStopped, ProgramEndsFromThePoll) {
     struct EndCase {
         int threads;
@@ -705,14 +705,18 @@ TEST(FastPictureStopped, ProgramEndsFromThePoll) {
                         once_state.threads = c.threads;
                         run_state.PICNUM = 5;
                         int polls = 0;
+                        std::uint64_t woken = 0;  // when the pause's wait ends
                         picture_pass([&] {
                             headless_on_poll([&](std::uint64_t now) {
                                 ++polls;
                                 if (c.paused && polls == 20) {
                                     headless_key(now, ' ');
-                                } else if (c.paused && polls > 20 && polls < 30) {
-                                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                                } else if (polls == 30) {
+                                    headless_key(now + 100, 'x');
+                                    woken = now + 100;
+                                } else if (c.paused && polls > 20 && now == woken) {
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                    halt(3);
+                                } else if (!c.paused && polls == 30) {
                                     halt(3);
                                 }
                             });
@@ -745,15 +749,15 @@ TEST(FastPictureManyThreads, DrawsWhatOneThreadDraws) {
 }
 
 // Paused in the middle of a drawing (Space in the poll after a slice), the
-// program waits for the next key, here 60 idle polls of ten milliseconds,
-// with the drawing's other threads asleep: over the last 40 of them (the
-// first 20 leave the threads time to finish what they were drawing) the
-// whole process uses next to no processor time, where a single spinning
-// thread would use all of it. So it does in the wait after the drawing. The
+// program waits for the next key, here 0.6 s of real time inside the wait,
+// with the drawing's other threads asleep: over the last 0.4 s (the first
+// 0.2 s leave the threads time to finish what they were drawing) the whole
+// process uses next to no processor time, where a single spinning thread
+// would use all of it. So it does in the wait after the drawing. The
 // drawing goes on after the pause to what it draws without one.
 TEST(FastPicturePaused, UsesNextToNoProcessorTime) {
-    constexpr int kPauseAt = 30, kSettle = 20, kMeasured = 40;
-    constexpr double kPauseSeconds = kMeasured * 0.010;
+    constexpr int kPauseAt = 30, kSettleMs = 200, kMeasuredMs = 400;
+    constexpr double kPauseSeconds = kMeasuredMs / 1000.0;
     constexpr double kMostCpu = kPauseSeconds / 10;  // a tenth of one core
     const int threads = std::max(4, pool_threads(0));
     const Drawn want = draw({640, 350}, 5, nullptr, 1);
@@ -764,20 +768,20 @@ TEST(FastPicturePaused, UsesNextToNoProcessorTime) {
     once_state.threads = threads;
     run_state.PICNUM = 5;
     int polls = 0;
+    std::uint64_t woken = 0;  // when the pause's wait ends
     double cpu_at_start = 0, paused_cpu = -1;
     headless_on_poll([&](std::uint64_t now) {
         ++polls;
         if (polls == kPauseAt) {
             headless_key(now, ' ');
-        } else if (polls > kPauseAt && polls <= kPauseAt + kSettle + kMeasured) {
+            headless_key(now + 1000, ' ');
+            woken = now + 1000;
+        } else if (polls > kPauseAt && now == woken && paused_cpu < 0) {
             // What a window back end's wait for a key does meanwhile.
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (polls == kPauseAt + kSettle) {
-                cpu_at_start = process_cpu_seconds();
-            } else if (polls == kPauseAt + kSettle + kMeasured) {
-                paused_cpu = process_cpu_seconds() - cpu_at_start;
-                headless_key(now, ' ');
-            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+            cpu_at_start = process_cpu_seconds();
+            std::this_thread::sleep_for(std::chrono::milliseconds(kMeasuredMs));
+            paused_cpu = process_cpu_seconds() - cpu_at_start;
         }
     });
     picture_pass();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -40,6 +41,8 @@ struct Spec {
     // Standard output: empty to collect it, a file to write it to (such as
     // /dev/full), or "closed" for none at all.
     std::string stdout_to;
+    // Descriptors (0, 1, 2) the child starts with closed, as the shell's <&- and 2>&- do.
+    std::vector<int> closed;
 };
 
 inline std::string slurp(const std::string& path) {
@@ -97,6 +100,9 @@ inline pid_t start(const Spec& spec, const std::string& out, const std::string& 
     }
     if (spec.stdout_to == "closed") {
         close(1);
+    }
+    for (const int fd : spec.closed) {
+        close(fd);
     }
     if (!spec.dir.empty() && chdir(spec.dir.c_str()) != 0) {
         _exit(126);
@@ -166,6 +172,82 @@ inline std::string on_path(const std::string& name) {
         }
     }
     return {};
+}
+
+// A virtual X server of our own on a free display, for as long as it lives.
+class XServer {
+  public:
+    explicit XServer(const std::string& xvfb) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        pid = fork();
+        if (pid == 0) {
+            // Xvfb writes the display number it chose to fd 3.
+            const int null = open("/dev/null", O_RDWR);
+            if (dup2(fds[1], 3) < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 ||
+                dup2(null, 2) < 0) {
+                _exit(126);
+            }
+            execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", "3", "-screen", "0", "640x480x24",
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        pollfd p{fds[0], POLLIN, 0};
+        std::string number;
+        char c = 0;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty()) {
+            display = ":" + number;
+        }
+    }
+    ~XServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    std::string display;  // empty when it did not start
+
+  private:
+    pid_t pid = -1;
+};
+
+// The window program exe on the X server display, in a window, with SDL's
+// dummy sound driver, run in dir. In the sanitizer build the display
+// libraries leave memory behind at the end; our own code's leaks are looked
+// for in-process.
+inline Spec window_program(const std::string& exe, const std::string& display,
+                           const std::string& dir) {
+    Spec spec;
+    spec.argv = {exe};
+    spec.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "CUBIC3D_ADAPTER", "CUBIC3D_SCALE"};
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    spec.set = {{"DISPLAY", display},
+                {"CUBIC3D_WINDOW", "1"},
+                {"SDL_AUDIODRIVER", "dummy"},
+                {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"}};
+    spec.dir = dir;
+    return spec;
+}
+
+// xdotool (at path) on the X server display; its output collected in scratch.
+inline Result xdotool(const std::string& path, const std::string& display,
+                      const std::vector<std::string>& args, const std::string& scratch) {
+    Spec spec;
+    spec.argv = {path};
+    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+    spec.set = {{"DISPLAY", display}};
+    spec.seconds = 20;
+    return run(spec, scratch);
 }
 
 }  // namespace child

@@ -12,7 +12,10 @@
 //      "Demo aus"; F12 downloads cubic3d-0002.png, equal to that screen.
 //   5. Esc ends the program: the page says so; "Start again" starts it anew
 //      and picture 1 is drawn again.
-//   6. index.html?explore&picture=2: explore mode at picture 2 with its key
+//   6. At 800 x 600 the line of keys wraps, every key on it shown whole.
+//   7. Opened as a file, the page says that it needs a web server and names
+//      one (python3 -m http.server), and offers no "Start again".
+//   8. index.html?explore&picture=2: explore mode at picture 2 with its key
 //      line and the status strip below the canvas; Right, Shift+Up and +
 //      move and zoom the view (the strip's numbers follow), an unknown key
 //      rings; S downloads cubic3d-views.toml, a picture file of the view,
@@ -335,6 +338,46 @@ async function explore(browser) {
     }
 }
 
+async function narrow(browser) {
+    step("800 x 600: the line of keys wraps, nothing of it cut");
+    const page = await browser.newPage();
+    await page.setViewport({width: 800, height: 600, deviceScaleFactor: 1});
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await waitMarks(page, "cubic3d screen open", 1);
+    const keys = await page.$eval("#keys", (e) => {
+        const line = parseFloat(getComputedStyle(e).lineHeight);
+        const cut = [...e.querySelectorAll("span")].filter((s) => {
+            const r = s.getBoundingClientRect(), k = e.getBoundingClientRect();
+            return r.left < k.left || r.right > k.right || r.bottom > window.innerHeight;
+        }).length;
+        return {lines: Math.round(e.clientHeight / line), overflow: e.scrollWidth > e.clientWidth,
+                cut, canvas: document.getElementById("canvas").clientHeight};
+    });
+    if (keys.overflow || keys.cut !== 0 || keys.lines < 2) {
+        fail("at 800 x 600 the line of keys is cut: " + JSON.stringify(keys));
+    }
+    if (keys.canvas < 400) {
+        fail("at 800 x 600 the picture has " + keys.canvas + " rows of the page");
+    }
+    await page.close();
+}
+
+async function fromFile(browser) {
+    step("opened as a file: needs a web server, python3 -m http.server");
+    const page = await browser.newPage();
+    await page.goto("file://" + path.join(PAGE, "index.html"));
+    await page.waitForSelector("#ended.shown", {visible: true, timeout: 10000})
+        .catch(() => fail("opened as a file, the page says nothing"));
+    const said = await page.$eval("#ended-text", (e) => e.textContent);
+    if (!said.includes("needs a web server") || !said.includes("python3 -m http.server")) {
+        fail("opened as a file, the page says: " + said);
+    }
+    if (await page.$eval("#again", (e) => e.offsetParent !== null)) {
+        fail("opened as a file, the page offers to start again");
+    }
+    await page.close();
+}
+
 async function main() {
     const R = references();
     await new Promise((r) => server.listen(0, "127.0.0.1", r));
@@ -354,6 +397,8 @@ async function main() {
     }
     try {
         const t = await run(browser, R);
+        await narrow(browser);
+        await fromFile(browser);
         await explore(browser);
         const native = nativeSeconds() * 1000;
         console.log(`picture 1: ${t.drawn.toFixed(0)} ms in the browser at the first start, ` +

@@ -132,6 +132,10 @@ std::int16_t backend_open(int, int, bool) {
     return GROK;
 }
 
+std::string backend_open_failure() {
+    return {};
+}
+
 void backend_close() {
     ++hl.closes;
     hl.open = false;
@@ -142,15 +146,32 @@ void backend_poll() {
     deliver();
 }
 
-void backend_wait() {
+void backend_wait(std::int32_t ms) {
     if (!deliver()) {
-        if (hl.next >= hl.script.size() || hl.script[hl.next].at > limit_now()) {
-            stall();
+        const bool key_next = hl.next < hl.script.size();
+        const std::uint64_t key_at =
+            key_next ? std::max(hl.now, hl.script[hl.next].at) : UINT64_MAX;
+        if (ms >= 0 && hl.now + static_cast<std::uint64_t>(ms) < key_at) {
+            // The time is up before the next scripted key: as DELAY.
+            const std::uint64_t until = hl.now + static_cast<std::uint64_t>(ms);
+            if (until > limit_now()) {
+                hl.now = std::max(hl.now, limit_now());
+                stall();
+            }
+            hl.now = until;
+        } else {
+            if (!key_next || key_at > limit_now()) {
+                stall();
+            }
+            hl.now = key_at;
         }
-        hl.now = std::max(hl.now, hl.script[hl.next].at);
     }
     on_poll();
     deliver();
+}
+
+std::uint64_t backend_ms() {
+    return hl.now;
 }
 
 void backend_delay(std::uint16_t ms) {

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/screen.h"
+#include "platform/shown.h"
 
 namespace {
 
@@ -100,9 +101,9 @@ bool png_write(std::FILE* f, std::string& error) {
     png_color palette[colours];
     for (int i = 0; i < colours; ++i) {
         const Rgb c = screen_colour(i);
-        palette[i].red = static_cast<png_byte>((c.r << 2) | (c.r >> 4));
-        palette[i].green = static_cast<png_byte>((c.g << 2) | (c.g >> 4));
-        palette[i].blue = static_cast<png_byte>((c.b << 2) | (c.b >> 4));
+        palette[i].red = colour_8bit(c.r);
+        palette[i].green = colour_8bit(c.g);
+        palette[i].blue = colour_8bit(c.b);
     }
     PngSink sink;
     sink.to = f;

@@ -34,13 +34,13 @@
 #include <vector>
 
 #include "platform/png/png.h"
+#include "platform/shown.h"
 
 namespace {
 
-constexpr int kFileMode = 0666;          // narrowed by the umask, like any new file
-constexpr int kCreateTries = 100;        // temporary names tried before giving up
-constexpr unsigned kNumberMax = 999999;  // prefix-0001.png ... prefix-999999.png
-constexpr int kLinkHops = 40;            // symbolic links followed, as the kernel does
+constexpr int kFileMode = 0666;    // narrowed by the umask, like any new file
+constexpr int kCreateTries = 100;  // temporary names tried before giving up
+constexpr int kLinkHops = 40;      // symbolic links followed, as the kernel does
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<unsigned> temp_counter{0};  // temporary names of this process
@@ -378,21 +378,19 @@ bool file_save(const std::string& path, const FileWriter& write, std::string& er
 bool png_save_next(const std::string& dir, const std::string& prefix, std::string& saved,
                    std::string& error) {
     const std::string where = dir.empty() ? "." : dir;
-    const std::string head = where + (where.back() == '/' ? "" : "/") + prefix + "-";
+    const std::string head = where + (where.back() == '/' ? "" : "/") + prefix;
     TempFile temp;
     if (!make_temp(where, temp, error)) {
         return false;
     }
     const int fd = temp.fd;
     temp.fd = -1;
-    if (!write_fd(fd, head + "NNNN.png", true, png_write, error)) {
+    if (!write_fd(fd, head + "-NNNN.png", true, png_write, error)) {
         drop_temp(temp, true);
         return false;
     }
-    for (unsigned n = 1; n <= kNumberMax; ++n) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%04u", n);
-        const std::string name = head + number + ".png";
+    for (unsigned n = 1; n <= kScreenNumberMax; ++n) {
+        const std::string name = numbered_name(head, n);
         // Taking the name fails where it exists, or another process takes
         // it first: that name is passed over, never overwritten.
         bool moved = false;
@@ -408,6 +406,6 @@ bool png_save_next(const std::string& dir, const std::string& prefix, std::strin
         }
     }
     drop_temp(temp, true);
-    error = "no free name " + head + "NNNN.png left in " + where;
+    error = "no free name " + head + "-NNNN.png left in " + where;
     return false;
 }

@@ -6,78 +6,75 @@
 // even where it finds no key symbol (Print Screen under some X servers);
 // only Ctrl+letter goes by the layout's letter. Alt+letter and Alt+digit
 // are extended keys, known by their position too.
+#include "platform/keys.h"
 #include "platform/sdl/sdl_parts.h"
 
 namespace {
 
-KeyResult codes1(std::uint8_t c) {
-    KeyResult k;
-    k.n = 1;
-    k.code[0] = c;
-    return k;
-}
-
-KeyResult extended(std::uint8_t scan) {
-    KeyResult k;
-    k.n = 2;
-    k.code[0] = 0;
-    k.code[1] = scan;
-    return k;
-}
-
-KeyResult action(KeyAct act) {
-    KeyResult k;
-    k.act = act;
-    return k;
-}
-
-// PC scan code of a key that types nothing, 0 when it has none.
-std::uint8_t pc_scan(SDL_Scancode key) {
+// What a key that types nothing is on the PC keyboard, by its position.
+PcKey pc_key_at(SDL_Scancode key) {
     switch (key) {
+        case SDL_SCANCODE_ESCAPE:
+            return PcKey::Escape;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return PcKey::Enter;
+        case SDL_SCANCODE_BACKSPACE:
+            return PcKey::Backspace;
+        case SDL_SCANCODE_TAB:
+            return PcKey::Tab;
         case SDL_SCANCODE_F1:
-            return 59;
+            return PcKey::F1;
         case SDL_SCANCODE_F2:
-            return 60;
+            return PcKey::F2;
         case SDL_SCANCODE_F3:
-            return 61;
+            return PcKey::F3;
         case SDL_SCANCODE_F4:
-            return 62;
+            return PcKey::F4;
         case SDL_SCANCODE_F5:
-            return 63;
+            return PcKey::F5;
         case SDL_SCANCODE_F6:
-            return 64;
+            return PcKey::F6;
         case SDL_SCANCODE_F7:
-            return 65;
+            return PcKey::F7;
         case SDL_SCANCODE_F8:
-            return 66;
+            return PcKey::F8;
         case SDL_SCANCODE_F9:
-            return 67;
+            return PcKey::F9;
         case SDL_SCANCODE_F10:
-            return 68;
+            return PcKey::F10;
         case SDL_SCANCODE_F11:
-            return 133;
+            return PcKey::F11;
+        case SDL_SCANCODE_F12:
+            return PcKey::F12;
+        case SDL_SCANCODE_PRINTSCREEN:
+            return PcKey::PrintScreen;
+        case SDL_SCANCODE_CANCEL:
+            return PcKey::Cancel;
+        case SDL_SCANCODE_PAUSE:
+            return PcKey::Pause;
         case SDL_SCANCODE_HOME:
-            return 71;
+            return PcKey::Home;
         case SDL_SCANCODE_UP:
-            return 72;
+            return PcKey::Up;
         case SDL_SCANCODE_PAGEUP:
-            return 73;
+            return PcKey::PageUp;
         case SDL_SCANCODE_LEFT:
-            return 75;
+            return PcKey::Left;
         case SDL_SCANCODE_RIGHT:
-            return 77;
+            return PcKey::Right;
         case SDL_SCANCODE_END:
-            return 79;
+            return PcKey::End;
         case SDL_SCANCODE_DOWN:
-            return 80;
+            return PcKey::Down;
         case SDL_SCANCODE_PAGEDOWN:
-            return 81;
+            return PcKey::PageDown;
         case SDL_SCANCODE_INSERT:
-            return 82;
+            return PcKey::Insert;
         case SDL_SCANCODE_DELETE:
-            return 83;
+            return PcKey::Delete;
         default:
-            return 0;
+            return PcKey::None;
     }
 }
 
@@ -98,132 +95,65 @@ std::uint8_t letter_scan(SDL_Scancode key) {
 
 // The keypad with NumLock off is the cursor block; with NumLock on it types
 // digits, which arrive as text.
-std::uint8_t key_pad_scan(SDL_Scancode key) {
+PcKey key_pad_key(SDL_Scancode key) {
     switch (key) {
         case SDL_SCANCODE_KP_7:
-            return 71;
+            return PcKey::Home;
         case SDL_SCANCODE_KP_8:
-            return 72;
+            return PcKey::Up;
         case SDL_SCANCODE_KP_9:
-            return 73;
+            return PcKey::PageUp;
         case SDL_SCANCODE_KP_4:
-            return 75;
+            return PcKey::Left;
         case SDL_SCANCODE_KP_6:
-            return 77;
+            return PcKey::Right;
         case SDL_SCANCODE_KP_1:
-            return 79;
+            return PcKey::End;
         case SDL_SCANCODE_KP_2:
-            return 80;
+            return PcKey::Down;
         case SDL_SCANCODE_KP_3:
-            return 81;
+            return PcKey::PageDown;
         case SDL_SCANCODE_KP_0:
-            return 82;
+            return PcKey::Insert;
         case SDL_SCANCODE_KP_PERIOD:
-            return 83;
+            return PcKey::Delete;
         default:
-            return 0;
+            return PcKey::None;
     }
+}
+
+SdlKey sdl_key(const KeyResult& k) {
+    SdlKey s;
+    static_cast<KeyResult&>(s) = k;
+    return s;
 }
 
 }  // namespace
 
-KeyResult translate_key(SDL_Scancode key, SDL_Keycode sym, std::uint16_t mod, bool repeat) {
+SdlKey translate_key(SDL_Scancode key, SDL_Keycode sym, std::uint16_t mod, bool repeat) {
     const bool ctrl = (mod & KMOD_CTRL) != 0;
     const bool alt = (mod & KMOD_ALT) != 0;
-    const bool enter = key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER;
-
-    // Alt+Enter, Print Screen and Ctrl+Break belong to the back end; a held
-    // key does not toggle or save again. F12 saves the screen too: desktops
-    // take Print Screen for a screenshot tool of their own.
-    if (enter && alt) {
-        return repeat ? KeyResult{} : action(KeyAct::FullScreen);
-    }
-    if (key == SDL_SCANCODE_PRINTSCREEN || key == SDL_SCANCODE_F12) {
-        return repeat ? KeyResult{} : action(KeyAct::PrintScreen);
-    }
-    if (key == SDL_SCANCODE_CANCEL || (key == SDL_SCANCODE_PAUSE && ctrl)) {
-        return action(KeyAct::Break);
-    }
-
-    if (enter) {
-        return codes1(13);
-    }
-    switch (key) {
-        case SDL_SCANCODE_ESCAPE:
-            return codes1(27);
-        case SDL_SCANCODE_BACKSPACE:
-            return codes1(8);
-        case SDL_SCANCODE_TAB:
-            return codes1(9);
-        default:
-            break;
+    const bool shift = (mod & KMOD_SHIFT) != 0;
+    if (const PcKey pc = pc_key_at(key); pc != PcKey::None) {
+        return sdl_key(pc_key(pc, ctrl, alt, repeat, shift));
     }
     // With Ctrl held no text arrives; Ctrl+letter is the control code 1 ... 26.
     if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {
-        return codes1(static_cast<std::uint8_t>(sym - SDLK_a + 1));
+        return sdl_key(key_code(static_cast<std::uint8_t>(sym - SDLK_a + 1)));
     }
     if ((alt || (mod & KMOD_MODE) != 0)) {
         if (const std::uint8_t scan = letter_scan(key); scan != 0) {
-            KeyResult k = extended(scan);
+            SdlKey k = sdl_key(key_extended(scan));
             k.alt_letter = true;
             return k;
         }
     }
-    if (const std::uint8_t scan = pc_scan(key); scan != 0) {
-        // Shift with a cursor key: its scan code plus 128, which no PC key
-        // has; explore mode takes it for a move by one sample step.
-        const bool cursor =
-            scan == 72 || scan == 73 || scan == 75 || scan == 77 || scan == 80 || scan == 81;
-        if (cursor && (mod & KMOD_SHIFT) != 0) {
-            return extended(static_cast<std::uint8_t>(scan + 128));
-        }
-        return extended(scan);
-    }
     if ((mod & KMOD_NUM) == 0) {
-        if (const std::uint8_t scan = key_pad_scan(key); scan != 0) {
-            return extended(scan);
+        if (const PcKey pad = key_pad_key(key); pad != PcKey::None) {
+            return sdl_key(pc_key(pad, ctrl, alt, repeat));
         }
     }
     return {};
-}
-
-std::vector<std::uint8_t> text_codes(std::string_view utf8) {
-    std::vector<std::uint8_t> codes;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        // Length of the sequence and the bits of its lead byte; a stray or
-        // invalid byte is skipped alone.
-        std::size_t len = 1;
-        std::uint32_t cp = lead;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            len = 2;
-            cp = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            len = 3;
-            cp = lead & 0x0Fu;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            len = 4;
-            cp = lead & 0x07u;
-        } else if (lead >= 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t got = 1;
-        while (got < len && i + got < utf8.size() &&
-               (static_cast<unsigned char>(utf8[i + got]) & 0xC0u) == 0x80u) {
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + got]) & 0x3Fu);
-            ++got;
-        }
-        i += got;
-        if (got != len) {
-            continue;  // cut-off sequence
-        }
-        if ((cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA0 && cp <= 0xFF)) {
-            codes.push_back(static_cast<std::uint8_t>(cp));
-        }
-    }
-    return codes;
 }
 
 std::vector<std::uint8_t> alt_key_end(AltKeyHold& hold) {

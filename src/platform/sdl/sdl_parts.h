@@ -11,38 +11,26 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/shown.h"
 #include "platform/speaker.h"
 #include "platform/strip.h"
 
 // ---- Keys (input.cpp) ---------------------------------------------------
 
-// What a key-down event asks for.
-enum class KeyAct {
-    Codes,        // push code[0 ... N - 1] (N may be 0: the key gives nothing)
-    FullScreen,   // Alt+Enter: toggle full screen
-    PrintScreen,  // Print Screen or F12: save the screen as a PNG file
-    Break,        // Ctrl+Break: end the program with exit code 255
-};
-
-struct KeyResult {
-    KeyAct act = KeyAct::Codes;
-    int n = 0;
-    std::uint8_t code[2] = {0, 0};
-    // Alt+letter or Alt+digit: the extended key waits for the key's text
-    // (AltKeyHold below), since AltGr may make it another character.
+// A key-down event as the PC keyboard's codes (platform/keys.h). Alt+letter
+// and Alt+digit wait for the key's text (AltKeyHold below), since AltGr may
+// make them another character.
+struct SdlKey : KeyResult {
     bool alt_letter = false;
 };
 
 // A key-down event (the key's position, its symbol in the layout, the
 // modifiers) as key codes or a back-end action. Printable characters give
-// nothing here: they arrive as text (text_codes), so no key arrives twice.
+// nothing here: they arrive as text (text_codes, platform/keys.h), so no key
+// arrives twice.
 // repeat is the desktop's key repeat.
-KeyResult translate_key(SDL_Scancode key, SDL_Keycode sym, std::uint16_t mod, bool repeat);
-
-// The characters of a text-input event (UTF-8) as key codes: U+0020 ...
-// U+007E as their code, U+00A0 ... U+00FF as that byte, anything else dropped.
-std::vector<std::uint8_t> text_codes(std::string_view utf8);
+SdlKey translate_key(SDL_Scancode key, SDL_Keycode sym, std::uint16_t mod, bool repeat);
 
 // Alt+letter and Alt+digit are extended keys (0 and the key's PC scan
 // code), as on the PC keyboard. But the window system sends the key's text
@@ -192,3 +180,11 @@ void sound_open();
 void sound_close();
 void sound_tone(std::uint16_t hz);
 void sound_bell();
+// Before a wait that may be long: a device that plays only silence is
+// closed (its thread would wake the program for every buffer of silence)
+// and opens again with the next tone or bell; -1 then, or while there is
+// no device. While a sound still plays: the milliseconds after which to
+// ask again.
+int sound_rest();
+// The device is closed by sound_rest until the next sound.
+bool sound_resting();

@@ -59,7 +59,11 @@ class AlsaQuiet {
 constexpr int kRate = 48000;
 
 struct Audio {
-    SDL_AudioDeviceID dev = 0;
+    bool ready = false;  // SDL's audio is initialised and a device was found
+    // SDL's disk driver records the sound into a file, which it starts anew
+    // on every opening: it never rests, so that the recording is kept whole.
+    bool recording = false;
+    SDL_AudioDeviceID dev = 0;            // 0 also while resting
     std::atomic<std::uint16_t> hz{0};     // tone requested, 0 = off
     std::atomic<std::uint32_t> bells{0};  // bells requested so far
     Synth synth;                          // the callback's own
@@ -115,18 +119,13 @@ void synthesize(Synth& s, std::uint16_t hz, std::uint32_t bells, float* out, int
     }
 }
 
-void sound_open() {
-    if (audio.dev != 0) {
-        return;
-    }
-    const AlsaQuiet quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return;  // no audio driver: silence
-    }
-    audio.hz.store(0);
-    audio.bells.store(0);
+namespace {
+
+// The device, opened with nothing playing; false when there is none.
+bool open_device() {
     audio.synth = Synth{};
     audio.synth.kRate = kRate;
+    audio.synth.bell_seen = audio.bells.load();
     SDL_AudioSpec want{};
     want.freq = kRate;
     want.format = AUDIO_F32SYS;
@@ -137,26 +136,82 @@ void sound_open() {
     SDL_AudioSpec have{};
     audio.dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (audio.dev == 0) {
+        return false;
+    }
+    SDL_PauseAudioDevice(audio.dev, 0);
+    return true;
+}
+
+// A sound is asked for while the device rests: it opens again.
+void wake_device() {
+    if (audio.ready && audio.dev == 0) {
+        open_device();
+    }
+}
+
+}  // namespace
+
+void sound_open() {
+    if (audio.ready) {
+        return;
+    }
+    const AlsaQuiet quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return;  // no audio driver: silence
+    }
+    audio.hz.store(0);
+    audio.bells.store(0);
+    if (!open_device()) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;  // no device: silence, and nothing said about it
     }
+    audio.ready = true;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    audio.recording = driver != nullptr && std::strcmp(driver, "disk") == 0;
     AlsaQuiet::tell();
-    SDL_PauseAudioDevice(audio.dev, 0);
 }
 
 void sound_close() {
-    if (audio.dev == 0) {
+    if (!audio.ready) {
         return;
     }
-    SDL_CloseAudioDevice(audio.dev);
-    audio.dev = 0;
+    if (audio.dev != 0) {
+        SDL_CloseAudioDevice(audio.dev);
+        audio.dev = 0;
+    }
+    audio.ready = false;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+int sound_rest() {
+    if (audio.dev == 0 || audio.recording) {
+        return -1;
+    }
+    SDL_LockAudioDevice(audio.dev);
+    const Synth& s = audio.synth;
+    const bool silent = audio.hz.load() == 0 && s.bell_seen == audio.bells.load() &&
+                        s.bell_left == 0 && s.tone.gain == 0 && s.bell.gain == 0;
+    SDL_UnlockAudioDevice(audio.dev);
+    if (!silent) {
+        return kRampMs + 10;  // about one buffer and the ramp: the sound may be done
+    }
+    SDL_CloseAudioDevice(audio.dev);
+    audio.dev = 0;
+    return -1;
+}
+
+bool sound_resting() {
+    return audio.ready && audio.dev == 0;
+}
+
 void sound_tone(std::uint16_t hz) {
+    if (hz != 0) {
+        wake_device();
+    }
     audio.hz.store(hz, std::memory_order_relaxed);
 }
 
 void sound_bell() {
+    wake_device();
     audio.bells.fetch_add(1, std::memory_order_relaxed);
 }

@@ -2,7 +2,10 @@
 // to the core's key queue, the framebuffer is shown by video.cpp, sound
 // comes from sound.cpp.
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -21,6 +24,7 @@
 #include "platform/screen.h"
 #include "platform/sdl/sdl_parts.h"
 #include "platform/settings.h"
+#include "platform/shown.h"
 
 namespace {
 
@@ -37,6 +41,51 @@ struct SdlSystem {
 };
 
 SdlSystem sys;
+std::string open_failure;  // why the last backend_open found no display
+
+// While the display is looked for, SDL and libwayland (which SDL loads)
+// would print lines of their own about every display they do not find
+// ("XDG_RUNTIME_DIR is invalid or not set"); the program says in one line
+// why it found none, so their lines are dropped meanwhile. libwayland is
+// reached by its own name: SDL does not pass its log on.
+bool looking = false;
+
+void quiet_sdl_log(void*, int, SDL_LogPriority, const char*) {}
+
+extern "C" void wayland_log(const char* fmt, va_list args) {
+    if (!looking) {
+        std::vfprintf(stderr, fmt, args);
+    }
+}
+
+class DisplaySearch {
+  public:
+    DisplaySearch() {
+        SDL_LogGetOutputFunction(&sdl_log, &sdl_log_data);
+        SDL_LogSetOutputFunction(quiet_sdl_log, nullptr);
+        // Loaded once and kept, so that SDL's own loading finds it with the handler set.
+        static void* const wayland = dlopen("libwayland-client.so.0", RTLD_LAZY);
+        if (wayland != nullptr) {
+            using SetHandler = void (*)(void (*)(const char*, va_list));
+            if (auto* set =
+                    reinterpret_cast<SetHandler>(dlsym(wayland, "wl_log_set_handler_client"));
+                set != nullptr) {
+                set(wayland_log);
+            }
+        }
+        looking = true;
+    }
+    ~DisplaySearch() {
+        looking = false;
+        SDL_LogSetOutputFunction(sdl_log, sdl_log_data);
+    }
+    DisplaySearch(const DisplaySearch&) = delete;
+    DisplaySearch& operator=(const DisplaySearch&) = delete;
+
+  private:
+    SDL_LogOutputFunction sdl_log = nullptr;
+    void* sdl_log_data = nullptr;
+};
 
 // The throttle follows the refresh rate of the window's display (60 Hz when unknown).
 void refresh_period() {
@@ -66,7 +115,7 @@ void toggle_full_screen() {
 void print_screen() {
     std::string saved;
     std::string error;
-    if (png_save_next(".", "cubic3d", saved, error)) {
+    if (png_save_next(".", std::string(kScreenPrefix), saved, error)) {
         std::fprintf(stderr, "cubic3d: screen saved as %s\n", saved.c_str());
     } else {
         backend_bell();
@@ -147,8 +196,7 @@ void push_codes(const std::vector<std::uint8_t>& codes) {
 
 void key_down(const SDL_KeyboardEvent& k) {
     push_codes(alt_key_end(sys.alt_key));
-    const KeyResult key =
-        translate_key(k.keysym.scancode, k.keysym.sym, k.keysym.mod, k.repeat != 0);
+    const SdlKey key = translate_key(k.keysym.scancode, k.keysym.sym, k.keysym.mod, k.repeat != 0);
     switch (key.act) {
         case KeyAct::Codes:
             if (key.alt_letter) {
@@ -162,7 +210,7 @@ void key_down(const SDL_KeyboardEvent& k) {
         case KeyAct::FullScreen:
             toggle_full_screen();
             break;
-        case KeyAct::PrintScreen:
+        case KeyAct::SaveScreen:
             print_screen();
             break;
         case KeyAct::Break:
@@ -254,6 +302,21 @@ bool shows_nothing() {
     return true;
 }
 
+// Why SDL fell back to a driver that shows nothing: it says only that the
+// drivers it tried are not available, so the reason is told from what it
+// found and where it looked.
+std::string no_display_reason() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string why = std::string("SDL found no X11 or Wayland display, only its ") +
+                      (driver != nullptr ? driver : "offscreen") + " video driver";
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+        why += " (DISPLAY and WAYLAND_DISPLAY are not set)";
+    }
+    return why;
+}
+
 // CUBIC3D_WINDOW: a window instead of the full screen.
 bool window_wanted() {
     return setting_or_exit(setting("CUBIC3D_WINDOW"), setting_switch);
@@ -312,10 +375,15 @@ std::int16_t backend_open(int w, int h, bool nonsquare) {
     }
     const bool windowed = window_wanted();
     const ScaleMode scale = scale_setting();
+    open_failure.clear();
+    std::optional<DisplaySearch> search(std::in_place);
+    SDL_ClearError();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        open_failure = SDL_GetError();
         return GRNOTDETECTED;
     }
     if (shows_nothing()) {
+        open_failure = no_display_reason();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return GRNOTDETECTED;
     }
@@ -330,6 +398,7 @@ std::int16_t backend_open(int w, int h, bool nonsquare) {
         sys.ren = make_renderer(sys.win);
     }
     if (sys.ren == nullptr || !video_open(sys.video, sys.ren)) {
+        open_failure = SDL_GetError();
         if (sys.ren != nullptr) {
             SDL_DestroyRenderer(sys.ren);
         }
@@ -349,10 +418,15 @@ std::int16_t backend_open(int w, int h, bool nonsquare) {
         SDL_ShowCursor(SDL_DISABLE);
     }
     SDL_StartTextInput();
+    search.reset();
     sound_open();
     present(sys.video, true);
     sys.video.resumed = Clock::now();
     return GROK;
+}
+
+std::string backend_open_failure() {
+    return open_failure;
 }
 
 void backend_close() {
@@ -392,23 +466,49 @@ void backend_present() {
     present(sys.video, true);
 }
 
-void backend_wait() {
+void backend_wait(std::int32_t ms) {
     if (!sys.open) {
         // No window, so no keys: do not spin.
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms < 0 ? 10 : std::min(ms, 10)));
         return;
     }
     if (!screen_held()) {
         present(sys.video, true);
     }
-    SDL_Event e;
-    if (SDL_WaitEvent(&e) == 0) {
-        SDL_Delay(10);
-        return;
+    // SDL waits in the window system's connection until an event or the
+    // time is up; nothing wakes the program in between, once the sound
+    // device rests.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+    for (;;) {
+        const int rest = sound_rest();
+        int left = -1;
+        if (ms >= 0) {
+            left = static_cast<int>(std::max<std::int64_t>(
+                0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+        }
+        const bool resting = rest < 0 || (left >= 0 && left <= rest);
+        const int wait = resting ? left : rest;
+        SDL_Event e;
+        if ((wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait)) != 0) {
+            event(e);
+            pump();
+            break;
+        }
+        if (wait < 0) {
+            SDL_Delay(10);  // an error: do not spin
+            break;
+        }
+        if (resting) {
+            break;  // the time is up
+        }
     }
-    event(e);
-    pump();
     sys.video.resumed = Clock::now();
+}
+
+std::uint64_t backend_ms() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+            .count());
 }
 
 void backend_delay(std::uint16_t ms) {

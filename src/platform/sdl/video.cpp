@@ -57,11 +57,6 @@
 
 namespace {
 
-std::uint32_t widen(int v) {
-    const auto c = static_cast<std::uint32_t>(std::clamp(v, 0, 63));
-    return (c << 2) | (c >> 4);
-}
-
 void drop_texture(SDL_Texture*& t) {
     if (t != nullptr) {
         SDL_DestroyTexture(t);
@@ -166,7 +161,8 @@ bool draw_strip(Video& v, const VideoFrame& f, const SDL_Rect& to) {
 }  // namespace
 
 std::uint32_t pack_argb(int r, int g, int b) {
-    return 0xFF000000u | (widen(r) << 16) | (widen(g) << 8) | widen(b);
+    return 0xFF000000u | (std::uint32_t{colour_8bit(r)} << 16) |
+           (std::uint32_t{colour_8bit(g)} << 8) | colour_8bit(b);
 }
 
 ScalePlan scale_plan(int w, int h, bool nonsquare, int ow, int oh, ScaleMode mode) {
@@ -278,12 +274,8 @@ void present(Video& v, bool blocking) {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (!blocking) {
-        const auto since = std::max(v.last, v.resumed);
-        const auto gap = std::max(v.period, 19 * v.cost);
-        if (since != std::chrono::steady_clock::time_point{} && now - since < gap) {
-            return;
-        }
+    if (!blocking && !redraw_due(std::max(v.last, v.resumed), v.period, v.cost, now)) {
+        return;
     }
     VideoFrame f;
     f.pix = screen_pixels();

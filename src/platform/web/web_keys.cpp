@@ -8,139 +8,96 @@ namespace {
 
 struct NamedKey {
     std::string_view name;
-    std::uint8_t scan;
+    PcKey key;
 };
 
-// Keys that type nothing, with their PC scan codes.
-constexpr NamedKey kExtendedKeys[] = {
-    {"F1", 59},         {"F2", 60},   {"F3", 61},        {"F4", 62},       {"F5", 63},
-    {"F6", 64},         {"F7", 65},   {"F8", 66},        {"F9", 67},       {"F10", 68},
-    {"F11", 133},       {"Home", 71}, {"ArrowUp", 72},   {"PageUp", 73},   {"ArrowLeft", 75},
-    {"ArrowRight", 77}, {"End", 79},  {"ArrowDown", 80}, {"PageDown", 81}, {"Insert", 82},
-    {"Delete", 83},
+// Keys that type nothing, by KeyboardEvent.key.
+constexpr NamedKey kNamedKeys[] = {
+    {"Escape", PcKey::Escape},
+    {"Enter", PcKey::Enter},
+    {"Backspace", PcKey::Backspace},
+    {"Tab", PcKey::Tab},
+    {"F1", PcKey::F1},
+    {"F2", PcKey::F2},
+    {"F3", PcKey::F3},
+    {"F4", PcKey::F4},
+    {"F5", PcKey::F5},
+    {"F6", PcKey::F6},
+    {"F7", PcKey::F7},
+    {"F8", PcKey::F8},
+    {"F9", PcKey::F9},
+    {"F10", PcKey::F10},
+    {"F11", PcKey::F11},
+    {"F12", PcKey::F12},
+    {"PrintScreen", PcKey::PrintScreen},
+    {"Cancel", PcKey::Cancel},
+    {"Pause", PcKey::Pause},
+    {"Home", PcKey::Home},
+    {"ArrowUp", PcKey::Up},
+    {"PageUp", PcKey::PageUp},
+    {"ArrowLeft", PcKey::Left},
+    {"ArrowRight", PcKey::Right},
+    {"End", PcKey::End},
+    {"ArrowDown", PcKey::Down},
+    {"PageDown", PcKey::PageDown},
+    {"Insert", PcKey::Insert},
+    {"Delete", PcKey::Delete},
 };
 
-WebKey codes1(std::uint8_t c) {
-    WebKey k;
-    k.count = 1;
-    k.codes[0] = c;
-    return k;
+PcKey named_key(std::string_view name) {
+    for (const NamedKey& n : kNamedKeys) {
+        if (name == n.name) {
+            return n.key;
+        }
+    }
+    return PcKey::None;
 }
 
-WebKey extended(std::uint8_t scan) {
-    WebKey k;
-    k.count = 2;
-    k.codes[0] = 0;
-    k.codes[1] = scan;
-    return k;
-}
-
-WebKey action(WebKeyAction a) {
-    WebKey k;
-    k.action = a;
-    return k;
+WebKey web_key(const KeyResult& k, bool browser_too) {
+    WebKey w;
+    static_cast<KeyResult&>(w) = k;
+    w.browser_too = browser_too;
+    return w;
 }
 
 WebKey nothing() {
-    WebKey k;
-    k.browser_too = true;
-    return k;
-}
-
-// The code point of s when s is exactly one well-formed UTF-8 sequence.
-bool one_code_point(std::string_view s, std::uint32_t& cp) {
-    if (s.empty()) {
-        return false;
-    }
-    const auto lead = static_cast<unsigned char>(s[0]);
-    std::size_t len = 0;
-    if (lead < 0x80) {
-        len = 1;
-        cp = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        len = 2;
-        cp = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        len = 3;
-        cp = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        len = 4;
-        cp = lead & 0x07u;
-    } else {
-        return false;
-    }
-    if (s.size() != len) {
-        return false;
-    }
-    for (std::size_t i = 1; i < len; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0u) != 0x80u) {
-            return false;
-        }
-        cp = (cp << 6) | (b & 0x3Fu);
-    }
-    return true;
+    return web_key({}, true);
 }
 
 }  // namespace
 
 WebKey web_key_down(const WebKeyEvent& e) {
-    // Alt+Enter, F12 and Ctrl+Break belong to the back end; a held key does
-    // not toggle or save again.
-    if (e.key == "Enter" && e.alt) {
-        return e.repeat ? WebKey{} : action(WebKeyAction::FullScreen);
-    }
-    if (e.key == "F12" || e.key == "PrintScreen") {
-        return e.repeat ? WebKey{} : action(WebKeyAction::SaveScreen);
-    }
-    if (e.key == "Cancel" || (e.key == "Pause" && e.ctrl)) {
-        return action(WebKeyAction::Break);
+    const PcKey named = named_key(e.key);
+    const KeyResult k = pc_key(named, e.ctrl, e.alt, e.repeat, e.shift);
+    // Alt+Enter, F12 and Ctrl+Break belong to the back end, also with the
+    // Windows or Command key; a held one does nothing.
+    if (k.act != KeyAct::Codes || k.held) {
+        return web_key(k, false);
     }
     // The system's and the browser's shortcuts with the Windows or Command key.
     if (e.meta) {
         return nothing();
     }
-    if (e.key == "Enter") {
-        return codes1(13);
-    }
-    if (e.key == "Escape") {
-        return codes1(27);
-    }
-    if (e.key == "Backspace") {
-        return codes1(8);
-    }
-    if (e.key == "Tab") {
-        return codes1(9);
+    if (named != PcKey::None) {
+        // Reload and the browser's own full screen stay the browser's, and
+        // so does a key that gives the program nothing.
+        return web_key(k, k.n == 0 || named == PcKey::F5 || named == PcKey::F11);
     }
     std::uint32_t cp = 0;
-    if (one_code_point(e.key, cp)) {
-        // Ctrl+letter is the control code 1 ... 26, Ctrl+C (3) among them;
-        // the browser keeps its other Ctrl shortcuts. Ctrl with Alt is AltGr
-        // on some systems, which types characters.
-        if (e.ctrl && !e.alt) {
-            if ((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z')) {
-                WebKey k = codes1(static_cast<std::uint8_t>((cp | 0x20u) - 'a' + 1));
-                k.browser_too = (cp | 0x20u) != 'c';
-                return k;
-            }
-            return nothing();
-        }
-        if ((cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA0 && cp <= 0xFF)) {
-            return codes1(static_cast<std::uint8_t>(cp));
+    std::size_t end = 0;
+    if (e.key.empty() || !utf8_next(e.key, end, cp) || end != e.key.size()) {
+        return nothing();
+    }
+    // Ctrl+letter is the control code 1 ... 26, Ctrl+C (3) among them; the
+    // browser keeps its other Ctrl shortcuts. Ctrl with Alt is AltGr on some
+    // systems, which types characters.
+    if (e.ctrl && !e.alt) {
+        if ((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z')) {
+            return web_key(key_code(static_cast<std::uint8_t>((cp | 0x20u) - 'a' + 1)),
+                           (cp | 0x20u) != 'c');
         }
         return nothing();
     }
-    for (const NamedKey& n : kExtendedKeys) {
-        if (e.key == n.name) {
-            // Shift with a cursor key: its scan code plus 128, as on the
-            // desktop (explore mode's sample step).
-            const bool cursor = n.scan == 72 || n.scan == 73 || n.scan == 75 || n.scan == 77 ||
-                                n.scan == 80 || n.scan == 81;
-            WebKey k = extended(static_cast<std::uint8_t>(n.scan + (cursor && e.shift ? 128 : 0)));
-            // Reload and the browser's own full screen stay the browser's.
-            k.browser_too = n.name == "F5" || n.name == "F11";
-            return k;
-        }
-    }
-    return nothing();
+    std::uint8_t c = 0;
+    return char_code(cp, c) ? web_key(key_code(c), false) : nothing();
 }

@@ -8,16 +8,9 @@
 // off are named like the cursor block, with NumLock on they type digits).
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-// What a keydown event asks for.
-enum class WebKeyAction {
-    Codes,       // push codes[0 ... count - 1] (count may be 0: the key gives nothing)
-    FullScreen,  // Alt+Enter: full screen on or off
-    SaveScreen,  // F12 (and Print Screen, where the browser passes it on): PNG download
-    Break,       // Ctrl+Break: end the program with exit code 255
-};
+#include "platform/keys.h"
 
 struct WebKeyEvent {
     std::string_view key;  // KeyboardEvent.key
@@ -25,10 +18,9 @@ struct WebKeyEvent {
     bool repeat = false;  // the key is held and repeats
 };
 
-struct WebKey {
-    WebKeyAction action = WebKeyAction::Codes;
-    int count = 0;
-    std::uint8_t codes[2] = {0, 0};
+// A keydown event as the PC keyboard's codes or the back end's action
+// (platform/keys.h).
+struct WebKey : KeyResult {
     // The browser's own use of the key goes on (its default action is not
     // prevented): reload, the browser's full screen, its Ctrl shortcuts,
     // and keys that give the program nothing.

@@ -44,9 +44,8 @@ using Clock = std::chrono::steady_clock;
 
 // A drawing gives way to the browser at most once a display frame, and so
 // rarely that showing its progress (the page's drawing of it included) takes
-// at most a twentieth of its time.
+// at most a twentieth of its time (redraw_due).
 constexpr auto kFramePeriod = std::chrono::milliseconds(16);
-constexpr int kShowShare = 19;
 
 // The page while the screen is open.
 struct PageState {
@@ -70,11 +69,6 @@ struct SessionState {
 
 PageState page;
 SessionState session;
-
-std::uint32_t widen(int v) {
-    const auto c = static_cast<std::uint32_t>(std::clamp(v, 0, 63));
-    return (c << 2) | (c >> 4);
-}
 
 // Show the framebuffer if it or the canvas's size changed.
 void show() {
@@ -102,7 +96,8 @@ void show() {
     for (int i = 0; i < 16; ++i) {
         const Rgb c = screen_colour(i);
         // RGBA in memory order, as the canvas takes its pixels.
-        colours[i] = 0xFF000000u | (widen(c.b) << 16) | (widen(c.g) << 8) | widen(c.r);
+        colours[i] = 0xFF000000u | (std::uint32_t{colour_8bit(c.b)} << 16) |
+                     (std::uint32_t{colour_8bit(c.g)} << 8) | colour_8bit(c.r);
     }
     const std::size_t n = static_cast<std::size_t>(std::max(0, w)) * std::max(0, h);
     page.rgba.resize(n);
@@ -140,14 +135,13 @@ void save_screen() {
     std::uint8_t rgb[48];
     for (int i = 0; i < 16; ++i) {
         const Rgb c = screen_colour(i);
-        rgb[3 * i] = static_cast<std::uint8_t>(widen(c.r));
-        rgb[3 * i + 1] = static_cast<std::uint8_t>(widen(c.g));
-        rgb[3 * i + 2] = static_cast<std::uint8_t>(widen(c.b));
+        rgb[3 * i] = colour_8bit(c.r);
+        rgb[3 * i + 1] = colour_8bit(c.g);
+        rgb[3 * i + 2] = colour_8bit(c.b);
     }
     // Named like the desktop's files; the browser keeps a name that is in
     // its downloads already from being overwritten.
-    char name[32];
-    std::snprintf(name, sizeof name, "cubic3d-%04d.png", session.saves + 1);
+    const std::string name = numbered_name(kScreenPrefix, static_cast<unsigned>(session.saves + 1));
     if (w > 0 && h > 0 && page_save_png(name, screen_pixels(), w, h, rgb)) {
         ++session.saves;
     } else {
@@ -166,19 +160,19 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void*) {
     ev.shift = e->shiftKey != 0;
     ev.repeat = e->repeat != 0;
     const WebKey k = web_key_down(ev);
-    switch (k.action) {
-        case WebKeyAction::Codes:
-            for (int i = 0; i < k.count; ++i) {
-                key_push(k.codes[i]);
+    switch (k.act) {
+        case KeyAct::Codes:
+            for (int i = 0; i < k.n; ++i) {
+                key_push(k.code[i]);
             }
             break;
-        case WebKeyAction::FullScreen:
+        case KeyAct::FullScreen:
             page_toggle_full_screen();
             break;
-        case WebKeyAction::SaveScreen:
+        case KeyAct::SaveScreen:
             save_screen();
             break;
-        case WebKeyAction::Break:
+        case KeyAct::Break:
             page.quit = true;
             break;
     }
@@ -259,6 +253,10 @@ std::int16_t backend_open(int w, int h, bool) {
     return GROK;
 }
 
+std::string backend_open_failure() {
+    return {};
+}
+
 void backend_close() {
     if (!page.open) {
         return;
@@ -273,8 +271,7 @@ void backend_poll() {
         return;
     }
     const auto now = Clock::now();
-    if (now - page.gave_way <
-        std::max<Clock::duration>(kFramePeriod, kShowShare * page.show_cost)) {
+    if (!redraw_due(page.gave_way, kFramePeriod, page.show_cost, now)) {
         return;
     }
     if (!screen_held()) {
@@ -288,16 +285,16 @@ void backend_poll() {
     page.show_cost = (3 * page.show_cost + (page.gave_way - now)) / 4;
 }
 
-void backend_wait() {
+void backend_wait(std::int32_t ms) {
     if (!page.open) {
         // No page, so no keys: do not spin.
-        page_sleep(10);
+        page_sleep(ms < 0 ? 10 : std::min(ms, 10));
         return;
     }
     if (!screen_held()) {
         show();
     }
-    page_sleep(-1);
+    page_sleep(ms);
     resumed();
 }
 
@@ -305,6 +302,12 @@ void backend_wait() {
 // next gives way.
 void backend_present() {
     show();
+}
+
+std::uint64_t backend_ms() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+            .count());
 }
 
 void backend_delay(std::uint16_t ms) {

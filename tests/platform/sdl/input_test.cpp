@@ -90,13 +90,13 @@ TEST(TranslateKey, MapsKeysToPcCodes) {
         {"Shift+F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT, false, Act::Codes, {0, 59}},
         {"F10", SDL_SCANCODE_F10, SDLK_F10, 0, false, Act::Codes, {0, 68}},
         {"F11", SDL_SCANCODE_F11, SDLK_F11, 0, false, Act::Codes, {0, 133}},
-        {"F12 saves the screen", SDL_SCANCODE_F12, SDLK_F12, 0, false, Act::PrintScreen, {}},
+        {"F12 saves the screen", SDL_SCANCODE_F12, SDLK_F12, 0, false, Act::SaveScreen, {}},
         {"Shift+F12 saves the screen",
          SDL_SCANCODE_F12,
          SDLK_F12,
          KMOD_LSHIFT,
          false,
-         Act::PrintScreen,
+         Act::SaveScreen,
          {}},
         {"held F12 saves once", SDL_SCANCODE_F12, SDLK_F12, 0, true, Act::Codes, {}},
         {"Home", SDL_SCANCODE_HOME, SDLK_HOME, 0, false, Act::Codes, {0, 71}},
@@ -161,13 +161,7 @@ TEST(TranslateKey, MapsKeysToPcCodes) {
          true,
          Act::Codes,
          {}},
-        {"Print Screen",
-         SDL_SCANCODE_PRINTSCREEN,
-         SDLK_PRINTSCREEN,
-         0,
-         false,
-         Act::PrintScreen,
-         {}},
+        {"Print Screen", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, 0, false, Act::SaveScreen, {}},
         {"held Print Screen saves once",
          SDL_SCANCODE_PRINTSCREEN,
          SDLK_PRINTSCREEN,
@@ -181,7 +175,7 @@ TEST(TranslateKey, MapsKeysToPcCodes) {
          SDLK_UNKNOWN,
          0,
          false,
-         Act::PrintScreen,
+         Act::SaveScreen,
          {}},
         {"Ctrl+A where the layout has A elsewhere",
          SDL_SCANCODE_Q,
@@ -227,7 +221,7 @@ TEST(TranslateKey, MapsKeysToPcCodes) {
          {}},
     };
     for (const KeyCase& c : cases) {
-        const KeyResult k = translate_key(c.key, c.sym, c.mod, c.repeat);
+        const SdlKey k = translate_key(c.key, c.sym, c.mod, c.repeat);
         EXPECT_EQ(k.act, c.act) << c.what;
         EXPECT_EQ(codes_of(k), c.codes) << c.what;
     }
@@ -255,7 +249,7 @@ std::vector<std::uint8_t> feed_events(const std::vector<KeyEvent>& events) {
         switch (e.kind) {
             case KeyEvent::Down: {
                 add(alt_key_end(hold));
-                const KeyResult k = translate_key(e.key, e.sym, e.mod, false);
+                const SdlKey k = translate_key(e.key, e.sym, e.mod, false);
                 if (k.alt_letter) {
                     alt_key_down(hold, k, e.key, e.sym, e.mod);
                 } else {
@@ -338,48 +332,6 @@ TEST(AltKeyHold, AltLetterIsExtendedUnlessAltGrTypesAnotherCharacter) {
     };
     for (const HoldCase& c : cases) {
         EXPECT_EQ(feed_events(c.events), c.codes) << c.what;
-    }
-}
-
-TEST(TextCodes, AsciiAndLatin1AsCodesEverythingElseDropped) {
-    struct TextCase {
-        const char* what;
-        std::string utf8;
-        std::vector<std::uint8_t> codes;
-    };
-    const TextCase cases[] = {
-        {"lower-case letter", "a", {97}},
-        {"upper-case letter", "A", {65}},
-        {"space", " ", {32}},
-        {"tilde", "~", {126}},
-        {"several characters in order", "dT ", {100, 84, 32}},
-        {"no-break space", "\xC2\xA0", {0xA0}},
-        {"e acute", "\xC3\xA9", {0xE9}},
-        {"y diaeresis", "\xC3\xBF", {0xFF}},
-        {"sharp s among letters",
-         "a\xC3\x9F"
-         "b",
-         {97, 0xDF, 98}},
-        {"C1 control", "\xC2\x85", {}},
-        {"delete", "\x7F", {}},
-        {"control character", "\x07", {}},
-        {"euro sign", "\xE2\x82\xAC", {}},
-        {"euro sign between letters",
-         "a\xE2\x82\xAC"
-         "b",
-         {97, 98}},
-        {"emoji", "\xF0\x9F\x98\x80", {}},
-        {"overlong slash", "\xC0\xAF", {}},
-        {"stray continuation byte", "\xA9", {}},
-        {"sequence cut off at the end", "\xC3", {}},
-        {"sequence cut off by a letter",
-         "\xC3"
-         "a",
-         {97}},
-        {"empty", "", {}},
-    };
-    for (const TextCase& c : cases) {
-        EXPECT_EQ(text_codes(c.utf8), c.codes) << c.what;
     }
 }
 

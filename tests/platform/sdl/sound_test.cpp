@@ -2,7 +2,10 @@
 // that start and stop on a short ramp, and the bell.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/sdl/sdl_parts.h"
@@ -123,6 +126,46 @@ TEST_F(SynthTest, BellOverAToneMixesWithoutClipping) {
     EXPECT_LE(2 * kLevel, 1.0f);
     // The tone goes on after the bell.
     EXPECT_FLOAT_EQ(peak(play(440, 1, 200), kRate * 50 / 1000), kLevel);
+}
+
+// A device that plays only silence rests (closed, so that its thread does
+// not wake the waiting program) and opens again with the next bell or tone,
+// which plays whole before the device rests again. On SDL's dummy sound
+// driver, which runs its thread as a real device does.
+TEST(SoundRest, SilenceClosesTheDeviceAndASoundOpensItAgain) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sound_open();
+    sound_rest();
+    if (!sound_resting()) {
+        sound_close();
+        GTEST_SKIP() << "no sound device";
+    }
+    // Asks until the sound is done; how long that took.
+    const auto rests_after = [] {
+        const auto start = std::chrono::steady_clock::now();
+        while (sound_rest() >= 0 &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::chrono::steady_clock::now() - start;
+    };
+    sound_bell();
+    EXPECT_FALSE(sound_resting()) << "a bell opens the device";
+    EXPECT_GE(sound_rest(), 0) << "the bell plays";
+    const auto bell = rests_after();
+    EXPECT_TRUE(sound_resting());
+    EXPECT_GE(bell, std::chrono::milliseconds(kBellMs)) << "the bell was cut";
+    EXPECT_LT(bell, std::chrono::seconds(5));
+
+    sound_tone(440);
+    EXPECT_FALSE(sound_resting()) << "a tone opens the device";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(sound_rest(), 0) << "the tone plays until it is stopped";
+    sound_tone(0);
+    rests_after();
+    EXPECT_TRUE(sound_resting());
+    sound_close();
+    EXPECT_FALSE(sound_resting());
 }
 
 }  // namespace

@@ -346,6 +346,28 @@ TEST_F(SdlRun, CtrlBreakEndsWith255) {
                 ::testing::ExitedWithCode(255), "");
 }
 
+// Twenty keys typed ahead: fifteen wait, the rest are lost; Esc typed after
+// them still gets in, and Ctrl+Break still ends the program at once.
+TEST_F(SdlRun, AFullQueueStillTakesEscAndCtrlBreak) {
+    ASSERT_EQ(open(), GROK);
+    for (int i = 0; i < 20; ++i) {
+        text("x");
+    }
+    key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    std::vector<std::uint8_t> want(15, 'x');
+    want.push_back(27);
+    EXPECT_EQ(keys(), want);
+    EXPECT_EXIT(end_as_program([&] {
+                    for (int i = 0; i < 20; ++i) {
+                        text("x");
+                    }
+                    KEYPRESSED();
+                    key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL);
+                    KEYPRESSED();
+                }),
+                ::testing::ExitedWithCode(255), "");
+}
+
 TEST_F(SdlRun, CancelKeyEndsWith255) {
     EXPECT_EXIT(end_as_program([&] {
                     open();

@@ -36,7 +36,7 @@ WebKeyEvent shifted(WebKeyEvent e) {
 }
 
 std::vector<int> codes_of(const WebKey& k) {
-    return std::vector<int>(k.codes, k.codes + k.count);
+    return std::vector<int>(k.code, k.code + k.n);
 }
 
 TEST(WebKeyDown, KeysGiveThePcCodes) {
@@ -91,7 +91,7 @@ TEST(WebKeyDown, KeysGiveThePcCodes) {
     };
     for (const KeyCase& c : cases) {
         const WebKey k = web_key_down(c.event);
-        EXPECT_EQ(k.action, WebKeyAction::Codes) << c.what;
+        EXPECT_EQ(k.act, KeyAct::Codes) << c.what;
         EXPECT_EQ(codes_of(k), c.codes) << c.what;
         EXPECT_EQ(k.browser_too, c.browser_too) << c.what;
     }
@@ -101,27 +101,27 @@ TEST(WebKeyDown, BackEndKeysAreActionsOncePerPress) {
     struct ActionCase {
         const char* what;
         WebKeyEvent event;
-        WebKeyAction action;
+        KeyAct action;
     };
     const ActionCase cases[] = {
-        {"Alt+Enter", with(key("Enter"), false, true), WebKeyAction::FullScreen},
-        {"F12", key("F12"), WebKeyAction::SaveScreen},
-        {"Print Screen", key("PrintScreen"), WebKeyAction::SaveScreen},
-        {"Ctrl+Break", with(key("Pause"), true, false), WebKeyAction::Break},
-        {"Break key", key("Cancel"), WebKeyAction::Break},
+        {"Alt+Enter", with(key("Enter"), false, true), KeyAct::FullScreen},
+        {"F12", key("F12"), KeyAct::SaveScreen},
+        {"Print Screen", key("PrintScreen"), KeyAct::SaveScreen},
+        {"Ctrl+Break", with(key("Pause"), true, false), KeyAct::Break},
+        {"Break key", key("Cancel"), KeyAct::Break},
     };
     for (const ActionCase& c : cases) {
         const WebKey k = web_key_down(c.event);
-        EXPECT_EQ(k.action, c.action) << c.what;
-        EXPECT_EQ(k.count, 0) << c.what;
+        EXPECT_EQ(k.act, c.action) << c.what;
+        EXPECT_EQ(k.n, 0) << c.what;
         EXPECT_FALSE(k.browser_too) << c.what;
     }
     // A held key does not toggle or save again, and gives no code either.
     for (const WebKeyEvent& held : {with(key("Enter"), false, true, false, true),
                                     with(key("F12"), false, false, false, true)}) {
         const WebKey k = web_key_down(held);
-        EXPECT_EQ(k.action, WebKeyAction::Codes) << held.key;
-        EXPECT_EQ(k.count, 0) << held.key;
+        EXPECT_EQ(k.act, KeyAct::Codes) << held.key;
+        EXPECT_EQ(k.n, 0) << held.key;
     }
 }
 
