@@ -123,12 +123,19 @@ void picture_by(SliceFn slice) {
 }
 
 void PICTURE() {
+    picture_reusing(nullptr);
+}
+
+void picture_reusing(CountCache* reuse) {
     const std::vector<SlicePlan> plan = sweep_plan();
     sweep_begin();
-    wave_sweep(pool_threads(once_state.threads), plan, sweep_state, picture_state.AHIDE, stats, [] {
-        poll_key();
-        return run_state.CH == 0;
-    });
+    wave_sweep(
+        pool_threads(once_state.threads), plan, sweep_state, picture_state.AHIDE, stats,
+        [] {
+            poll_key();
+            return run_state.CH == 0;
+        },
+        reuse);
     // The snapshot follows the map after every drawn slice, and nothing looks
     // at it while the slices are drawn: one copy at the end leaves what a
     // copy after every slice leaves.

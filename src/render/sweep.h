@@ -9,6 +9,7 @@
 
 #include "common/ahide.h"
 #include "common/state.h"
+#include "render/fast/count_cache.h"
 #include "render/sweep_slice.h"
 
 // Draws one slice; the slice loop calls it once for every drawn slice.
@@ -28,6 +29,10 @@ void picture_by(SliceFn slice);
 // (render/fast/wave_sweep.h), which draws what the reference sweep draws, on
 // every core.
 void PICTURE();
+// PICTURE with the counts of earlier drawings taken from reuse, and this
+// drawing's left in it (render/fast/count_cache.h); PICTURE itself when
+// reuse is null.
+void picture_reusing(CountCache* reuse);
 
 // The counts of the last (or the running) PICTURE.
 const SweepStats& sweep_stats();

@@ -45,6 +45,7 @@ struct SweepStats {
     std::uint64_t tested = 0;      // orbit tests run
     std::uint64_t iterations = 0;  // sum of the escape counts of the tests
     std::uint64_t plotted = 0;     // points plotted
+    std::uint64_t reused = 0;      // of the tests, counts taken from a CountCache
 
     SweepStats& operator+=(const SweepStats& o) {
         samples += o.samples;
@@ -52,6 +53,7 @@ struct SweepStats {
         tested += o.tested;
         iterations += o.iterations;
         plotted += o.plotted;
+        reused += o.reused;
         return *this;
     }
 };

@@ -185,7 +185,8 @@ struct Wave {
     std::unique_ptr<Cur[]> cur;
     std::atomic<int> applied{0};  // drawn slices applied
     std::atomic<bool> stop{false};
-    std::exception_ptr failed;  // what the poll threw
+    std::exception_ptr failed;    // what the poll threw
+    CountCache* reuse = nullptr;  // where the rows take counts from, if anywhere
 };
 
 // Set when the program ends by exit() during a poll: the threads drop their
@@ -342,7 +343,7 @@ void run_block(Wave& p, int i, int k) {
         }
         FastPlot plots[PMAX];
         FastRow r;
-        fast_row(in, e.PLANE1, cov, static_cast<std::int16_t>(PY), r, plots);
+        fast_row(in, e.PLANE1, cov, static_cast<std::int16_t>(PY), r, plots, p.reuse);
         for (int q = 0; q < r.n_plots; ++q) {
             const FastPlot& pt = plots[q];
             relaxed_store(p.b.own[static_cast<std::size_t>(own_idx(pt.VX, pt.VY))], self);
@@ -526,9 +527,13 @@ void work_blocks(Wave& p) {
 }  // namespace
 
 void wave_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, AHIDETYP& AHIDE,
-                SweepStats& stats, const std::function<bool()>& poll) {
+                SweepStats& stats, const std::function<bool()>& poll, CountCache* reuse) {
     PipeBuffer& b = pipe_buf();
     Wave p(plan, b);
+    p.reuse = reuse;
+    if (reuse != nullptr) {
+        reuse->begin_drawing();
+    }
     for (std::size_t e = 0; e < plan.size(); ++e) {
         if (plan[e].drawn) {
             p.drawn.push_back(static_cast<int>(e));

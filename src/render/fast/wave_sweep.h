@@ -10,6 +10,7 @@
 
 #include "common/ahide.h"
 #include "common/state.h"
+#include "render/fast/count_cache.h"
 #include "render/sweep_slice.h"
 
 // The whole sweep on threads threads, slice by slice as plan lists them from
@@ -18,6 +19,8 @@
 // fast_slice gives them slice by slice; after every slice, drawn or not, poll
 // runs on the calling thread, and the sweep ends early when it returns
 // false. While one slice is applied, the slices below are being drawn
-// already on the other threads.
+// already on the other threads. With reuse, the rows take the counts it has
+// from it and leave theirs in it (render/fast/count_cache.h); without, they
+// test every sample.
 void wave_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, AHIDETYP& AHIDE,
-                SweepStats& stats, const std::function<bool()>& poll);
+                SweepStats& stats, const std::function<bool()>& poll, CountCache* reuse = nullptr);
