@@ -89,6 +89,8 @@ OrbitRowIn row_near_zero(int n, std::int16_t XBEG, std::int16_t XSTEP, std::int1
 }
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
+// The step of Im a between rows: every Im a of the tests on one lattice.
+constexpr std::int16_t kYStep = 1;
 
 }  // namespace
 
@@ -122,10 +124,11 @@ TEST(CountCache, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
         in.skip = skip.data();
         in.keep_min = narrow16(static_cast<int>(rng() % 8));
         in.keep_max = r % 2 == 0 ? narrow16(kFixMax) : narrow16(in.ITERMAX - 1);
+        const std::int16_t ystep = narrow16(any16(rng) >> (r % 14));  // 0 too
         OrbitRowOut got;
-        EXPECT_EQ(cache.orbit_row(in, got), 0) << "a line never seen before";
+        EXPECT_EQ(cache.orbit_row(in, ystep, got), 0) << "a line never seen before";
         ASSERT_TRUE(same_row(in, got, expected(in)));
-        EXPECT_EQ(cache.orbit_row(in, got), got.TESTED) << "the same row again";
+        EXPECT_EQ(cache.orbit_row(in, ystep, got), got.TESTED) << "the same row again";
         ASSERT_TRUE(same_row(in, got, expected(in)));
 
         // Moved along the line by d steps, every sample tested, the limit
@@ -136,7 +139,7 @@ TEST(CountCache, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
         moved.skip = skip2.data();
         moved.ITERMAX = narrow16(1 + static_cast<int>(rng() % 60));
         moved.keep_max = narrow16(moved.ITERMAX - 1);
-        ASSERT_TRUE(same_row(moved, (cache.orbit_row(moved, got), got), expected(moved)));
+        ASSERT_TRUE(same_row(moved, (cache.orbit_row(moved, ystep, got), got), expected(moved)));
     }
 }
 
@@ -148,7 +151,7 @@ TEST(CountCache, TakesACountForAnotherLimitOnlyWhereItIsExact) {
     const OrbitRowIn at20 = row_near_zero(200, -6000, 60, 20, none.data());
     OrbitRowOut out;
     cache.begin_drawing();
-    ASSERT_EQ(cache.orbit_row(at20, out), 0);
+    ASSERT_EQ(cache.orbit_row(at20, kYStep, out), 0);
     int reached = 0;
     for (int k = 0; k < at20.n; ++k) {
         reached += out.it[k] == 20;
@@ -159,24 +162,24 @@ TEST(CountCache, TakesACountForAnotherLimitOnlyWhereItIsExact) {
     OrbitRowIn at10 = at20;
     at10.ITERMAX = 10;
     cache.begin_drawing();
-    EXPECT_EQ(cache.orbit_row(at10, out), at10.n);
+    EXPECT_EQ(cache.orbit_row(at10, kYStep, out), at10.n);
     EXPECT_TRUE(same_row(at10, out, expected(at10)));
 
     OrbitRowIn at40 = at20;
     at40.ITERMAX = 40;
     cache.begin_drawing();
-    EXPECT_EQ(cache.orbit_row(at40, out), at40.n - reached);
+    EXPECT_EQ(cache.orbit_row(at40, kYStep, out), at40.n - reached);
     EXPECT_TRUE(same_row(at40, out, expected(at40)));
     // The higher limit's counts serve the lower one again.
     cache.begin_drawing();
-    EXPECT_EQ(cache.orbit_row(at20, out), at20.n);
+    EXPECT_EQ(cache.orbit_row(at20, kYStep, out), at20.n);
     EXPECT_TRUE(same_row(at20, out, expected(at20)));
 }
 
 // What decides a count is in the key: a row that differs from one in the
 // cache in any of Im a, Re b, Im b, the orbit rule, the step or the phase of
-// its lattice takes nothing; one moved by whole steps, or with the step's
-// sign turned round over the same samples, takes them all.
+// its lattice, or the step of Im a from row to row takes nothing; one moved by whole steps, or with
+// the step's sign turned round over the same samples, takes them all.
 TEST(CountCache, TakesCountsOnlyFromTheSameSamples) {
     const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
     const OrbitRowIn base = row_near_zero(100, -1000, 20, 30, none.data());
@@ -184,9 +187,11 @@ TEST(CountCache, TakesCountsOnlyFromTheSameSamples) {
         const char* what;
         void (*change)(OrbitRowIn&);
         int taken;
+        std::int16_t ystep = kYStep;
     };
     const Case cases[] = {
         {"Im a", [](OrbitRowIn& in) { in.AI = narrow16(in.AI + 1); }, 0},
+        {"the step of Im a", [](OrbitRowIn&) {}, 0, 3},
         {"Re b", [](OrbitRowIn& in) { in.BR = narrow16(in.BR + 1); }, 0},
         {"Im b", [](OrbitRowIn& in) { in.BI = narrow16(in.BI - 1); }, 0},
         {"orbit rule", [](OrbitRowIn& in) { in.from_b = true; }, 0},
@@ -205,11 +210,11 @@ TEST(CountCache, TakesCountsOnlyFromTheSameSamples) {
         CountCache cache(kMiB);
         OrbitRowOut out;
         cache.begin_drawing();
-        cache.orbit_row(base, out);
+        cache.orbit_row(base, kYStep, out);
         OrbitRowIn in = base;
         c.change(in);
         cache.begin_drawing();
-        EXPECT_EQ(cache.orbit_row(in, out), c.taken);
+        EXPECT_EQ(cache.orbit_row(in, c.ystep, out), c.taken);
         EXPECT_TRUE(same_row(in, out, expected(in)));
     }
 }
@@ -219,8 +224,8 @@ TEST(CountCache, TakesCountsOnlyFromTheSameSamples) {
 TEST(CountCache, ForgetsTheRunsUsedLongestAgo) {
     const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
     CountCache one_set(CountCache::kSetBytes + 10);
-    ASSERT_EQ(one_set.capacity(), 2u * kCountRun);
-    // Three lines of one run each; the cache holds two.
+    ASSERT_EQ(one_set.capacity(), 2u * kCountRows * kCountRun);
+    // Three lines of one run each, in tiles of their own; the cache holds two.
     OrbitRowIn line[3];
     for (int i = 0; i < 3; ++i) {
         line[i] = row_near_zero(50, 0, 16, 25, none.data());
@@ -229,23 +234,23 @@ TEST(CountCache, ForgetsTheRunsUsedLongestAgo) {
     OrbitRowOut out;
     for (int i = 0; i < 3; ++i) {
         one_set.begin_drawing();
-        EXPECT_EQ(one_set.orbit_row(line[i], out), 0);
+        EXPECT_EQ(one_set.orbit_row(line[i], kYStep, out), 0);
     }
     // Line 0 was used longest ago and went for line 2; line 1 is still there.
     one_set.begin_drawing();
-    EXPECT_EQ(one_set.orbit_row(line[1], out), 50);
+    EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out), 50);
     one_set.begin_drawing();
-    EXPECT_EQ(one_set.orbit_row(line[0], out), 0);  // takes line 2's place
+    EXPECT_EQ(one_set.orbit_row(line[0], kYStep, out), 0);  // takes line 2's place
     EXPECT_TRUE(same_row(line[0], out, expected(line[0])));
     one_set.begin_drawing();
-    EXPECT_EQ(one_set.orbit_row(line[1], out), 50);
+    EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out), 50);
     one_set.clear();
-    EXPECT_EQ(one_set.orbit_row(line[1], out), 0);
+    EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out), 0);
 
     CountCache nothing(0);
     EXPECT_EQ(nothing.capacity(), 0u);
-    nothing.orbit_row(line[0], out);
-    EXPECT_EQ(nothing.orbit_row(line[0], out), 0);
+    nothing.orbit_row(line[0], kYStep, out);
+    EXPECT_EQ(nothing.orbit_row(line[0], kYStep, out), 0);
     EXPECT_TRUE(same_row(line[0], out, expected(line[0])));
 }
 
@@ -263,7 +268,7 @@ TEST(CountCache, ThreadsShareItExactly) {
                     row_near_zero(256, narrow16(-3000 + 20 * ((r + t) % 50)), 20, 40, none.data());
                 in.AI = narrow16(10 * (r % 37));
                 OrbitRowOut out;
-                cache.orbit_row(in, out);
+                cache.orbit_row(in, kYStep, out);
                 wrong[static_cast<std::size_t>(t)] += !same_row(in, out, expected(in));
             }
         });
@@ -450,7 +455,7 @@ TEST(CountCacheWalk, EveryViewEqualsTheReferenceSweep) {
     std::mt19937 rng(2324);
     std::uint64_t tested = 0, reused = 0;
     for (const Walk& walk : walks) {
-        CountCache cache(64 * kMiB);
+        CountCache cache(64 * kMiB, 0);  // used for every picture, short orbits too
         PictureParams view = walk.start;
         std::string what = "start";
         for (int i = 0; i <= walk.steps; ++i) {
@@ -467,4 +472,23 @@ TEST(CountCacheWalk, EveryViewEqualsTheReferenceSweep) {
         }
     }
     EXPECT_GT(reused, tested / 3);
+}
+
+// The built-in pictures' orbits are short: after a drawing of one, the
+// next drawing tests every sample as without a cache; after a heavy one it
+// takes what it can.
+TEST(CountCacheWalk, StandsAsideWhereOrbitsAreShort) {
+    CountCache cache(16 * kMiB);
+    const PictureParams heavy = {-0.5, 1,  -0.5,  1,  -0.5, 1,     0,    1.0,
+                                 400,  30, false, 10, "",   false, false};
+    // The first drawing keeps its counts, but the second, of the same view,
+    // takes none; the heavy view after it neither, nor does it keep any
+    // (the drawing before had short orbits); the next one keeps them, and
+    // the one after takes them.
+    for (const auto& [view, reuses] :
+         {std::pair{preset(1), false}, std::pair{preset(1), false}, std::pair{heavy, false},
+          std::pair{heavy, false}, std::pair{heavy, true}}) {
+        const Drawn d = draw_view(view, 200, 150, &cache);
+        EXPECT_EQ(d.st.reused > 0, reuses) << d.st.reused;
+    }
 }

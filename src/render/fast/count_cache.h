@@ -54,12 +54,14 @@ std::optional<std::size_t> count_cache_mib_of(std::string_view text);
 std::size_t count_cache_bytes_setting();
 
 constexpr int kCountRun = 128;  // samples of one run of a lattice line
+constexpr int kCountRows = 16;  // runs of a tile: the same run of 16 lines one after the other
 
 class CountCache {
   public:
     // A cache of at most bytes of memory (0: one that keeps nothing). When
-    // the memory cannot be had, it keeps nothing either.
-    explicit CountCache(std::size_t bytes);
+    // the memory cannot be had, it keeps nothing either. pays_from: see
+    // end_drawing (0: always used).
+    explicit CountCache(std::size_t bytes, std::uint64_t pays_from = kPaysFrom);
     ~CountCache();
     CountCache(const CountCache&) = delete;
     CountCache& operator=(const CountCache&) = delete;
@@ -67,24 +69,40 @@ class CountCache {
     // Before every drawing that uses the cache, never while one runs: the
     // runs it uses from then on count as the newest.
     void begin_drawing() { ++drawing_; }
-    // Forget everything.
+    // After it, with its counts: whether the next drawing uses the cache.
+    // Where orbits end after a few steps (the built-in pictures, some ten
+    // steps a test at most), a test costs less than looking its count up
+    // and keeping it, and the rows then test every sample, as without a
+    // cache; from kPaysFrom steps a test on, they use it.
+    void end_drawing(std::uint64_t tested, std::uint64_t iterations) {
+        on_ = iterations >= pays_from_ * tested;
+    }
+    static constexpr std::uint64_t kPaysFrom = 16;
+    // Whether the rows of the drawing use the cache.
+    bool on() const { return on_; }
+    // Forget everything (the next drawing uses the cache).
     void clear();
     // How many samples the cache can hold.
-    std::size_t capacity() const { return sets_ * 2 * kCountRun; }
+    std::size_t capacity() const { return sets_ * 2 * kCountRows * kCountRun; }
 
     // What orbit_row(in, out) gives, with the counts taken from the cache
     // where it has them; the counts it had to test are kept for later.
-    // Returns how many counts it took. Any number of threads may call it at
-    // once.
-    int orbit_row(const OrbitRowIn& in, OrbitRowOut& out);
+    // YSTEP is the step of Im a from one row of the slice to the next: the
+    // rows of one lattice of Im a are kept together. Returns how many counts
+    // it took. Any number of threads may call it at once.
+    int orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut& out);
 
     // A set of the table: two runs and what tells them apart.
     struct Set;
-    static constexpr std::size_t kSetBytes = 64 + 2 * kCountRun * sizeof(std::int16_t);
+    static constexpr std::size_t kSetBytes =
+        128 + 2 * kCountRows * kCountRun * sizeof(std::int16_t);
 
   private:
     std::byte* memory_ = nullptr;  // as allocated
     Set* set_ = nullptr;           // aligned to a cache line
+    std::size_t bytes_ = 0;        // of the sets
     std::size_t sets_ = 0;
     std::uint32_t drawing_ = 1;
+    std::uint64_t pays_from_;
+    bool on_ = true;
 };

@@ -200,7 +200,7 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
     OrbitRowOut o;
     int reused = 0;
     if (reuse != nullptr) {
-        reused = reuse->orbit_row(t, o);
+        reused = reuse->orbit_row(t, in.frame.YSTEP, o);
     } else {
         orbit_row(t, o);
     }

@@ -531,6 +531,7 @@ void wave_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, 
     PipeBuffer& b = pipe_buf();
     Wave p(plan, b);
     p.reuse = reuse;
+    const std::uint64_t tested_before = stats.tested, iterations_before = stats.iterations;
     if (reuse != nullptr) {
         reuse->begin_drawing();
     }
@@ -588,6 +589,9 @@ void wave_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, 
             work_blocks(p);
         }
     });
+    if (reuse != nullptr) {
+        reuse->end_drawing(stats.tested - tested_before, stats.iterations - iterations_before);
+    }
     if (p.failed) {
         std::rethrow_exception(p.failed);
     }
