@@ -14,7 +14,7 @@
 #include "common/fixed.h"
 #include "preset1_rows.h"
 #include "render/fast/pool.h"
-#include "render/orbit.h"
+#include "volume/orbit.h"
 
 namespace {
 

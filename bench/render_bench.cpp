@@ -56,8 +56,9 @@
 #include "platform/cores.h"
 #include "platform/screen.h"
 #include "preset1_rows.h"
-#include "render/fast/slice_sweep.h"
 #include "render/sweep.h"
+#include "testing/slice_sweep.h"
+#include "testing/state_reset.h"
 
 namespace {
 
@@ -240,9 +241,10 @@ BENCHMARK(BM_HEAVY)
 
 // The slice of the program's drawing, timed.
 double inside_ms = 0;
-SweepStats timed_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const AHIDETYP& snap) {
+SweepStats timed_slice(const SliceIn& in, const Canvas& to, SweepState& s, AHIDETYP& AHIDE,
+                       const AHIDETYP& snap) {
     const Clock::time_point t0 = Clock::now();
-    const SweepStats st = fast_slice(in, s, AHIDE, snap);
+    const SweepStats st = fast_slice(in, to, s, AHIDE, snap);
     inside_ms += ms_since(t0);
     return st;
 }

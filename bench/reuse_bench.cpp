@@ -37,17 +37,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/picture_pass.h"
-#include "app/proginit.h"
 #include "common/state.h"
 #include "params/getparams.h"
+#include "params/picture.h"
 #include "params/picture_file.h"
-#include "params/presets.h"
-#include "platform/console.h"
-#include "platform/core.h"
-#include "platform/screen.h"
+#include "platform/canvas.h"
 #include "render/fast/count_cache.h"
+#include "render/fast/pool.h"
 #include "render/sweep.h"
+#include "volume/drawing.h"
 
 namespace {
 
@@ -61,22 +59,15 @@ double median(std::vector<double> v) {
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Milliseconds for drawing view as the program's drawing does, with reuse
-// when it is not null, after a real 50 ms wait.
-double draw_ms(const PictureParams& view, CountCache* reuse, SweepStats& st) {
-    const Clock::time_point waited = Clock::now() + std::chrono::milliseconds(50);
-    DELAY(50);
-    std::this_thread::sleep_until(waited);
-    once_state.pictures = {view};
-    run_state.PICNUM = 1;
-    double ms = 0;
-    picture_pass([&] {
-        const Clock::time_point t0 = Clock::now();
-        picture_reusing(reuse);
-        ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    });
-    st = sweep_stats();
-    return ms;
+// Milliseconds for drawing pic onto to on threads threads, with reuse when
+// it is not null, after a real 50 ms wait (the cores idle, the pool's
+// threads asleep, as when a key comes).
+double draw_ms(const Picture& pic, const SweepTarget& to, int threads, CountCache* reuse,
+               SweepStats& st) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const Clock::time_point t0 = Clock::now();
+    st = draw_picture(pic, to, threads, {}, reuse);
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
 // The view moved along Re a by a tenth of the edge, in whole sample steps,
@@ -112,11 +103,12 @@ void BM_WALK(benchmark::State& state) {
         return;
     }
     const std::size_t bytes = count_cache_bytes_setting();
-    state_reset();
-    core_reset();
-    screen_custom(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
-    PROGINIT();
-    once_state.threads = static_cast<int>(state.range(3));
+    const Layout layout = screen_layout(static_cast<std::int16_t>(state.range(1) - 1),
+                                        static_cast<std::int16_t>(state.range(2) - 1));
+    const int threads = pool_threads(static_cast<int>(state.range(3)));
+    CanvasImage image(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+    const auto maps = std::make_unique<SweepBuffers>();
+    const SweepTarget to = maps->on(image.canvas());
     std::vector<double> cold, warm, warm_always, empty, first;
     std::uint64_t tested = 0, reused = 0, tested_always = 0, reused_always = 0;
     for (auto _ : state) {
@@ -124,15 +116,16 @@ void BM_WALK(benchmark::State& state) {
         PictureParams view = start;
         int dir = 1;
         for (int i = 0; i <= kMoves; ++i) {
+            const Picture pic = make_picture(view, layout);
             SweepStats st;
-            cold.push_back(draw_ms(view, nullptr, st));
-            const double w = draw_ms(view, &cache, st);
+            cold.push_back(draw_ms(pic, to, threads, nullptr, st));
+            const double w = draw_ms(pic, to, threads, &cache, st);
             if (i > 0) {
                 warm.push_back(w);
                 tested += st.tested;
                 reused += st.reused;
             }
-            const double a = draw_ms(view, &always, st);
+            const double a = draw_ms(pic, to, threads, &always, st);
             if (i > 0) {
                 warm_always.push_back(a);
                 tested_always += st.tested;
@@ -140,15 +133,14 @@ void BM_WALK(benchmark::State& state) {
             }
             if (i == 0) {
                 CountCache fresh(bytes);
-                first.push_back(draw_ms(view, &fresh, st));
+                first.push_back(draw_ms(pic, to, threads, &fresh, st));
             }
             other.clear();
-            empty.push_back(draw_ms(view, &other, st));
-            view = moved(view, once_state.layout.PLEN, dir);
+            empty.push_back(draw_ms(pic, to, threads, &other, st));
+            view = moved(view, layout.PLEN, dir);
         }
         state.SetIterationTime(median(warm) / 1000);
     }
-    PROGEXIT();
     const double cold_ms = median(cold), warm_ms = median(warm), empty_ms = median(empty);
     state.counters["cold_ms"] = cold_ms;
     state.counters["warm_ms"] = warm_ms;

@@ -14,19 +14,15 @@ layer_of() {
         platform/png) echo 11 ;;
         platform/headless | platform/sdl | platform/web) echo 12 ;;
         platform/font) echo 12 ;;
-        params | app/keywait) echo 20 ;;
+        params | keywait) echo 20 ;;
         stopwatch) echo 30 ;;
-        render | render/fast) echo 40 ;;
+        volume) echo 35 ;;
+        render/fast) echo 38 ;;
+        render) echo 40 ;;
         app) echo 50 ;;
+        testing) echo 60 ;;
         *) echo "" ;;
     esac
-}
-
-# render and render/fast are one subsystem and may include each other.
-same_subsystem() {
-    [[ "$1" == "$2" ]] && return 0
-    [[ "$1" == render* && "$2" == render* ]] && return 0
-    return 1
 }
 
 status=0
@@ -45,7 +41,7 @@ while IFS= read -r file; do
         [[ "$to" == "." ]] && continue
         to_layer=$(layer_of "$to")
         [[ -z "$to_layer" ]] && continue  # generated or outside src/
-        same_subsystem "$from" "$to" && continue
+        [[ "$from" == "$to" ]] && continue
         if ((to_layer >= from_layer)); then
             echo "$file:$line: includes $target: $to is not below $from"
             status=1

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/keywait/getch.h"
 #include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/consts.h"
 #include "common/fixed.h"
 #include "common/state.h"
+#include "keywait/getch.h"
 #include "params/getparams.h"
 #include "params/picture_file.h"
 #include "platform/console.h"

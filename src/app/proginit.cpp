@@ -47,19 +47,6 @@ void adapter_warn() {
 
 }  // namespace
 
-Layout screen_layout(std::int16_t maxx, std::int16_t maxy) {
-    const std::int32_t n = std::min<std::int32_t>(maxx, maxy);
-    std::int32_t plen = (n + 1) / 2 - 2;
-    if (plen > PMAX) {
-        plen = PMAX;
-    }
-    Layout l;
-    l.PLEN = narrow16(plen);
-    l.VX0 = narrow16((static_cast<std::int32_t>(maxx) + 1) / 2 - plen);
-    l.VY0 = narrow16((static_cast<std::int32_t>(maxy) + 1) / 2 + plen / 2);
-    return l;
-}
-
 std::int16_t RGBLEVEL(std::int16_t v, std::int16_t band) {
     std::int32_t c = v;
     if (band == 1) {

@@ -4,9 +4,8 @@
 #include <cstdint>
 
 #include "common/state.h"
+#include "params/picture.h"
 
-// The screen layout of a mode whose largest x and y are maxx and maxy.
-Layout screen_layout(std::int16_t maxx, std::int16_t maxy);
 // A colour component v made brighter for brightness band (0 ... 2).
 std::int16_t RGBLEVEL(std::int16_t v, std::int16_t band);
 

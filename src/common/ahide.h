@@ -3,7 +3,7 @@
 // 64 x 512 bytes, the first index (column byte c = VX div 8, 0 ... 63)
 // outermost, the second the row VY, -383 ... 128: byte [c, r] lies at offset
 // c * 512 + (r + 383), and the bit of (VX, VY) is bit (VX mod 8) of that byte.
-// The operations on it live in render/hide.h.
+// The operations on it live in volume/hide.h.
 #pragma once
 
 #include <cstdint>

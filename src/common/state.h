@@ -26,6 +26,8 @@ struct Layout {
     std::int16_t PLEN = 0;  // samples along each cube edge, at most PMAX
     std::int16_t VX0 = 0;   // screen pixel of view position (0, 0)
     std::int16_t VY0 = 0;
+
+    bool operator==(const Layout&) const = default;
 };
 
 // Picture parameters: filled from the preset table or a picture file. The
@@ -64,6 +66,8 @@ struct OnceState {
 struct FixedFrame {
     std::int16_t XBEG = 0, YBEG = 0, ZBEG = 0, TBEG = 0, LEN = 0;
     std::int16_t XSTEP = 0, YSTEP = 0, ZSTEP = 0;
+
+    bool operator==(const FixedFrame&) const = default;
 };
 
 struct PictureState {
@@ -93,7 +97,3 @@ extern OnceState once_state;
 extern PictureState picture_state;
 extern SweepState sweep_state;
 extern RunState run_state;
-
-// Back to the state of a program that has just started (used between runs
-// of the picture cycle inside one test process).
-void state_reset();

@@ -2,11 +2,15 @@
 // parameters and the screen layout, and the normal form of the slice pattern.
 #include "params/getparams.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "common/consts.h"
 #include "common/fixed.h"
 #include "common/numstr.h"
 #include "common/pstr.h"
 #include "common/round.h"
+#include "params/picture.h"
 #include "params/presets.h"
 #include "platform/graph.h"
 
@@ -73,14 +77,41 @@ std::string slice_norm(std::string_view pattern) {
     return s;
 }
 
+Layout screen_layout(std::int16_t maxx, std::int16_t maxy) {
+    const std::int32_t n = std::min<std::int32_t>(maxx, maxy);
+    std::int32_t plen = (n + 1) / 2 - 2;
+    if (plen > PMAX) {
+        plen = PMAX;
+    }
+    Layout l;
+    l.PLEN = narrow16(plen);
+    l.VX0 = narrow16((static_cast<std::int32_t>(maxx) + 1) / 2 - plen);
+    l.VY0 = narrow16((static_cast<std::int32_t>(maxy) + 1) / 2 + plen / 2);
+    return l;
+}
+
+Picture make_picture(PictureParams p, const Layout& l) {
+    Picture pic;
+    pic.frame = frame_of(p, l.PLEN);
+    p.SLICES = slice_norm(p.SLICES);
+    pic.params = std::move(p);
+    pic.layout = l;
+    return pic;
+}
+
+Picture current_picture() {
+    return {picture_state.params, picture_state.frame, once_state.layout};
+}
+
 void GETPARAMS() {
     const std::span<const PictureParams> pictures = picture_list();
     if (run_state.PICNUM < 1 || run_state.PICNUM > std::ssize(pictures)) {
         run_state.PICNUM = 1;
     }
-    picture_state.params = pictures[static_cast<std::size_t>(run_state.PICNUM - 1)];
-    picture_state.frame = frame_of(picture_state.params, once_state.layout.PLEN);
-    picture_state.params.SLICES = slice_norm(picture_state.params.SLICES);
+    Picture pic =
+        make_picture(pictures[static_cast<std::size_t>(run_state.PICNUM - 1)], once_state.layout);
+    picture_state.params = std::move(pic.params);
+    picture_state.frame = pic.frame;
     SETCOLOR(COLAXIS);
     OUTTEXTXY(0, 0, str_cat("Bild ", NUMSTR(run_state.PICNUM, 1, 0)));
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/state.h"
+#include "params/picture.h"
 
 // The preset row of picture n (1 ... 7), as the table holds it (pattern not normalised).
 PictureParams preset(int n);
@@ -20,7 +21,10 @@ FixedFrame frame_of(PictureParams& p, std::int16_t PLEN);
 // The normal form of a slice pattern: 1 ... 255 characters of "*" and "-".
 std::string slice_norm(std::string_view pattern);
 
+// The picture that GETPARAMS loaded last, on the screen of once_state.layout.
+Picture current_picture();
+
 // Load picture run_state.PICNUM of picture_list() (mapping a number outside the
-// list to 1) into picture_state, derive the frame for once_state.layout.PLEN and write the
-// caption "Bild n".
+// list to 1) into picture_state, with the frame and slice pattern of
+// make_picture for once_state.layout, and write the caption "Bild n".
 void GETPARAMS();

@@ -1,9 +1,11 @@
-// Graphics core: drawing into the framebuffer. Every operation clips to the
-// screen pixel by pixel and bumps the screen version once.
+// Graphics core: drawing on a canvas, the framebuffer among them. Every
+// operation clips to the canvas pixel by pixel and moves its change counter
+// once.
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
+#include "platform/canvas.h"
 #include "platform/font8x8.h"
 #include "platform/graph.h"
 #include "platform/graphstate.h"
@@ -12,20 +14,20 @@ namespace {
 
 constexpr int kGlyphSize = 8;
 
-// One pixel, when it lies on the screen.
-inline void plot(std::int32_t x, std::int32_t y, std::uint8_t colour) {
-    if (static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(graph.w) &&
-        static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(graph.h)) {
-        graph.pix[static_cast<std::size_t>(y) * static_cast<std::size_t>(graph.w) +
-                  static_cast<std::size_t>(x)] = colour;
-    }
-}
-
 }  // namespace
 
+Canvas screen_canvas() {
+    return {graph.pix.data(), graph.w, graph.h, &graph.version};
+}
+
+void canvas_clear(const Canvas& c) {
+    std::fill_n(c.pix, static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h),
+                std::uint8_t{0});
+    canvas_touch(c);
+}
+
 void CLEARDEVICE() {
-    std::fill(graph.pix.begin(), graph.pix.end(), std::uint8_t{0});
-    ++graph.version;
+    canvas_clear(screen_canvas());
 }
 
 void SETCOLOR(std::int16_t colour) {
@@ -33,8 +35,9 @@ void SETCOLOR(std::int16_t colour) {
 }
 
 void PUTPIXEL(std::int16_t x, std::int16_t y, std::int16_t colour) {
-    plot(x, y, colour_index(colour));
-    ++graph.version;
+    const Canvas c = screen_canvas();
+    canvas_put(c, x, y, colour);
+    canvas_touch(c);
 }
 
 // Bresenham's line, traced from the end with the smaller coordinate along
@@ -43,10 +46,11 @@ void PUTPIXEL(std::int16_t x, std::int16_t y, std::int16_t colour) {
 // term is positive, so an exact tie stays on the row (column) it is on.
 // Pixels off the screen are passed over; the part of the line on the screen
 // is the same as on a screen large enough to hold all of it.
-void LINE(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-    ++graph.version;
+void canvas_line(const Canvas& c, std::int32_t colour, std::int32_t x1, std::int32_t y1,
+                 std::int32_t x2, std::int32_t y2) {
+    canvas_touch(c);
     std::int32_t ax = x1, ay = y1, bx = x2, by = y2;
-    const std::int32_t w = graph.w, h = graph.h;
+    const std::int32_t w = c.w, h = c.h;
     if ((ax < 0 && bx < 0) || (ay < 0 && by < 0) || (ax >= w && bx >= w) || (ay >= h && by >= h)) {
         return;
     }
@@ -56,13 +60,12 @@ void LINE(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
         std::swap(ax, bx);
         std::swap(ay, by);
     }
-    const std::uint8_t colour = graph.colour;
     if (xmajor) {
         const std::int32_t sy = by >= ay ? 1 : -1;
         const std::int32_t last = std::min(bx, w - 1);  // beyond the right edge nothing shows
         std::int32_t err = 2 * dy - dx;
         for (std::int32_t x = ax, y = ay; x <= last; ++x) {
-            plot(x, y, colour);
+            canvas_put(c, x, y, colour);
             if (err > 0) {
                 y += sy;
                 err -= 2 * dx;
@@ -74,7 +77,7 @@ void LINE(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
         const std::int32_t last = std::min(by, h - 1);  // below the bottom edge nothing shows
         std::int32_t err = 2 * dx - dy;
         for (std::int32_t y = ay, x = ax; y <= last; ++y) {
-            plot(x, y, colour);
+            canvas_put(c, x, y, colour);
             if (err > 0) {
                 x += sx;
                 err -= 2 * dy;
@@ -86,24 +89,32 @@ void LINE(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
 
 // Each byte is one glyph of the 8 x 8 font, 8 pixels to the right of the
 // one before; only the set pixels of a glyph are drawn.
-void OUTTEXTXY(std::int16_t x, std::int16_t y, std::string_view text) {
-    ++graph.version;
-    const std::uint8_t colour = graph.colour;
+void canvas_text(const Canvas& c, std::int32_t colour, std::int32_t x, std::int32_t y,
+                 std::string_view text) {
+    canvas_touch(c);
     std::int32_t gx = x;
     for (const char ch : text) {
-        if (gx >= graph.w) {
+        if (gx >= c.w) {
             break;
         }
         if (gx + kGlyphSize > 0) {
             const std::uint8_t* rows = kFont8x8[static_cast<std::uint8_t>(ch)];
             for (std::int32_t r = 0; r < kGlyphSize; ++r) {
-                for (std::int32_t c = 0; c < kGlyphSize; ++c) {
-                    if (rows[r] & (0x80 >> c)) {
-                        plot(gx + c, y + r, colour);
+                for (std::int32_t col = 0; col < kGlyphSize; ++col) {
+                    if (rows[r] & (0x80 >> col)) {
+                        canvas_put(c, gx + col, y + r, colour);
                     }
                 }
             }
         }
         gx += kGlyphSize;
     }
+}
+
+void LINE(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+    canvas_line(screen_canvas(), graph.colour, x1, y1, x2, y2);
+}
+
+void OUTTEXTXY(std::int16_t x, std::int16_t y, std::string_view text) {
+    canvas_text(screen_canvas(), graph.colour, x, y, text);
 }

@@ -5,6 +5,7 @@
 
 #include "common/consts.h"
 #include "common/fixed.h"
+#include "params/getparams.h"
 #include "platform/graph.h"
 
 namespace {
@@ -34,29 +35,30 @@ constexpr GridFamily kFamilies[6] = {
 
 // Draw family f with i from 10 down to 0, so the line for i = 0 comes last;
 // the result is the view position of its end point, where the label goes.
-ViewPos family_draw(const Layout& l, const GridFamily& f) {
+ViewPos family_draw(const Canvas& to, const Layout& l, const GridFamily& f) {
     ViewPos end{0, 0};
     for (std::int16_t i = 10; i >= 0; --i) {
         std::int16_t from[3] = {f.from[0], f.from[1], f.from[2]};
-        std::int16_t to[3] = {f.to[0], f.to[1], f.to[2]};
+        std::int16_t till[3] = {f.to[0], f.to[1], f.to[2]};
         from[f.running_axis] = i;
-        to[f.running_axis] = i;
-        end = AXISLINE(l, from[0], from[1], from[2], to[0], to[1], to[2]);
+        till[f.running_axis] = i;
+        end = axis_line(to, l, from[0], from[1], from[2], till[0], till[1], till[2]);
     }
     return end;
 }
 
 // The label of an axis, its sign then its letter, dx pixels left of and a
 // text row above the end point of its family's last line.
-void axis_label(const Layout& l, ViewPos end, std::int32_t dx, std::int16_t dir, char letter) {
+void axis_label(const Canvas& to, const Layout& l, ViewPos end, std::int32_t dx, std::int16_t dir,
+                char letter) {
     const std::string text{SIGNOF(dir), letter};
-    OUTTEXTXY(narrow16(end.VX - dx + l.VX0), narrow16(end.VY - 8 + l.VY0), text);
+    canvas_text(to, COLAXIS, narrow16(end.VX - dx + l.VX0), narrow16(end.VY - 8 + l.VY0), text);
 }
 
-// Clear the rows first ... last of screen column x.
-void clear_run(std::int16_t x, std::int32_t first, std::int32_t last) {
+// Clear the rows first ... last of column x.
+void clear_run(const Canvas& to, std::int32_t x, std::int32_t first, std::int32_t last) {
     for (std::int32_t y = first; y <= last; ++y) {
-        PUTPIXEL(x, narrow16(y), 0);
+        canvas_put(to, x, y, 0);
     }
 }
 
@@ -72,27 +74,38 @@ std::int16_t AXISPOS(std::int16_t a, std::int16_t PLEN) {
     return narrow16(q - 1);
 }
 
-ViewPos AXISLINE(const Layout& l, std::int16_t x1, std::int16_t y1, std::int16_t z1,
-                 std::int16_t x2, std::int16_t y2, std::int16_t z2) {
+ViewPos axis_line(const Canvas& to, const Layout& l, std::int16_t x1, std::int16_t y1,
+                  std::int16_t z1, std::int16_t x2, std::int16_t y2, std::int16_t z2) {
     const ViewPos start = VCOORD(AXISPOS(x1, l.PLEN), AXISPOS(y1, l.PLEN), AXISPOS(z1, l.PLEN));
     const ViewPos end = VCOORD(AXISPOS(x2, l.PLEN), AXISPOS(y2, l.PLEN), AXISPOS(z2, l.PLEN));
-    SETCOLOR(COLAXIS);
-    LINE(narrow16(start.VX + l.VX0), narrow16(start.VY + l.VY0), narrow16(end.VX + l.VX0),
-         narrow16(end.VY + l.VY0));
+    canvas_line(to, COLAXIS, narrow16(start.VX + l.VX0), narrow16(start.VY + l.VY0),
+                narrow16(end.VX + l.VX0), narrow16(end.VY + l.VY0));
     return end;
 }
 
-void AXISDRAW() {
-    const Layout l = once_state.layout;
-    const PictureParams& p = picture_state.params;
-    axis_label(l, family_draw(l, kFamilies[0]), 40, p.XDIR, 'x');
-    axis_label(l, family_draw(l, kFamilies[1]), 20, p.YDIR, 'y');
-    axis_label(l, family_draw(l, kFamilies[2]), 20, p.ZDIR, 'z');
-    family_draw(l, kFamilies[3]);
+ViewPos AXISLINE(const Layout& l, std::int16_t x1, std::int16_t y1, std::int16_t z1,
+                 std::int16_t x2, std::int16_t y2, std::int16_t z2) {
+    SETCOLOR(COLAXIS);
+    return axis_line(screen_canvas(), l, x1, y1, z1, x2, y2, z2);
+}
+
+void axis_draw(const Picture& pic, const Canvas& to) {
+    const Layout& l = pic.layout;
+    const PictureParams& p = pic.params;
+    axis_label(to, l, family_draw(to, l, kFamilies[0]), 40, p.XDIR, 'x');
+    axis_label(to, l, family_draw(to, l, kFamilies[1]), 20, p.YDIR, 'y');
+    axis_label(to, l, family_draw(to, l, kFamilies[2]), 20, p.ZDIR, 'z');
+    family_draw(to, l, kFamilies[3]);
     // The view origin is the sample (0, 0, 0), just inside the grid corner.
-    OUTTEXTXY(narrow16(l.VX0 - 15), l.VY0, "0");
-    family_draw(l, kFamilies[4]);
-    family_draw(l, kFamilies[5]);
+    canvas_text(to, COLAXIS, narrow16(l.VX0 - 15), l.VY0, "0");
+    family_draw(to, l, kFamilies[4]);
+    family_draw(to, l, kFamilies[5]);
+}
+
+void AXISDRAW() {
+    // The grid leaves the drawing colour at COLAXIS, as its lines set it.
+    SETCOLOR(COLAXIS);
+    axis_draw(current_picture(), screen_canvas());
 }
 
 // The bounds are strict on purpose: column VX = 0, where the samples with
@@ -106,27 +119,29 @@ bool axis_keep(const AHIDETYP& AHIDE, std::int32_t VX, std::int32_t VY) {
 // map decides what stays; the screen is never read back. Columns outside the
 // map and the rows above and below it are cleared as whole runs; only the
 // band in between asks the map.
-void AXISERASE() {
-    const Layout l = once_state.layout;
-    const AHIDETYP& AHIDE = picture_state.AHIDE;
-    const std::int32_t maxx = GETMAXX();
-    const std::int32_t maxy = GETMAXY();
+void axis_erase(const Layout& l, const AHIDETYP& AHIDE, const Canvas& to) {
+    canvas_touch(to);
+    const std::int32_t maxx = to.w - 1;
+    const std::int32_t maxy = to.h - 1;
     // Screen rows of the view rows -383 ... 127, within the screen.
     const std::int32_t top = std::max<std::int32_t>(0, -383 + l.VY0);
     const std::int32_t bottom = std::min<std::int32_t>(maxy, 127 + l.VY0);
     for (std::int32_t x = 0; x <= maxx; ++x) {
-        const std::int16_t sx = narrow16(x);
         const std::int32_t VX = x - l.VX0;
         if (VX <= 0 || VX >= 512 || top > bottom) {
-            clear_run(sx, 0, maxy);
+            clear_run(to, x, 0, maxy);
             continue;
         }
-        clear_run(sx, 0, top - 1);
+        clear_run(to, x, 0, top - 1);
         for (std::int32_t y = top; y <= bottom; ++y) {
             if (!axis_keep(AHIDE, VX, y - l.VY0)) {
-                PUTPIXEL(sx, narrow16(y), 0);
+                canvas_put(to, x, y, 0);
             }
         }
-        clear_run(sx, bottom + 1, maxy);
+        clear_run(to, x, bottom + 1, maxy);
     }
+}
+
+void AXISERASE() {
+    axis_erase(once_state.layout, picture_state.AHIDE, screen_canvas());
 }

@@ -10,23 +10,35 @@
 
 #include "common/ahide.h"
 #include "common/state.h"
-#include "render/hide.h"
+#include "params/picture.h"
+#include "platform/canvas.h"
+#include "volume/hide.h"
 
 // The sample index of grid coordinate a (0 ... 10) for PLEN samples per edge:
 // 0 gives -1 and 10 gives PLEN, one index to spare on either side of the cube.
 std::int16_t AXISPOS(std::int16_t a, std::int16_t PLEN);
 
 // Draw one grid line in COLAXIS from grid point (x1, y1, z1) to (x2, y2, z2)
-// for the screen layout L; the result is the view position of the end point.
+// onto to for the screen layout l; the result is the view position of the
+// end point.
+ViewPos axis_line(const Canvas& to, const Layout& l, std::int16_t x1, std::int16_t y1,
+                  std::int16_t z1, std::int16_t x2, std::int16_t y2, std::int16_t z2);
+// axis_line on the screen, with COLAXIS as the drawing colour.
 ViewPos AXISLINE(const Layout& l, std::int16_t x1, std::int16_t y1, std::int16_t z1,
                  std::int16_t x2, std::int16_t y2, std::int16_t z2);
 
-// Draw the axis grid with its labels for the current picture.
+// Draw the axis grid of picture pic with its labels onto to.
+void axis_draw(const Picture& pic, const Canvas& to);
+// axis_draw of the current picture (GETPARAMS has run) on the screen; the
+// drawing colour is COLAXIS afterwards.
 void AXISDRAW();
 
 // Whether view position (VX, VY) keeps its pixel in the erase: it lies inside
 // the strict bounds 0 < VX < 512, -384 < VY < 128 and AHIDE marks it.
 bool axis_keep(const AHIDETYP& AHIDE, std::int32_t VX, std::int32_t VY);
 
-// Set every pixel that shows no plotted point to colour 0.
+// Set every pixel of to that shows no point plotted on layout l, as AHIDE
+// marks them, to colour 0.
+void axis_erase(const Layout& l, const AHIDETYP& AHIDE, const Canvas& to);
+// axis_erase of the current picture on the screen.
 void AXISERASE();

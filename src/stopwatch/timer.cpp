@@ -4,12 +4,13 @@
 // can be erased by writing it again.
 #include "stopwatch/timer.h"
 
-#include "app/keywait/getch.h"
 #include "common/consts.h"
 #include "common/fixed.h"
 #include "common/numstr.h"
 #include "common/pstr.h"
 #include "common/state.h"
+#include "keywait/getch.h"
+#include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 
@@ -60,6 +61,11 @@ void TIMER(TimerMode mode) {
     // The demo label shares the bottom row: it goes first. Hiding writes the
     // line again in colour 0 from the unchanged elapsed time.
     DEMOTOGG(DemoToggMode::Erase);
-    SETCOLOR(mode == TimerMode::StopAndShow ? COLAXIS : 0);
-    OUTTEXTXY(0, narrow16(GETMAXY() - 8), str_cat("Zeit = ", TIMESTR(run_state.TIMSTART)));
+    const std::int16_t colour = mode == TimerMode::StopAndShow ? COLAXIS : 0;
+    SETCOLOR(colour);
+    time_line(screen_canvas(), colour, run_state.TIMSTART);
+}
+
+void time_line(const Canvas& to, std::int32_t colour, std::int32_t elapsed) {
+    canvas_text(to, colour, 0, to.h - 9, str_cat("Zeit = ", TIMESTR(elapsed)));
 }

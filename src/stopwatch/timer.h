@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/canvas.h"
+
 // What TIMER does. The values are the original mode numbers; any value
 // other than Start and StopAndShow hides as Hide does.
 enum class TimerMode : std::int16_t {
@@ -13,5 +15,8 @@ enum class TimerMode : std::int16_t {
 };
 
 void TIMER(TimerMode mode);
+// The time line of an elapsed time in hundredths, "Zeit = " and its
+// TIMESTR, on the bottom text row of to in colour.
+void time_line(const Canvas& to, std::int32_t colour, std::int32_t elapsed);
 // The time line's text of an elapsed time in hundredths: minutes, "' ", seconds, '"'.
 std::string TIMESTR(std::int32_t TIMSTART);

@@ -14,12 +14,12 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
-#include "render/hide.h"
-#include "render/orbit.h"
 #include "render/sweep.h"
-#include "render/sweep_slice.h"
 #include "support/program.h"
 #include "support/screen.h"
+#include "volume/hide.h"
+#include "volume/orbit.h"
+#include "volume/sweep_slice.h"
 
 namespace {
 
@@ -303,7 +303,8 @@ std::vector<int> plotted_at;
 int enter_at_pz = -1;
 
 // The reference slice, recording every plotted pixel.
-SweepStats record_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const AHIDETYP& snap) {
+SweepStats record_slice(const SliceIn& in, const Canvas& to, SweepState& s, AHIDETYP& AHIDE,
+                        const AHIDETYP& snap) {
     if (in.PZ == enter_at_pz) {
         headless_key(headless_now(), CR);
     }
@@ -311,9 +312,9 @@ SweepStats record_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const
         in, s, AHIDE, snap,
         [](std::int16_t AR, std::int16_t AI, std::int16_t BR, std::int16_t BI, bool from_b,
            std::int16_t ITERMAX) { return orbit(AR, AI, BR, BI, from_b, ITERMAX); },
-        [](std::int16_t x, std::int16_t y, std::int16_t colour) {
+        [&to](std::int16_t x, std::int16_t y, std::int16_t colour) {
             plotted_at[static_cast<std::size_t>(y) * screen_width() + x] = colour;
-            PUTPIXEL(x, y, colour);
+            canvas_put(to, x, y, colour);
         });
 }
 

@@ -8,24 +8,24 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/picture_pass.h"
-#include "app/proginit.h"
 #include "common/fixed.h"
 #include "common/state.h"
 #include "params/getparams.h"
+#include "params/picture.h"
 #include "params/picture_file.h"
-#include "platform/graph.h"
-#include "platform/screen.h"
+#include "platform/canvas.h"
 #include "render/fast/orbit.h"
-#include "render/orbit.h"
+#include "render/fast/pool.h"
 #include "render/sweep.h"
-#include "support/program.h"
+#include "volume/drawing.h"
+#include "volume/orbit.h"
 
 namespace {
 
@@ -325,32 +325,23 @@ struct Drawn {
     AHIDETYP AHIDE;
     SweepState sweep_state;
     SweepStats st;
+    std::int16_t PLEN;
 };
 
-// The view drawn as one pass of the picture cycle on a w x h screen, by the
-// reference sweep or, with reuse, by the program's drawing taking counts
-// from it.
+// The view drawn on a w x h screen of its own, by the reference sweep or,
+// with reuse, by the program's drawing on every core taking counts from it.
 Drawn draw_view(const PictureParams& view, int w, int h, CountCache* reuse) {
-    reset_program();
-    once_state.pictures = {view};
-    screen_custom(w, h);
-    PROGINIT();
-    once_state.threads = 0;
-    run_state.PICNUM = 1;
-    picture_pass([&] {
-        if (reuse != nullptr) {
-            picture_reusing(reuse);
-        } else {
-            picture_by(reference_slice);
-        }
-    });
+    const Picture pic = make_picture(view, screen_layout(narrow16(w - 1), narrow16(h - 1)));
+    CanvasImage image(w, h);
+    const auto maps = std::make_unique<SweepBuffers>();
     Drawn d;
-    const std::uint8_t* p = screen_pixels();
-    d.screen.assign(p, p + static_cast<std::size_t>(screen_width()) * screen_height());
-    d.AHIDE = picture_state.AHIDE;
-    d.sweep_state = sweep_state;
-    d.st = sweep_stats();
-    PROGEXIT();
+    d.st = reuse != nullptr
+               ? draw_picture(pic, maps->on(image.canvas()), pool_threads(0), {}, reuse)
+               : draw_picture_by(reference_slice, pic, maps->on(image.canvas()));
+    d.screen = image.pix;
+    d.AHIDE = maps->AHIDE;
+    d.sweep_state = maps->regs;
+    d.PLEN = pic.layout.PLEN;
     return d;
 }
 
@@ -468,7 +459,7 @@ TEST(CountCacheWalk, EveryViewEqualsTheReferenceSweep) {
             if (::testing::Test::HasFailure()) {
                 return;
             }
-            view = walk_step(view, once_state.layout.PLEN, rng, what);
+            view = walk_step(view, got.PLEN, rng, what);
         }
     }
     EXPECT_GT(reused, tested / 3);

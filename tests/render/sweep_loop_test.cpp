@@ -30,13 +30,13 @@ std::uint8_t key_code = 0;
 bool draw = false;
 
 // Records the slice; draws nothing unless draw.
-SweepStats record_slice_of(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE,
+SweepStats record_slice_of(const SliceIn& in, const Canvas& to, SweepState& s, AHIDETYP& AHIDE,
                            const AHIDETYP& snap) {
     recs.push_back({in.PZ, in.BR, in.BI, s.PLANE1, headless_now()});
     if (in.PZ == key_at_pz) {
         headless_key(headless_now(), key_code);
     }
-    return draw ? reference_slice(in, s, AHIDE, snap) : SweepStats{};
+    return draw ? reference_slice(in, to, s, AHIDE, snap) : SweepStats{};
 }
 
 class SliceLoop : public ::testing::Test {

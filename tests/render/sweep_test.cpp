@@ -16,9 +16,9 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
-#include "render/hide.h"
-#include "render/sweep_slice.h"
 #include "support/program.h"
+#include "volume/hide.h"
+#include "volume/sweep_slice.h"
 
 namespace {
 
@@ -273,13 +273,16 @@ constexpr std::int16_t kBplen = 24;
 constexpr std::int16_t kBvx0 = 300, bvy0 = 240;
 
 // Every sample reaches ITERMAX.
-SweepStats solid_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const AHIDETYP& snap) {
+SweepStats solid_slice(const SliceIn& in, const Canvas& to, SweepState& s, AHIDETYP& AHIDE,
+                       const AHIDETYP& snap) {
     return sweep_slice(
         in, s, AHIDE, snap,
         [](std::int16_t, std::int16_t, std::int16_t, std::int16_t, bool, std::int16_t max) {
             return max;
         },
-        [](std::int16_t x, std::int16_t y, std::int16_t colour) { PUTPIXEL(x, y, colour); });
+        [&to](std::int16_t x, std::int16_t y, std::int16_t colour) {
+            canvas_put(to, x, y, colour);
+        });
 }
 
 class SolidBlock : public ::testing::Test {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/keywait/getch.h"
 #include "common/state.h"
+#include "keywait/getch.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"

@@ -12,11 +12,11 @@
 
 #include "common/consts.h"
 #include "common/fixed.h"
-#include "platform/graph.h"
+#include "platform/canvas.h"
 #include "render/fast/count_cache.h"
 #include "render/fast/orbit.h"
-#include "render/hide.h"
-#include "render/sweep_slice.h"
+#include "volume/hide.h"
+#include "volume/sweep_slice.h"
 
 static_assert(PMAX == kOrbitRowMax, "a row of the cube is one row for the orbit kernel");
 
@@ -247,13 +247,13 @@ struct alignas(64) FastPart {
     std::int16_t COLNEW = 0;
 };
 
-// Put the points of part P to the map and the screen. The map only once the
+// Put the points of part P to the map and the canvas. The map only once the
 // slice is done, since its rows read it as it was before; the points of one
 // slice lie on distinct positions, so their order does not matter.
-inline void plot_part(const FastPart& p, const Layout& l, AHIDETYP& AHIDE) {
+inline void plot_part(const FastPart& p, const Layout& l, const Canvas& to, AHIDETYP& AHIDE) {
     for (const FastPlot& q : p.plots) {
         SETHIDDEN(AHIDE, q.VX, q.VY);
-        PUTPIXEL(add16(q.VX, l.VX0), add16(q.VY, l.VY0), q.col);
+        canvas_put(to, add16(q.VX, l.VX0), add16(q.VY, l.VY0), q.col);
     }
 }
 

@@ -23,9 +23,10 @@
 // position that the same slice or one below is plotting at that moment
 // gives "no" whether the write is seen or not. The points, counts and
 // registers of each slice are gathered by blocks of rows and applied on the
-// calling thread strictly slice by slice, each slice followed by the poll;
-// when the poll stops the drawing, what the slices below have done is
-// dropped (the coverage map and the screen only ever see applied slices).
+// calling thread strictly slice by slice, each slice followed by the
+// caller's callback; when that stops the drawing (or throws), what the
+// slices below have done is dropped (the coverage map and the canvas only
+// ever see applied slices).
 //
 // Who draws what: the rows of every slice are cut into blocks, and every
 // thread but the calling one has a home range of blocks, which it draws
@@ -42,8 +43,9 @@
 // block if its owner has not come to it yet, and one that has nothing to do
 // draws blocks that the thread furthest behind has not come to (work
 // stealing). A thread that finds nothing to do for a while sleeps until the
-// calling thread applies the next slice: a drawing paused in its poll, which
-// applies nothing for as long as the user waits, leaves the cores alone.
+// calling thread applies the next slice: a drawing paused in its callback
+// (the picture cycle's poll, while the user pauses it), which applies
+// nothing for as long as that lasts, leaves the cores alone.
 
 #include "render/fast/wave_sweep.h"
 
@@ -51,19 +53,18 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "common/consts.h"
+#include "common/relaxed.h"
 #include "render/fast/pool.h"
 #include "render/fast/row.h"
-#include "render/hide.h"
-#include "render/relaxed.h"
+#include "volume/hide.h"
 
 using namespace fastrow;
 
@@ -157,13 +158,47 @@ struct PipeBuffer {
     int nums = kNumsMax;
     std::unique_ptr<Slot[]> slots = std::make_unique<Slot[]>(kAhead);
     // Moved on whenever the calling thread applies a slice, when a drawing
-    // stops and when the program ends: what sleeping threads wait for.
+    // ends: what sleeping threads wait for.
     std::atomic<std::uint32_t> turn{0};
 };
-PipeBuffer& pipe_buf() {
-    static PipeBuffer buf;
-    return buf;
+
+// The buffers of the sweeps: one for every sweep running at the same time,
+// kept for the next one.
+struct PipeBuffers {
+    std::mutex m;
+    std::vector<std::unique_ptr<PipeBuffer>> all;
+    std::vector<PipeBuffer*> free;
+};
+PipeBuffers& pipe_buffers() {
+    static PipeBuffers bufs;
+    return bufs;
 }
+
+// A buffer of pipe_buffers for the time of one sweep.
+class PipeLease {
+  public:
+    PipeLease() {
+        PipeBuffers& bufs = pipe_buffers();
+        const std::lock_guard<std::mutex> lock(bufs.m);
+        if (bufs.free.empty()) {
+            bufs.all.push_back(std::make_unique<PipeBuffer>());
+            bufs.free.push_back(bufs.all.back().get());
+        }
+        buf = bufs.free.back();
+        bufs.free.pop_back();
+    }
+    ~PipeLease() {
+        PipeBuffers& bufs = pipe_buffers();
+        const std::lock_guard<std::mutex> lock(bufs.m);
+        bufs.free.push_back(buf);
+    }
+    PipeLease(const PipeLease&) = delete;
+    PipeLease& operator=(const PipeLease&) = delete;
+    PipeBuffer& get() const { return *buf; }
+
+  private:
+    PipeBuffer* buf = nullptr;
+};
 
 // One picture's pipeline.
 struct Wave {
@@ -185,16 +220,11 @@ struct Wave {
     std::unique_ptr<Cur[]> cur;
     std::atomic<int> applied{0};  // drawn slices applied
     std::atomic<bool> stop{false};
-    std::exception_ptr failed;    // what the poll threw
     CountCache* reuse = nullptr;  // where the rows take counts from, if anywhere
 };
 
-// Set when the program ends by exit() during a poll: the threads drop their
-// blocks, so that the pool can join them.
-std::atomic<bool> quitting{false};
-
 bool stopped(const Wave& p) {
-    return p.stop.load(std::memory_order_relaxed) || quitting.load(std::memory_order_relaxed);
+    return p.stop.load(std::memory_order_relaxed);
 }
 
 // Wake the threads that sleep until the next turn; what they wait for is
@@ -361,67 +391,71 @@ void run_block(Wave& p, int i, int k) {
     }
 }
 
-// Put drawn slice i to the map and the screen and take its counts and
+// Put drawn slice i to the map and the canvas and take its counts and
 // registers, as fast_slice_on does with a slice. Its place is free then for
 // the drawn slice kAhead further down.
-void apply_slice(Wave& p, int i, SweepState& s, AHIDETYP& AHIDE, SweepStats& stats) {
+SweepStats apply_slice(Wave& p, int i, const SweepTarget& to) {
     const SliceIn& in = plan_of(p, i).in;
     Slot& sl = slot(p, i);
     SweepStats st;
     st.samples =
         static_cast<std::uint64_t>(in.layout.PLEN) * static_cast<std::uint64_t>(in.layout.PLEN);
-    std::int16_t COLNEW = s.COLNEW;
+    std::int16_t COLNEW = to.regs.COLNEW;
     for (int b = 0; b < p.nb; ++b) {
         const FastPart& bo = sl.blk[b].part;
-        plot_part(bo, in.layout, AHIDE);
+        plot_part(bo, in.layout, to.canvas, to.AHIDE);
         st += bo.st;
         if (bo.last_plot_row >= 0) {
             COLNEW = bo.COLNEW;  // blocks in row order: the last one that plotted wins
         }
     }
-    slice_registers(sl.last, COLNEW, s);
-    stats += st;
+    canvas_touch(to.canvas);
+    slice_registers(sl.last, COLNEW, to.regs);
     p.applied.store(i + 1, std::memory_order_release);
     next_turn(p.b);
+    return st;
 }
 
 // The calling thread: the slices in order, each drawn slice applied as soon
 // as its blocks are done (drawing those nobody has claimed yet itself, and
-// helping meanwhile), each slice followed by the poll.
-void apply_all(Wave& p, SweepState& s, AHIDETYP& AHIDE, SweepStats& stats,
-               const std::function<bool()>& poll) {
+// helping meanwhile), each slice followed by the caller's callback.
+SweepStats apply_all(Wave& p, const SweepTarget& to, const SliceCallback& after_slice) {
+    // However the calling thread leaves, at the end, on a Stop or by the
+    // callback's exception (the program ending), the others let go.
+    struct StopAll {
+        Wave& p;
+        ~StopAll() {
+            p.stop.store(true, std::memory_order_relaxed);
+            next_turn(p.b);
+        }
+    } stop_all{p};
     int i = 0;
+    SliceReport r;
+    r.AHIDE = &to.AHIDE;
     for (const SlicePlan& e : p.plan) {
+        r.PZ = e.in.PZ;
+        r.drawn = e.drawn;
+        r.slice = SweepStats{};
         if (!e.drawn) {
-            s.PLANE1 = true;
+            to.regs.PLANE1 = true;
         } else {
             // The slice above is applied, so these blocks wait for nothing
             // but the threads drawing them.
-            bool all_done = true;
-            for (int k = p.nb - 1; k >= 0 && all_done; --k) {
-                all_done = wait_row(p, i, last_row(p, k), true);
+            for (int k = p.nb - 1; k >= 0; --k) {
+                wait_row(p, i, last_row(p, k), true);
             }
-            if (!all_done) {
-                break;  // the program is ending
-            }
-            apply_slice(p, i, s, AHIDE, stats);
-            s.PLANE1 = false;
+            r.slice = apply_slice(p, i, to);
+            to.regs.PLANE1 = false;
+            r.total += r.slice;
             ++i;
         }
-        bool go_on = false;
-        try {
-            go_on = poll();
-        } catch (...) {
-            // A back end that ends the program by unwinding: the other threads
-            // leave first, then it goes on from wave_sweep.
-            p.failed = std::current_exception();
-        }
-        if (!go_on) {
+        ++r.slices;
+        r.drawn_slices = i;
+        if (after_slice && after_slice(r) == SliceNext::Stop) {
             break;
         }
     }
-    p.stop.store(true, std::memory_order_relaxed);
-    next_turn(p.b);
+    return r.total;
 }
 
 // The blocks of home range h: k0 ... k1 - 1.
@@ -526,12 +560,12 @@ void work_blocks(Wave& p) {
 
 }  // namespace
 
-void wave_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, AHIDETYP& AHIDE,
-                SweepStats& stats, const std::function<bool()>& poll, CountCache* reuse) {
-    PipeBuffer& b = pipe_buf();
+SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const SweepTarget& to,
+                      const SliceCallback& after_slice, CountCache* reuse) {
+    const PipeLease lease;
+    PipeBuffer& b = lease.get();
     Wave p(plan, b);
     p.reuse = reuse;
-    const std::uint64_t tested_before = stats.tested, iterations_before = stats.iterations;
     if (reuse != nullptr) {
         reuse->begin_drawing();
     }
@@ -568,31 +602,18 @@ void wave_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, 
     }
     p.num0 = b.nums;
     b.nums += p.n_drawn;
-    if (threads > 1) {
-        // The pool exists before the handler that lets its threads go is
-        // registered, so that exit() runs the handler before it joins them.
-        static const bool handler = [threads] {
-            pool_run(threads, 2, [](int, int) {});
-            return std::atexit([] {
-                       quitting.store(true, std::memory_order_relaxed);
-                       next_turn(pipe_buf());
-                   }) == 0;
-        }();
-        (void)handler;
-    }
     // The calling thread applies the slices, each of the others draws: a
     // job for every thread, so that no job waits for one that nobody runs.
+    SweepStats stats;
     pool_each(threads, [&](int w) {
         if (w == 0) {
-            apply_all(p, s, AHIDE, stats, poll);
+            stats = apply_all(p, to, after_slice);
         } else {
             work_blocks(p);
         }
     });
     if (reuse != nullptr) {
-        reuse->end_drawing(stats.tested - tested_before, stats.iterations - iterations_before);
+        reuse->end_drawing(stats.tested, stats.iterations);
     }
-    if (p.failed) {
-        std::rethrow_exception(p.failed);
-    }
+    return stats;
 }

@@ -5,22 +5,23 @@
 // exact). It draws what the reference sweep (render/sweep.h) draws.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "common/ahide.h"
 #include "common/state.h"
 #include "render/fast/count_cache.h"
-#include "render/sweep_slice.h"
+#include "volume/drawing.h"
+#include "volume/sweep_slice.h"
 
 // The whole sweep on threads threads, slice by slice as plan lists them from
-// the top: the drawn slices' points go to AHIDE and the screen, their counts
-// to stats and the registers they leave to S (PLANE1 too) exactly as
-// fast_slice gives them slice by slice; after every slice, drawn or not, poll
-// runs on the calling thread, and the sweep ends early when it returns
-// false. While one slice is applied, the slices below are being drawn
-// already on the other threads. With reuse, the rows take the counts it has
-// from it and leave theirs in it (render/fast/count_cache.h); without, they
-// test every sample.
-void wave_sweep(int threads, const std::vector<SlicePlan>& plan, SweepState& s, AHIDETYP& AHIDE,
-                SweepStats& stats, const std::function<bool()>& poll, CountCache* reuse = nullptr);
+// the top: the drawn slices' points go to to.AHIDE and to.canvas and the
+// registers they leave to to.regs (PLANE1 too), exactly as fast_slice gives
+// them slice by slice (to.snap is left alone); after every slice, drawn or
+// not, after_slice (when given) runs on the calling thread, and the sweep
+// ends early when it answers Stop. While one slice is applied, the slices
+// below are being drawn already on the other threads. Returns the counts of
+// the slices applied. Several threads may each run a sweep at the same time.
+// With reuse, the rows take the counts it has from it and leave theirs in it
+// (render/fast/count_cache.h); without, they test every sample.
+SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const SweepTarget& to,
+                      const SliceCallback& after_slice, CountCache* reuse = nullptr);

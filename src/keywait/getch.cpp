@@ -1,7 +1,7 @@
 // The keyboard wait and the demo switch. Every wait of the program goes
 // through GETCH, so Space, D, Esc, Ctrl-C and the extended keys mean the same
 // during drawing and between pictures.
-#include "app/keywait/getch.h"
+#include "keywait/getch.h"
 
 #include <string>
 

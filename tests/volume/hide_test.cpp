@@ -1,4 +1,4 @@
-#include "render/hide.h"
+#include "volume/hide.h"
 
 #include <gtest/gtest.h>
 

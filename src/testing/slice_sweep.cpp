@@ -1,7 +1,7 @@
 // The fast slice: rows on the worker pool, each row tested in SIMD lanes and
 // shaded from one plotted sample to the next; the points gathered by thread
 // and applied afterwards on the calling thread.
-#include "render/fast/slice_sweep.h"
+#include "testing/slice_sweep.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include "render/fast/pool.h"
 #include "render/fast/row.h"
-#include "render/hide.h"
+#include "volume/hide.h"
 
 using namespace fastrow;
 
@@ -37,14 +37,14 @@ struct FastSliceBuffer {
     FastRow last;
 };
 FastSliceBuffer& buf() {
-    static FastSliceBuffer buf;
+    thread_local FastSliceBuffer buf;  // one for every thread that draws
     return buf;
 }
 
 }  // namespace
 
-SweepStats fast_slice_on(int threads, const SliceIn& in, SweepState& s, AHIDETYP& AHIDE,
-                         const AHIDETYP& snap) {
+SweepStats fast_slice_on(int threads, const SliceIn& in, const Canvas& to, SweepState& s,
+                         AHIDETYP& AHIDE, const AHIDETYP& snap) {
     const std::int16_t PLEN = in.layout.PLEN;
     SweepStats st;
     st.samples = static_cast<std::uint64_t>(PLEN) * static_cast<std::uint64_t>(PLEN);
@@ -86,7 +86,7 @@ SweepStats fast_slice_on(int threads, const SliceIn& in, SweepState& s, AHIDETYP
     int last_plot_row = -1;
     for (int w = 0; w < threads; ++w) {
         const FastPart& p = b.parts[static_cast<std::size_t>(w)];
-        plot_part(p, in.layout, AHIDE);
+        plot_part(p, in.layout, to, AHIDE);
         st += p.st;
         if (p.last_plot_row > last_plot_row) {
             last_plot_row = p.last_plot_row;
@@ -97,6 +97,7 @@ SweepStats fast_slice_on(int threads, const SliceIn& in, SweepState& s, AHIDETYP
     return st;
 }
 
-SweepStats fast_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const AHIDETYP& snap) {
-    return fast_slice_on(pool_threads(once_state.threads), in, s, AHIDE, snap);
+SweepStats fast_slice(const SliceIn& in, const Canvas& to, SweepState& s, AHIDETYP& AHIDE,
+                      const AHIDETYP& snap) {
+    return fast_slice_on(pool_threads(once_state.threads), in, to, s, AHIDE, snap);
 }

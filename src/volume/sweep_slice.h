@@ -15,7 +15,7 @@
 #include "common/ahide.h"
 #include "common/fixed.h"
 #include "common/state.h"
-#include "render/hide.h"
+#include "volume/hide.h"
 
 // What one slice needs: the layout, the frame, the limits of the picture and
 // b of the slice. The slice loop fills it.

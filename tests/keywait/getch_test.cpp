@@ -1,4 +1,4 @@
-#include "app/keywait/getch.h"
+#include "keywait/getch.h"
 
 #include <gtest/gtest.h>
 

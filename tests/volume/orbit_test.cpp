@@ -1,4 +1,4 @@
-#include "render/orbit.h"
+#include "volume/orbit.h"
 
 #include <gtest/gtest.h>
 

@@ -22,11 +22,13 @@
 
 #include "common/ahide.h"
 #include "common/state.h"
-#include "render/sweep_slice.h"
+#include "platform/canvas.h"
+#include "volume/sweep_slice.h"
 
-// A SliceFn for picture_by, on pool_threads(once_state.threads) threads.
-SweepStats fast_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const AHIDETYP& snap);
+// A SliceFn for draw_picture_by, on pool_threads(once_state.threads) threads.
+SweepStats fast_slice(const SliceIn& in, const Canvas& to, SweepState& s, AHIDETYP& AHIDE,
+                      const AHIDETYP& snap);
 
 // fast_slice on threads threads (1: the calling thread alone).
-SweepStats fast_slice_on(int threads, const SliceIn& in, SweepState& s, AHIDETYP& AHIDE,
-                         const AHIDETYP& snap);
+SweepStats fast_slice_on(int threads, const SliceIn& in, const Canvas& to, SweepState& s,
+                         AHIDETYP& AHIDE, const AHIDETYP& snap);

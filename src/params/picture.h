@@ -1,0 +1,28 @@
+// A picture as a value: everything a drawing needs to know of what it
+// draws, made from the parameters and the screen layout alone. The sweeps,
+// the axis grid and the erase take it (render/sweep.h, render/axis.h), so a
+// caller can draw any picture, as often as it likes, without the picture
+// cycle; GETPARAMS makes the picture cycle's one from program state.
+#pragma once
+
+#include <cstdint>
+
+#include "common/state.h"
+
+struct Picture {
+    // The parameters with their direction signs made +1 or -1 and the slice
+    // pattern in normal form; im_b_twice_re_b and orbit_from_b are the rules.
+    PictureParams params;
+    FixedFrame frame;  // derived from params and layout.PLEN
+    Layout layout;     // PLEN, VX0, VY0 of the screen drawn on
+
+    bool operator==(const Picture&) const = default;
+};
+
+// The screen layout of a mode whose largest x and y are maxx and maxy: the
+// cube's edge in samples and where its view origin lies on the screen.
+Layout screen_layout(std::int16_t maxx, std::int16_t maxy);
+
+// The picture of parameters p on a screen of layout l: the fixed-point frame
+// for l.PLEN samples per edge and the normal form of the slice pattern.
+Picture make_picture(PictureParams p, const Layout& l);
