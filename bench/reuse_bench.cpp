@@ -1,14 +1,15 @@
 // Walks of views with and without the cache of escape counts
 // (render/fast/count_cache.h), side by side in one run.
 //
-// BM_WALK/picture/w/h/threads walks 20 moves of Re a by a tenth of the edge
-// from picture n (1 ... 7 the built-in ones, 8 examples/deep_band.toml) on a
-// w x h screen, drawing on threads threads (0: every core). A tenth of the
+// BM_WALK/picture/w/h/threads walks 20 moves by a tenth of the edge from
+// picture n (1 ... 7 the built-in ones, 8 examples/deep_band.toml) on a
+// w x h screen, drawing on threads threads (0: every core): a square, five
+// moves along Re a, five along Im a and five back along each. A tenth of the
 // edge is round(PLEN / 10) sample steps, so that every view's samples lie
-// on the lattice of the one before: Re a of the first sample moves by that
-// many times XSTEP, in fixed point. A view the move would carry out of the
-// range turns the walk round. Each view is drawn three times, each drawing
-// after a real 50 ms wait, as a key of explore mode follows one:
+// on the lattice of the one before: Re a (Im a) of the first sample moves by
+// that many times XSTEP (YSTEP), in fixed point. Each view is drawn in
+// these ways, each drawing after a real 50 ms wait, as a key of explore mode
+// follows one:
 //
 //   cold_ms   the program's drawing as the picture cycle and the render tool
 //             draw (no cache);
@@ -70,21 +71,21 @@ double draw_ms(const Picture& pic, const SweepTarget& to, int threads, CountCach
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// The view moved along Re a by a tenth of the edge, in whole sample steps,
-// in direction dir; dir turns round when the move would leave the range.
-PictureParams moved(const PictureParams& view, std::int16_t PLEN, int& dir) {
-    for (int tries = 0; tries < 2; ++tries) {
-        PictureParams p = view;
-        PictureParams q = view;
-        const FixedFrame f = frame_of(q, PLEN);
-        const int steps = std::max(1, (PLEN + 5) / 10);
-        p.XBEG_R = (f.XBEG + dir * steps * std::int32_t{f.XSTEP}) / 4096.0;
-        if (!picture_range_fault(p)) {
-            return p;
-        }
-        dir = -dir;
+// Move i (0 ... 19) of the walk: a square of five moves along Re a, five
+// along Im a, five back along Re a and five back along Im a, each by a
+// tenth of the edge in whole sample steps, so that the walk stays on the
+// picture and ends where it began. A move the range refuses is left out.
+PictureParams moved(const PictureParams& view, std::int16_t PLEN, int i) {
+    PictureParams p = view;
+    PictureParams q = view;
+    const FixedFrame f = frame_of(q, PLEN);
+    const int steps = std::max(1, (PLEN + 5) / 10) * (i / 10 == 0 ? 1 : -1);
+    if (i / 5 % 2 == 0) {
+        p.XBEG_R = (f.XBEG + steps * std::int32_t{f.XSTEP}) / 4096.0;
+    } else {
+        p.YBEG_R = (f.YBEG + steps * std::int32_t{f.YSTEP}) / 4096.0;
     }
-    return view;
+    return picture_range_fault(p) ? view : p;
 }
 
 PictureParams start_view(int n) {
@@ -114,7 +115,6 @@ void BM_WALK(benchmark::State& state) {
     for (auto _ : state) {
         CountCache cache(bytes), other(bytes), always(bytes, 0);
         PictureParams view = start;
-        int dir = 1;
         for (int i = 0; i <= kMoves; ++i) {
             const Picture pic = make_picture(view, layout);
             SweepStats st;
@@ -137,7 +137,9 @@ void BM_WALK(benchmark::State& state) {
             }
             other.clear();
             empty.push_back(draw_ms(pic, to, threads, &other, st));
-            view = moved(view, layout.PLEN, dir);
+            if (i < kMoves) {
+                view = moved(view, layout.PLEN, i);
+            }
         }
         state.SetIterationTime(median(warm) / 1000);
     }

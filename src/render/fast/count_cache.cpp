@@ -122,6 +122,7 @@ void pause() {
 // atomic (relaxed: the version orders them), with the compiler's atomic
 // built-ins, which the browser build's library has as well.
 constexpr int kWords = kCountRun / 4;  // words of a run
+constexpr int kReadTries = 64;         // reads of a set being written before giving up
 constexpr int kKeyWords = sizeof(TileKey) / 8;
 struct CountCache::Set {
     std::uint64_t key[2][kKeyWords];
@@ -361,25 +362,38 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
         }
         line.key.run = r;
         Set& s = set_of(set_, sets_, line.key);
-        const std::uint32_t version = __atomic_load_n(&s.version, __ATOMIC_ACQUIRE);
-        if ((version & 1) != 0) {
-            continue;  // being written: nothing to take
-        }
-        const int w = way_of(s, words_of(line.key));
-        if (w < 0 || (load_relaxed(s.rows[w]) >> line.row & 1) == 0) {
-            continue;
-        }
-        // The words of the run that hold samples of the row.
+        // The words of the run that hold samples of the row, read until
+        // they are read whole: a row being written into the set meanwhile
+        // (by another thread, for a few hundred nanoseconds) makes the
+        // reader read again, a few times at most; then it takes nothing.
         const std::int32_t lo = std::min(slot0 + line.dir * k0, slot0 + line.dir * k1);
         const std::int32_t hi = std::max(slot0 + line.dir * k0, slot0 + line.dir * k1);
-        const std::uint64_t* words = s.count[w][line.row];
         std::uint64_t got[kWords];
-        for (int i = lo >> 2; i <= hi >> 2; ++i) {
-            got[i] = load_relaxed(words[i]);
+        int w = -1;
+        for (int tries = 0; tries < kReadTries; ++tries) {
+            const std::uint32_t version = __atomic_load_n(&s.version, __ATOMIC_ACQUIRE);
+            if ((version & 1) != 0) {
+                pause();
+                continue;
+            }
+            w = way_of(s, words_of(line.key));
+            if (w >= 0 && (load_relaxed(s.rows[w]) >> line.row & 1) == 0) {
+                w = -1;
+            }
+            if (w >= 0) {
+                const std::uint64_t* words = s.count[w][line.row];
+                for (int i = lo >> 2; i <= hi >> 2; ++i) {
+                    got[i] = load_relaxed(words[i]);
+                }
+            }
+            __atomic_thread_fence(__ATOMIC_ACQUIRE);
+            if (__atomic_load_n(&s.version, __ATOMIC_RELAXED) == version) {
+                break;
+            }
+            w = -2;  // read again
         }
-        __atomic_thread_fence(__ATOMIC_ACQUIRE);
-        if (__atomic_load_n(&s.version, __ATOMIC_RELAXED) != version) {
-            continue;  // written meanwhile
+        if (w < 0) {
+            continue;
         }
         store_relaxed(s.used[w], drawing_);
         // The rows drawn next lie in the same tile mostly: the next row of
