@@ -17,10 +17,12 @@
 //             the program uses it: it stands aside after a drawing of short
 //             orbits (CountCache::end_drawing);
 //   always_ms the same with a cache that is always used (pays_from 0);
-//   empty_ms  the drawing with a cache of the same size that was emptied
-//             (clear) before, which finds nothing;
-//   first_ms  for the first view only: the drawing with a new cache, which
-//             also takes the cache's memory from the system page by page.
+//   empty_ms  the drawing with a cache of the same size that is always used,
+//             emptied (clear) before: what a drawing that finds nothing and
+//             keeps everything costs;
+//   first_ms  for the first view only: the drawing with a new cache as the
+//             program makes it (which stands aside for the first drawing),
+//             while the system gives the cache's pages.
 //
 // The medians over the walk (the first view left out of warm_ms, which has
 // nothing before it), the ratios warm = cold_ms / warm_ms, always =
@@ -113,7 +115,7 @@ void BM_WALK(benchmark::State& state) {
     std::vector<double> cold, warm, warm_always, empty, first;
     std::uint64_t tested = 0, reused = 0, tested_always = 0, reused_always = 0;
     for (auto _ : state) {
-        CountCache cache(bytes), other(bytes), always(bytes, 0);
+        CountCache cache(bytes), other(bytes, 0), always(bytes, 0);
         PictureParams view = start;
         for (int i = 0; i <= kMoves; ++i) {
             const Picture pic = make_picture(view, layout);

@@ -101,7 +101,7 @@ constexpr std::int16_t kYStep = 1;
 TEST(CountCache, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
     std::mt19937 rng(24);
     std::uniform_int_distribution<int> any16(kFixMin, kFixMax);
-    CountCache cache(4 * kMiB);
+    CountCache cache(4 * kMiB, 0);
     std::vector<std::uint8_t> skip(kOrbitRowMax), skip2(kOrbitRowMax, 0);
     for (int r = 0; r < 3000; ++r) {
         cache.begin_drawing();
@@ -147,7 +147,7 @@ TEST(CountCache, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
 // exactly the samples that had reached the old limit, and those only.
 TEST(CountCache, TakesACountForAnotherLimitOnlyWhereItIsExact) {
     const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
-    CountCache cache(kMiB);
+    CountCache cache(kMiB, 0);
     const OrbitRowIn at20 = row_near_zero(200, -6000, 60, 20, none.data());
     OrbitRowOut out;
     cache.begin_drawing();
@@ -207,7 +207,7 @@ TEST(CountCache, TakesCountsOnlyFromTheSameSamples) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CountCache cache(kMiB);
+        CountCache cache(kMiB, 0);
         OrbitRowOut out;
         cache.begin_drawing();
         cache.orbit_row(base, kYStep, out);
@@ -223,7 +223,7 @@ TEST(CountCache, TakesCountsOnlyFromTheSameSamples) {
 // first, and stays exact; one of no memory keeps nothing.
 TEST(CountCache, ForgetsTheRunsUsedLongestAgo) {
     const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
-    CountCache one_set(CountCache::kSetBytes + 10);
+    CountCache one_set(CountCache::kSetBytes + 10, 0);
     ASSERT_EQ(one_set.capacity(), 2u * kCountRows * kCountRun);
     // Three lines of one run each, in tiles of their own; the cache holds two.
     OrbitRowIn line[3];
@@ -247,7 +247,7 @@ TEST(CountCache, ForgetsTheRunsUsedLongestAgo) {
     one_set.clear();
     EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out), 0);
 
-    CountCache nothing(0);
+    CountCache nothing(0, 0);
     EXPECT_EQ(nothing.capacity(), 0u);
     nothing.orbit_row(line[0], kYStep, out);
     EXPECT_EQ(nothing.orbit_row(line[0], kYStep, out), 0);
@@ -256,7 +256,7 @@ TEST(CountCache, ForgetsTheRunsUsedLongestAgo) {
 
 // Threads drawing rows at once, partly the same ones, all get exact counts.
 TEST(CountCache, ThreadsShareItExactly) {
-    CountCache cache(kMiB / 4);
+    CountCache cache(kMiB / 4, 0);
     cache.begin_drawing();
     std::vector<std::thread> threads;
     std::vector<int> wrong(4, 0);
@@ -472,10 +472,10 @@ TEST(CountCacheWalk, StandsAsideWhereOrbitsAreShort) {
     CountCache cache(16 * kMiB);
     const PictureParams heavy = {-0.5, 1,  -0.5,  1,  -0.5, 1,     0,    1.0,
                                  400,  30, false, 10, "",   false, false};
-    // The first drawing keeps its counts, but the second, of the same view,
-    // takes none; the heavy view after it neither, nor does it keep any
-    // (the drawing before had short orbits); the next one keeps them, and
-    // the one after takes them.
+    // The first drawing does without the cache, and after it the second,
+    // of the same view, of short orbits; the heavy view after them neither,
+    // nor does it keep any (the drawing before had short orbits); the next
+    // one keeps them, and the one after takes them.
     for (const auto& [view, reuses] :
          {std::pair{preset(1), false}, std::pair{preset(1), false}, std::pair{heavy, false},
           std::pair{heavy, false}, std::pair{heavy, true}}) {

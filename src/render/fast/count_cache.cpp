@@ -98,7 +98,7 @@ Line line_of(const OrbitRowIn& in, std::int16_t YSTEP) {
     return l;
 }
 
-void pause() {
+void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
@@ -151,7 +151,7 @@ void store_relaxed(t& x, t v) {
 void lock(CountCache::Set& s) {
     while (__atomic_exchange_n(&s.lock, 1u, __ATOMIC_ACQUIRE) != 0) {
         while (__atomic_load_n(&s.lock, __ATOMIC_RELAXED) != 0) {
-            pause();
+            spin_pause();
         }
     }
     store_relaxed(s.version, s.version + 1);
@@ -271,7 +271,8 @@ std::size_t count_cache_bytes_setting() {
     return *mib << 20;
 }
 
-CountCache::CountCache(std::size_t bytes, std::uint64_t pays_from) : pays_from_(pays_from) {
+CountCache::CountCache(std::size_t bytes, std::uint64_t pays_from)
+    : pays_from_(pays_from), on_(pays_from == 0) {
     const std::size_t sets = bytes / sizeof(Set);
     if (sets == 0) {
         return;
@@ -289,6 +290,12 @@ CountCache::CountCache(std::size_t bytes, std::uint64_t pays_from) : pays_from_(
     madvise(m, bytes_, MADV_HUGEPAGE);
     memory_ = static_cast<std::byte*>(m);
     set_ = static_cast<Set*>(m);
+#if defined(MADV_POPULATE_WRITE)
+    // The system clears every page it gives (on a virtual machine here some
+    // 3 ms a MiB), and the first drawing would wait for most of them: a
+    // thread of its own has them given meanwhile.
+    populate_ = std::thread([m, n = bytes_] { madvise(m, n, MADV_POPULATE_WRITE); });
+#endif
 #else
     // One line to spare for the alignment.
     memory_ = static_cast<std::byte*>(std::calloc(bytes_ + 64, 1));
@@ -302,6 +309,9 @@ CountCache::CountCache(std::size_t bytes, std::uint64_t pays_from) : pays_from_(
 }
 
 CountCache::~CountCache() {
+    if (populate_.joinable()) {
+        populate_.join();
+    }
 #if defined(__linux__)
     if (memory_ != nullptr) {
         munmap(memory_, bytes_);
@@ -312,7 +322,7 @@ CountCache::~CountCache() {
 }
 
 void CountCache::clear() {
-    on_ = true;
+    on_ = pays_from_ == 0;
     if (sets_ != 0) {
         std::memset(static_cast<void*>(set_), 0, sets_ * sizeof(Set));
     }
@@ -373,7 +383,7 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
         for (int tries = 0; tries < kReadTries; ++tries) {
             const std::uint32_t version = __atomic_load_n(&s.version, __ATOMIC_ACQUIRE);
             if ((version & 1) != 0) {
-                pause();
+                spin_pause();
                 continue;
             }
             w = way_of(s, words_of(line.key));
