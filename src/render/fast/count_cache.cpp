@@ -463,7 +463,7 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
         // The samples left, tested in the lanes with every count handed
         // back, and merged into the counts and into what the cache holds.
         alignas(32) std::uint8_t rest_skip[kOrbitRowMax];
-        for (int k = 0; k < kOrbitRowMax; ++k) {
+        for (int k = 0; k < n; ++k) {
             rest_skip[k] = static_cast<std::uint8_t>(miss[k] + 1);
         }
         OrbitRowIn rest = in;
