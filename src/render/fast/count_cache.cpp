@@ -107,20 +107,20 @@ void spin_pause() {
 }  // namespace
 
 // Two tiles, their keys and the drawings that last used them in the first
-// two lines, with a lock, a version and which rows of each are written;
-// each tile its rows one after the other,
-// four counts a word, so that the rows of a slice drawn one after the other
-// read and write memory one after the other. Plain data, so that the table
-// can start as zero pages (free, unlocked, version 0).
+// two lines, with a lock, a version and which rows of each are written.
+// Each tile has its rows one after the other, four counts a word, so that
+// the rows of a slice drawn one after the other read and write memory one
+// after the other. Plain data, so that the table can start as zero pages
+// (free, unlocked, version 0).
 //
 // A row that stores counts takes the lock, and makes the version odd while
 // it changes the set. A row that looks counts up takes no lock (an atomic
 // exchange would cost it as much as the look-up): it reads the version, the
 // keys and the counts, and takes what it read only when the version was even
-// and is still the same afterwards; otherwise it finds nothing there. Every
-// word that a reader may meet while it is written is read and written as an
-// atomic (relaxed: the version orders them), with the compiler's atomic
-// built-ins, which the browser build's library has as well.
+// and is still the same afterwards; otherwise it reads again. Every word that
+// a reader may meet while it is written is read and written as an atomic
+// (relaxed: the version orders them), with the compiler's atomic built-ins,
+// which the browser build's library has as well.
 constexpr int kWords = kCountRun / 4;  // words of a run
 constexpr int kReadTries = 64;         // reads of a set being written before giving up
 constexpr int kKeyWords = sizeof(TileKey) / 8;
