@@ -219,6 +219,41 @@ TEST(CountCache, TakesCountsOnlyFromTheSameSamples) {
     }
 }
 
+// The edges of a row, each drawn twice: what it takes the second time. A
+// limit below 1 (one iteration all the same) and a step of 0 are never
+// kept; a row of one sample, a whole row, one that reaches over the end of
+// the 16-bit range, and one with every sample hidden are.
+TEST(CountCache, EdgeRows) {
+    std::vector<std::uint8_t> none(kOrbitRowMax, 0), all(kOrbitRowMax, 1);
+    struct Case {
+        const char* what;
+        int n;
+        std::int16_t XBEG, XSTEP, ITERMAX;
+        const std::vector<std::uint8_t>* skip;
+        int taken;
+    };
+    const Case cases[] = {
+        {"limit 0", 50, -2000, 40, 0, &none, 0},
+        {"limit -5", 50, -2000, 40, -5, &none, 0},
+        {"step 0", 50, 100, 0, 30, &none, 0},
+        {"one sample", 1, 100, 20, 30, &none, 1},
+        {"a whole row", kOrbitRowMax, -6000, 47, 30, &none, kOrbitRowMax},
+        {"over the range's end", 200, 30000, 100, 30, &none, 200},
+        {"the step -32768", 3, 100, -32768, 30, &none, 3},
+        {"all hidden", 100, 0, 20, 30, &all, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountCache cache(kMiB, 0);
+        const OrbitRowIn in = row_near_zero(c.n, c.XBEG, c.XSTEP, c.ITERMAX, c.skip->data());
+        OrbitRowOut out;
+        cache.orbit_row(in, kYStep, out);
+        EXPECT_TRUE(same_row(in, out, expected(in)));
+        EXPECT_EQ(cache.orbit_row(in, kYStep, out), c.taken);
+        EXPECT_TRUE(same_row(in, out, expected(in)));
+    }
+}
+
 // A cache too small for what it is given forgets, the run used longest ago
 // first, and stays exact; one of no memory keeps nothing.
 TEST(CountCache, ForgetsTheRunsUsedLongestAgo) {
