@@ -4,6 +4,7 @@
 // so ten presses of a key are drawn once.
 #include "app/explore_mode.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "platform/present.h"
 #include "platform/strip.h"
 #include "render/axis.h"
+#include "render/fast/count_cache.h"
 #include "render/fast/pool.h"
 #include "render/sweep.h"
 #include "stopwatch/timer.h"
@@ -39,6 +41,10 @@ constexpr std::uint16_t kIdlePollMs = 10;  // the wait for a key or a pointer mo
 struct Screen {
     PictureParams shown;  // the view last drawn, wholly or in part
     std::unique_ptr<SweepBuffers> maps = std::make_unique<SweepBuffers>();
+    // Successive views share most of their samples (the moves keep the
+    // lattice): the escape counts of the views drawn so far, from view to
+    // view. The pictures are the same without it.
+    std::unique_ptr<CountCache> counts;
 };
 
 // The sample whose point is on the screen under the pointer: it must have
@@ -110,25 +116,23 @@ bool draw_view(Explore& e, Screen& s, const Layout& l) {
     axis_draw(pic, screen);
     TIMER(TimerMode::Start);
     bool stopped = false;
-    // Successive views share most of their samples (the moves keep the
-    // lattice): a cache of escape counts for moved views belongs with this
-    // drawing, kept in Screen from view to view.
-    //
     // The screen shows the view once it is whole when that takes at most a
     // display refresh, and as it grows when it takes longer; a drawing
     // dropped within its first refresh is never shown.
     screen_hold(true);
     const auto start = std::chrono::steady_clock::now();
     const auto refresh = std::chrono::microseconds(display_refresh_us());
-    draw_picture(pic, s.maps->on(screen), pool_threads(once_state.threads),
-                 [&](const SliceReport&) {
-                     if (screen_held() && std::chrono::steady_clock::now() - start > refresh) {
-                         screen_hold(false);
-                     }
-                     // KEYPRESSED also lets the back end show the progress.
-                     stopped = KEYPRESSED();
-                     return stopped ? SliceNext::Stop : SliceNext::Go;
-                 });
+    draw_picture(
+        pic, s.maps->on(screen), pool_threads(once_state.threads),
+        [&](const SliceReport&) {
+            if (screen_held() && std::chrono::steady_clock::now() - start > refresh) {
+                screen_hold(false);
+            }
+            // KEYPRESSED also lets the back end show the progress.
+            stopped = KEYPRESSED();
+            return stopped ? SliceNext::Stop : SliceNext::Go;
+        },
+        s.counts.get());
     if (!stopped) {
         TIMER(TimerMode::StopAndShow);
         screen_hold(false);
@@ -162,6 +166,13 @@ bool take_keys(Explore& e, const Layout& l) {
 }  // namespace
 
 int explore_main(int picture) {
+    // A bad CUBIC3D_REUSE_MIB ends the program before anything opens.
+    std::size_t reuse_bytes = count_cache_bytes_setting();
+#if defined(__EMSCRIPTEN__)
+    // The page's memory grows by what it takes and never shrinks: there the
+    // counts get at most 64 MiB.
+    reuse_bytes = std::min<std::size_t>(reuse_bytes, std::size_t{64} << 20);
+#endif
     // The strip's lines before start-up, so that the window has room for it.
     strip_set(std::vector<std::string>(kStatusLines));
     pointer_wheel_keys(true);
@@ -171,6 +182,7 @@ int explore_main(int picture) {
     const int first = picture >= 1 && picture <= std::ssize(pictures) ? picture : 1;
     Explore e = explore_start(pictures[static_cast<std::size_t>(first - 1)], first);
     Screen s;
+    s.counts = std::make_unique<CountCache>(reuse_bytes);
     bool draw = true;
     bool whole = false;  // the view on the screen is drawn whole
     // The pointer and its read-out, looked up again only when either the

@@ -35,6 +35,9 @@ inline constexpr Setting kSettings[] = {
     {"CUBIC3D_SCALE", "fill|integer", "fill or integer",
      "on a screen that is no whole multiple of the picture: fill it (smoothed; the default), "
      "or whole-number scaling with black borders"},
+    {"CUBIC3D_REUSE_MIB", "MIB", "a whole number of MiB from 0 to 65536",
+     "memory for the escape counts that explore mode keeps to draw a moved view faster, 0 "
+     "(none) to 65536 MiB (default 256)"},
 };
 
 // The row of NAME; a name that has none does not compile.

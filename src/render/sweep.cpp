@@ -97,7 +97,7 @@ SweepStats draw_picture_by(SliceFn slice, const Picture& pic, const SweepTarget&
 }
 
 SweepStats draw_picture(const Picture& pic, const SweepTarget& to, int threads,
-                        const SliceCallback& after_slice) {
+                        const SliceCallback& after_slice, CountCache* reuse) {
     std::vector<SlicePlan> plan = slice_plan(pic);
     // The orbit tests run in the lane kernel the program is set to (the
     // fastest, but for tests and benchmarks that name one).
@@ -106,7 +106,7 @@ SweepStats draw_picture(const Picture& pic, const SweepTarget& to, int threads,
         e.in.kernel = kernel;
     }
     clear_maps(to);
-    const SweepStats st = wave_sweep(threads, plan, to, after_slice);
+    const SweepStats st = wave_sweep(threads, plan, to, after_slice, reuse);
     // The snapshot follows the map after every drawn slice, and nothing looks
     // at it while the slices are drawn: one copy at the end leaves what a
     // copy after every slice leaves.

@@ -25,6 +25,7 @@
 #include "common/state.h"
 #include "params/picture.h"
 #include "platform/canvas.h"
+#include "render/fast/count_cache.h"
 #include "volume/drawing.h"
 #include "volume/sweep_slice.h"
 
@@ -40,9 +41,11 @@ SweepStats reference_slice(const SliceIn& in, const Canvas& to, SweepState& s, A
 // Picture pic onto to with the wave sweep on threads threads (1: the calling
 // thread alone; see pool_threads), from the top slice down: clears the
 // coverage, and calls after_slice (when given) after every slice. Returns
-// the counts of the slices drawn.
+// the counts of the slices drawn. With reuse, the counts that earlier
+// drawings left in it are taken from there and this drawing's are left in
+// it (render/fast/count_cache.h): the same pixels, fewer orbit tests.
 SweepStats draw_picture(const Picture& pic, const SweepTarget& to, int threads,
-                        const SliceCallback& after_slice = {});
+                        const SliceCallback& after_slice = {}, CountCache* reuse = nullptr);
 
 // The same with slice drawing each slice that the pattern marks, one after
 // the other on the calling thread.

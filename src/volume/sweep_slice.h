@@ -51,6 +51,7 @@ struct SweepStats {
     std::uint64_t tested = 0;      // orbit tests run
     std::uint64_t iterations = 0;  // sum of the escape counts of the tests
     std::uint64_t plotted = 0;     // points plotted
+    std::uint64_t reused = 0;      // of the tests, counts taken from a CountCache
 
     SweepStats& operator+=(const SweepStats& o) {
         samples += o.samples;
@@ -58,6 +59,7 @@ struct SweepStats {
         tested += o.tested;
         iterations += o.iterations;
         plotted += o.plotted;
+        reused += o.reused;
         return *this;
     }
 };

@@ -13,6 +13,7 @@
 #include "common/consts.h"
 #include "common/fixed.h"
 #include "platform/canvas.h"
+#include "render/fast/count_cache.h"
 #include "render/fast/orbit.h"
 #include "volume/hide.h"
 #include "volume/sweep_slice.h"
@@ -166,7 +167,8 @@ void row_hidden_by(ByteFn&& byte, std::int16_t PLEN, std::int16_t PY, std::int16
 // plots them into plots (room for PMAX: every sample of the row is plotted at
 // most once). cov answers what the row asks of the coverage: row for its
 // own positions, now for the probes above a sample, old for the edge probe
-// (all of them as the slices above this one left it).
+// (all of them as the slices above this one left it). With reuse, the
+// counts come from that cache where it has them.
 //
 // First which samples are hidden; then the orbit tests of the others, all at
 // once, which hand back the counts of the plotted ones. Plotted points are
@@ -174,7 +176,7 @@ void row_hidden_by(ByteFn&& byte, std::int16_t PLEN, std::int16_t PY, std::int16
 // through every sample.
 template <CoverageAdapter Coverage>
 void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t PY, FastRow& r,
-              FastPlot* plots) {
+              FastPlot* plots, CountCache* reuse = nullptr) {
     const std::int16_t PLEN = in.layout.PLEN;
     const std::int16_t PZ = in.PZ;
 
@@ -196,7 +198,12 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
     t.keep_min = in.ITERMIN;
     t.keep_max = in.FILLED ? narrow16(kFixMax) : narrow16(in.ITERMAX - 1);
     OrbitRowOut o;
-    (in.kernel != nullptr ? in.kernel : orbit_row)(t, o);
+    int reused = 0;
+    if (reuse != nullptr) {
+        reused = reuse->orbit_row(t, in.frame.YSTEP, o, in.kernel);
+    } else {
+        (in.kernel != nullptr ? in.kernel : orbit_row)(t, o);
+    }
 
     int n_plot = 0;
     std::int16_t COLNEW = 0;
@@ -215,6 +222,7 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
     r.st.hidden = static_cast<std::uint64_t>(PLEN - o.TESTED);
     r.st.tested = static_cast<std::uint64_t>(o.TESTED);
     r.st.iterations = o.iter_sum;
+    r.st.reused = static_cast<std::uint64_t>(reused);
     r.st.plotted = static_cast<std::uint64_t>(n_plot);
     r.DOTSEQ = seq_of([&](int k) { return bit_set(o.kept, k); }, PLEN);
     r.HIDSEQ = seq_of([&](int k) { return hid[k] != 0; }, PLEN);

@@ -220,6 +220,7 @@ struct Wave {
     std::unique_ptr<Cur[]> cur;
     std::atomic<int> applied{0};  // drawn slices applied
     std::atomic<bool> stop{false};
+    CountCache* reuse = nullptr;  // where the rows take counts from, if anywhere
 };
 
 bool stopped(const Wave& p) {
@@ -372,7 +373,7 @@ void run_block(Wave& p, int i, int k) {
         }
         FastPlot plots[PMAX];
         FastRow r;
-        fast_row(in, e.PLANE1, cov, static_cast<std::int16_t>(PY), r, plots);
+        fast_row(in, e.PLANE1, cov, static_cast<std::int16_t>(PY), r, plots, p.reuse);
         for (int q = 0; q < r.n_plots; ++q) {
             const FastPlot& pt = plots[q];
             relaxed_store(p.b.own[static_cast<std::size_t>(own_idx(pt.VX, pt.VY))], self);
@@ -560,10 +561,14 @@ void work_blocks(Wave& p) {
 }  // namespace
 
 SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const SweepTarget& to,
-                      const SliceCallback& after_slice) {
+                      const SliceCallback& after_slice, CountCache* reuse) {
     const PipeLease lease;
     PipeBuffer& b = lease.get();
     Wave p(plan, b);
+    p.reuse = reuse;
+    if (reuse != nullptr) {
+        reuse->begin_drawing();
+    }
     for (std::size_t e = 0; e < plan.size(); ++e) {
         if (plan[e].drawn) {
             p.drawn.push_back(static_cast<int>(e));
@@ -607,5 +612,8 @@ SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const Swe
             work_blocks(p);
         }
     });
+    if (reuse != nullptr) {
+        reuse->end_drawing(stats.tested, stats.iterations);
+    }
     return stats;
 }

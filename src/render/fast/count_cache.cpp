@@ -1,0 +1,563 @@
+// The cache of escape counts (render/fast/count_cache.h): its table, its
+// lattice lines and the rows drawn with it.
+#include "render/fast/count_cache.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/fixed.h"
+#include "platform/runtime.h"
+#include "platform/settings.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// What a sample holds: kUnknown until it is tested; then c >= 0, the count
+// below the limit it was tested with, or -B for a test that reached its
+// limit B (1 ... 32767).
+constexpr std::int16_t kUnknown = INT16_MIN;
+constexpr std::uint64_t kUnknownWord = 0x8000800080008000u;  // four of them
+
+// What decides the counts of one tile: the run r of its lattice lines, the
+// lines' step and phase, the tile's place on the lattice of Im a (the rows
+// 16 t ... 16 t + 15 of it) with its step and phase, b and the orbit rule
+// (0 for a free place).
+struct TileKey {
+    std::int32_t run = 0, tile = 0;
+    std::int16_t BR = 0, BI = 0;
+    std::uint16_t step = 0, phase = 0;
+    std::uint16_t ystep = 0, yphase = 0;
+    std::uint16_t rule = 0;  // 1: the orbit from -a, 2: from b
+    std::uint16_t zero = 0;
+    bool operator==(const TileKey&) const = default;
+};
+static_assert(sizeof(TileKey) == 24);
+
+// Floor division and its remainder, so that a lattice's phase is the same
+// for every view on it.
+void lattice(std::int32_t v, std::int32_t step, std::int32_t& index, std::uint16_t& phase) {
+    index = v / step;
+    if (index * step > v) {
+        --index;
+    }
+    phase = static_cast<std::uint16_t>(v - index * step);
+}
+
+// The lattice line of a row: sample k has lattice index n0 + dir k, and Re a
+// = phase + index * step (wrapped to 16 bits as the kernel wraps it); Im a
+// is yphase + (16 tile + row) ystep.
+struct Line {
+    TileKey key;
+    int row = 0;
+    int ydir = 1;  // where the next row of the slice lies in the tile
+    std::int32_t n0 = 0;
+    int dir = 1;
+    int n = 0;
+    // The samples k0 ... k1 of the row that lie in run r, and the slot of
+    // sample k in it: slot0 + dir k.
+    void span(std::int32_t r, int& k0, int& k1, std::int32_t& slot0) const {
+        const std::int32_t lo = r * kCountRun, hi = lo + kCountRun - 1;
+        if (dir > 0) {
+            k0 = std::max<std::int32_t>(0, lo - n0);
+            k1 = std::min<std::int32_t>(n - 1, hi - n0);
+        } else {
+            k0 = std::max<std::int32_t>(0, n0 - hi);
+            k1 = std::min<std::int32_t>(n - 1, n0 - lo);
+        }
+        slot0 = n0 - lo;
+    }
+    std::int32_t first_run() const { return std::min(n0, n0 + dir * (n - 1)) >> 7; }
+    std::int32_t last_run() const { return std::max(n0, n0 + dir * (n - 1)) >> 7; }
+};
+static_assert(kCountRun == 1 << 7 && kCountRows == 1 << 4);
+
+Line line_of(const OrbitRowIn& in, std::int16_t YSTEP) {
+    Line l;
+    const std::int32_t step = in.XSTEP < 0 ? -std::int32_t{in.XSTEP} : in.XSTEP;
+    lattice(in.XBEG, step, l.n0, l.key.phase);
+    // Rows of one Im a: any step puts them on the same lattice.
+    const std::int32_t ystep = YSTEP < 0 ? -std::int32_t{YSTEP} : YSTEP == 0 ? 1 : YSTEP;
+    std::int32_t yi = 0;
+    lattice(in.AI, ystep, yi, l.key.yphase);
+    l.key.tile = yi >> 4;
+    l.row = yi & 15;
+    l.ydir = YSTEP < 0 ? -1 : 1;
+    l.key.BR = in.BR;
+    l.key.BI = in.BI;
+    l.key.step = static_cast<std::uint16_t>(step);
+    l.key.ystep = static_cast<std::uint16_t>(ystep);
+    l.key.rule = in.from_b ? 2 : 1;
+    l.dir = in.XSTEP < 0 ? -1 : 1;
+    l.n = in.n;
+    return l;
+}
+
+void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+// Two tiles, their keys and the drawings that last used them in the first
+// two lines, with a lock, a version and which rows of each are written.
+// Each tile has its rows one after the other, four counts a word, so that
+// the rows of a slice drawn one after the other read and write memory one
+// after the other. Plain data, so that the table can start as zero pages
+// (free, unlocked, version 0).
+//
+// A row that stores counts takes the lock, and makes the version odd while
+// it changes the set. A row that looks counts up takes no lock (an atomic
+// exchange would cost it as much as the look-up): it reads the version, the
+// keys and the counts, and takes what it read only when the version was even
+// and is still the same afterwards; otherwise it reads again. Every word that
+// a reader may meet while it is written is read and written as an atomic
+// (relaxed: the version orders them), with the compiler's atomic built-ins,
+// which the browser build's library has as well.
+constexpr int kWords = kCountRun / 4;  // words of a run
+constexpr int kReadTries = 64;         // reads of a set being written before giving up
+constexpr int kKeyWords = sizeof(TileKey) / 8;
+struct CountCache::Set {
+    std::uint64_t key[2][kKeyWords];
+    std::uint32_t used[2];
+    std::uint32_t rows[2];  // bit i: row i of the tile is written (else all unknown)
+    std::uint32_t lock;
+    std::uint32_t version;
+    std::uint8_t spare[128 - 2 * sizeof(TileKey) - 6 * sizeof(std::uint32_t)];
+    std::uint64_t count[2][kCountRows][kWords];
+};
+static_assert(sizeof(CountCache::Set) == CountCache::kSetBytes);
+static_assert(sizeof(TileKey) % 8 == 0);
+
+namespace {
+
+template <class t>
+t load_relaxed(const t& x) {
+    return __atomic_load_n(&x, __ATOMIC_RELAXED);
+}
+template <class t>
+void store_relaxed(t& x, t v) {
+    __atomic_store_n(&x, v, __ATOMIC_RELAXED);
+}
+
+// Takes the lock and makes the version odd.
+void lock(CountCache::Set& s) {
+    while (__atomic_exchange_n(&s.lock, 1u, __ATOMIC_ACQUIRE) != 0) {
+        while (__atomic_load_n(&s.lock, __ATOMIC_RELAXED) != 0) {
+            spin_pause();
+        }
+    }
+    store_relaxed(s.version, s.version + 1);
+    __atomic_thread_fence(__ATOMIC_RELEASE);
+}
+
+// Makes the version even again and leaves the lock.
+void unlock(CountCache::Set& s) {
+    __atomic_store_n(&s.version, s.version + 1, __ATOMIC_RELEASE);
+    __atomic_store_n(&s.lock, 0u, __ATOMIC_RELEASE);
+}
+
+struct KeyWords {
+    std::uint64_t w[kKeyWords];
+};
+KeyWords words_of(const TileKey& key) {
+    KeyWords k;
+    std::memcpy(k.w, &key, sizeof key);
+    return k;
+}
+
+int way_of(const CountCache::Set& s, const KeyWords& key) {
+    for (int w = 0; w < 2; ++w) {
+        bool same = true;
+        for (int i = 0; i < kKeyWords; ++i) {
+            same &= load_relaxed(s.key[w][i]) == key.w[i];
+        }
+        if (same) {
+            return w;
+        }
+    }
+    return -1;
+}
+
+std::uint64_t hash_of(const TileKey& key) {
+    std::uint64_t a = 0, b = 0, c = 0;
+    std::memcpy(&a, &key, 8);
+    std::memcpy(&b, reinterpret_cast<const char*>(&key) + 8, 8);
+    std::memcpy(&c, reinterpret_cast<const char*>(&key) + 16, 8);
+    std::uint64_t h = (a * 0x9E3779B97F4A7C15u ^ b) * 0xC2B2AE3D27D4EB4Fu ^ c;
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93u;
+    h ^= h >> 29;
+    return h;
+}
+
+// The set of a key: the top 32 bits of the hash scaled to the number of
+// sets (no division; there are fewer than 2^32 sets).
+CountCache::Set& set_of(CountCache::Set* table, std::size_t sets, const TileKey& key) {
+    return table[((hash_of(key) >> 32) * sets) >> 32];
+}
+
+// The row in steps of 16 samples, two vectors of eight 16-bit lanes each
+// (the vectors every x86-64 has), and the flags of the 16 samples as 16
+// bits of a word. Vector code of the compiler's own.
+constexpr int kVec = 16;
+using Vec8 = std::int16_t __attribute__((vector_size(16)));
+using VecWide = std::int32_t __attribute__((vector_size(32)));   // a sum per lane
+using VecBytes = std::int8_t __attribute__((vector_size(16)));   // 16 flags
+using VecLanes = std::int16_t __attribute__((vector_size(32)));  // the same in 16 lanes
+
+Vec8 vec_load(const std::int16_t* p) {
+    Vec8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Bit l set for every lane l of lo and 8 + l of hi that is -1 (the others
+// are 0).
+unsigned vec_bits(Vec8 lo, Vec8 hi) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(__builtin_ia32_pmovmskb128(__builtin_ia32_packsswb128(lo, hi)));
+#else
+    unsigned bits = 0;
+    for (int l = 0; l < 8; ++l) {
+        bits |= static_cast<unsigned>(lo[l] & 1) << l | static_cast<unsigned>(hi[l] & 1) << (8 + l);
+    }
+    return bits;
+#endif
+}
+
+// The bits k0 ... k1 of a row's bit set.
+bool any_bit(const std::uint64_t* set, int k0, int k1) {
+    for (int i = k0 >> 6; i <= k1 >> 6; ++i) {
+        const int lo = i == k0 >> 6 ? (k0 & 63) : 0;
+        const int hi = i == k1 >> 6 ? (k1 & 63) : 63;
+        const std::uint64_t m = (~std::uint64_t{0} >> (63 - hi)) & (~std::uint64_t{0} << lo);
+        if ((set[i] & m) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::size_t> count_cache_mib_of(std::string_view text) {
+    if (text.empty()) {
+        return kCountCacheDefaultMib;
+    }
+    std::size_t mib = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), mib);
+    if (ec != std::errc{} || end != text.data() + text.size() || mib > kCountCacheMaxMib) {
+        return std::nullopt;
+    }
+    return mib;
+}
+
+std::size_t count_cache_bytes_setting() {
+    return setting_or_exit(setting("CUBIC3D_REUSE_MIB"), count_cache_mib_of) << 20;
+}
+
+CountCache::CountCache(std::size_t bytes, std::uint64_t pays_from)
+    : pays_from_(pays_from), on_(pays_from == 0) {
+    const std::size_t sets = bytes / sizeof(Set);
+    if (sets == 0) {
+        return;
+    }
+    bytes_ = sets * sizeof(Set);
+#if defined(__linux__)
+    // Zero pages that the system gives as they are first written, in huge
+    // pages where it can: the sets are met at random, and with small pages
+    // nearly every look-up would also miss the address cache, and the first
+    // drawing would take a page fault for every few runs it keeps.
+    void* m = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) {
+        return;
+    }
+    madvise(m, bytes_, MADV_HUGEPAGE);
+    memory_ = static_cast<std::byte*>(m);
+    set_ = static_cast<Set*>(m);
+#if defined(MADV_POPULATE_WRITE)
+    // The system clears every page it gives (on a virtual machine here some
+    // 3 ms a MiB), and the first drawing would wait for most of them: a
+    // thread of its own has them given meanwhile.
+    populate_ = std::thread([m, n = bytes_] { madvise(m, n, MADV_POPULATE_WRITE); });
+#endif
+#else
+    // One line to spare for the alignment.
+    memory_ = static_cast<std::byte*>(std::calloc(bytes_ + 64, 1));
+    if (memory_ == nullptr) {
+        return;
+    }
+    const auto at = reinterpret_cast<std::uintptr_t>(memory_);
+    set_ = reinterpret_cast<Set*>(memory_ + ((64 - at % 64) % 64));
+#endif
+    sets_ = sets;
+}
+
+CountCache::~CountCache() {
+    if (populate_.joinable()) {
+        populate_.join();
+    }
+#if defined(__linux__)
+    if (memory_ != nullptr) {
+        munmap(memory_, bytes_);
+    }
+#else
+    std::free(memory_);
+#endif
+}
+
+void CountCache::clear() {
+    on_ = pays_from_ == 0;
+    if (sets_ != 0) {
+        std::memset(static_cast<void*>(set_), 0, sets_ * sizeof(Set));
+    }
+}
+
+int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut& out,
+                          OrbitRowFn kernel) {
+    const OrbitRowFn test = kernel != nullptr ? kernel : ::orbit_row;
+    // A limit below 1 still runs one iteration, which min(c, L) would not
+    // give; a step of 0 puts the whole row on one sample. Neither is worth
+    // keeping, nor are the counts of short orbits (end_drawing).
+    if (!on_ || sets_ == 0 || in.ITERMAX < 1 || in.XSTEP == 0 || in.n <= 0) {
+        test(in, out);
+        return 0;
+    }
+    const int n = in.n;
+    const int nv = (n + kVec - 1) / kVec;  // vectors of the row
+    const std::int16_t L = in.ITERMAX;
+
+    // The samples the row tests: a lane -1 a tested sample, 0 a skipped one
+    // (and one past the row's end), and the same as bits.
+    alignas(32) std::uint8_t skip_bytes[kOrbitRowMax];
+    std::memcpy(skip_bytes, in.skip, static_cast<std::size_t>(n));
+    std::memset(skip_bytes + n, 1, static_cast<std::size_t>(kOrbitRowMax - n));
+    alignas(32) std::int16_t test_lanes[kOrbitRowMax];
+    std::uint64_t tested[kOrbitRowMax / 64] = {};
+    for (int v = 0; v < nv; ++v) {
+        VecBytes b;
+        std::memcpy(&b, skip_bytes + kVec * v, sizeof b);
+        const VecLanes t = __builtin_convertvector(b == 0, VecLanes);
+        std::memcpy(test_lanes + kVec * v, &t, sizeof t);
+        tested[v >> 2] |= std::uint64_t{vec_bits(vec_load(test_lanes + kVec * v),
+                                                 vec_load(test_lanes + kVec * v + 8))}
+                          << (kVec * (v & 3));
+    }
+
+    // What the cache holds for the row, by sample: the runs that have a
+    // sample the row tests copied, kUnknown elsewhere.
+    Line line = line_of(in, YSTEP);
+    const std::int32_t r0 = line.first_run(), r1 = line.last_run();
+    alignas(32) std::int16_t held[kOrbitRowMax];
+    for (std::int32_t r = r0; r <= r1; ++r) {
+        int k0 = 0, k1 = 0;
+        std::int32_t slot0 = 0;
+        line.span(r, k0, k1, slot0);
+        std::fill(held + k0, held + k1 + 1, kUnknown);
+        if (!any_bit(tested, k0, k1)) {
+            continue;
+        }
+        line.key.run = r;
+        Set& s = set_of(set_, sets_, line.key);
+        // The words of the run that hold samples of the row, read until
+        // they are read whole: a row being written into the set meanwhile
+        // (by another thread, for a few hundred nanoseconds) makes the
+        // reader read again, a few times at most; then it takes nothing.
+        const std::int32_t lo = std::min(slot0 + line.dir * k0, slot0 + line.dir * k1);
+        const std::int32_t hi = std::max(slot0 + line.dir * k0, slot0 + line.dir * k1);
+        std::uint64_t got[kWords];
+        int w = -1;
+        for (int tries = 0; tries < kReadTries; ++tries) {
+            const std::uint32_t version = __atomic_load_n(&s.version, __ATOMIC_ACQUIRE);
+            if ((version & 1) != 0) {
+                spin_pause();
+                continue;
+            }
+            w = way_of(s, words_of(line.key));
+            if (w >= 0 && (load_relaxed(s.rows[w]) >> line.row & 1) == 0) {
+                w = -1;
+            }
+            if (w >= 0) {
+                const std::uint64_t* words = s.count[w][line.row];
+                for (int i = lo >> 2; i <= hi >> 2; ++i) {
+                    got[i] = load_relaxed(words[i]);
+                }
+            }
+            __atomic_thread_fence(__ATOMIC_ACQUIRE);
+            if (__atomic_load_n(&s.version, __ATOMIC_RELAXED) == version) {
+                break;
+            }
+            w = -2;  // read again
+        }
+        if (w < 0) {
+            continue;
+        }
+        store_relaxed(s.used[w], drawing_);
+        // The rows drawn next lie in the same tile mostly: the next row of
+        // the slice, and the one four rows back, which the wave sweep's
+        // thread draws in its next block (blocks of four rows, from the
+        // bottom of its range up). Their parts of the run are fetched while
+        // this row is drawn.
+        for (const int next : {line.row + line.ydir, line.row - 4 * line.ydir}) {
+            if (next >= 0 && next < kCountRows) {
+                for (int i = lo >> 2; i <= (hi >> 2) + 7; i += 8) {
+                    __builtin_prefetch(&s.count[w][next][std::min(i, hi >> 2)]);
+                }
+            }
+        }
+        std::int16_t run[kCountRun];
+        std::memcpy(run + (lo & ~3), got + (lo >> 2),
+                    8 * static_cast<std::size_t>((hi >> 2) - (lo >> 2) + 1));
+        if (line.dir > 0) {
+            std::memcpy(held + k0, run + lo, sizeof(std::int16_t) * (k1 - k0 + 1));
+        } else {
+            for (int k = k0; k <= k1; ++k) {
+                held[k] = run[slot0 - k];
+            }
+        }
+    }
+    std::fill(held + n, held + nv * kVec, kUnknown);
+
+    // Vector by vector: the count of every sample that the cache answers
+    // for this limit (a count c below the limit it was tested with:
+    // min(c, L); one that reached B >= L: L), and which of the tested ones
+    // it does not answer (lanes -1 in miss).
+    const Vec8 lim = Vec8{} + L;
+    const Vec8 reached = Vec8{} + static_cast<std::int16_t>(-L);
+    alignas(32) std::int16_t miss[kOrbitRowMax];
+    std::uint64_t missed[kOrbitRowMax / 64] = {};
+    for (int v = 0; v < nv; ++v) {
+        Vec8 m[2];
+        for (int half = 0; half < 2; ++half) {
+            const int at = kVec * v + 8 * half;
+            const Vec8 h = vec_load(held + at);
+            const Vec8 escaped = h >= 0;
+            const Vec8 known = escaped | ((h <= reached) & (h != kUnknown));
+            const Vec8 c = (escaped & (h < lim ? h : lim)) | (~escaped & lim);
+            m[half] = vec_load(test_lanes + at) & ~known;
+            std::memcpy(out.it + at, &c, sizeof c);
+            std::memcpy(miss + at, &m[half], sizeof m[half]);
+        }
+        missed[v >> 2] |= std::uint64_t{vec_bits(m[0], m[1])} << (kVec * (v & 3));
+    }
+    int n_tested = 0, n_missed = 0;
+    for (int w = 0; w < kOrbitRowMax / 64; ++w) {
+        n_tested += std::popcount(tested[w]);
+        n_missed += std::popcount(missed[w]);
+    }
+
+    if (n_missed > 0) {
+        // The samples left, tested in the lanes with every count handed
+        // back, and merged into the counts and into what the cache holds.
+        alignas(32) std::uint8_t rest_skip[kOrbitRowMax];
+        for (int k = 0; k < n; ++k) {
+            rest_skip[k] = static_cast<std::uint8_t>(miss[k] + 1);
+        }
+        OrbitRowIn rest = in;
+        rest.skip = rest_skip;
+        rest.keep_min = 0;
+        rest.keep_max = static_cast<std::int16_t>(kFixMax);
+        OrbitRowOut fresh{};
+        test(rest, fresh);
+        for (int at = 0; at < nv * kVec; at += 8) {
+            const Vec8 m = vec_load(miss + at);
+            const Vec8 f = vec_load(fresh.it + at);
+            const Vec8 c = (m & f) | (~m & vec_load(out.it + at));
+            const Vec8 h = (m & (f < lim ? f : reached)) | (~m & vec_load(held + at));
+            std::memcpy(out.it + at, &c, sizeof c);
+            std::memcpy(held + at, &h, sizeof h);
+        }
+        // Into the cache: the counts just tested, in the runs that have any.
+        for (std::int32_t r = r0; r <= r1; ++r) {
+            int k0 = 0, k1 = 0;
+            std::int32_t slot0 = 0;
+            line.span(r, k0, k1, slot0);
+            if (!any_bit(missed, k0, k1)) {
+                continue;
+            }
+            line.key.run = r;
+            Set& s = set_of(set_, sets_, line.key);
+            lock(s);
+            const KeyWords key = words_of(line.key);
+            int w = way_of(s, key);
+            if (w < 0) {
+                // The place used longest ago (a free one has never been
+                // used), with none of its rows written yet.
+                w = load_relaxed(s.used[0]) <= load_relaxed(s.used[1]) ? 0 : 1;
+                for (int i = 0; i < kKeyWords; ++i) {
+                    store_relaxed(s.key[w][i], key.w[i]);
+                }
+                store_relaxed(s.rows[w], 0u);
+            }
+            store_relaxed(s.used[w], drawing_);
+            // The run as it is, the counts just tested put in, written back
+            // in whole words: the words the row has samples in, or the
+            // whole run when the row has none written yet.
+            const std::uint32_t rows = load_relaxed(s.rows[w]);
+            const std::uint32_t bit = 1u << line.row;
+            const std::int32_t lo = std::min(slot0 + line.dir * k0, slot0 + line.dir * k1);
+            const std::int32_t hi = std::max(slot0 + line.dir * k0, slot0 + line.dir * k1);
+            const int i0 = (rows & bit) != 0 ? lo >> 2 : 0;
+            const int i1 = (rows & bit) != 0 ? hi >> 2 : kWords - 1;
+            std::uint64_t* words = s.count[w][line.row];
+            std::uint64_t run[kWords];
+            for (int i = i0; i <= i1; ++i) {
+                run[i] = (rows & bit) != 0 ? load_relaxed(words[i]) : kUnknownWord;
+            }
+            std::int16_t counts[kCountRun];
+            std::memcpy(counts, run, sizeof counts);
+            if (line.dir > 0) {
+                std::int16_t* to = counts + slot0;
+                for (int k = k0; k <= k1; ++k) {
+                    to[k] = static_cast<std::int16_t>((miss[k] & held[k]) | (~miss[k] & to[k]));
+                }
+            } else {
+                for (int k = k0; k <= k1; ++k) {
+                    std::int16_t& to = counts[slot0 - k];
+                    to = static_cast<std::int16_t>((miss[k] & held[k]) | (~miss[k] & to));
+                }
+            }
+            std::memcpy(run, counts, sizeof counts);
+            for (int i = i0; i <= i1; ++i) {
+                store_relaxed(words[i], run[i]);
+            }
+            store_relaxed(s.rows[w], rows | bit);
+            unlock(s);
+        }
+    }
+
+    // What orbit_row hands back for in: which tested samples are kept, and
+    // the sum of the counts.
+    const Vec8 keep_min = Vec8{} + in.keep_min;
+    const Vec8 keep_max = Vec8{} + in.keep_max;
+    std::uint64_t kept[kOrbitRowMax / 64] = {};
+    VecWide sum{};
+    for (int v = 0; v < nv; ++v) {
+        Vec8 keep[2];
+        for (int half = 0; half < 2; ++half) {
+            const int at = kVec * v + 8 * half;
+            const Vec8 c = vec_load(out.it + at);
+            const Vec8 test = vec_load(test_lanes + at);
+            keep[half] = test & (c >= keep_min) & (c <= keep_max);
+            sum += __builtin_convertvector(test & c, VecWide);
+        }
+        kept[v >> 2] |= std::uint64_t{vec_bits(keep[0], keep[1])} << (kVec * (v & 3));
+    }
+    std::uint64_t iter_sum = 0;
+    for (int l = 0; l < 8; ++l) {
+        iter_sum += static_cast<std::uint64_t>(sum[l]);
+    }
+    std::memcpy(out.kept, kept, sizeof out.kept);
+    out.TESTED = n_tested;
+    out.iter_sum = iter_sum;
+    return n_tested - n_missed;
+}

@@ -1,0 +1,119 @@
+// The escape counts of the samples tested for recent views, so that a view
+// moved by whole sample steps takes most of its counts from there instead of
+// iterating again (explore mode, the walk benchmark).
+//
+// An orbit test is a pure function of the sample's 16-bit coordinates (Re a,
+// Im a, Re b, Im b), the iteration limit and the orbit rule. The cache keeps
+// counts by lattice line: the samples of a row lie on the line Im a = AI,
+// b = BR + i BI, with Re a on the lattice phase + n |XSTEP|; a run is
+// kCountRun of them (n = 128 r ... 128 r + 127), and a tile the same run of
+// kCountRows lines whose Im a lie next to each other on their own lattice
+// (yphase + m |YSTEP|, m = 16 t ... 16 t + 15). A tile is keyed by exactly
+// what decides its counts (r, t, both steps and phases, BR, BI, the orbit
+// rule). A view moved by whole steps has its samples on the same lattices,
+// so its rows find the tiles of the views before; the counts are the same
+// whatever the direction signs, ITERMIN or COLSTEP. A zoom changes the
+// steps, a step of Im b changes b, and the other orbit rule the rule: such a
+// view finds nothing until it has been drawn once.
+//
+// What a sample holds does not depend on the limit either: a count c below
+// the limit it was tested with is the step at which the orbit escaped (or 0
+// when the set-up failed), and the count is min(c, L) for any limit L; a
+// count that reached limit B says only that the orbit went on for B steps,
+// which gives L for any L <= B and nothing for a higher one. So a view whose
+// limit went down takes every count it finds, and one whose limit went up
+// tests again only the samples that had reached the old one.
+//
+// Memory: a fixed table of sets of two tiles each (8 KiB and a header), set
+// by a hash of the key, allocated at once (the system gives its pages as
+// they are first written). A tile that does not find its key in its set
+// takes the place of the one of the two used by the older drawing (the
+// cache counts drawings): it forgets what was used longest ago. The wave
+// sweep's threads share it: a row that stores counts locks the set for the
+// copy of its part of a run; a row that looks counts up takes no lock, and
+// reads again when the set was written meanwhile (a version tells it).
+//
+// Where orbits end after a few steps (the built-in pictures), looking a
+// count up and keeping it costs about what the test does, and memory is
+// slower than the test: after a drawing of fewer than kPaysFrom steps a
+// test the next one does without the cache (end_drawing).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+#include "render/fast/orbit.h"
+
+// The setting CUBIC3D_REUSE_MIB (platform/settings.h): how much memory the
+// cache may take, in MiB; 0 turns reuse off. Read from the environment by
+// whoever makes the cache.
+constexpr std::size_t kCountCacheDefaultMib = 256;
+constexpr std::size_t kCountCacheMaxMib = 65536;
+
+// The setting's value for the text of the variable: the default when it is
+// empty, nothing when it is not a whole number from 0 to kCountCacheMaxMib.
+std::optional<std::size_t> count_cache_mib_of(std::string_view text);
+// The setting as the environment gives it, in bytes; a value it does not
+// take ends the program with exit code 2 and a line naming what it takes.
+std::size_t count_cache_bytes_setting();
+
+constexpr int kCountRun = 128;  // samples of one run of a lattice line
+constexpr int kCountRows = 16;  // runs of a tile: the same run of 16 lines one after the other
+
+class CountCache {
+  public:
+    // A cache of at most bytes of memory (0: one that keeps nothing). When
+    // the memory cannot be had, it keeps nothing either. pays_from: see
+    // end_drawing; the first drawing does without the cache unless it is 0
+    // (always used), so that a view drawn once costs what it costs without.
+    explicit CountCache(std::size_t bytes, std::uint64_t pays_from = kPaysFrom);
+    ~CountCache();
+    CountCache(const CountCache&) = delete;
+    CountCache& operator=(const CountCache&) = delete;
+
+    // Before every drawing that uses the cache, never while one runs: the
+    // runs it uses from then on count as the newest.
+    void begin_drawing() { ++drawing_; }
+    // After it, with its counts: whether the next drawing uses the cache.
+    // Where orbits end after a step or two (built-in pictures 1 to 4 and 7),
+    // a test costs less than looking its count up and keeping it, and the
+    // rows then test every sample, as without a cache; from kPaysFrom steps
+    // a test on (pictures 5 and 6 make 9 to 12), they use it.
+    void end_drawing(std::uint64_t tested, std::uint64_t iterations) {
+        on_ = iterations >= pays_from_ * tested;
+    }
+    static constexpr std::uint64_t kPaysFrom = 5;
+    // Whether the rows of the drawing use the cache.
+    bool on() const { return on_; }
+    // Forget everything, as a new cache.
+    void clear();
+    // How many samples the cache can hold.
+    std::size_t capacity() const { return sets_ * 2 * kCountRows * kCountRun; }
+
+    // What orbit_row(in, out) gives, with the counts taken from the cache
+    // where it has them; the counts it had to test are kept for later.
+    // YSTEP is the step of Im a from one row of the slice to the next: the
+    // rows of one lattice of Im a are kept together. Returns how many counts
+    // it took. Any number of threads may call it at once.
+    // The samples it must test go through kernel (null: orbit_row).
+    int orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut& out,
+                  OrbitRowFn kernel = nullptr);
+
+    // A set of the table: two runs and what tells them apart.
+    struct Set;
+    static constexpr std::size_t kSetBytes =
+        128 + 2 * kCountRows * kCountRun * sizeof(std::int16_t);
+
+  private:
+    std::byte* memory_ = nullptr;  // as allocated
+    Set* set_ = nullptr;           // aligned to a cache line
+    std::size_t bytes_ = 0;        // of the sets
+    std::size_t sets_ = 0;
+    std::uint32_t drawing_ = 1;
+    std::thread populate_;  // has the system give the memory's pages
+    std::uint64_t pays_from_;
+    bool on_;
+};

@@ -1,0 +1,520 @@
+// The cache of escape counts: every row drawn with it hands back what the
+// orbit test gives sample by sample, whatever the cache held before, and it
+// takes counts only where they are exact.
+#include "render/fast/count_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/fixed.h"
+#include "common/state.h"
+#include "params/getparams.h"
+#include "params/picture.h"
+#include "params/picture_file.h"
+#include "platform/canvas.h"
+#include "render/fast/orbit.h"
+#include "render/fast/pool.h"
+#include "render/sweep.h"
+#include "volume/drawing.h"
+#include "volume/orbit.h"
+
+namespace {
+
+// What orbit_row must hand back for row in, from orbit sample by sample.
+OrbitRowOut expected(const OrbitRowIn& in) {
+    OrbitRowOut e;
+    for (int k = 0; k < in.n; ++k) {
+        if (in.skip[k] != 0) {
+            continue;
+        }
+        const std::int16_t AR = narrow16(in.XBEG + k * std::int32_t{in.XSTEP});
+        const std::int16_t it = orbit(AR, in.AI, in.BR, in.BI, in.from_b, in.ITERMAX);
+        ++e.TESTED;
+        e.iter_sum += static_cast<std::uint64_t>(it);
+        if (it >= in.keep_min && it <= in.keep_max) {
+            e.kept[k / 64] |= std::uint64_t{1} << (k % 64);
+            e.it[k] = it;
+        }
+    }
+    return e;
+}
+
+::testing::AssertionResult same_row(const OrbitRowIn& in, const OrbitRowOut& got,
+                                    const OrbitRowOut& want) {
+    const std::string where = " (N " + std::to_string(in.n) + ", XBEG " + std::to_string(in.XBEG) +
+                              ", XSTEP " + std::to_string(in.XSTEP) + ", AI " +
+                              std::to_string(in.AI) + ", ITERMAX " + std::to_string(in.ITERMAX) +
+                              ")";
+    if (got.TESTED != want.TESTED || got.iter_sum != want.iter_sum) {
+        return ::testing::AssertionFailure()
+               << "tested " << got.TESTED << " sum " << got.iter_sum << ", want " << want.TESTED
+               << " and " << want.iter_sum << where;
+    }
+    for (int k = 0; k < kOrbitRowMax; ++k) {
+        const bool g = (got.kept[k / 64] >> (k % 64) & 1) != 0;
+        const bool w = (want.kept[k / 64] >> (k % 64) & 1) != 0;
+        if (g != w || (w && got.it[k] != want.it[k])) {
+            return ::testing::AssertionFailure()
+                   << "sample " << k << ": kept " << g << " count " << got.it[k] << ", want " << w
+                   << " and " << want.it[k] << where;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A row near a = 0, b = 0, where orbits run long, with every count handed back.
+OrbitRowIn row_near_zero(int n, std::int16_t XBEG, std::int16_t XSTEP, std::int16_t ITERMAX,
+                         const std::uint8_t* skip) {
+    OrbitRowIn in;
+    in.n = n;
+    in.XBEG = XBEG;
+    in.XSTEP = XSTEP;
+    in.AI = 300;
+    in.BR = -200;
+    in.BI = 100;
+    in.ITERMAX = ITERMAX;
+    in.skip = skip;
+    in.keep_min = 0;
+    in.keep_max = narrow16(kFixMax);
+    return in;
+}
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+// The step of Im a between rows: every Im a of the tests on one lattice.
+constexpr std::int16_t kYStep = 1;
+
+}  // namespace
+
+// Random rows over the whole range, each drawn with the cache at its own
+// place and again moved by a few steps along its line, with other hidden
+// samples, limits and keep ranges: the cache's answers are always exact, and
+// a row drawn the second time takes every count it had.
+TEST(CountCache, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
+    std::mt19937 rng(24);
+    std::uniform_int_distribution<int> any16(kFixMin, kFixMax);
+    CountCache cache(4 * kMiB, 0);
+    std::vector<std::uint8_t> skip(kOrbitRowMax), skip2(kOrbitRowMax, 0);
+    for (int r = 0; r < 3000; ++r) {
+        cache.begin_drawing();
+        OrbitRowIn in;
+        in.n = 1 + static_cast<int>(rng() % kOrbitRowMax);
+        in.XBEG = narrow16(any16(rng));
+        in.XSTEP = narrow16(any16(rng) >> (3 + r % 12));
+        if (in.XSTEP == 0) {
+            in.XSTEP = 1;  // a step of 0 is not kept (every sample the same)
+        }
+        const int shrink = r % 3 == 0 ? 3 : 0;
+        in.AI = narrow16(any16(rng) >> shrink);
+        in.BR = narrow16(any16(rng) >> shrink);
+        in.BI = narrow16(any16(rng) >> shrink);
+        in.from_b = (r & 1) != 0;
+        in.ITERMAX = narrow16(1 + static_cast<int>(rng() % 60));
+        for (std::uint8_t& s : skip) {
+            s = rng() % 3 == 0 ? 1 : 0;
+        }
+        in.skip = skip.data();
+        in.keep_min = narrow16(static_cast<int>(rng() % 8));
+        in.keep_max = r % 2 == 0 ? narrow16(kFixMax) : narrow16(in.ITERMAX - 1);
+        const std::int16_t ystep = narrow16(any16(rng) >> (r % 14));  // 0 too
+        OrbitRowOut got;
+        EXPECT_EQ(cache.orbit_row(in, ystep, got), 0) << "a line never seen before";
+        ASSERT_TRUE(same_row(in, got, expected(in)));
+        EXPECT_EQ(cache.orbit_row(in, ystep, got), got.TESTED) << "the same row again";
+        ASSERT_TRUE(same_row(in, got, expected(in)));
+
+        // Moved along the line by d steps, every sample tested, the limit
+        // changed: what it takes is still exact.
+        OrbitRowIn moved = in;
+        const int d = static_cast<int>(rng() % 64) - 32;
+        moved.XBEG = narrow16(in.XBEG + d * std::int32_t{in.XSTEP});
+        moved.skip = skip2.data();
+        moved.ITERMAX = narrow16(1 + static_cast<int>(rng() % 60));
+        moved.keep_max = narrow16(moved.ITERMAX - 1);
+        ASSERT_TRUE(same_row(moved, (cache.orbit_row(moved, ystep, got), got), expected(moved)));
+    }
+}
+
+// A limit that goes down takes every count; one that goes up tests again
+// exactly the samples that had reached the old limit, and those only.
+TEST(CountCache, TakesACountForAnotherLimitOnlyWhereItIsExact) {
+    const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
+    CountCache cache(kMiB, 0);
+    const OrbitRowIn at20 = row_near_zero(200, -6000, 60, 20, none.data());
+    OrbitRowOut out;
+    cache.begin_drawing();
+    ASSERT_EQ(cache.orbit_row(at20, kYStep, out), 0);
+    int reached = 0;
+    for (int k = 0; k < at20.n; ++k) {
+        reached += out.it[k] == 20;
+    }
+    ASSERT_GT(reached, 0) << "the row must have orbits that reach the limit";
+    ASSERT_LT(reached, at20.n) << "and orbits that escape before it";
+
+    OrbitRowIn at10 = at20;
+    at10.ITERMAX = 10;
+    cache.begin_drawing();
+    EXPECT_EQ(cache.orbit_row(at10, kYStep, out), at10.n);
+    EXPECT_TRUE(same_row(at10, out, expected(at10)));
+
+    OrbitRowIn at40 = at20;
+    at40.ITERMAX = 40;
+    cache.begin_drawing();
+    EXPECT_EQ(cache.orbit_row(at40, kYStep, out), at40.n - reached);
+    EXPECT_TRUE(same_row(at40, out, expected(at40)));
+    // The higher limit's counts serve the lower one again.
+    cache.begin_drawing();
+    EXPECT_EQ(cache.orbit_row(at20, kYStep, out), at20.n);
+    EXPECT_TRUE(same_row(at20, out, expected(at20)));
+}
+
+// What decides a count is in the key: a row that differs from one in the
+// cache in any of Im a, Re b, Im b, the orbit rule, the step or the phase of
+// its lattice, or the step of Im a from row to row takes nothing; one moved by whole steps, or with
+// the step's sign turned round over the same samples, takes them all.
+TEST(CountCache, TakesCountsOnlyFromTheSameSamples) {
+    const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
+    const OrbitRowIn base = row_near_zero(100, -1000, 20, 30, none.data());
+    struct Case {
+        const char* what;
+        void (*change)(OrbitRowIn&);
+        int taken;
+        std::int16_t ystep = kYStep;
+    };
+    const Case cases[] = {
+        {"Im a", [](OrbitRowIn& in) { in.AI = narrow16(in.AI + 1); }, 0},
+        {"the step of Im a", [](OrbitRowIn&) {}, 0, 3},
+        {"Re b", [](OrbitRowIn& in) { in.BR = narrow16(in.BR + 1); }, 0},
+        {"Im b", [](OrbitRowIn& in) { in.BI = narrow16(in.BI - 1); }, 0},
+        {"orbit rule", [](OrbitRowIn& in) { in.from_b = true; }, 0},
+        {"step", [](OrbitRowIn& in) { in.XSTEP = 10; }, 0},
+        {"phase", [](OrbitRowIn& in) { in.XBEG = narrow16(in.XBEG + 1); }, 0},
+        {"moved by 7 steps", [](OrbitRowIn& in) { in.XBEG = narrow16(in.XBEG + 7 * 20); }, 93},
+        {"reversed",
+         [](OrbitRowIn& in) {
+             in.XBEG = narrow16(in.XBEG + 99 * 20);
+             in.XSTEP = -20;
+         },
+         100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountCache cache(kMiB, 0);
+        OrbitRowOut out;
+        cache.begin_drawing();
+        cache.orbit_row(base, kYStep, out);
+        OrbitRowIn in = base;
+        c.change(in);
+        cache.begin_drawing();
+        EXPECT_EQ(cache.orbit_row(in, c.ystep, out), c.taken);
+        EXPECT_TRUE(same_row(in, out, expected(in)));
+    }
+}
+
+// The edges of a row, each drawn twice: what it takes the second time. A
+// limit below 1 (one iteration all the same) and a step of 0 are never
+// kept; a row of one sample, a whole row, one that reaches over the end of
+// the 16-bit range, and one with every sample hidden are.
+TEST(CountCache, EdgeRows) {
+    std::vector<std::uint8_t> none(kOrbitRowMax, 0), all(kOrbitRowMax, 1);
+    struct Case {
+        const char* what;
+        int n;
+        std::int16_t XBEG, XSTEP, ITERMAX;
+        const std::vector<std::uint8_t>* skip;
+        int taken;
+    };
+    const Case cases[] = {
+        {"limit 0", 50, -2000, 40, 0, &none, 0},
+        {"limit -5", 50, -2000, 40, -5, &none, 0},
+        {"step 0", 50, 100, 0, 30, &none, 0},
+        {"one sample", 1, 100, 20, 30, &none, 1},
+        {"a whole row", kOrbitRowMax, -6000, 47, 30, &none, kOrbitRowMax},
+        {"over the range's end", 200, 30000, 100, 30, &none, 200},
+        {"the step -32768", 3, 100, -32768, 30, &none, 3},
+        {"all hidden", 100, 0, 20, 30, &all, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountCache cache(kMiB, 0);
+        const OrbitRowIn in = row_near_zero(c.n, c.XBEG, c.XSTEP, c.ITERMAX, c.skip->data());
+        OrbitRowOut out;
+        cache.orbit_row(in, kYStep, out);
+        EXPECT_TRUE(same_row(in, out, expected(in)));
+        EXPECT_EQ(cache.orbit_row(in, kYStep, out), c.taken);
+        EXPECT_TRUE(same_row(in, out, expected(in)));
+    }
+}
+
+// A cache too small for what it is given forgets, the run used longest ago
+// first, and stays exact; one of no memory keeps nothing.
+TEST(CountCache, ForgetsTheRunsUsedLongestAgo) {
+    const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
+    CountCache one_set(CountCache::kSetBytes + 10, 0);
+    ASSERT_EQ(one_set.capacity(), 2u * kCountRows * kCountRun);
+    // Three lines of one run each, in tiles of their own; the cache holds two.
+    OrbitRowIn line[3];
+    for (int i = 0; i < 3; ++i) {
+        line[i] = row_near_zero(50, 0, 16, 25, none.data());
+        line[i].AI = narrow16(100 * i);
+    }
+    OrbitRowOut out;
+    for (int i = 0; i < 3; ++i) {
+        one_set.begin_drawing();
+        EXPECT_EQ(one_set.orbit_row(line[i], kYStep, out), 0);
+    }
+    // Line 0 was used longest ago and went for line 2; line 1 is still there.
+    one_set.begin_drawing();
+    EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out), 50);
+    one_set.begin_drawing();
+    EXPECT_EQ(one_set.orbit_row(line[0], kYStep, out), 0);  // takes line 2's place
+    EXPECT_TRUE(same_row(line[0], out, expected(line[0])));
+    one_set.begin_drawing();
+    EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out), 50);
+    one_set.clear();
+    EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out), 0);
+
+    CountCache nothing(0, 0);
+    EXPECT_EQ(nothing.capacity(), 0u);
+    nothing.orbit_row(line[0], kYStep, out);
+    EXPECT_EQ(nothing.orbit_row(line[0], kYStep, out), 0);
+    EXPECT_TRUE(same_row(line[0], out, expected(line[0])));
+}
+
+// Threads drawing rows at once, partly the same ones, all get exact counts.
+TEST(CountCache, ThreadsShareItExactly) {
+    CountCache cache(kMiB / 4, 0);
+    cache.begin_drawing();
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&cache, &wrong, t] {
+            const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
+            for (int r = 0; r < 400; ++r) {
+                OrbitRowIn in =
+                    row_near_zero(256, narrow16(-3000 + 20 * ((r + t) % 50)), 20, 40, none.data());
+                in.AI = narrow16(10 * (r % 37));
+                OrbitRowOut out;
+                cache.orbit_row(in, kYStep, out);
+                wrong[static_cast<std::size_t>(t)] += !same_row(in, out, expected(in));
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
+TEST(CountCache, SettingTakesWholeMiB) {
+    struct Case {
+        const char* text;
+        std::optional<std::size_t> mib;
+    };
+    const Case cases[] = {
+        {"", 256},
+        {"0", 0},
+        {"1", 1},
+        {"1024", 1024},
+        {"65536", 65536},
+        {"65537", {}},
+        {"-1", {}},
+        {"12x", {}},
+        {" 12", {}},
+        {"1.5", {}},
+        {"99999999999999999999", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(count_cache_mib_of(c.text), c.mib) << '"' << c.text << '"';
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Walks: views drawn one after the other with one cache, each against the
+// reference sweep.
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct Drawn {
+    std::vector<std::uint8_t> screen;
+    AHIDETYP AHIDE;
+    SweepState sweep_state;
+    SweepStats st;
+    std::int16_t PLEN;
+};
+
+// The view drawn on a w x h screen of its own, by the reference sweep or,
+// with reuse, by the program's drawing on every core taking counts from it.
+Drawn draw_view(const PictureParams& view, int w, int h, CountCache* reuse) {
+    const Picture pic = make_picture(view, screen_layout(narrow16(w - 1), narrow16(h - 1)));
+    CanvasImage image(w, h);
+    const auto maps = std::make_unique<SweepBuffers>();
+    Drawn d;
+    d.st = reuse != nullptr
+               ? draw_picture(pic, maps->on(image.canvas()), pool_threads(0), {}, reuse)
+               : draw_picture_by(reference_slice, pic, maps->on(image.canvas()));
+    d.screen = image.pix;
+    d.AHIDE = maps->AHIDE;
+    d.sweep_state = maps->regs;
+    d.PLEN = pic.layout.PLEN;
+    return d;
+}
+
+void expect_same(const Drawn& got, const Drawn& want) {
+    EXPECT_TRUE(got.screen == want.screen) << "the screens differ";
+    EXPECT_EQ(std::memcmp(&got.AHIDE, &want.AHIDE, sizeof(AHIDETYP)), 0) << "AHIDE differs";
+    EXPECT_EQ(got.sweep_state.COLNEW, want.sweep_state.COLNEW);
+    EXPECT_EQ(got.sweep_state.COLOLD, want.sweep_state.COLOLD);
+    EXPECT_EQ(got.sweep_state.DOTSEQ, want.sweep_state.DOTSEQ);
+    EXPECT_EQ(got.sweep_state.HIDSEQ, want.sweep_state.HIDSEQ);
+    EXPECT_EQ(got.st.samples, want.st.samples);
+    EXPECT_EQ(got.st.hidden, want.st.hidden);
+    EXPECT_EQ(got.st.tested, want.st.tested);
+    EXPECT_EQ(got.st.iterations, want.st.iterations);
+    EXPECT_EQ(got.st.plotted, want.st.plotted);
+}
+
+// A value in whole fixed-point units, as the frame reads it back exactly.
+double units(std::int32_t v) {
+    return v / 4096.0;
+}
+
+// The view after one random step of a walk: a move along one of the four
+// axes by a tenth of the edge (whole sample steps) or by one step, a zoom
+// about the centre, the limit doubled or halved, or the other orbit rule.
+// A view that would leave the range stays as it was.
+PictureParams walk_step(const PictureParams& view, std::int16_t PLEN, std::mt19937& rng,
+                        std::string& what) {
+    PictureParams p = view;
+    PictureParams q = view;
+    const FixedFrame f = frame_of(q, PLEN);
+    const int tenth = std::max(1, (PLEN + 5) / 10);
+    const int d = (rng() % 4 == 0 ? 1 : tenth) * (rng() % 2 == 0 ? 1 : -1);
+    switch (rng() % 8) {
+        case 0:
+        case 1:
+            p.XBEG_R = units(f.XBEG + d * f.XSTEP);
+            what = "Re a by " + std::to_string(d);
+            break;
+        case 2:
+            p.YBEG_R = units(f.YBEG + d * f.YSTEP);
+            what = "Im a by " + std::to_string(d);
+            break;
+        case 3:
+            p.ZBEG_R = units(f.ZBEG + d * f.ZSTEP);
+            what = "Re b by " + std::to_string(d);
+            break;
+        case 4:
+            p.TBEG_R = units(f.TBEG + d * std::abs(f.XSTEP));
+            what = "Im b by " + std::to_string(d);
+            break;
+        case 5: {
+            const std::int32_t len = rng() % 2 == 0 ? f.LEN / 2 : 2 * f.LEN;
+            const auto about = [&](double& begin, std::int16_t dir, std::int16_t at) {
+                begin = units(at + dir * (f.LEN - len) / 2);
+            };
+            about(p.XBEG_R, p.XDIR, f.XBEG);
+            about(p.YBEG_R, p.YDIR, f.YBEG);
+            about(p.ZBEG_R, p.ZDIR, f.ZBEG);
+            p.LEN_R = units(len);
+            what = "zoom to an edge of " + std::to_string(len);
+            break;
+        }
+        case 6:
+            p.ITERMAX = static_cast<std::int16_t>(rng() % 2 == 0 ? std::min(2 * p.ITERMAX, 32767)
+                                                                 : std::max(p.ITERMAX / 2, 1));
+            p.ITERMIN = std::min(p.ITERMIN, p.ITERMAX);
+            what = "limit " + std::to_string(p.ITERMAX);
+            break;
+        default:
+            p.orbit_from_b = !p.orbit_from_b;
+            what = "orbit rule";
+            break;
+    }
+    if (p.LEN_R <= 0 || picture_range_fault(p)) {
+        what += " (refused)";
+        return view;
+    }
+    return p;
+}
+
+}  // namespace
+
+// Seeded random walks from every built-in picture and a heavy one of
+// one's own: every view drawn with reuse equals the reference sweep, and
+// the walks take most of their counts from the cache.
+TEST(CountCacheWalk, EveryViewEqualsTheReferenceSweep) {
+    struct Walk {
+        PictureParams start;
+        int w, h, steps;
+    };
+    std::vector<Walk> walks;
+    for (int n = 1; n <= 7; ++n) {
+        walks.push_back({preset(n), 320, 200, kSanitized ? 3 : 10});
+    }
+    const PictureParams heavy = {-0.5, 1,  -0.5,  1, -0.5, 1,     0,    1.0,
+                                 60,   10, false, 4, "",   false, false};
+    walks.push_back({heavy, 200, 150, kSanitized ? 3 : 12});
+    if (!kSanitized) {
+        walks.push_back({preset(5), 640, 480, 6});
+    }
+    std::mt19937 rng(2324);
+    std::uint64_t tested = 0, reused = 0;
+    for (const Walk& walk : walks) {
+        CountCache cache(64 * kMiB, 0);  // used for every picture, short orbits too
+        PictureParams view = walk.start;
+        std::string what = "start";
+        for (int i = 0; i <= walk.steps; ++i) {
+            SCOPED_TRACE("step " + std::to_string(i) + ", " + what + ": " +
+                         picture_file_text(std::vector<PictureParams>{view}));
+            const Drawn got = draw_view(view, walk.w, walk.h, &cache);
+            expect_same(got, draw_view(view, walk.w, walk.h, nullptr));
+            tested += got.st.tested;
+            reused += got.st.reused;
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+            view = walk_step(view, got.PLEN, rng, what);
+        }
+    }
+    EXPECT_GT(reused, tested / 3);
+}
+
+// The built-in pictures' orbits are short: after a drawing of one, the
+// next drawing tests every sample as without a cache; after a heavy one it
+// takes what it can.
+TEST(CountCacheWalk, StandsAsideWhereOrbitsAreShort) {
+    CountCache cache(16 * kMiB);
+    const PictureParams heavy = {-0.5, 1,  -0.5,  1,  -0.5, 1,     0,    1.0,
+                                 400,  30, false, 10, "",   false, false};
+    // The first drawing does without the cache, and after it the second,
+    // of the same view, of short orbits; the heavy view after them neither,
+    // nor does it keep any (the drawing before had short orbits); the next
+    // one keeps them, and the one after takes them.
+    for (const auto& [view, reuses] :
+         {std::pair{preset(1), false}, std::pair{preset(1), false}, std::pair{heavy, false},
+          std::pair{heavy, false}, std::pair{heavy, true}}) {
+        const Drawn d = draw_view(view, 200, 150, &cache);
+        EXPECT_EQ(d.st.reused > 0, reuses) << d.st.reused;
+    }
+}
