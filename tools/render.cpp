@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         const std::size_t count = file.pictures.size();
-        if (!o.flight && (o.PICTURE < 1 || static_cast<std::size_t>(o.PICTURE) > count)) {
+        if (!o.flight &&
+            (o.picture_number < 1 || static_cast<std::size_t>(o.picture_number) > count)) {
             std::fprintf(stderr,
                          "cubic3d-render: --picture must be a number from 1 to %zu (the "
                          "pictures in %s), not \"%s\"\n",

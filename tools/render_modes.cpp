@@ -91,12 +91,12 @@ SweepStats watched_picture(int threads, const std::function<void(const SliceRepo
     return st;
 }
 
-// The pass of picture o.PICTURE: before runs once the grid is drawn and
+// The pass of picture o.picture_number: before runs once the grid is drawn and
 // the picture is known (current_picture), on_slice after every slice.
 void draw_pass(const RenderOpts& o, SweepStats& stats, double& seconds,
                const std::function<void()>& before,
                const std::function<void(const SliceReport&)>& on_slice) {
-    run_state.PICNUM = static_cast<std::int16_t>(o.PICTURE);
+    run_state.PICNUM = static_cast<std::int16_t>(o.picture_number);
     // No key is waiting, so the drawing runs to the end. Only the drawing
     // is timed.
     picture_pass([&] {

@@ -13,7 +13,7 @@
 // created.
 bool output_writable(const RenderOpts& o, std::string& error);
 
-// Draws picture o.PICTURE as one pass of the picture cycle draws it (with
+// Draws picture o.picture_number as one pass of the picture cycle draws it (with
 // --erase erased afterwards), the progress line counting its slices; with
 // o.record it is recorded as it builds up, into the GIF o.record: one frame
 // for the grid, one for every o.every drawn slices, and the finished

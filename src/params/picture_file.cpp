@@ -211,16 +211,16 @@ PictureParams take_picture(const toml::table& t, std::uint32_t line, int number,
     struct Entry {
         std::uint32_t line;
         std::string_view key;
-        const PictureKey* spec;  // null for an unknown key
+        const PictureKey* rule;  // null for an unknown key
         const toml::node* node;
     };
     std::vector<Entry> entries;
     for (auto&& [key, node] : t) {
         const std::string_view name = key.str();
-        const auto spec = std::find_if(std::begin(kPictureKeys), std::end(kPictureKeys),
+        const auto rule = std::find_if(std::begin(kPictureKeys), std::end(kPictureKeys),
                                        [name](const PictureKey& k) { return k.key == name; });
         entries.push_back({key.source().begin.line, name,
-                           spec == std::end(kPictureKeys) ? nullptr : &*spec, &node});
+                           rule == std::end(kPictureKeys) ? nullptr : &*rule, &node});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.line < b.line; });
@@ -229,17 +229,17 @@ PictureParams take_picture(const toml::table& t, std::uint32_t line, int number,
     bool iter_max_known = true;
     const Entry* iter_min = nullptr;
     for (const Entry& e : entries) {
-        if (e.spec == nullptr) {
+        if (e.rule == nullptr) {
             out.push_back(
                 {e.line, picture_label(number) + "unknown key \"" + echo_value(e.key) + "\""});
-        } else if (e.spec->kind == PictureKeyKind::IterMin) {
+        } else if (e.rule->kind == PictureKeyKind::IterMin) {
             iter_min = &e;  // its range needs iter_max
         } else {
             try {
-                take_key(*e.spec, *e.node, e.line, number, p);
+                take_key(*e.rule, *e.node, e.line, number, p);
             } catch (const Refusal& r) {
                 out.push_back(r);
-                iter_max_known = iter_max_known && e.spec->kind != PictureKeyKind::IterMax;
+                iter_max_known = iter_max_known && e.rule->kind != PictureKeyKind::IterMax;
             }
         }
     }
@@ -267,7 +267,7 @@ PictureParams take_picture(const toml::table& t, std::uint32_t line, int number,
     // With iter_max unknown, iter_min's type can be judged, not its range.
     if (iter_min != nullptr && (iter_max_known || !iter_min->node->is_integer())) {
         try {
-            take_key(*iter_min->spec, *iter_min->node, iter_min->line, number, p);
+            take_key(*iter_min->rule, *iter_min->node, iter_min->line, number, p);
         } catch (const Refusal& r) {
             out.push_back(r);
         }

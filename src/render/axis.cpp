@@ -14,7 +14,7 @@ namespace {
 // leaves every direction at +1 or -1.
 constexpr char SIGNCH[3] = {'-', ' ', '+'};
 
-char SIGNOF(std::int16_t dir) {
+char sign_of(std::int16_t dir) {
     return SIGNCH[(dir > 0) - (dir < 0) + 1];
 }
 
@@ -51,7 +51,7 @@ ViewPos family_draw(const Canvas& to, const Layout& l, const GridFamily& f) {
 // text row above the end point of its family's last line.
 void axis_label(const Canvas& to, const Layout& l, ViewPos end, std::int32_t dx, std::int16_t dir,
                 char letter) {
-    const std::string text{SIGNOF(dir), letter};
+    const std::string text{sign_of(dir), letter};
     canvas_text(to, COLAXIS, narrow16(end.VX - dx + l.VX0), narrow16(end.VY - 8 + l.VY0), text);
 }
 

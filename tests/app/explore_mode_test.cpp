@@ -149,11 +149,11 @@ TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
     EXPECT_EQ(last_strip[0], numbers[0]);
     EXPECT_EQ(last_strip[1], numbers[1]);
 
-    child::Spec spec;
-    spec.argv = {C3_RENDERBIN, "--pictures", "cubic3d-views.toml", "--picture", "1",
-                 "--output",   "view.png"};
-    spec.dir = dir;
-    const child::Result r = child::run(spec, dir);
+    child::Launch launch;
+    launch.argv = {C3_RENDERBIN, "--pictures", "cubic3d-views.toml", "--picture", "1",
+                   "--output",   "view.png"};
+    launch.dir = dir;
+    const child::Result r = child::run(launch, dir);
     ASSERT_EQ(r.exit, 0) << r.err;
     const PngImage png = read_png(child::slurp(dir + "/view.png"));
     ASSERT_TRUE(png.ok);

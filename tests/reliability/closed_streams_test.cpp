@@ -66,7 +66,7 @@ TEST(ClosedStreams, RenderToolHoldsThemAndWritesTheWholePicture) {
     ASSERT_FALSE(scratch.empty());
     const std::vector<std::string> args = {C3_RENDERBIN, "--picture", "4",       "--size",
                                            "320x200",    "--erase",   "--output"};
-    child::Spec plain;
+    child::Launch plain;
     plain.argv = args;
     plain.argv.push_back("plain.png");
     plain.dir = scratch;
@@ -78,10 +78,10 @@ TEST(ClosedStreams, RenderToolHoldsThemAndWritesTheWholePicture) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const std::vector<int>& fds : kClosedSets) {
         SCOPED_TRACE(closed_name(fds));
-        child::Spec spec = plain;
-        spec.argv.back() = fifo;
-        spec.closed = fds;
-        const pid_t pid = child::start(spec, scratch + "/out", scratch + "/err");
+        child::Launch launch = plain;
+        launch.argv.back() = fifo;
+        launch.closed = fds;
+        const pid_t pid = child::start(launch, scratch + "/out", scratch + "/err");
         ASSERT_GT(pid, 0);
         EXPECT_TRUE(holds_dev_null(pid, fds, 10));
         std::ifstream in(fifo, std::ios::binary);
@@ -117,9 +117,9 @@ TEST(ClosedStreams, WindowProgramHoldsThemSavesTheScreenAndEndsOnEsc) {
         SCOPED_TRACE(closed_name(fds));
         const std::string dir = child::temp_dir();
         ASSERT_FALSE(dir.empty());
-        child::Spec spec = child::window_program(C3_CUBICBIN, x.display, dir);
-        spec.closed = fds;
-        const pid_t pid = child::start(spec, scratch + "/out", scratch + "/err");
+        child::Launch launch = child::window_program(C3_CUBICBIN, x.display, dir);
+        launch.closed = fds;
+        const pid_t pid = child::start(launch, scratch + "/out", scratch + "/err");
         ASSERT_GT(pid, 0);
         EXPECT_TRUE(holds_dev_null(pid, fds, 10));
         const child::Result found =

@@ -73,13 +73,13 @@ TEST(Idle, WaitingProgramTakesNoProcessorTime) {
     ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
     const std::string scratch = child::temp_dir();
     ASSERT_FALSE(scratch.empty());
-    const child::Spec spec = child::window_program(C3_CUBICBIN, x.display, scratch);
-    const pid_t pid = child::start(spec, scratch + "/out", scratch + "/err");
+    const child::Launch launch = child::window_program(C3_CUBICBIN, x.display, scratch);
+    const pid_t pid = child::start(launch, scratch + "/out", scratch + "/err");
     ASSERT_GT(pid, 0);
     // The first windows may still hold the drawing of the first picture.
     EXPECT_EQ(fewest_ticks(pid, 60), 0) << "ticks in three seconds of the wait for a key";
 
-    child::Spec key;
+    child::Launch key;
     key.argv = {xdotool,  "search",    "--sync",    "--onlyvisible",
                 "--name", "^cubic3d$", "mousemove", "--window",
                 "%1",     "10",        "10",        "key",

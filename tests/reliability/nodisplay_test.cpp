@@ -40,18 +40,18 @@ TEST(NoDisplay, OneLineWithSdlsReason) {
     ASSERT_FALSE(scratch.empty());
     for (const NoDisplayCase& c : cases) {
         SCOPED_TRACE(c.what);
-        child::Spec spec;
-        spec.argv = {C3_CUBICBIN};
-        spec.unset = {"DISPLAY",        "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER",
-                      "CUBIC3D_WINDOW", "CUBIC3D_SCALE",   "CUBIC3D_ADAPTER", "SDL_AUDIODRIVER"};
-        spec.set = c.set;
+        child::Launch launch;
+        launch.argv = {C3_CUBICBIN};
+        launch.unset = {"DISPLAY",        "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER",
+                        "CUBIC3D_WINDOW", "CUBIC3D_SCALE",   "CUBIC3D_ADAPTER", "SDL_AUDIODRIVER"};
+        launch.set = c.set;
         // In the sanitizer build the display libraries (D-Bus) leave memory
         // behind at the end; our own code's leaks are looked for in-process.
         const char* asan = std::getenv("ASAN_OPTIONS");
-        spec.set.push_back(
+        launch.set.push_back(
             {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"});
-        spec.dir = scratch;
-        const child::Result r = child::run(spec, scratch);
+        launch.dir = scratch;
+        const child::Result r = child::run(launch, scratch);
         EXPECT_EQ(r.exit, 1);
         EXPECT_EQ(r.out, "Fehler: -2 bei Graphic - INIT\n");
         EXPECT_EQ(r.err, std::string("cubic3d: no display could be opened: ") + c.why + "\n");

@@ -38,7 +38,7 @@ OrbitRowOut expected(const OrbitRowIn& in) {
         }
         const std::int16_t AR = narrow16(in.XBEG + k * std::int32_t{in.XSTEP});
         const std::int16_t it = orbit(AR, in.AI, in.BR, in.BI, in.from_b, in.ITERMAX);
-        ++e.TESTED;
+        ++e.tested;
         e.iter_sum += static_cast<std::uint64_t>(it);
         if (it >= in.keep_min && it <= in.keep_max) {
             e.kept[k / 64] |= std::uint64_t{1} << (k % 64);
@@ -54,9 +54,9 @@ OrbitRowOut expected(const OrbitRowIn& in) {
                               ", XSTEP " + std::to_string(in.XSTEP) + ", AI " +
                               std::to_string(in.AI) + ", ITERMAX " + std::to_string(in.ITERMAX) +
                               ")";
-    if (got.TESTED != want.TESTED || got.iter_sum != want.iter_sum) {
+    if (got.tested != want.tested || got.iter_sum != want.iter_sum) {
         return ::testing::AssertionFailure()
-               << "tested " << got.TESTED << " sum " << got.iter_sum << ", want " << want.TESTED
+               << "tested " << got.tested << " sum " << got.iter_sum << ", want " << want.tested
                << " and " << want.iter_sum << where;
     }
     for (int k = 0; k < kOrbitRowMax; ++k) {
@@ -128,7 +128,7 @@ TEST(CountCache, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
         OrbitRowOut got;
         EXPECT_EQ(cache.orbit_row(in, ystep, got), 0) << "a line never seen before";
         ASSERT_TRUE(same_row(in, got, expected(in)));
-        EXPECT_EQ(cache.orbit_row(in, ystep, got), got.TESTED) << "the same row again";
+        EXPECT_EQ(cache.orbit_row(in, ystep, got), got.tested) << "the same row again";
         ASSERT_TRUE(same_row(in, got, expected(in)));
 
         // Moved along the line by d steps, every sample tested, the limit

@@ -557,7 +557,7 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
         iter_sum += static_cast<std::uint64_t>(sum[l]);
     }
     std::memcpy(out.kept, kept, sizeof out.kept);
-    out.TESTED = n_tested;
+    out.tested = n_tested;
     out.iter_sum = iter_sum;
     return n_tested - n_missed;
 }
