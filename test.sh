@@ -35,9 +35,10 @@ if ((QUICK)); then
   exit 0
 fi
 
-echo "== formatting (clang-format) and layers (#include direction)"
+echo "== formatting (clang-format), layers (#include direction) and names"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 scripts/check_includes.sh
+scripts/check_names.py
 
 echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DC3_WERROR=ON >/dev/null
