@@ -9,6 +9,7 @@
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
 #include "render/axis.h"
+#include "testing/state_reset.h"
 
 namespace {
 

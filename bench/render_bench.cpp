@@ -56,8 +56,9 @@
 #include "platform/cores.h"
 #include "platform/screen.h"
 #include "preset1_rows.h"
-#include "render/fast/slice_sweep.h"
 #include "render/sweep.h"
+#include "testing/slice_sweep.h"
+#include "testing/state_reset.h"
 
 namespace {
 

@@ -20,6 +20,7 @@ layer_of() {
         render/fast) echo 38 ;;
         render) echo 40 ;;
         app) echo 50 ;;
+        testing) echo 60 ;;
         *) echo "" ;;
     esac
 }

@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "app/cubic.h"
+#include "platform/runtime.h"
 
 int main(int argc, char** argv) {
-    std::exit(cubic_main(argc, argv));
+    std::exit(program_run([&] { return cubic_main(argc, argv); }));
 }

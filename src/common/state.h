@@ -97,7 +97,3 @@ extern OnceState once_state;
 extern PictureState picture_state;
 extern SweepState sweep_state;
 extern RunState run_state;
-
-// Back to the state of a program that has just started (used between runs
-// of the picture cycle inside one test process).
-void state_reset();

@@ -7,4 +7,5 @@ void core_reset() {
     graph_reset();
     runtime_reset();
     console_reset();
+    present_reset();
 }

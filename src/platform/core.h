@@ -12,7 +12,10 @@ void graph_reset();
 void runtime_reset();
 // An empty key queue, no console line failed.
 void console_reset();
-// All of the platform core at once: graph_reset, runtime_reset and console_reset.
+// Presentation not held.
+void present_reset();
+// All of the platform core at once: graph_reset, runtime_reset, console_reset
+// and present_reset.
 void core_reset();
 
 // The local time of day from the system's clock, in hundredths of a second

@@ -56,5 +56,15 @@ void runtime_reset() {
 
 void halt(int code) {
     std::fflush(stdout);
-    backend_halt(code);
+    backend_halt();
+    throw ProgramEnd{code};
+}
+
+int program_run(const std::function<int()>& fn) {
+    try {
+        return fn();
+    } catch (const ProgramEnd& end) {
+        std::fflush(nullptr);
+        return end.code;
+    }
 }

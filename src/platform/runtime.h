@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,16 @@ void* get_mem(std::size_t size, std::string_view what = "a heap block");
 void free_mem(void* p);
 // Tests: the next get_mem fails.
 void runtime_fail_next_alloc();
+// How the program ends from wherever it is: halt lets the back end leave the
+// screen and throws ProgramEnd, which unwinds to the entry point, where
+// program_run catches it and returns its code. It is no std::exception, so
+// that nothing on the way can mistake it for an error of its own; nothing
+// but program_run and the headless back end's headless_run catches it.
+struct ProgramEnd {
+    int code;
+};
 // End the program with an exit code; does not return.
 [[noreturn]] void halt(int code);
+// Run fn, the program, and return its exit code: fn's result, or the code
+// of a halt inside it. The entry points (main) run the program with it.
+int program_run(const std::function<int()>& fn);

@@ -53,8 +53,10 @@ struct SliceReport {
 
 enum class SliceNext { Go, Stop };
 
-// Called after every slice on the thread that called the sweep; must not
-// throw. Stop ends the drawing there: the slices below are not drawn.
+// Called after every slice on the thread that called the sweep. Stop ends
+// the drawing there: the slices below are not drawn. It may throw (halt's
+// ProgramEnd, when the program ends in a poll): the drawing's threads then
+// let go, and the exception goes on to the sweep's caller.
 using SliceCallback = std::function<SliceNext(const SliceReport&)>;
 
 // The slices of picture pic from the top, as a sweep goes through them:

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/progrun.h"
 #include "common/state.h"
 #include "params/picture_file.h"
 #include "params/presets.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "support/program.h"
+#include "support/progrun.h"
 #include "support/screen.h"
 
 namespace {

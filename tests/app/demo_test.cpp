@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/progrun.h"
 #include "common/state.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "support/progrun.h"
 #include "support/screen.h"
 
 namespace {

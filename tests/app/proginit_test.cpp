@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/progrun.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/runtime.h"
 #include "support/program.h"
+#include "support/progrun.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/proginit.h"
-#include "app/progrun.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
 #include "support/program.h"
+#include "support/progrun.h"
 
 namespace {
 

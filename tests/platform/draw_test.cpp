@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
+#include "platform/canvas.h"
 #include "platform/graph.h"
 #include "platform/graphfixture.h"
 #include "platform/screen.h"
@@ -272,4 +276,37 @@ TEST_F(GraphTest, EveryPrintableCharacterButBlankHasAGlyph) {
     CLEARDEVICE();
     OUTTEXTXY(0, 0, std::string(1, '\x01'));
     EXPECT_GT(lit(), 0);
+}
+
+// A canvas of one's own takes the same drawing as the screen, pixel for
+// pixel, clipped at its own edges, and leaves the screen and its version
+// alone.
+TEST_F(GraphTest, ACanvasOfItsOwnIsDrawnAsTheScreenIs) {
+    open_custom(80, 60);
+    CanvasImage image(80, 60);
+    const Canvas c = image.canvas();
+    const auto both = [&](std::int16_t colour, int x1, int y1, int x2, int y2) {
+        SETCOLOR(colour);
+        LINE(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
+             static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2));
+        canvas_line(c, colour, x1, y1, x2, y2);
+    };
+    both(3, -10, 5, 90, 40);
+    both(12, 70, -3, 20, 70);
+    both(21, 5, 5, 5, 5);  // colours are taken modulo 16
+    SETCOLOR(14);
+    OUTTEXTXY(-3, 52, "Bild 7");
+    canvas_text(c, 14, -3, 52, "Bild 7");
+    PUTPIXEL(79, 59, 9);
+    canvas_put(c, 79, 59, 9);
+    canvas_put(c, 80, 10, 9);  // off the canvas: nothing
+    EXPECT_EQ(image.pix, std::vector<std::uint8_t>(screen_pixels(), screen_pixels() + 80 * 60));
+    const std::uint64_t version = screen_version();
+    CanvasImage other(80, 60);
+    canvas_line(other.canvas(), 1, 0, 0, 79, 59);
+    EXPECT_EQ(screen_version(), version);
+    EXPECT_EQ(std::count(other.pix.begin(), other.pix.end(), 1), 80);
+    EXPECT_NE(std::count(image.pix.begin(), image.pix.end(), 5), 0);
+    canvas_clear(c);
+    EXPECT_EQ(std::count(image.pix.begin(), image.pix.end(), 0), 80 * 60);
 }

@@ -11,6 +11,7 @@
 #include "platform/graphfixture.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
+#include "support/program_end.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST_F(GraphTest, UnknownAdapterNameEndsWithCodeTwo) {
         std::int16_t driver = 0, mode = 0;
         DETECTGRAPH(driver, mode);
     };
-    EXPECT_EXIT(detect(), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(end_as_program(detect), ::testing::ExitedWithCode(2),
                 "CUBIC3D_ADAPTER must be vga, ega, cga or herc");
     EXPECT_EQ(headless_run([] {
                   std::int16_t driver = 0, mode = 0;

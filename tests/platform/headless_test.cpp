@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/runtime.h"
+#include "support/program_end.h"
 
 namespace {
 
@@ -158,8 +159,16 @@ TEST_F(HeadlessTest, RunReturnsTheHaltCodeOrTheResult) {
               13);
 }
 
-TEST_F(HeadlessTest, HaltOutsideARunEndsTheProcess) {
-    EXPECT_EXIT(halt(42), ::testing::ExitedWithCode(42), "");
+// Outside headless_run, halt unwinds to the entry point's program_run,
+// which returns its code.
+TEST_F(HeadlessTest, HaltOutsideARunUnwindsToTheEntryPoint) {
+    EXPECT_EQ(program_run([] {
+                  halt(42);
+                  return 0;
+              }),
+              42);
+    EXPECT_EQ(program_run([] { return 7; }), 7);
+    EXPECT_EXIT(end_as_program([] { halt(42); }), ::testing::ExitedWithCode(42), "");
 }
 
 TEST_F(HeadlessTest, TonesBellsAndConsoleLinesAreRecorded) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/headless/headless.h"
+#include "support/program_end.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ TEST_F(RuntimeTest, FailedGetMemEndsWithCode203) {
     EXPECT_NE(p, nullptr);
     free_mem(p);
     runtime_fail_next_alloc();
-    EXPECT_EXIT(get_mem(32768, "the coverage snapshot"), ::testing::ExitedWithCode(203),
+    EXPECT_EXIT(end_as_program([] { get_mem(32768, "the coverage snapshot"); }),
+                ::testing::ExitedWithCode(203),
                 "cubic3d: out of memory \\(32768 bytes for the coverage snapshot\\)");
 }
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "reliability/child.h"
+#include "support/child.h"
 
 namespace {
 

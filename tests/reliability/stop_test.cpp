@@ -7,14 +7,18 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "reliability/child.h"
+#include "support/child.h"
 
 namespace {
 
@@ -25,16 +29,24 @@ struct StoppedTyp {
     double seconds = 0;  // from the signal to the end
 };
 
-// Starts SPEC, sends it SIGTERM after DELAY and waits up to ten seconds for
-// it to end.
+// Starts SPEC, sends it SIGTERM once ready(pid) holds (or after DELAY when
+// none is given) and waits up to ten seconds for it to end.
 StoppedTyp stop_after(const child::Spec& spec, std::chrono::milliseconds delay,
-                      const std::string& scratch) {
+                      const std::string& scratch, const std::function<bool(pid_t)>& ready = {}) {
     StoppedTyp r;
     const pid_t pid = child::start(spec, scratch + "/out", scratch + "/err");
     if (pid <= 0) {
         return r;
     }
-    std::this_thread::sleep_for(delay);
+    if (ready) {
+        // Looked at every few milliseconds, for ten seconds at most.
+        const ClockTyp::time_point until = ClockTyp::now() + std::chrono::seconds(10);
+        while (!ready(pid) && ClockTyp::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    } else {
+        std::this_thread::sleep_for(delay);
+    }
     kill(pid, SIGTERM);
     const ClockTyp::time_point sent = ClockTyp::now();
     bool timedout = false;
@@ -47,6 +59,64 @@ StoppedTyp stop_after(const child::Spec& spec, std::chrono::milliseconds delay,
 std::pair<std::string, std::string> no_leak_check() {
     const char* asan = std::getenv("ASAN_OPTIONS");
     return {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"};
+}
+
+// What /proc tells of a child: the name of each of its threads, and the
+// processor time it has used, in clock ticks.
+std::vector<std::string> thread_names(pid_t pid) {
+    std::vector<std::string> names;
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::string name = child::slurp(task.path().string() + "/comm");
+        if (!name.empty() && name.back() == '\n') {
+            name.pop_back();
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+long cpu_ticks(pid_t pid) {
+    const std::string stat = child::slurp("/proc/" + std::to_string(pid) + "/stat");
+    // Fields 14 and 15, utime and stime, counted after the name in parentheses.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) {
+            utime = std::stol(field);
+        } else if (i == 15) {
+            stime = std::stol(field);
+        }
+    }
+    return utime + stime;
+}
+
+// The moments SIGTERM comes at. Started: the program is running (the child
+// has executed it). Drawing: the renderer's workers, which are named as the
+// program is (SDL names its own threads), have started. Waiting: after
+// that, the program has used no processor time for 100 ms, which it does
+// only while it waits for a key after the picture.
+bool started(pid_t pid) {
+    return child::slurp("/proc/" + std::to_string(pid) + "/comm") == "cubic3d\n";
+}
+bool drawing(pid_t pid) {
+    const std::vector<std::string> names = thread_names(pid);
+    return std::count(names.begin(), names.end(), "cubic3d") > 1;
+}
+std::function<bool(pid_t)> waiting() {
+    auto seen = std::make_shared<std::pair<long, ClockTyp::time_point>>(-1, ClockTyp::now());
+    return [seen](pid_t pid) {
+        if (!drawing(pid)) {
+            return false;
+        }
+        const long ticks = cpu_ticks(pid);
+        if (ticks != seen->first) {
+            *seen = {ticks, ClockTyp::now()};
+            return false;
+        }
+        return ClockTyp::now() - seen->second >= std::chrono::milliseconds(100);
+    };
 }
 
 }  // namespace
@@ -65,9 +135,13 @@ TEST(StopRequest, EndsTheProgramWithinASecond) {
     spec.unset = {"DISPLAY", "WAYLAND_DISPLAY", "CUBIC3D_ADAPTER", "CUBIC3D_WINDOW"};
     spec.set = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, no_leak_check()};
     spec.dir = scratch;
-    for (const int ms : {5, 40, 150, 600, 2000}) {
-        SCOPED_TRACE("SIGTERM after " + std::to_string(ms) + " ms");
-        const StoppedTyp r = stop_after(spec, std::chrono::milliseconds(ms), scratch);
+    const struct {
+        const char* when;
+        std::function<bool(pid_t)> ready;
+    } moments[] = {{"at start-up", started}, {"while drawing", drawing}, {"waiting", waiting()}};
+    for (const auto& m : moments) {
+        SCOPED_TRACE(std::string("SIGTERM ") + m.when);
+        const StoppedTyp r = stop_after(spec, {}, scratch, m.ready);
         EXPECT_TRUE(r.exit == 0 || r.exit == 128 + SIGTERM)
             << "exit " << r.exit << ", stderr: " << child::slurp(scratch + "/err");
         EXPECT_LT(r.seconds, 1.0);

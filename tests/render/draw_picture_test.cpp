@@ -17,6 +17,8 @@
 #include "params/picture.h"
 #include "platform/canvas.h"
 #include "platform/graph.h"
+#include "platform/headless/headless.h"
+#include "platform/runtime.h"
 #include "platform/screen.h"
 #include "render/fast/pool.h"
 #include "render/sweep.h"
@@ -191,4 +193,31 @@ TEST(DrawPicture, StopsWhereTheCallbackSays) {
     EXPECT_EQ(wave.st.plotted, ref.st.plotted);
     const Drawing whole = draw_alone(preset(4), 400, 300, 4);
     EXPECT_LT(ref.st.plotted, whole.st.plotted);
+}
+
+// The program ends in the poll of a drawing on every core (halt unwinds
+// through it to headless_run); the next drawing in the same process draws
+// what a fresh one draws.
+TEST(DrawPicture, TheProgramEndingInAPollLeavesTheNextDrawingWhole) {
+    reset_program();
+    screen_custom(400, 300);
+    int polls = 0;
+    const int code = headless_run([&] {
+        PROGINIT();
+        run_state.PICNUM = 6;
+        GETPARAMS();
+        headless_on_poll([&](std::uint64_t) {
+            if (++polls == 40) {
+                halt(3);
+            }
+        });
+        PICTURE();
+        return 0;
+    });
+    headless_on_poll({});
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(polls, 40);
+    const Drawing after = draw_alone(preset(6), 400, 300, pool_threads(0));
+    const Screen want = cycle_volume(6, 400, 300);
+    EXPECT_EQ(above_bottom_row(after), want.pix);
 }

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <random>
@@ -26,7 +28,9 @@
 #include "common/fixed.h"
 #include "common/state.h"
 #include "params/getparams.h"
+#include "params/picture.h"
 #include "params/picture_file.h"
+#include "platform/canvas.h"
 #include "platform/cores.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
@@ -35,9 +39,10 @@
 #include "render/axis.h"
 #include "render/fast/orbit.h"
 #include "render/fast/pool.h"
-#include "render/fast/slice_sweep.h"
 #include "render/sweep.h"
 #include "support/program.h"
+#include "support/program_end.h"
+#include "testing/slice_sweep.h"
 #include "volume/orbit.h"
 
 // Under the sanitizers everything runs many times slower: the whole-picture
@@ -384,7 +389,7 @@ void expect_same(const Drawn& got_row, const Drawn& want_row) {
     EXPECT_EQ(got_row.st.iterations, want_row.st.iterations);
     EXPECT_EQ(got_row.st.plotted, want_row.st.plotted);
     EXPECT_EQ(got_row.CH, want_row.CH);
-    // Every point is plotted once, as the reference plots it.
+    // The screen changes once a drawn slice, as the reference changes it.
     EXPECT_EQ(got_row.draw_ops, want_row.draw_ops);
 }
 
@@ -526,38 +531,107 @@ TEST(FastPictureStopped, StopsWhereTheReferenceStops) {
     }
 }
 
-// PICTURE stopped after every single slice of small pictures: the slices
-// below, drawn ahead on the other threads, leave nothing behind, whichever
-// slice the stop comes after (the first, the last, inside and across the
-// look-ahead, a skipped one in picture 4). Esc stops as Enter does; any other
-// key only rings the bell and the drawing goes on to the end.
+// The wave sweep stopped after every single slice of small pictures, on
+// one, two and every thread: the slices below, drawn ahead on the other
+// threads, leave nothing behind, whichever slice the stop comes after (the
+// first, the last, inside and across the look-ahead, a skipped one in
+// picture 4). The reference is drawn once a picture, and what it leaves
+// after each slice is kept; the stopped drawings run side by side on a few
+// threads of this test.
 TEST(FastPictureStopped, StopsAfterEverySlice) {
     const Size s = C3SANITIZED ? Size{160, 100} : Size{320, 200};
+    struct AfterSlice {
+        std::vector<std::uint8_t> pix;
+        AHIDETYP AHIDE;
+        SweepState regs;
+        SweepStats total;
+    };
     for (const int n : {1, 4, 7}) {
-        const Drawn full = draw(s, n, reference_slice, 1);
-        ASSERT_GT(full.PLEN, 2 * 8);  // more slices than are drawn ahead
-        for (int stop_after = 1; stop_after <= full.PLEN; ++stop_after) {
-            SCOPED_TRACE("picture " + std::to_string(n) + ", stopped after poll " +
-                         std::to_string(stop_after));
-            const std::uint8_t key = stop_after % 3 == 0 ? ESC : CR;
-            const Drawn want_row = draw(s, n, reference_slice, 1, stop_after, key);
-            for (const int threads : {1, 2, 0}) {
-                SCOPED_TRACE("ONCE.THREADS " + std::to_string(threads));
-                expect_same(draw(s, n, nullptr, threads, stop_after, key), want_row);
+        const Picture pic = make_picture(
+            preset(n),
+            screen_layout(static_cast<std::int16_t>(s.w - 1), static_cast<std::int16_t>(s.h - 1)));
+        CanvasImage ref(s.w, s.h);
+        auto ref_maps = std::make_unique<SweepBuffers>();
+        std::vector<std::unique_ptr<AfterSlice>> after;
+        draw_picture_by(reference_slice, pic, ref_maps->on(ref.canvas()),
+                        [&](const SliceReport& r) {
+                            after.push_back(std::make_unique<AfterSlice>(
+                                AfterSlice{ref.pix, *r.AHIDE, ref_maps->regs, r.total}));
+                            return SliceNext::Go;
+                        });
+        const int PLEN = pic.layout.PLEN;
+        ASSERT_EQ(after.size(), static_cast<std::size_t>(PLEN));
+        ASSERT_GT(PLEN, 2 * 8);  // more slices than are drawn ahead
+        std::atomic<int> next{0};
+        const auto stop_each = [&] {
+            for (int k = next++; k < 3 * PLEN; k = next++) {
+                const int stop_after = k / 3 + 1;
+                const int threads = std::array{1, 2, 0}[static_cast<std::size_t>(k % 3)];
+                SCOPED_TRACE("picture " + std::to_string(n) + ", stopped after slice " +
+                             std::to_string(stop_after) + " on " + std::to_string(threads) +
+                             " threads");
+                CanvasImage image(s.w, s.h);
+                auto maps = std::make_unique<SweepBuffers>();
+                const SweepStats st = draw_picture(
+                    pic, maps->on(image.canvas()), pool_threads(threads),
+                    [&](const SliceReport& r) {
+                        return r.slices == stop_after ? SliceNext::Stop : SliceNext::Go;
+                    });
+                const AfterSlice& want = *after[static_cast<std::size_t>(stop_after - 1)];
+                EXPECT_TRUE(image.pix == want.pix) << "the pictures differ";
+                EXPECT_EQ(std::memcmp(&maps->AHIDE, &want.AHIDE, sizeof(AHIDETYP)), 0);
+                EXPECT_EQ(std::memcmp(&maps->snap, &want.AHIDE, sizeof(AHIDETYP)), 0);
+                EXPECT_EQ(maps->regs.DOTSEQ, want.regs.DOTSEQ);
+                EXPECT_EQ(maps->regs.HIDSEQ, want.regs.HIDSEQ);
+                EXPECT_EQ(maps->regs.COLNEW, want.regs.COLNEW);
+                EXPECT_EQ(maps->regs.COLOLD, want.regs.COLOLD);
+                EXPECT_EQ(maps->regs.VXOLD, want.regs.VXOLD);
+                EXPECT_EQ(maps->regs.VYOLD, want.regs.VYOLD);
+                EXPECT_EQ(maps->regs.PLANE1, want.regs.PLANE1);
+                EXPECT_EQ(st.plotted, want.total.plotted);
+                EXPECT_EQ(st.tested, want.total.tested);
+                EXPECT_EQ(st.iterations, want.total.iterations);
+                EXPECT_EQ(st.hidden, want.total.hidden);
+                EXPECT_EQ(st.samples, want.total.samples);
             }
+        };
+        std::vector<std::thread> side;
+        for (int t = 1; t < 4; ++t) {
+            side.emplace_back(stop_each);
+        }
+        stop_each();
+        for (std::thread& t : side) {
+            t.join();
+        }
+    }
+}
+
+// In the picture cycle, Esc stops the drawing as Enter does; any other key
+// only rings the bell and the drawing goes on to the end.
+TEST(FastPictureStopped, EscStopsAndOtherKeysRingTheBell) {
+    const Size s{320, 200};
+    for (const int n : {1, 4}) {
+        for (const int stop_after : {1, 20, 21}) {
+            SCOPED_TRACE("picture " + std::to_string(n) + ", Esc after poll " +
+                         std::to_string(stop_after));
+            const Drawn want_row = draw(s, n, reference_slice, 1, stop_after, ESC);
+            EXPECT_EQ(want_row.CH, ESC);
+            expect_same(draw(s, n, nullptr, 0, stop_after, ESC), want_row);
         }
         SCOPED_TRACE("another key, picture " + std::to_string(n));
         const Drawn want_row = draw(s, n, reference_slice, 1, 5, 'x');
+        EXPECT_EQ(want_row.CH, 0);
         expect_same(draw(s, n, nullptr, 0, 5, 'x'), want_row);
     }
 }
 
-// A back end that ends the program with exit() from within the poll (the
-// window closed, or SIGTERM, while a picture is drawn): the other threads are
-// busy with the slices below, or asleep while the drawing is paused (Space,
-// then ten idle polls of ten milliseconds each before the end), and the
-// program still ends, with the code asked for, on every core and on more
-// threads than a slice has blocks.
+// A back end that ends the program from within the poll, by halt (the
+// window closed, or SIGTERM, while a picture is drawn), which unwinds
+// through the drawing to the entry point: the other threads are busy with
+// the slices below, or asleep while the drawing is paused (Space, then ten
+// idle polls of ten milliseconds each before the end), and the program
+// still ends, with the code asked for, on every core and on more threads
+// than a slice has blocks.
 TEST(FastPictureStopped, ProgramEndsFromThePoll) {
     struct EndCase {
         int threads;
@@ -565,29 +639,28 @@ TEST(FastPictureStopped, ProgramEndsFromThePoll) {
     };
     for (const EndCase c : {EndCase{0, false}, EndCase{0, true}, EndCase{256, true}}) {
         SCOPED_TRACE(std::to_string(c.threads) + " threads" + (c.paused ? ", paused" : ""));
-        EXPECT_EXIT(
-            {
-                reset_program();
-                screen_custom(640, 350);
-                PROGINIT();
-                once_state.threads = c.threads;
-                run_state.PICNUM = 5;
-                int polls = 0;
-                picture_pass([&] {
-                    headless_on_poll([&](std::uint64_t now) {
-                        ++polls;
-                        if (c.paused && polls == 20) {
-                            headless_key(now, ' ');
-                        } else if (c.paused && polls > 20 && polls < 30) {
-                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                        } else if (polls == 30) {
-                            halt(3);
-                        }
-                    });
-                    PICTURE();
-                });
-            },
-            ::testing::ExitedWithCode(3), "");
+        EXPECT_EXIT(end_as_program([&] {
+                        reset_program();
+                        screen_custom(640, 350);
+                        PROGINIT();
+                        once_state.threads = c.threads;
+                        run_state.PICNUM = 5;
+                        int polls = 0;
+                        picture_pass([&] {
+                            headless_on_poll([&](std::uint64_t now) {
+                                ++polls;
+                                if (c.paused && polls == 20) {
+                                    headless_key(now, ' ');
+                                } else if (c.paused && polls > 20 && polls < 30) {
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                } else if (polls == 30) {
+                                    halt(3);
+                                }
+                            });
+                            PICTURE();
+                        });
+                    }),
+                    ::testing::ExitedWithCode(3), "");
     }
 }
 

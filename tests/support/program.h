@@ -5,6 +5,7 @@
 #include "common/state.h"
 #include "platform/headless/headless.h"
 #include "platform/runtime.h"
+#include "testing/state_reset.h"
 
 // The back end's reset (headless_reset) and the program's state back to its
 // start. A run that stalled or halted inside headless_run never reached

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "reliability/child.h"
+#include "support/child.h"
 #include "support/gif_read.h"
 #include "support/png_read.h"
 

@@ -19,6 +19,9 @@
 #include "platform/graph.h"
 #include "platform/i_backend.h"
 #include "platform/png/png.h"
+#include "platform/present.h"
+#include "platform/runtime.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -47,17 +50,16 @@ struct Headless {
     std::vector<std::string> console;
     std::function<void(std::uint64_t)> on_poll;
     bool real_clock = false;
+    std::uint64_t shown = 0;  // screen_version when the framebuffer was last shown
+    int presents = 0;
 };
 
 Headless hl;
 int run_depth = 0;  // headless_run calls in progress
 
-// Thrown by halt and by a stalled wait inside headless_run, caught there. They are
-// not std::exception, so that nothing on the way can mistake them for an
-// error of its own.
-struct HaltUnwind {
-    int code;
-};
+// Thrown by a stalled wait inside headless_run, caught there, like halt's
+// ProgramEnd. It is not std::exception, so that nothing on the way can
+// mistake it for an error of its own.
 struct StallUnwind {};
 
 void record_line(std::string_view line) {
@@ -91,6 +93,10 @@ bool deliver() {
 }
 
 void on_poll() {
+    // The poll presents, as a window's does, unless presentation is held.
+    if (!screen_held()) {
+        hl.shown = screen_version();
+    }
     if (hl.on_poll) {
         hl.on_poll(hl.now);
     }
@@ -138,6 +144,11 @@ void backend_delay(std::uint16_t ms) {
     deliver();
 }
 
+void backend_present() {
+    hl.shown = screen_version();
+    ++hl.presents;
+}
+
 void backend_tone(std::uint16_t hz) {
     hl.tones.push_back({hl.now, hz});
 }
@@ -153,12 +164,8 @@ std::int32_t backend_time_of_day() {
                                      kHundredthsPerDay);
 }
 
-void backend_halt(int code) {
-    if (run_depth > 0) {
-        throw HaltUnwind{code};
-    }
+void backend_halt() {
     std::fflush(nullptr);
-    std::exit(code);
 }
 
 void headless_reset() {
@@ -231,8 +238,8 @@ int headless_run(const std::function<int()>& fn) {
     } guard;
     try {
         return fn();
-    } catch (const HaltUnwind& h) {
-        return h.code;
+    } catch (const ProgramEnd& end) {
+        return end.code;
     } catch (const StallUnwind&) {
         return kHeadlessStalled;
     }
@@ -240,6 +247,13 @@ int headless_run(const std::function<int()>& fn) {
 
 void headless_on_poll(std::function<void(std::uint64_t now_ms)> fn) {
     hl.on_poll = std::move(fn);
+}
+
+std::uint64_t headless_shown_version() {
+    return hl.shown;
+}
+int headless_present_count() {
+    return hl.presents;
 }
 
 bool headless_graph_open() {

@@ -49,14 +49,20 @@ const std::vector<std::uint64_t>& headless_bells();
 const std::vector<std::string>& headless_console();
 
 // Run fn (typically the program's entry point) and return its exit code:
-// what halt was given, fn's own result, or kHeadlessStalled. Outside headless_run, halt
-// ends the process with its code, and a stalled wait throws
-// std::runtime_error.
+// what halt was given, fn's own result, or kHeadlessStalled: program_run
+// with the stall as one more way to end. Outside headless_run a stalled wait
+// throws std::runtime_error.
 int headless_run(const std::function<int()>& fn);
 
 // Called on every DELAY, READKEY wait and KEYPRESSED poll, with the virtual
 // time; tests use it to look at the screen at given moments. Empty to clear.
 void headless_on_poll(std::function<void(std::uint64_t now_ms)> fn);
+
+// What a window would show: the screen_version of the framebuffer when it
+// was last shown (by a poll, a wait or a pause while presentation is not
+// held, or by screen_show), and how often it was shown on request.
+std::uint64_t headless_shown_version();
+int headless_present_count();
 
 // Whether graphics are open (between INITGRAPH and CLOSEGRAPH).
 bool headless_graph_open();

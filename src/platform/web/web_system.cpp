@@ -29,6 +29,7 @@
 #include "platform/core.h"
 #include "platform/graph.h"
 #include "platform/i_backend.h"
+#include "platform/present.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
 #include "platform/shown.h"
@@ -217,7 +218,9 @@ void backend_poll() {
         std::max<Clock::duration>(kFramePeriod, kShowShare * page.show_cost)) {
         return;
     }
-    show();
+    if (!screen_held()) {
+        show();
+    }
     page_yield();
     resumed();
     // What showing costs, the browser's own drawing of the page included,
@@ -232,15 +235,25 @@ void backend_wait() {
         page_sleep(10);
         return;
     }
-    show();
+    if (!screen_held()) {
+        show();
+    }
     page_sleep(-1);
     resumed();
+}
+
+// The canvas takes the frame now; the browser paints it when the program
+// next gives way.
+void backend_present() {
+    show();
 }
 
 void backend_delay(std::uint16_t ms) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        show();
+        if (!screen_held()) {
+            show();
+        }
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
@@ -268,8 +281,7 @@ std::int32_t backend_time_of_day() {
     return local_time_of_day();
 }
 
-void backend_halt(int code) {
+void backend_halt() {
     backend_close();
     std::fflush(stdout);
-    std::exit(code);
 }

@@ -160,13 +160,18 @@ class WorkerPool {
         const std::function<void(int, int)> fn = [&job](int i, int) { job(i); };
         // Jobs 1 ... helpers go to the workers, one each; 0 is the caller's.
         start_call(helpers, true, helpers + 1, 1, fn);
+        // Also when job 0 throws, the call ends only after the workers' jobs.
+        struct WaitDone {
+            WorkerPool& pool;
+            int jobs;
+            ~WaitDone() { pool.wait_done(jobs); }
+        } waiting{*this, helpers};
         job(0);
         // Beyond what the pool holds (more than pool_threads ever counts):
         // after the caller's own, on the calling thread.
         for (int w = helpers + 1; w < threads; ++w) {
             job(w);
         }
-        wait_done(helpers);
     }
 
   private:

@@ -1,6 +1,7 @@
 // A small pool of worker threads for the fast renderer: created on first
 // use, grown when more threads are asked for, reused for every slice, and
-// joined when the program ends.
+// joined when the program ends. Calls from several threads at once take
+// turns: each has the pool to itself.
 #pragma once
 
 #include <functional>
@@ -19,7 +20,9 @@ void pool_run(int threads, int n, const std::function<void(int, int)>& job);
 // many there are (pool_run, which hands several jobs to one thread, gives no
 // such promise). The pool holds 1024 workers at most: the jobs beyond them
 // (pool_threads never counts that many) run on the calling thread after its
-// own. Returns when every job has returned. job must not throw.
+// own. Returns when every job has returned. Job 0 alone may throw: the
+// exception goes on once the others have returned, so they must end by
+// themselves then (on a flag that job 0 sets on its way out).
 void pool_each(int threads, const std::function<void(int)>& job);
 
 // The thread count that once_state.threads stands for: 0 means every core the

@@ -23,9 +23,10 @@
 // position that the same slice or one below is plotting at that moment
 // gives "no" whether the write is seen or not. The points, counts and
 // registers of each slice are gathered by blocks of rows and applied on the
-// calling thread strictly slice by slice, each slice followed by the poll;
-// when the poll stops the drawing, what the slices below have done is
-// dropped (the coverage map and the screen only ever see applied slices).
+// calling thread strictly slice by slice, each slice followed by the
+// caller's callback; when that stops the drawing (or throws), what the
+// slices below have done is dropped (the coverage map and the canvas only
+// ever see applied slices).
 //
 // Who draws what: the rows of every slice are cut into blocks, and every
 // thread but the calling one has a home range of blocks, which it draws
@@ -42,8 +43,9 @@
 // block if its owner has not come to it yet, and one that has nothing to do
 // draws blocks that the thread furthest behind has not come to (work
 // stealing). A thread that finds nothing to do for a while sleeps until the
-// calling thread applies the next slice: a drawing paused in its poll, which
-// applies nothing for as long as the user waits, leaves the cores alone.
+// calling thread applies the next slice: a drawing paused in its callback
+// (the picture cycle's poll, while the user pauses it), which applies
+// nothing for as long as that lasts, leaves the cores alone.
 
 #include "render/fast/wave_sweep.h"
 
@@ -51,9 +53,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -158,7 +158,7 @@ struct PipeBuffer {
     int nums = kNumsMax;
     std::unique_ptr<Slot[]> slots = std::make_unique<Slot[]>(kAhead);
     // Moved on whenever the calling thread applies a slice, when a drawing
-    // stops and when the program ends: what sleeping threads wait for.
+    // ends: what sleeping threads wait for.
     std::atomic<std::uint32_t> turn{0};
 };
 
@@ -220,15 +220,10 @@ struct Wave {
     std::unique_ptr<Cur[]> cur;
     std::atomic<int> applied{0};  // drawn slices applied
     std::atomic<bool> stop{false};
-    std::exception_ptr failed;  // what the poll threw
 };
 
-// Set when the program ends by exit() during a poll: the threads drop their
-// blocks, so that the pool can join them.
-std::atomic<bool> quitting{false};
-
 bool stopped(const Wave& p) {
-    return p.stop.load(std::memory_order_relaxed) || quitting.load(std::memory_order_relaxed);
+    return p.stop.load(std::memory_order_relaxed);
 }
 
 // Wake the threads that sleep until the next turn; what they wait for is
@@ -424,6 +419,15 @@ SweepStats apply_slice(Wave& p, int i, const SweepTarget& to) {
 // as its blocks are done (drawing those nobody has claimed yet itself, and
 // helping meanwhile), each slice followed by the caller's callback.
 SweepStats apply_all(Wave& p, const SweepTarget& to, const SliceCallback& after_slice) {
+    // However the calling thread leaves, at the end, on a Stop or by the
+    // callback's exception (the program ending), the others let go.
+    struct StopAll {
+        Wave& p;
+        ~StopAll() {
+            p.stop.store(true, std::memory_order_relaxed);
+            next_turn(p.b);
+        }
+    } stop_all{p};
     int i = 0;
     SliceReport r;
     r.AHIDE = &to.AHIDE;
@@ -436,12 +440,8 @@ SweepStats apply_all(Wave& p, const SweepTarget& to, const SliceCallback& after_
         } else {
             // The slice above is applied, so these blocks wait for nothing
             // but the threads drawing them.
-            bool all_done = true;
-            for (int k = p.nb - 1; k >= 0 && all_done; --k) {
-                all_done = wait_row(p, i, last_row(p, k), true);
-            }
-            if (!all_done) {
-                break;  // the program is ending
+            for (int k = p.nb - 1; k >= 0; --k) {
+                wait_row(p, i, last_row(p, k), true);
             }
             r.slice = apply_slice(p, i, to);
             to.regs.PLANE1 = false;
@@ -450,20 +450,10 @@ SweepStats apply_all(Wave& p, const SweepTarget& to, const SliceCallback& after_
         }
         ++r.slices;
         r.drawn_slices = i;
-        SliceNext next = SliceNext::Stop;
-        try {
-            next = after_slice ? after_slice(r) : SliceNext::Go;
-        } catch (...) {
-            // A back end that ends the program by unwinding: the other threads
-            // leave first, then it goes on from wave_sweep.
-            p.failed = std::current_exception();
-        }
-        if (next == SliceNext::Stop) {
+        if (after_slice && after_slice(r) == SliceNext::Stop) {
             break;
         }
     }
-    p.stop.store(true, std::memory_order_relaxed);
-    next_turn(p.b);
     return r.total;
 }
 
@@ -607,22 +597,6 @@ SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const Swe
     }
     p.num0 = b.nums;
     b.nums += p.n_drawn;
-    if (threads > 1) {
-        // The pool exists before the handler that lets its threads go is
-        // registered, so that exit() runs the handler before it joins them.
-        static const bool handler = [threads] {
-            pool_run(threads, 2, [](int, int) {});
-            return std::atexit([] {
-                       quitting.store(true, std::memory_order_relaxed);
-                       PipeBuffers& bufs = pipe_buffers();
-                       const std::lock_guard<std::mutex> lock(bufs.m);
-                       for (const std::unique_ptr<PipeBuffer>& buf : bufs.all) {
-                           next_turn(*buf);
-                       }
-                   }) == 0;
-        }();
-        (void)handler;
-    }
     // The calling thread applies the slices, each of the others draws: a
     // job for every thread, so that no job waits for one that nobody runs.
     SweepStats stats;
@@ -633,8 +607,5 @@ SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const Swe
             work_blocks(p);
         }
     });
-    if (p.failed) {
-        std::rethrow_exception(p.failed);
-    }
     return stats;
 }

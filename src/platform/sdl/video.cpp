@@ -52,7 +52,7 @@
 #include <algorithm>
 
 #include "platform/screen.h"
-#include "platform/sdl/i_sdl.h"
+#include "platform/sdl/sdl_parts.h"
 #include "platform/shown.h"
 
 namespace {

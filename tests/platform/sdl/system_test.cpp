@@ -19,8 +19,10 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/i_backend.h"
+#include "platform/present.h"
 #include "platform/screen.h"
-#include "platform/sdl/i_sdl.h"
+#include "platform/sdl/sdl_parts.h"
+#include "support/program_end.h"
 
 namespace {
 
@@ -149,7 +151,7 @@ TEST(SettingScale, FillOrIntegerInAnyCase) {
 
 TEST_F(SdlRun, UnknownScaleSettingEndsWith2) {
     setenv("CUBIC3D_SCALE", "whole", 1);
-    EXPECT_EXIT(open(), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(end_as_program([&] { open(); }), ::testing::ExitedWithCode(2),
                 "^cubic3d: CUBIC3D_SCALE must be fill or integer\n$");
 }
 
@@ -170,8 +172,46 @@ TEST_F(SdlRun, WindowSettingInWordsOrDigits) {
 
 TEST_F(SdlRun, UnknownWindowSettingEndsWith2) {
     setenv("CUBIC3D_WINDOW", "window", 1);
-    EXPECT_EXIT(open(), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(end_as_program([&] { open(); }), ::testing::ExitedWithCode(2),
                 "^cubic3d: CUBIC3D_WINDOW must be 1, 0, yes, no, true or false\n$");
+}
+
+// Held, the window keeps its picture through polls and pauses; shown on
+// request, or let go, it shows the framebuffer.
+TEST_F(SdlRun, HeldPresentationKeepsTheWindowsPicture) {
+    setenv("CUBIC3D_WINDOW", "1", 1);
+    ASSERT_EQ(open(), GROK);
+    SDL_Renderer* ren = SDL_GetRenderer(window());
+    ASSERT_NE(ren, nullptr);
+    const auto centre = [ren] {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(ren, &w, &h);
+        Uint32 p = 0;
+        const SDL_Rect r{w / 2, h / 2, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(ren, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0);
+        return p | 0xFF000000u;
+    };
+    const auto fill = [](std::int16_t colour) {
+        SETCOLOR(colour);
+        for (std::int16_t y = 0; y <= GETMAXY(); ++y) {
+            LINE(0, y, GETMAXX(), y);
+        }
+    };
+    constexpr Uint32 kBlack = 0xFF000000u;
+    DELAY(1);
+    EXPECT_EQ(centre(), kBlack);
+    screen_hold(true);
+    fill(15);
+    KEYPRESSED();
+    DELAY(30);
+    EXPECT_EQ(centre(), kBlack);
+    screen_show();
+    EXPECT_NE(centre(), kBlack);
+    fill(0);
+    DELAY(30);
+    EXPECT_NE(centre(), kBlack);
+    screen_hold(false);
+    EXPECT_EQ(centre(), kBlack);
 }
 
 TEST_F(SdlRun, NonSquareModeGetsA4To3Window) {
@@ -289,54 +329,49 @@ TEST_F(PrintScreen, FailureSaysWhyOnOneLine) {
 }
 
 TEST_F(SdlRun, ClosingTheWindowEndsWithZero) {
-    EXPECT_EXIT(
-        {
-            open();
-            push(SDL_QUIT);
-            READKEY();
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(end_as_program([&] {
+                    open();
+                    push(SDL_QUIT);
+                    READKEY();
+                }),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SdlRun, CtrlBreakEndsWith255) {
-    EXPECT_EXIT(
-        {
-            open();
-            key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL);
-            KEYPRESSED();
-        },
-        ::testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(end_as_program([&] {
+                    open();
+                    key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL);
+                    KEYPRESSED();
+                }),
+                ::testing::ExitedWithCode(255), "");
 }
 
 TEST_F(SdlRun, CancelKeyEndsWith255) {
-    EXPECT_EXIT(
-        {
-            open();
-            key(SDL_SCANCODE_CANCEL, SDLK_CANCEL);
-            DELAY(10);
-        },
-        ::testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(end_as_program([&] {
+                    open();
+                    key(SDL_SCANCODE_CANCEL, SDLK_CANCEL);
+                    DELAY(10);
+                }),
+                ::testing::ExitedWithCode(255), "");
 }
 
 TEST_F(SdlRun, InterruptDuringAKeyWaitEndsWithZero) {
-    EXPECT_EXIT(
-        {
-            open();
-            raise(SIGINT);
-            READKEY();
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(end_as_program([&] {
+                    open();
+                    raise(SIGINT);
+                    READKEY();
+                }),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SdlRun, TerminateDuringADelayEndsWithZero) {
-    EXPECT_EXIT(
-        {
-            open();
-            raise(SIGTERM);
-            DELAY(60000);
-            std::exit(1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(end_as_program([&] {
+                    open();
+                    raise(SIGTERM);
+                    DELAY(60000);
+                    std::exit(1);
+                }),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SdlRun, NoVideoDriverIsNoAdapterWithNothingLeftOpen) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/i_sdl.h"
+#include "platform/sdl/sdl_parts.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/sdl/i_sdl.h"
+#include "platform/sdl/sdl_parts.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The fast slice: rows on the worker pool, each row tested in SIMD lanes and
 // shaded from one plotted sample to the next; the points gathered by thread
 // and applied afterwards on the calling thread.
-#include "render/fast/slice_sweep.h"
+#include "testing/slice_sweep.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/sdl/i_sdl.h"
+#include "platform/sdl/sdl_parts.h"
 
 namespace {
 

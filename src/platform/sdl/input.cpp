@@ -6,7 +6,7 @@
 // even where it finds no key symbol (Print Screen under some X servers);
 // only Ctrl+letter goes by the layout's letter. Alt+letter and Alt+digit
 // are extended keys, known by their position too.
-#include "platform/sdl/i_sdl.h"
+#include "platform/sdl/sdl_parts.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/shown.h"
 #include "platform/speaker.h"
 
-// ---- Keys (i_input.cpp) -------------------------------------------------
+// ---- Keys (input.cpp) ---------------------------------------------------
 
 // What a key-down event asks for.
 enum class KeyAct {
@@ -74,7 +74,7 @@ std::vector<std::uint8_t> alt_key_text(AltKeyHold& hold, std::string_view utf8);
 // that comes later for the same key is still dropped.
 std::vector<std::uint8_t> alt_key_settle(AltKeyHold& hold);
 
-// ---- Settings (i_system.cpp) --------------------------------------------
+// ---- Settings (system.cpp) ----------------------------------------------
 
 // CUBIC3D_SCALE: fill (the default, also for the empty value) or integer,
 // in any letter case; anything else: none.
@@ -85,7 +85,7 @@ bool same_word(std::string_view value, std::string_view word);
 // false and the empty value are off; any letter case. Anything else: none.
 std::optional<bool> setting_switch(std::string_view value);
 
-// ---- Presentation (i_video.cpp) -----------------------------------------
+// ---- Presentation (video.cpp) -------------------------------------------
 
 // One frame to show: colour indices and the colours they stand for.
 struct VideoFrame {
@@ -146,7 +146,7 @@ bool draw_frame(Video& v, const VideoFrame& f);
 // blocking; when blocking is next, at once.
 void present(Video& v, bool blocking);
 
-// ---- Sound (i_sound.cpp) ------------------------------------------------
+// ---- Sound (sound.cpp) --------------------------------------------------
 
 // The tone generator: a square-wave tone and the bell, each with a short
 // gain ramp so that starting and stopping do not click.

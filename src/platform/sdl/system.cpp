@@ -1,6 +1,6 @@
 // The SDL back end: the window, its events and the run time's end. Keys go
-// to the core's key queue, the framebuffer is shown by i_video.cpp, sound
-// comes from i_sound.cpp.
+// to the core's key queue, the framebuffer is shown by video.cpp, sound
+// comes from sound.cpp.
 
 #include <algorithm>
 #include <cstdio>
@@ -15,9 +15,10 @@
 #include "platform/graph.h"
 #include "platform/i_backend.h"
 #include "platform/png/png.h"
+#include "platform/present.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
-#include "platform/sdl/i_sdl.h"
+#include "platform/sdl/sdl_parts.h"
 
 namespace {
 
@@ -368,7 +369,13 @@ void backend_poll() {
         sys.pumped = now;
     }
     pump(ask);
-    present(sys.video, false);
+    if (!screen_held()) {
+        present(sys.video, false);
+    }
+}
+
+void backend_present() {
+    present(sys.video, true);
 }
 
 void backend_wait() {
@@ -377,7 +384,9 @@ void backend_wait() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return;
     }
-    present(sys.video, true);
+    if (!screen_held()) {
+        present(sys.video, true);
+    }
     SDL_Event e;
     if (SDL_WaitEvent(&e) == 0) {
         SDL_Delay(10);
@@ -396,7 +405,9 @@ void backend_delay(std::uint16_t ms) {
     }
     pump();
     for (;;) {
-        present(sys.video, true);
+        if (!screen_held()) {
+            present(sys.video, true);
+        }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
@@ -426,9 +437,8 @@ std::int32_t backend_time_of_day() {
     return local_time_of_day();
 }
 
-void backend_halt(int code) {
+void backend_halt() {
     backend_close();
     SDL_Quit();
     std::fflush(stdout);
-    std::exit(code);
 }
