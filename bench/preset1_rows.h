@@ -15,9 +15,9 @@ constexpr std::int32_t XBEG = -5120, YBEG = -5120, ZBEG = 5120, TBEG = 0;
 constexpr std::int32_t XSTEP = 43, YSTEP = 43, ZSTEP = -43;
 constexpr std::int16_t ITERMAX = 11;
 
-// The tests of the top SLICES slices, every sample tested (none hidden):
-// the sum of their counts.
-inline std::uint64_t top_slices(int SLICES) {
+// The tests of the top SLICES slices, every sample tested (none hidden), by
+// kernel: the sum of their counts.
+inline std::uint64_t top_slices(int SLICES, OrbitRowFn kernel = orbit_row) {
     static const std::uint8_t no_skip[kOrbitRowMax] = {};
     OrbitRowIn t;
     t.n = PLEN;
@@ -34,7 +34,7 @@ inline std::uint64_t top_slices(int SLICES) {
         t.BR = narrow16(ZBEG + pz * ZSTEP);
         for (int py = 0; py < PLEN; ++py) {
             t.AI = narrow16(YBEG + py * YSTEP);
-            orbit_row(t, o);
+            kernel(t, o);
             sum += o.iter_sum;
         }
     }

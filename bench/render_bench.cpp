@@ -34,6 +34,11 @@
 // than the presets (kHeavyPicture), in five rounds; its counters also give
 // the orbit tests and steps of the drawing (tested, iterations).
 //
+// Where AVX2 is there, each round of both also draws on one thread with the
+// orbit kernel that the program does not choose for the picture, in 32-bit
+// lanes for the heavy one, in 16-bit lanes for the presets (fast1other_ms,
+// x1_other).
+//
 // BM_POLL/w/h draws picture 5 as the program does (all cores) and reports
 // how long the sweep spent outside the slices (the snapshot copy and the
 // keyboard poll after every slice) against the time inside them: poll_pct.
@@ -51,11 +56,13 @@
 #include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/state.h"
+#include "heavy_picture.h"
 #include "platform/console.h"
 #include "platform/core.h"
 #include "platform/cores.h"
 #include "platform/screen.h"
 #include "preset1_rows.h"
+#include "render/fast/orbit.h"
 #include "render/sweep.h"
 #include "testing/slice_sweep.h"
 #include "testing/state_reset.h"
@@ -150,15 +157,18 @@ double best(const std::vector<double>& v) {
 
 // The rounds of BM_RENDER for picture n of kPictures (the built-in ones when
 // empty) on a w x h screen.
+// With another orbit kernel than the fastest (BM_HEAVY), each round also
+// draws on one thread with that kernel (fast1other_ms, x1_other).
 void draw_rounds(benchmark::State& state, int n, int w, int h,
-                 const std::vector<PictureParams>& pictures) {
+                 const std::vector<PictureParams>& pictures,
+                 OrbitKernel other = OrbitKernel::Fastest) {
     const std::vector<int> core_list = usable_cores();
     if (core_list.empty()) {
         state.SkipWithError("cannot tell which cores the process may use");
         return;
     }
     const int cores = static_cast<int>(core_list.size());
-    std::vector<double> ref, fast1, fast1load, fastN;
+    std::vector<double> ref, fast1, fast1load, fastN, fast1other;
     std::size_t round = 0;
     open_screen(w, h);
     once_state.pictures = pictures;
@@ -167,6 +177,11 @@ void draw_rounds(benchmark::State& state, int n, int w, int h,
         keep_to_cores({caller_core});
         ref.push_back(draw_ms(n, reference_slice, 1));
         fast1.push_back(draw_ms(n, nullptr, 1));
+        if (other != OrbitKernel::Fastest) {
+            once_state.orbit_kernel = other;
+            fast1other.push_back(draw_ms(n, nullptr, 1));
+            once_state.orbit_kernel = OrbitKernel::Fastest;
+        }
         {
             const Load lane_load(core_list, caller_core);
             fast1load.push_back(draw_ms(n, nullptr, 1));
@@ -194,14 +209,29 @@ void draw_rounds(benchmark::State& state, int n, int w, int h,
     state.counters["fast1best_ms"] = best(fast1);
     state.counters["fastNbest_ms"] = best(fastN);
     state.counters["eff_best"] = best(fast1) / best(fastN) / cores;
+    if (!fast1other.empty()) {
+        state.counters["fast1other_ms"] = median(fast1other);
+        state.counters["x1_other"] = ref_ms / median(fast1other);
+    }
     const SweepStats& st = sweep_stats();
     state.counters["tested"] = static_cast<double>(st.tested);
     state.counters["iterations"] = static_cast<double>(st.iterations);
 }
 
+// The kernel to draw on one thread with besides the fastest: where AVX2 is
+// there, the one in 32-bit lanes for the heavy picture (the fastest runs it
+// in 16-bit lanes) and the one in 16-bit lanes for the presets (the
+// fastest runs them in 32-bit lanes).
+OrbitKernel other_kernel(bool heavy) {
+    if (orbit_kernel(OrbitKernel::Wide) == nullptr) {
+        return OrbitKernel::Fastest;
+    }
+    return heavy ? OrbitKernel::Avx2 : OrbitKernel::Wide;
+}
+
 void BM_RENDER(benchmark::State& state) {
     draw_rounds(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                static_cast<int>(state.range(2)), {});
+                static_cast<int>(state.range(2)), {}, other_kernel(false));
 }
 
 void render_args(benchmark::internal::Benchmark* b) {
@@ -219,17 +249,10 @@ BENCHMARK(BM_RENDER)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// A picture of one's own far heavier than the presets: a cube around a = 0,
-// b = 0 where most samples never escape, with an iteration limit of 400 and
-// only the escapes from 30 steps on plotted, so that nearly every sample is
-// tested. At 1024 x 768 (PLEN 256) it takes 3.3 billion orbit steps.
-const PictureParams kHeavyPicture = {-0.5, 1,  -0.5,  1,  -0.5, 1,     0,    1.0,
-                                     400,  30, false, 10, "",   false, false};
-
 // BM_HEAVY/w/h: BM_RENDER's rounds for that picture, fewer of them.
 void BM_HEAVY(benchmark::State& state) {
     draw_rounds(state, 1, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                {kHeavyPicture});
+                {kHeavyPicture}, other_kernel(true));
 }
 
 BENCHMARK(BM_HEAVY)

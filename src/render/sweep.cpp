@@ -7,6 +7,7 @@
 #include "keywait/getch.h"
 #include "params/getparams.h"
 #include "platform/console.h"
+#include "render/fast/orbit.h"
 #include "render/fast/pool.h"
 #include "render/fast/wave_sweep.h"
 #include "stopwatch/timer.h"
@@ -97,7 +98,13 @@ SweepStats draw_picture_by(SliceFn slice, const Picture& pic, const SweepTarget&
 
 SweepStats draw_picture(const Picture& pic, const SweepTarget& to, int threads,
                         const SliceCallback& after_slice) {
-    const std::vector<SlicePlan> plan = slice_plan(pic);
+    std::vector<SlicePlan> plan = slice_plan(pic);
+    // The orbit tests run in the lane kernel the program is set to (the
+    // fastest, but for tests and benchmarks that name one).
+    const OrbitRowFn kernel = orbit_kernel(once_state.orbit_kernel);
+    for (SlicePlan& e : plan) {
+        e.in.kernel = kernel;
+    }
     clear_maps(to);
     const SweepStats st = wave_sweep(threads, plan, to, after_slice);
     // The snapshot follows the map after every drawn slice, and nothing looks

@@ -17,6 +17,11 @@
 #include "common/state.h"
 #include "volume/hide.h"
 
+struct OrbitRowIn;
+struct OrbitRowOut;
+// A lane kernel of the fast renderer (render/fast/orbit.h).
+using OrbitRowFn = void (*)(const OrbitRowIn&, OrbitRowOut&);
+
 // What one slice needs: the layout, the frame, the limits of the picture and
 // b of the slice. The slice loop fills it.
 struct SliceIn {
@@ -27,6 +32,7 @@ struct SliceIn {
     bool orbit_from_b = false;  // the orbit starts at b instead of -a (picture 7)
     std::int16_t PZ = 0;        // the slice, 0 ... PLEN - 1
     std::int16_t BR = 0, BI = 0;
+    OrbitRowFn kernel = nullptr;  // the fast renderer's orbit kernel; null: orbit_row
 };
 
 // One slice of the whole sweep, top down: whether the pattern draws it, what

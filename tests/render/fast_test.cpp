@@ -76,6 +76,7 @@ std::vector<Kernel> kernels() {
     std::vector<Kernel> k = {{"portable", orbit_row_portable}, {"dispatched", orbit_row}};
     if (orbit_avx2_ok()) {
         k.push_back({"avx2", orbit_row_avx2});
+        k.push_back({"avx2, 16-bit lanes", orbit_row_wide});
     }
     return k;
 }
@@ -290,11 +291,14 @@ struct Drawn {
 // Picture n on a W x H screen, drawn as one pass of the picture cycle with
 // slice on threads threads (once_state.threads), or by PICTURE when slice is null.
 // With stop_after > 0, key is pressed during the poll after that many slices.
-// The pictures are the built-in ones, or those of pictures when there are any.
+// The pictures are the built-in ones, or those of pictures when there are any;
+// the orbit tests run in kernel.
 Drawn draw(Size s, int n, SliceFn slice, int threads, int stop_after = 0, std::uint8_t key = CR,
-           const std::vector<PictureParams>& pictures = {}) {
+           const std::vector<PictureParams>& pictures = {},
+           OrbitKernel kernel = OrbitKernel::Fastest) {
     reset_program();
     once_state.pictures = pictures;
+    once_state.orbit_kernel = kernel;
     screen_custom(s.w, s.h);
     PROGINIT();
     once_state.threads = threads;
@@ -419,6 +423,17 @@ std::vector<PictureCase> picture_cases() {
 
 class FastPicture : public ::testing::TestWithParam<PictureCase> {};
 
+// Every orbit kernel this processor runs, named.
+std::vector<OrbitKernel> forced_kernels() {
+    std::vector<OrbitKernel> k;
+    for (const OrbitKernel kernel : {OrbitKernel::Portable, OrbitKernel::Avx2, OrbitKernel::Wide}) {
+        if (orbit_kernel(kernel) != nullptr) {
+            k.push_back(kernel);
+        }
+    }
+    return k;
+}
+
 }  // namespace
 
 TEST_P(FastPicture, DrawsWhatTheReferenceDraws) {
@@ -430,6 +445,10 @@ TEST_P(FastPicture, DrawsWhatTheReferenceDraws) {
         expect_same(draw(c.s, c.n, fast_slice, threads), want_row);
         SCOPED_TRACE("PICTURE");
         expect_same(draw(c.s, c.n, nullptr, threads), want_row);
+    }
+    for (const OrbitKernel kernel : forced_kernels()) {
+        SCOPED_TRACE("orbit kernel " + std::to_string(static_cast<int>(kernel)));
+        expect_same(draw(c.s, c.n, nullptr, 0, 0, CR, {}, kernel), want_row);
     }
 }
 
@@ -500,6 +519,10 @@ TEST(OwnPictures, FastSweepDrawsWhatTheReferenceDraws) {
         for (const int threads : {1, 0}) {
             SCOPED_TRACE("PICTURE on ONCE.THREADS " + std::to_string(threads));
             expect_same(draw(s, 1, nullptr, threads, 0, CR, one), want_row);
+        }
+        for (const OrbitKernel kernel : forced_kernels()) {
+            SCOPED_TRACE("orbit kernel " + std::to_string(static_cast<int>(kernel)));
+            expect_same(draw(s, 1, nullptr, 0, 0, CR, one, kernel), want_row);
         }
     }
     // Most of them show something.

@@ -20,6 +20,7 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
+#include "render/fast/orbit.h"
 #include "render/sweep.h"
 #include "support/program.h"
 
@@ -44,34 +45,40 @@ void PrintTo(const DigestCase& c, std::ostream* os) {
     *os << "picture " << c.picnum;
 }
 
-class VolumeDigest : public ::testing::TestWithParam<DigestCase> {
-  protected:
-    void SetUp() override {
-        reset_program();
-        PROGINIT();
-    }
-    void TearDown() override { PROGEXIT(); }
-};
+class VolumeDigest : public ::testing::TestWithParam<DigestCase> {};
 
 }  // namespace
 
+// With every orbit kernel this processor runs.
 TEST_P(VolumeDigest, MatchesTheRecordedPicture) {
     const DigestCase& c = GetParam();
-    ASSERT_EQ(screen_width(), 640);
-    ASSERT_EQ(screen_height(), 480);
-    run_state.PICNUM = c.picnum;
-    CLEARDEVICE();
-    GETPARAMS();
-    CLEARDEVICE();
-    PICTURE();
+    for (const OrbitKernel kernel :
+         {OrbitKernel::Fastest, OrbitKernel::Portable, OrbitKernel::Avx2, OrbitKernel::Wide}) {
+        if (orbit_kernel(kernel) == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE("orbit kernel " + std::to_string(static_cast<int>(kernel)));
+        reset_program();
+        PROGINIT();
+        once_state.orbit_kernel = kernel;
+        ASSERT_EQ(screen_width(), 640);
+        ASSERT_EQ(screen_height(), 480);
+        run_state.PICNUM = c.picnum;
+        CLEARDEVICE();
+        GETPARAMS();
+        CLEARDEVICE();
+        PICTURE();
 
-    const SweepStats& st = sweep_stats();
-    EXPECT_EQ(st.tested + st.hidden, st.samples);
-    EXPECT_EQ(st.plotted, c.plotted);
-    const std::size_t rows = static_cast<std::size_t>(GETMAXY() - 8);
-    EXPECT_EQ(fnv1a64(screen_pixels(), rows * static_cast<std::size_t>(screen_width())), c.digest)
-        << std::hex << "0x"
-        << fnv1a64(screen_pixels(), rows * static_cast<std::size_t>(screen_width()));
+        const SweepStats& st = sweep_stats();
+        EXPECT_EQ(st.tested + st.hidden, st.samples);
+        EXPECT_EQ(st.plotted, c.plotted);
+        const std::size_t rows = static_cast<std::size_t>(GETMAXY() - 8);
+        EXPECT_EQ(fnv1a64(screen_pixels(), rows * static_cast<std::size_t>(screen_width())),
+                  c.digest)
+            << std::hex << "0x"
+            << fnv1a64(screen_pixels(), rows * static_cast<std::size_t>(screen_width()));
+        PROGEXIT();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SevenPictures, VolumeDigest,

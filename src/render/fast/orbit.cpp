@@ -1,7 +1,8 @@
 // orbit_row: the portable build of the lane kernel, and the choice between
-// it and the AVX2 build, made once from what the processor offers.
+// it and the AVX2 builds, made once from what the processor offers.
 #include "render/fast/orbit.h"
 
+#include "common/state.h"
 #include "render/fast/orbit_lanes.h"
 
 void orbit_row_portable(const OrbitRowIn& in, OrbitRowOut& out) {
@@ -16,11 +17,23 @@ bool orbit_avx2_ok() {
 #endif
 }
 
-void orbit_row(const OrbitRowIn& in, OrbitRowOut& out) {
-    static const bool avx2 = orbit_avx2_ok();
-    if (avx2) {
-        orbit_row_avx2(in, out);
-    } else {
-        orbit_row_portable(in, out);
+OrbitRowFn orbit_kernel(OrbitKernel kernel) {
+    switch (kernel) {
+        case OrbitKernel::Fastest:
+            // The 16-bit lanes do the most steps a second where AVX2 is there
+            // (docs/speed.md).
+            return orbit_avx2_ok() ? orbit_row_wide : orbit_row_portable;
+        case OrbitKernel::Portable:
+            return orbit_row_portable;
+        case OrbitKernel::Avx2:
+            return orbit_avx2_ok() ? orbit_row_avx2 : nullptr;
+        case OrbitKernel::Wide:
+            return orbit_avx2_ok() ? orbit_row_wide : nullptr;
     }
+    return nullptr;
+}
+
+void orbit_row(const OrbitRowIn& in, OrbitRowOut& out) {
+    static const OrbitRowFn fastest = orbit_kernel(OrbitKernel::Fastest);
+    fastest(in, out);
 }

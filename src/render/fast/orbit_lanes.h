@@ -29,15 +29,20 @@
 //
 // This header is compiled into two translation units, one of them for AVX2.
 // So that no code built for AVX2 can end up shared with the portable one, it
-// includes nothing but <cstdint>, <cstring> and the plain types of
-// render/fast/orbit.h, constructs none of them, and keeps everything in an
-// unnamed namespace: each unit gets its own copy.
+// includes nothing but <cstdint>, <cstring>, the plain types of
+// render/fast/orbit.h and, in the page, WebAssembly's SIMD intrinsics,
+// constructs none of them, and keeps everything in an unnamed namespace:
+// each unit gets its own copy.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 #include "render/fast/orbit.h"
+
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace {
 
@@ -93,6 +98,8 @@ inline unsigned lane_mask(LaneI32 m) {
 #elif defined(__SSE__)
     using LaneF32 = float __attribute__((vector_size(4 * kLaneWidth)));
     return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<LaneF32>(m)));
+#elif defined(__wasm_simd128__)
+    return static_cast<unsigned>(wasm_i32x4_bitmask(reinterpret_cast<v128_t>(m)));
 #else
     unsigned bits = 0;
     for (int l = 0; l < kLaneWidth; ++l) {
@@ -106,6 +113,11 @@ inline unsigned lane_mask(LaneI32 m) {
 inline LaneI32 lane_shuffle(LaneI32 v, LaneI32 idx) {
 #if defined(__AVX2__)
     return __builtin_ia32_permvarsi256(v, idx);
+#elif defined(__wasm_simd128__)
+    // Lane l takes bytes 4 idx[l] ... 4 idx[l] + 3.
+    const LaneI32 bytes = idx * 0x04040404 + 0x03020100;
+    return reinterpret_cast<LaneI32>(
+        wasm_i8x16_swizzle(reinterpret_cast<v128_t>(v), reinterpret_cast<v128_t>(bytes)));
 #else
     LaneI32 r{};
     for (int l = 0; l < kLaneWidth; ++l) {

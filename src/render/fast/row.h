@@ -196,7 +196,7 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
     t.keep_min = in.ITERMIN;
     t.keep_max = in.FILLED ? narrow16(kFixMax) : narrow16(in.ITERMAX - 1);
     OrbitRowOut o;
-    orbit_row(t, o);
+    (in.kernel != nullptr ? in.kernel : orbit_row)(t, o);
 
     int n_plot = 0;
     std::int16_t COLNEW = 0;
