@@ -164,6 +164,42 @@ TEST(OrbitRow, EqualsOrbitForRandomRows) {
     }
 }
 
+// Long orbits, where the 16-bit lanes carry most of the work: rows around a
+// = 0, b = 0, where many orbits never escape, up to the largest limit, with
+// random hidden samples and every count handed back.
+TEST(OrbitRow, EqualsOrbitForLongOrbits) {
+    std::mt19937 rng(400);
+    std::uniform_int_distribution<int> near0(-2600, 2600);
+    std::vector<std::uint8_t> skip(kOrbitRowMax);
+    for (const std::int16_t ITERMAX : {std::int16_t{64}, std::int16_t{400}, narrow16(kFixMax)}) {
+        const int rows =
+            ITERMAX == narrow16(kFixMax) ? (C3SANITIZED ? 2 : 8) : (C3SANITIZED ? 20 : 100);
+        for (int r = 0; r < rows; ++r) {
+            OrbitRowIn in;
+            in.n = r % 5 == 0 ? static_cast<int>(rng() % (kOrbitRowMax + 1)) : kOrbitRowMax;
+            in.XBEG = narrow16(near0(rng) - 2048);
+            in.XSTEP = narrow16(1 + rng() % 32);
+            in.AI = narrow16(near0(rng));
+            in.BR = narrow16(near0(rng));
+            in.BI = narrow16(near0(rng) / 4);
+            in.from_b = (r & 1) != 0;
+            in.ITERMAX = ITERMAX;
+            for (std::uint8_t& s : skip) {
+                s = rng() % 8 == 0 ? 1 : 0;
+            }
+            in.skip = skip.data();
+            in.keep_min = narrow16(kFixMin);
+            in.keep_max = narrow16(kFixMax);
+            const OrbitRowOut want_row = expected(in);
+            for (const Kernel& k : kernels()) {
+                OrbitRowOut got_row;
+                k.fn(in, got_row);
+                ASSERT_TRUE(same_row(in, got_row, want_row)) << k.name;
+            }
+        }
+    }
+}
+
 // Along the frames of the seven presets (every row of every seventh slice,
 // both PLEN of the sizes that matter most), handing back only the counts that
 // the picture plots, as the renderer asks.

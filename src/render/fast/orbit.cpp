@@ -20,9 +20,7 @@ bool orbit_avx2_ok() {
 OrbitRowFn orbit_kernel(OrbitKernel kernel) {
     switch (kernel) {
         case OrbitKernel::Fastest:
-            // The 16-bit lanes do the most steps a second where AVX2 is there
-            // (docs/speed.md).
-            return orbit_avx2_ok() ? orbit_row_wide : orbit_row_portable;
+            return orbit_avx2_ok() ? orbit_row_avx2_auto : orbit_row_portable;
         case OrbitKernel::Portable:
             return orbit_row_portable;
         case OrbitKernel::Avx2:
