@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         const std::size_t count = file.pictures.size();
-        if (!o.flight && (o.PICTURE < 1 || static_cast<std::size_t>(o.PICTURE) > count)) {
+        if (!o.flight &&
+            (o.picture_number < 1 || static_cast<std::size_t>(o.picture_number) > count)) {
             std::fprintf(stderr,
                          "cubic3d-render: --picture must be a number from 1 to %zu (the "
                          "pictures in %s), not \"%s\"\n",
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
     if (o.samples != 0) {
         // A poster's picture must step by whole units and stay in 16 bits
         // at its size, which the picture files are checked for only up to 256.
-        const PictureParams& p = picture_list()[static_cast<std::size_t>(o.PICTURE - 1)];
+        const PictureParams& p = picture_list()[static_cast<std::size_t>(o.picture_number - 1)];
         if (const std::optional<std::string> why = poster_fault(o, p)) {
             std::fprintf(stderr, "cubic3d-render: %s\n", why->c_str());
             return 2;

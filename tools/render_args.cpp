@@ -42,14 +42,14 @@ std::string take_picture(std::string_view v, RenderArgs& a) {
     if (!a.opts.pictures.empty()) {
         // The tool checks N against the pictures in the file, and says
         // their range.
-        a.opts.PICTURE = number(v, 1, kPicturesMax).value_or(0);
+        a.opts.picture_number = number(v, 1, kPicturesMax).value_or(0);
         return {};
     }
     const std::optional<int> n = number(v, 1, 7);
     if (!n) {
         return "--picture must be a number from 1 to 7, not " + quoted(v);
     }
-    a.opts.PICTURE = *n;
+    a.opts.picture_number = *n;
     return {};
 }
 

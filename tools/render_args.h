@@ -22,7 +22,7 @@ constexpr int kRecordEveryMax = 256;     // drawn slices a frame at most
 struct RenderOpts {
     // 1 ... 7; with a picture file 1 ... kPicturesMax, or 0 where
     // picture_given is no such number: the tool checks it against the file.
-    int PICTURE = 0;
+    int picture_number = 0;
     std::string picture_given;  // the value of --picture as given
     std::string pictures;       // the picture file, or empty: the built-in pictures
     int w = 640, h = 480;

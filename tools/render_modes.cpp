@@ -97,12 +97,12 @@ SweepStats watched_picture(int threads, const std::function<void(const SliceRepo
     return st;
 }
 
-// The pass of picture o.PICTURE: before runs once the grid is drawn and
+// The pass of picture o.picture_number: before runs once the grid is drawn and
 // the picture is known (current_picture), on_slice after every slice.
 void draw_pass(const RenderOpts& o, SweepStats& stats, double& seconds,
                const std::function<void()>& before,
                const std::function<void(const SliceReport&)>& on_slice) {
-    run_state.PICNUM = static_cast<std::int16_t>(o.PICTURE);
+    run_state.PICNUM = static_cast<std::int16_t>(o.picture_number);
     // No key is waiting, so the drawing runs to the end. Only the drawing
     // is timed.
     picture_pass([&] {
@@ -189,7 +189,7 @@ std::optional<std::string> poster_fault(const RenderOpts& o, const PictureParams
     if (pic.frame.XSTEP == 0) {
         // The step is the edge over the samples, rounded: under half a unit
         // it is 0, and every sample of a row would be the same.
-        return "picture " + std::to_string(o.PICTURE) + " has an edge of " +
+        return "picture " + std::to_string(o.picture_number) + " has an edge of " +
                std::to_string(pic.frame.LEN) +
                " fixed-point units (4096 = 1): " + std::to_string(n) +
                " samples a side step by under one unit; --samples takes " + "at most " +
@@ -199,7 +199,7 @@ std::optional<std::string> poster_fault(const RenderOpts& o, const PictureParams
         static constexpr const char* kAxes[] = {"Re a", "Im a", "Re b", "Im b (twice Re b)"};
         // Every size up to the poster's, as a picture file is checked for
         // every size up to 256.
-        return "picture " + std::to_string(o.PICTURE) + " leaves the 16-bit range with " +
+        return "picture " + std::to_string(o.picture_number) + " leaves the 16-bit range with " +
                std::to_string(e->samples) + " samples a side, within the " + std::to_string(n) +
                " of the poster: " + kAxes[static_cast<int>(e->axis)] + " reaches " +
                toml_number(e->value / static_cast<double>(NORM));
@@ -208,13 +208,13 @@ std::optional<std::string> poster_fault(const RenderOpts& o, const PictureParams
 }
 
 void poster_draw(const RenderOpts& o, SweepStats& stats, double& seconds) {
-    const PictureParams& p = picture_list()[static_cast<std::size_t>(o.PICTURE - 1)];
+    const PictureParams& p = picture_list()[static_cast<std::size_t>(o.picture_number - 1)];
     const Layout l = poster_layout(o, p);
     const Picture pic = make_picture(p, l);
     const std::int32_t scale = std::max(1, l.PLEN / PMAX);
     const Canvas to = screen_canvas();
     canvas_clear(to);
-    canvas_text(to, COLAXIS, 0, 0, str_cat("Bild ", NUMSTR(o.PICTURE, 1, 0)), scale);
+    canvas_text(to, COLAXIS, 0, 0, str_cat("Bild ", NUMSTR(o.picture_number, 1, 0)), scale);
     axis_draw(pic, to, scale);
     // Two maps of PLEN^2 / 2 bytes and the counts of one slice's tests,
     // PLEN^2 2-byte counts: what the poster needs beyond its screen.

@@ -14,7 +14,7 @@
 // created.
 bool output_writable(const RenderOpts& o, std::string& error);
 
-// Draws picture o.PICTURE as one pass of the picture cycle draws it (with
+// Draws picture o.picture_number as one pass of the picture cycle draws it (with
 // --erase erased afterwards), the progress line counting its slices; with
 // o.record it is recorded as it builds up, into the GIF o.record: one frame
 // for the grid, one for every o.every drawn slices, and the finished
@@ -28,7 +28,7 @@ bool picture_draw(const RenderOpts& o, SweepStats& stats, double& seconds, std::
 // the 16-bit range; nothing when it can.
 std::optional<std::string> poster_fault(const RenderOpts& o, const PictureParams& p);
 
-// Draws picture o.PICTURE as a poster of o.samples samples a side on the
+// Draws picture o.picture_number as a poster of o.samples samples a side on the
 // screen: the caption, the grid, the picture and the time line, the texts
 // at a whole multiple of the 8 x 8 font (the cube's samples over 256,
 // rounded down), the progress line counting the slices. Inside

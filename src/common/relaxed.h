@@ -6,19 +6,19 @@
 
 #include <atomic>
 
-template <class t>
-t relaxed_load(t& x) {
+template <class T>
+T relaxed_load(T& x) {
 #if defined(__cpp_lib_atomic_ref)
-    return std::atomic_ref<t>(x).load(std::memory_order_relaxed);
+    return std::atomic_ref<T>(x).load(std::memory_order_relaxed);
 #else
     return __atomic_load_n(&x, __ATOMIC_RELAXED);
 #endif
 }
 
-template <class t>
-void relaxed_store(t& x, t v) {
+template <class T>
+void relaxed_store(T& x, T v) {
 #if defined(__cpp_lib_atomic_ref)
-    std::atomic_ref<t>(x).store(v, std::memory_order_relaxed);
+    std::atomic_ref<T>(x).store(v, std::memory_order_relaxed);
 #else
     __atomic_store_n(&x, v, __ATOMIC_RELAXED);
 #endif

@@ -200,29 +200,29 @@ PictureParams take_picture(const toml::table& t, std::uint32_t line, int number)
     struct Entry {
         std::uint32_t line;
         std::string_view key;
-        const PictureKey* spec;  // null for an unknown key
+        const PictureKey* rule;  // null for an unknown key
         const toml::node* node;
     };
     std::vector<Entry> entries;
     for (auto&& [key, node] : t) {
         const std::string_view name = key.str();
-        const auto spec = std::find_if(std::begin(kPictureKeys), std::end(kPictureKeys),
+        const auto rule = std::find_if(std::begin(kPictureKeys), std::end(kPictureKeys),
                                        [name](const PictureKey& k) { return k.key == name; });
         entries.push_back({key.source().begin.line, name,
-                           spec == std::end(kPictureKeys) ? nullptr : &*spec, &node});
+                           rule == std::end(kPictureKeys) ? nullptr : &*rule, &node});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.line < b.line; });
     PictureParams p;
     const Entry* iter_min = nullptr;
     for (const Entry& e : entries) {
-        if (e.spec == nullptr) {
+        if (e.rule == nullptr) {
             refuse(e.line, picture_label(number) + "unknown key \"" + std::string(e.key) + "\"");
         }
-        if (e.spec->kind == PictureKeyKind::IterMin) {
+        if (e.rule->kind == PictureKeyKind::IterMin) {
             iter_min = &e;  // its range needs iter_max
         } else {
-            take_key(*e.spec, *e.node, e.line, number, p);
+            take_key(*e.rule, *e.node, e.line, number, p);
         }
     }
     for (const PictureKey& k : kPictureKeys) {
@@ -231,7 +231,7 @@ PictureParams take_picture(const toml::table& t, std::uint32_t line, int number)
                              allowed(k.kind, p.ITERMAX));
         }
     }
-    take_key(*iter_min->spec, *iter_min->node, iter_min->line, number, p);
+    take_key(*iter_min->rule, *iter_min->node, iter_min->line, number, p);
     if (const std::optional<RangeFault> f = picture_range_fault(p)) {
         // The line of the key whose axis it is.
         const std::string_view key = f->axis == RangeFault::Axis::ReA   ? "re_a"

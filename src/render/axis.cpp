@@ -14,7 +14,7 @@ namespace {
 // leaves every direction at +1 or -1.
 constexpr char SIGNCH[3] = {'-', ' ', '+'};
 
-char SIGNOF(std::int16_t dir) {
+char sign_of(std::int16_t dir) {
     return SIGNCH[(dir > 0) - (dir < 0) + 1];
 }
 
@@ -52,7 +52,7 @@ ViewPos family_draw(const Canvas& to, const Layout& l, const GridFamily& f) {
 // with the font).
 void axis_label(const Canvas& to, const Layout& l, ViewPos end, std::int32_t dx, std::int16_t dir,
                 char letter, std::int32_t scale) {
-    const std::string text{SIGNOF(dir), letter};
+    const std::string text{sign_of(dir), letter};
     canvas_text(to, COLAXIS, narrow16(end.VX - dx * scale + l.VX0),
                 narrow16(end.VY - 8 * scale + l.VY0), text, scale);
 }

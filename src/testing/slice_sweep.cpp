@@ -11,7 +11,7 @@
 #include "render/fast/row.h"
 #include "volume/hide.h"
 
-using namespace fastrow;
+using namespace fast;
 
 namespace {
 

@@ -107,7 +107,7 @@ SweepStats sweep_slice(const SliceIn& in, SweepState& s, Map& AHIDE, const Map& 
     std::int16_t VXOLD = s.VXOLD;
     std::int16_t VYOLD = s.VYOLD;
 
-    std::uint64_t hiddens = 0, TESTED = 0, iter_sum = 0, plotted = 0;
+    std::uint64_t hiddens = 0, tested = 0, iter_sum = 0, plotted = 0;
 
     std::int16_t AI = in.frame.YBEG;
     for (std::int16_t PY = 0; PY < PLEN; ++PY) {
@@ -121,7 +121,7 @@ SweepStats sweep_slice(const SliceIn& in, SweepState& s, Map& AHIDE, const Map& 
                 ++hiddens;
             } else {
                 const std::int16_t ITERATIONS = orbit_of(AR, AI, in.BR, in.BI, from_b, ITERMAX);
-                ++TESTED;
+                ++tested;
                 iter_sum += static_cast<std::uint64_t>(ITERATIONS);
                 const std::int16_t col = col_class(ITERATIONS, ITERMIN, ITERMAX, FILLED, COLSTEP);
                 if (col != 0) {
@@ -177,7 +177,7 @@ SweepStats sweep_slice(const SliceIn& in, SweepState& s, Map& AHIDE, const Map& 
     SweepStats st;
     st.samples = static_cast<std::uint64_t>(PLEN) * static_cast<std::uint64_t>(PLEN);
     st.hidden = hiddens;
-    st.tested = TESTED;
+    st.tested = tested;
     st.iterations = iter_sum;
     st.plotted = plotted;
     return st;

@@ -71,16 +71,16 @@ void run_cases(const std::string& exe, const std::vector<Case>& cases, const cha
         const std::string dir = child::temp_dir();
         ASSERT_FALSE(dir.empty());
         std::ofstream(dir + "/regular.txt") << kRegular;
-        child::Spec spec;
-        spec.argv.push_back(exe);
+        child::Launch launch;
+        launch.argv.push_back(exe);
         for (const std::string& a : c.args) {
-            spec.argv.push_back(fill(a, dir));
+            launch.argv.push_back(fill(a, dir));
         }
-        spec.set = c.set;
-        spec.unset = no_display;
-        spec.dir = dir;
-        spec.fsize_limit = c.fsize_limit;
-        const child::Result r = child::run(spec, scratch);
+        launch.set = c.set;
+        launch.unset = no_display;
+        launch.dir = dir;
+        launch.fsize_limit = c.fsize_limit;
+        const child::Result r = child::run(launch, scratch);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.exit, c.exit) << "stdout: " << r.out << "\nstderr: " << r.err;
         if (c.out != nullptr) {
@@ -263,21 +263,21 @@ TEST(BadInput, NoAudioDeviceStillDraws) {
     const std::string scratch = child::temp_dir();
     ASSERT_FALSE(scratch.empty());
 
-    child::Spec spec;
-    spec.argv = {C3_CUBICBIN};
-    spec.unset = no_display;
-    spec.set = {{"DISPLAY", x.display}, {"SDL_AUDIODRIVER", "nonexistent"}};
+    child::Launch launch;
+    launch.argv = {C3_CUBICBIN};
+    launch.unset = no_display;
+    launch.set = {{"DISPLAY", x.display}, {"SDL_AUDIODRIVER", "nonexistent"}};
     // In the sanitizer build the display libraries (D-Bus, GL) leave memory
     // behind at the end; our own code's leaks are looked for in-process.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    spec.set.push_back(
+    launch.set.push_back(
         {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"});
-    spec.dir = scratch;
-    const pid_t pid = child::start(spec, scratch + "/out", scratch + "/err");
+    launch.dir = scratch;
+    const pid_t pid = child::start(launch, scratch + "/out", scratch + "/err");
     ASSERT_GT(pid, 0);
 
     // Sanitizer builds draw slowly; a minute is plenty for the first picture.
-    child::Spec shot;
+    child::Launch shot;
     const std::string shotfile = scratch + "/shot.ppm";
     shot.argv = {grab, "-display", x.display, "-window", "root", "-depth", "8", "ppm:" + shotfile};
     shot.unset = {"DISPLAY"};
@@ -396,13 +396,13 @@ TEST(BadInput, FailedWritesToStandardOutputAreReported) {
     ASSERT_FALSE(scratch.empty());
     for (const OutCase& c : cases) {
         SCOPED_TRACE(c.what);
-        child::Spec spec;
-        spec.argv.push_back(c.exe);
-        spec.argv.insert(spec.argv.end(), c.args.begin(), c.args.end());
-        spec.unset = no_display;
-        spec.dir = scratch;
-        spec.stdout_to = c.stdout_to;
-        const child::Result r = child::run(spec, scratch);
+        child::Launch launch;
+        launch.argv.push_back(c.exe);
+        launch.argv.insert(launch.argv.end(), c.args.begin(), c.args.end());
+        launch.unset = no_display;
+        launch.dir = scratch;
+        launch.stdout_to = c.stdout_to;
+        const child::Result r = child::run(launch, scratch);
         EXPECT_EQ(r.exit, 1) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;

@@ -86,7 +86,7 @@ inline Script decode(const std::uint8_t* data, std::size_t size) {
 struct Outcome {
     int exit = 0;                      // 0, or kHeadlessStalled when it waited past the limit
     std::vector<std::uint64_t> bells;  // virtual times
-    int kPictures = 0;                 // end-of-picture beeps
+    int picture_beeps = 0;             // end-of-picture beeps
     bool DEMOON = false;
     std::size_t taken = 0;  // key codes read from the keyboard, start-up's included
 };
@@ -206,7 +206,7 @@ class Model {
                     bell();
                 }
             }
-            ++out.kPictures;
+            ++out.picture_beeps;
             DELAY(50);
             std::uint8_t def = 'A';
             do {
@@ -254,7 +254,7 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
     got.exit = headless_run([&argv] { return cubic_main(1, argv); });
     got.bells = headless_bells();
     for (const HeadlessTone& t : headless_tones()) {
-        got.kPictures += t.hz == 440 ? 1 : 0;
+        got.picture_beeps += t.hz == 440 ? 1 : 0;
     }
     got.DEMOON = run_state.DEMOON;
     // What was not read is still in the script or in the key queue; keys
@@ -335,9 +335,9 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
     if (got.bells != want.bells) {
         return where + "bells at " + times(got.bells) + ", model " + times(want.bells);
     }
-    if (got.kPictures != want.kPictures) {
-        return where + std::to_string(got.kPictures) + " pictures, model " +
-               std::to_string(want.kPictures);
+    if (got.picture_beeps != want.picture_beeps) {
+        return where + std::to_string(got.picture_beeps) + " pictures, model " +
+               std::to_string(want.picture_beeps);
     }
     if (got.DEMOON != want.DEMOON) {
         return where + "demo mode " + (got.DEMOON ? "on" : "off") + ", model differs";

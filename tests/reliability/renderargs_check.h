@@ -55,7 +55,7 @@ inline long digits(std::string_view s) {
 }
 
 inline bool same(const RenderOpts& a, const RenderOpts& b) {
-    return a.PICTURE == b.PICTURE && a.w == b.w && a.h == b.h && a.erase == b.erase &&
+    return a.picture_number == b.picture_number && a.w == b.w && a.h == b.h && a.erase == b.erase &&
            a.threads == b.threads && a.stats == b.stats && a.output == b.output &&
            a.pictures == b.pictures && a.picture_given == b.picture_given && a.record == b.record &&
            a.every == b.every && a.fps == b.fps && a.flight == b.flight && a.frames == b.frames &&
@@ -116,7 +116,7 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
         if (a == "--picture") {
             picture = true;
             const long n = digits(v);
-            want.PICTURE = static_cast<int>(n >= 1 && n <= 999 ? n : 0);
+            want.picture_number = static_cast<int>(n >= 1 && n <= 999 ? n : 0);
             want.picture_given = std::string(v);
         } else if (a == "--size") {
             const std::size_t x = v.find('x');
@@ -172,8 +172,8 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
     }
     // With a picture file the tool checks N against it: 0 stands for no
     // number of a picture.
-    if (o.PICTURE < (pictures ? 0 : 1) || o.PICTURE > (pictures ? 999 : 7)) {
-        return "picture " + std::to_string(o.PICTURE);
+    if (o.picture_number < (pictures ? 0 : 1) || o.picture_number > (pictures ? 999 : 7)) {
+        return "picture " + std::to_string(o.picture_number);
     }
     if (o.w < kRenderSizeMin || o.w > kRenderSizeMax || o.h < kRenderSizeMin ||
         o.h > kRenderSizeMax) {
@@ -196,7 +196,7 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
         return "no picture file";
     }
     if (!same(o, want)) {
-        return "options differ from the arguments: picture " + std::to_string(o.PICTURE) +
+        return "options differ from the arguments: picture " + std::to_string(o.picture_number) +
                ", size " + std::to_string(o.w) + "x" + std::to_string(o.h) + ", threads " +
                std::to_string(o.threads) + ", output \"" + o.output + "\"";
     }

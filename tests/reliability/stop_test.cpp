@@ -22,36 +22,36 @@
 
 namespace {
 
-using ClockTyp = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-struct StoppedTyp {
+struct Stopped {
     int exit = -1;       // exit code; 128 + n when ended by signal n
     double seconds = 0;  // from the signal to the end
 };
 
 // Starts SPEC, sends it SIGTERM once ready(pid) holds (or after DELAY when
 // none is given) and waits up to ten seconds for it to end.
-StoppedTyp stop_after(const child::Spec& spec, std::chrono::milliseconds delay,
-                      const std::string& scratch, const std::function<bool(pid_t)>& ready = {}) {
-    StoppedTyp r;
-    const pid_t pid = child::start(spec, scratch + "/out", scratch + "/err");
+Stopped stop_after(const child::Launch& launch, std::chrono::milliseconds delay,
+                   const std::string& scratch, const std::function<bool(pid_t)>& ready = {}) {
+    Stopped r;
+    const pid_t pid = child::start(launch, scratch + "/out", scratch + "/err");
     if (pid <= 0) {
         return r;
     }
     if (ready) {
         // Looked at every few milliseconds, for ten seconds at most.
-        const ClockTyp::time_point until = ClockTyp::now() + std::chrono::seconds(10);
-        while (!ready(pid) && ClockTyp::now() < until) {
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
+        while (!ready(pid) && Clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     } else {
         std::this_thread::sleep_for(delay);
     }
     kill(pid, SIGTERM);
-    const ClockTyp::time_point sent = ClockTyp::now();
+    const Clock::time_point sent = Clock::now();
     bool timedout = false;
     r.exit = child::finish(pid, 10, timedout);
-    r.seconds = std::chrono::duration<double>(ClockTyp::now() - sent).count();
+    r.seconds = std::chrono::duration<double>(Clock::now() - sent).count();
     return r;
 }
 
@@ -105,17 +105,17 @@ bool drawing(pid_t pid) {
     return std::count(names.begin(), names.end(), "cubic3d") > 1;
 }
 std::function<bool(pid_t)> waiting() {
-    auto seen = std::make_shared<std::pair<long, ClockTyp::time_point>>(-1, ClockTyp::now());
+    auto seen = std::make_shared<std::pair<long, Clock::time_point>>(-1, Clock::now());
     return [seen](pid_t pid) {
         if (!drawing(pid)) {
             return false;
         }
         const long ticks = cpu_ticks(pid);
         if (ticks != seen->first) {
-            *seen = {ticks, ClockTyp::now()};
+            *seen = {ticks, Clock::now()};
             return false;
         }
-        return ClockTyp::now() - seen->second >= std::chrono::milliseconds(100);
+        return Clock::now() - seen->second >= std::chrono::milliseconds(100);
     };
 }
 
@@ -130,18 +130,18 @@ std::function<bool(pid_t)> waiting() {
 TEST(StopRequest, EndsTheProgramWithinASecond) {
     const std::string scratch = child::temp_dir();
     ASSERT_FALSE(scratch.empty());
-    child::Spec spec;
-    spec.argv = {C3_CUBICBIN};
-    spec.unset = {"DISPLAY", "WAYLAND_DISPLAY", "CUBIC3D_ADAPTER", "CUBIC3D_WINDOW"};
-    spec.set = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, no_leak_check()};
-    spec.dir = scratch;
+    child::Launch launch;
+    launch.argv = {C3_CUBICBIN};
+    launch.unset = {"DISPLAY", "WAYLAND_DISPLAY", "CUBIC3D_ADAPTER", "CUBIC3D_WINDOW"};
+    launch.set = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, no_leak_check()};
+    launch.dir = scratch;
     const struct {
         const char* when;
         std::function<bool(pid_t)> ready;
     } moments[] = {{"at start-up", started}, {"while drawing", drawing}, {"waiting", waiting()}};
     for (const auto& m : moments) {
         SCOPED_TRACE(std::string("SIGTERM ") + m.when);
-        const StoppedTyp r = stop_after(spec, {}, scratch, m.ready);
+        const Stopped r = stop_after(launch, {}, scratch, m.ready);
         EXPECT_TRUE(r.exit == 0 || r.exit == 128 + SIGTERM)
             << "exit " << r.exit << ", stderr: " << child::slurp(scratch + "/err");
         EXPECT_LT(r.seconds, 1.0);
@@ -159,15 +159,15 @@ TEST(StopRequest, EndsTheRenderToolWithinASecond) {
     const std::string scratch = child::temp_dir();
     ASSERT_FALSE(scratch.empty());
     for (const char* threads : {"1", "256"}) {
-        child::Spec spec;
-        spec.argv = {C3_RENDERBIN, "--picture", "5",        "--size",  "1024x768",
-                     "--threads",  threads,     "--output", "bild.png"};
-        spec.set = {no_leak_check()};
-        spec.dir = scratch;
+        child::Launch launch;
+        launch.argv = {C3_RENDERBIN, "--picture", "5",        "--size",  "1024x768",
+                       "--threads",  threads,     "--output", "bild.png"};
+        launch.set = {no_leak_check()};
+        launch.dir = scratch;
         for (const int ms : {2, 20, 60}) {
             SCOPED_TRACE(std::string(threads) + " threads, SIGTERM after " + std::to_string(ms) +
                          " ms");
-            const StoppedTyp r = stop_after(spec, std::chrono::milliseconds(ms), scratch);
+            const Stopped r = stop_after(launch, std::chrono::milliseconds(ms), scratch);
             EXPECT_NE(r.exit, -1);
             EXPECT_LT(r.seconds, 1.0) << "stderr: " << child::slurp(scratch + "/err");
         }
@@ -183,12 +183,12 @@ TEST(RenderToolThreads, DrawsOnManyThreadsWhatItDrawsOnOne) {
     const std::string scratch = child::temp_dir();
     ASSERT_FALSE(scratch.empty());
     const auto render = [&](const std::string& threads) {
-        child::Spec spec;
-        spec.argv = {C3_RENDERBIN, "--picture", "4",     "--size",   "320x200",
-                     "--erase",    "--threads", threads, "--output", threads + ".png"};
-        spec.dir = scratch;
-        spec.seconds = 60;
-        const child::Result r = child::run(spec, scratch);
+        child::Launch launch;
+        launch.argv = {C3_RENDERBIN, "--picture", "4",     "--size",   "320x200",
+                       "--erase",    "--threads", threads, "--output", threads + ".png"};
+        launch.dir = scratch;
+        launch.seconds = 60;
+        const child::Result r = child::run(launch, scratch);
         EXPECT_FALSE(r.timed_out) << "on " << threads << " threads";
         EXPECT_EQ(r.exit, 0) << "on " << threads << " threads: " << r.err;
         return child::slurp(scratch + "/" + threads + ".png");

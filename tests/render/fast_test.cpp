@@ -49,14 +49,14 @@
 // comparisons then take a representative subset (all pictures at 640 x 350
 // and 320 x 200, one at 1024 x 768) and the orbit kernel fewer random rows.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define C3SANITIZED 1
+#define C3_SANITIZED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define C3SANITIZED 1
+#define C3_SANITIZED 1
 #endif
 #endif
-#ifndef C3SANITIZED
-#define C3SANITIZED 0
+#ifndef C3_SANITIZED
+#define C3_SANITIZED 0
 #endif
 
 namespace {
@@ -90,7 +90,7 @@ OrbitRowOut expected(const OrbitRowIn& in) {
         }
         const std::int16_t AR = narrow16(in.XBEG + k * std::int32_t{in.XSTEP});
         const std::int16_t it = orbit(AR, in.AI, in.BR, in.BI, in.from_b, in.ITERMAX);
-        ++e.TESTED;
+        ++e.tested;
         e.iter_sum += static_cast<std::uint64_t>(it);
         if (it >= in.keep_min && it <= in.keep_max) {
             e.kept[k / 64] |= std::uint64_t{1} << (k % 64);
@@ -110,10 +110,10 @@ OrbitRowOut expected(const OrbitRowIn& in) {
                std::to_string(in.BR) + ", BI " + std::to_string(in.BI) + ", FROMB " +
                std::to_string(in.from_b) + ", ITERMAX " + std::to_string(in.ITERMAX) + ")";
     };
-    if (got_row.TESTED != want_row.TESTED || got_row.iter_sum != want_row.iter_sum) {
+    if (got_row.tested != want_row.tested || got_row.iter_sum != want_row.iter_sum) {
         return ::testing::AssertionFailure()
-               << "tested " << got_row.TESTED << " sum " << got_row.iter_sum << ", want "
-               << want_row.TESTED << " and " << want_row.iter_sum << where();
+               << "tested " << got_row.tested << " sum " << got_row.iter_sum << ", want "
+               << want_row.tested << " and " << want_row.iter_sum << where();
     }
     for (int k = 0; k < kOrbitRowMax; ++k) {
         const bool got = (got_row.kept[k / 64] >> (k % 64) & 1) != 0;
@@ -135,7 +135,7 @@ TEST(OrbitRow, EqualsOrbitForRandomRows) {
     std::mt19937 rng(20260101);
     std::uniform_int_distribution<int> any16(kFixMin, kFixMax);
     std::vector<std::uint8_t> skip(kOrbitRowMax);
-    const int rows = C3SANITIZED ? 2000 : 20000;
+    const int rows = C3_SANITIZED ? 2000 : 20000;
     for (const Kernel& k : kernels()) {
         SCOPED_TRACE(k.name);
         for (int r = 0; r < rows; ++r) {
@@ -173,7 +173,7 @@ TEST(OrbitRow, EqualsOrbitForLongOrbits) {
     std::vector<std::uint8_t> skip(kOrbitRowMax);
     for (const std::int16_t ITERMAX : {std::int16_t{64}, std::int16_t{400}, narrow16(kFixMax)}) {
         const int rows =
-            ITERMAX == narrow16(kFixMax) ? (C3SANITIZED ? 2 : 8) : (C3SANITIZED ? 20 : 100);
+            ITERMAX == narrow16(kFixMax) ? (C3_SANITIZED ? 2 : 8) : (C3_SANITIZED ? 20 : 100);
         for (int r = 0; r < rows; ++r) {
             OrbitRowIn in;
             in.n = r % 5 == 0 ? static_cast<int>(rng() % (kOrbitRowMax + 1)) : kOrbitRowMax;
@@ -209,9 +209,9 @@ TEST(OrbitRow, EqualsOrbitAlongThePresetFrames) {
         for (int n = 1; n <= 7; ++n) {
             PictureParams p = preset(n);
             const FixedFrame f = frame_of(p, PLEN);
-            for (int PZ = PLEN - 1; PZ >= 0; PZ -= C3SANITIZED ? 37 : 7) {
+            for (int PZ = PLEN - 1; PZ >= 0; PZ -= C3_SANITIZED ? 37 : 7) {
                 const std::int16_t BR = narrow16(f.ZBEG + PZ * std::int32_t{f.ZSTEP});
-                for (int PY = 0; PY < PLEN; PY += C3SANITIZED ? 5 : 1) {
+                for (int PY = 0; PY < PLEN; PY += C3_SANITIZED ? 5 : 1) {
                     OrbitRowIn in;
                     in.n = PLEN;
                     in.XBEG = f.XBEG;
@@ -446,12 +446,12 @@ std::vector<PictureCase> picture_cases() {
     std::vector<PictureCase> cases;
     const std::vector<Size> all = {{640, 480}, {640, 350}, {320, 200}, {1024, 768}};
     const std::vector<Size> subset = {{640, 350}, {320, 200}};
-    for (const Size& s : C3SANITIZED ? subset : all) {
+    for (const Size& s : C3_SANITIZED ? subset : all) {
         for (int n = 1; n <= 7; ++n) {
             cases.push_back({s, n});
         }
     }
-    if (C3SANITIZED) {
+    if (C3_SANITIZED) {
         cases.push_back({{1024, 768}, 4});
     }
     return cases;
@@ -542,9 +542,9 @@ PictureParams random_picture(std::mt19937& rng) {
 TEST(OwnPictures, FastSweepDrawsWhatTheReferenceDraws) {
     std::mt19937 rng(1717);
     const std::vector<Size> sizes =
-        C3SANITIZED ? std::vector<Size>{{96, 96}, {200, 150}}
-                    : std::vector<Size>{{96, 96}, {200, 150}, {320, 200}, {640, 480}, {1024, 768}};
-    const int picture_count = C3SANITIZED ? 8 : 40;
+        C3_SANITIZED ? std::vector<Size>{{96, 96}, {200, 150}}
+                     : std::vector<Size>{{96, 96}, {200, 150}, {320, 200}, {640, 480}, {1024, 768}};
+    const int picture_count = C3_SANITIZED ? 8 : 40;
     int drawn = 0;
     for (int k = 0; k < picture_count; ++k) {
         const std::vector<PictureParams> one = {random_picture(rng)};
@@ -598,7 +598,7 @@ TEST(FastPictureStopped, StopsWhereTheReferenceStops) {
 // after each slice is kept; the stopped drawings run side by side on a few
 // threads of this test.
 TEST(FastPictureStopped, StopsAfterEverySlice) {
-    const Size s = C3SANITIZED ? Size{160, 100} : Size{320, 200};
+    const Size s = C3_SANITIZED ? Size{160, 100} : Size{320, 200};
     struct AfterSlice {
         std::vector<std::uint8_t> pix;
         AHIDETYP AHIDE;

@@ -42,17 +42,17 @@ std::vector<std::uint8_t> above_time_line(const std::uint8_t* pix, int w, int h)
 // What cubic3d-render draws of the shot, run by itself.
 std::vector<std::uint8_t> tool_run(const Shot& s) {
     const std::string dir = child::temp_dir();
-    child::Spec spec;
-    spec.argv = {C3_RENDERBIN,
-                 "--picture",
-                 std::to_string(s.n),
-                 "--size",
-                 std::to_string(s.w) + "x" + std::to_string(s.h),
-                 "--output",
-                 "pic.png"};
-    spec.dir = dir;
-    spec.seconds = 120;
-    const child::Result r = child::run(spec, dir);
+    child::Launch launch;
+    launch.argv = {C3_RENDERBIN,
+                   "--picture",
+                   std::to_string(s.n),
+                   "--size",
+                   std::to_string(s.w) + "x" + std::to_string(s.h),
+                   "--output",
+                   "pic.png"};
+    launch.dir = dir;
+    launch.seconds = 120;
+    const child::Result r = child::run(launch, dir);
     EXPECT_EQ(r.exit, 0) << r.err;
     const PngImage png = read_png(child::slurp(dir + "/pic.png"));
     std::filesystem::remove_all(dir);

@@ -30,7 +30,7 @@ struct Result {
     std::string err;  // stderr
 };
 
-struct Spec {
+struct Launch {
     std::vector<std::string> argv;                         // argv[0] is the executable
     std::vector<std::pair<std::string, std::string>> set;  // added to the environment
     std::vector<std::string> unset;                        // removed from it
@@ -47,33 +47,33 @@ inline std::string slurp(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-inline std::vector<std::string> environment(const Spec& spec) {
+inline std::vector<std::string> environment(const Launch& launch) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string var(*e);
         const std::string name = var.substr(0, var.find('='));
         bool drop = false;
-        for (const std::string& u : spec.unset) {
+        for (const std::string& u : launch.unset) {
             drop = drop || u == name;
         }
-        for (const auto& [n, v] : spec.set) {
+        for (const auto& [n, v] : launch.set) {
             drop = drop || n == name;
         }
         if (!drop) {
             env.push_back(var);
         }
     }
-    for (const auto& [n, v] : spec.set) {
+    for (const auto& [n, v] : launch.set) {
         env.push_back(n + "=" + v);
     }
     return env;
 }
 
 // Starts the child; its stdout and stderr go to the files out and err.
-inline pid_t start(const Spec& spec, const std::string& out, const std::string& err) {
-    std::vector<std::string> env = environment(spec);
+inline pid_t start(const Launch& launch, const std::string& out, const std::string& err) {
+    std::vector<std::string> env = environment(launch);
     std::vector<char*> argv, envp;
-    std::vector<std::string> args = spec.argv;
+    std::vector<std::string> args = launch.argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
     }
@@ -87,24 +87,24 @@ inline pid_t start(const Spec& spec, const std::string& out, const std::string& 
         return pid;
     }
     // In the child: only async-signal-safe calls until exec.
-    const bool collect = spec.stdout_to.empty() || spec.stdout_to == "closed";
-    const char* const to = collect ? out.c_str() : spec.stdout_to.c_str();
+    const bool collect = launch.stdout_to.empty() || launch.stdout_to == "closed";
+    const char* const to = collect ? out.c_str() : launch.stdout_to.c_str();
     const int o = open(to, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int in = open("/dev/null", O_RDONLY);
     if (o < 0 || e < 0 || in < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) {
         _exit(126);
     }
-    if (spec.stdout_to == "closed") {
+    if (launch.stdout_to == "closed") {
         close(1);
     }
-    if (!spec.dir.empty() && chdir(spec.dir.c_str()) != 0) {
+    if (!launch.dir.empty() && chdir(launch.dir.c_str()) != 0) {
         _exit(126);
     }
-    if (spec.fsize_limit >= 0) {
+    if (launch.fsize_limit >= 0) {
         // A write beyond the limit fails with EFBIG instead of killing the child.
-        const rlimit lim{static_cast<rlim_t>(spec.fsize_limit),
-                         static_cast<rlim_t>(spec.fsize_limit)};
+        const rlimit lim{static_cast<rlim_t>(launch.fsize_limit),
+                         static_cast<rlim_t>(launch.fsize_limit)};
         signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &lim);
     }
@@ -139,14 +139,14 @@ inline std::string temp_dir() {
 }
 
 // Runs the child to its end; its output is collected through files in scratch.
-inline Result run(const Spec& spec, const std::string& scratch) {
+inline Result run(const Launch& launch, const std::string& scratch) {
     const std::string out = scratch + "/.stdout", err = scratch + "/.stderr";
     Result r;
-    const pid_t pid = start(spec, out, err);
+    const pid_t pid = start(launch, out, err);
     if (pid < 0) {
         return r;
     }
-    r.exit = finish(pid, spec.seconds, r.timed_out);
+    r.exit = finish(pid, launch.seconds, r.timed_out);
     r.out = slurp(out);
     r.err = slurp(err);
     unlink(out.c_str());

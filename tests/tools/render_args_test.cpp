@@ -20,7 +20,7 @@ RenderArgs parse(const std::vector<std::string>& args) {
 
 struct GoodCase {
     std::vector<std::string> args;
-    int PICTURE, w, h;
+    int picture_number, w, h;
     bool erase;
     int threads;
     bool stats;
@@ -87,7 +87,7 @@ TEST(RenderArgs, AcceptsWhatTheUsageShows) {
         const std::string line = ::testing::PrintToString(c.args);
         ASSERT_EQ(r.error, "") << line;
         EXPECT_FALSE(r.help) << line;
-        EXPECT_EQ(r.opts.PICTURE, c.PICTURE) << line;
+        EXPECT_EQ(r.opts.picture_number, c.picture_number) << line;
         EXPECT_EQ(r.opts.w, c.w) << line;
         EXPECT_EQ(r.opts.h, c.h) << line;
         EXPECT_EQ(r.opts.erase, c.erase) << line;
@@ -273,7 +273,7 @@ TEST(RenderArgs, PictureFileAndTheListOfPictures) {
         EXPECT_FALSE(r.list_pictures);
         if (*c.error == '\0') {
             EXPECT_EQ(r.error, "");
-            EXPECT_EQ(r.opts.PICTURE, c.picture);
+            EXPECT_EQ(r.opts.picture_number, c.picture);
             EXPECT_EQ(r.opts.pictures, c.pictures);
         } else {
             EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;

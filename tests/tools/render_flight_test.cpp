@@ -33,12 +33,12 @@ class RenderFlight : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 
     child::Result run(std::vector<std::string> args) {
-        child::Spec spec;
-        spec.argv = {C3_RENDERBIN};
-        spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-        spec.dir = dir;
-        spec.seconds = 120;
-        return child::run(spec, dir);
+        child::Launch launch;
+        launch.argv = {C3_RENDERBIN};
+        launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+        launch.dir = dir;
+        launch.seconds = 120;
+        return child::run(launch, dir);
     }
 
     // The flight through the seven pictures in n frames at 320 x 240.
@@ -125,15 +125,15 @@ TEST_F(RenderFlight, FramesSharedOutByGnuParallelAreThoseOfOneRun) {
     fs::create_directory(dir + "/whole");
     fs::create_directory(dir + "/shared");
     ASSERT_EQ(run(flight(14, {"--output", "whole/%05d.png"})).exit, 0);
-    child::Spec spec;
-    spec.argv = {
+    child::Launch launch;
+    launch.argv = {
         parallel,     "--will-cite", "-j4",      "--halt",   "now,fail=1",      C3_RENDERBIN,
         "--pictures", "seven.toml",  "--flight", "--size",   "320x240",         "--frames",
         "{}",         "--of",        "14",       "--output", "shared/%05d.png", ":::",
         "0-3",        "4-7",         "8-10",     "11-13"};
-    spec.dir = dir;
-    spec.seconds = 120;
-    const child::Result r = child::run(spec, dir);
+    launch.dir = dir;
+    launch.seconds = 120;
+    const child::Result r = child::run(launch, dir);
     ASSERT_EQ(r.exit, 0) << r.err;
     ASSERT_EQ(names("shared"), names("whole"));
     ASSERT_EQ(names("whole").size(), 14u);
@@ -212,11 +212,11 @@ TEST_F(RenderFlight, ASignalLeavesFinishedFramesWholeAndNothingElse) {
     fs::create_directory(dir + "/f");
     for (const std::string out : {"f/%04d.png", "flight.gif"}) {
         SCOPED_TRACE(out);
-        child::Spec spec;
-        spec.argv = {C3_RENDERBIN, "--pictures", "seven.toml", "--flight", "--size",   "1024x768",
-                     "--frames",   "400",        "--threads",  "2",        "--output", out};
-        spec.dir = dir;
-        const pid_t pid = child::start(spec, scratch + "/out", scratch + "/err");
+        child::Launch launch;
+        launch.argv = {C3_RENDERBIN, "--pictures", "seven.toml", "--flight", "--size",   "1024x768",
+                       "--frames",   "400",        "--threads",  "2",        "--output", out};
+        launch.dir = dir;
+        const pid_t pid = child::start(launch, scratch + "/out", scratch + "/err");
         ASSERT_GT(pid, 0);
         // Until two frames are done; for the GIF, until its temporary file
         // is there and a little after.
@@ -264,12 +264,12 @@ TEST_F(RenderFlight, ProgressShowsOnATerminalOnly) {
                                 " --threads 1 --output flight.gif";
     for (const bool quiet : {false, true}) {
         SCOPED_TRACE(quiet ? "--quiet" : "progress");
-        child::Spec spec;
+        child::Launch launch;
         // script gives the tool a terminal and copies what it shows.
-        spec.argv = {script, "-qec", command + (quiet ? " --quiet" : ""), "/dev/null"};
-        spec.dir = dir;
-        spec.seconds = 600;  // a few seconds, far more under the sanitizers
-        const child::Result r = child::run(spec, dir);
+        launch.argv = {script, "-qec", command + (quiet ? " --quiet" : ""), "/dev/null"};
+        launch.dir = dir;
+        launch.seconds = 600;  // a few seconds, far more under the sanitizers
+        const child::Result r = child::run(launch, dir);
         ASSERT_EQ(r.exit, 0) << r.err;
         if (quiet) {
             EXPECT_EQ(r.out, "");

@@ -32,12 +32,12 @@ class RenderPoster : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 
     child::Result run(std::vector<std::string> args) {
-        child::Spec spec;
-        spec.argv = {C3_RENDERBIN};
-        spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-        spec.dir = dir;
-        spec.seconds = 120;
-        return child::run(spec, dir);
+        child::Launch launch;
+        launch.argv = {C3_RENDERBIN};
+        launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+        launch.dir = dir;
+        launch.seconds = 120;
+        return child::run(launch, dir);
     }
 
     std::vector<std::string> names() const {

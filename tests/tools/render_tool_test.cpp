@@ -94,12 +94,12 @@ class RenderTool : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 
     child::Result run(std::vector<std::string> args) {
-        child::Spec spec;
-        spec.argv = {C3_RENDERBIN};
-        spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-        spec.dir = dir;
-        spec.seconds = 120;
-        return child::run(spec, dir);
+        child::Launch launch;
+        launch.argv = {C3_RENDERBIN};
+        launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+        launch.dir = dir;
+        launch.seconds = 120;
+        return child::run(launch, dir);
     }
 
     // The names in dir, without the scratch files of child::run_state.
@@ -204,11 +204,11 @@ TEST_F(RenderTool, EndingSignalsLeaveNoTemporaryFile) {
             const int watch = inotify_init1(IN_CLOEXEC);
             ASSERT_GE(watch, 0);
             ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
-            child::Spec spec;
-            spec.argv = {C3_RENDERBIN, "--picture", "4",      "--size",
-                         "4096x4096",  "--output",  "pic.png"};
-            spec.dir = dir;
-            const pid_t pid = child::start(spec, scratch + "/out", scratch + "/err");
+            child::Launch launch;
+            launch.argv = {C3_RENDERBIN, "--picture", "4",      "--size",
+                           "4096x4096",  "--output",  "pic.png"};
+            launch.dir = dir;
+            const pid_t pid = child::start(launch, scratch + "/out", scratch + "/err");
             ASSERT_GT(pid, 0);
             pollfd p{watch, POLLIN, 0};
             alignas(inotify_event) char event[sizeof(inotify_event) + 256];

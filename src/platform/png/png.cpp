@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int colours = 16;
+constexpr int kColours = 16;
 constexpr int kErrMax = 200;
 
 // Where libpng writes, and why it stopped: a failed write keeps the
@@ -78,7 +78,7 @@ bool write_indexed(PngSink* sink, const std::uint8_t* pix, int w, int h, const p
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 4,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette, colours);
+    png_set_PLTE(png, info, palette, kColours);
     png_write_info(png, info);
     png_set_packing(png);  // one index per byte in, two per byte in the file
     for (int y = 0; y < h; ++y) {
@@ -97,8 +97,8 @@ bool png_write(std::FILE* f, std::string& error) {
         error = "no screen to save (graphics are not open)";
         return false;
     }
-    png_color palette[colours];
-    for (int i = 0; i < colours; ++i) {
+    png_color palette[kColours];
+    for (int i = 0; i < kColours; ++i) {
         const Rgb c = screen_colour(i);
         palette[i].red = static_cast<png_byte>((c.r << 2) | (c.r >> 4));
         palette[i].green = static_cast<png_byte>((c.g << 2) | (c.g >> 4));

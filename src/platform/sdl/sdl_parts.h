@@ -157,7 +157,7 @@ struct Voice {
 };
 
 struct Synth {
-    int kRate = 48000;
+    int rate = 48000;
     Voice tone, bell;
     std::uint32_t bell_seen = 0;  // bell requests already started
     std::uint32_t bell_left = 0;  // samples of the bell still to play at full gain

@@ -92,18 +92,18 @@ void call_back(void* user, Uint8* stream, int len) {
 }  // namespace
 
 void synthesize(Synth& s, std::uint16_t hz, std::uint32_t bells, float* out, int n) {
-    const float ramp = 1.0f / std::max(1, s.kRate * kRampMs / 1000);
+    const float ramp = 1.0f / std::max(1, s.rate * kRampMs / 1000);
     // A tone at or above half the sample rate cannot be played; like a
     // speaker at that pitch it is not heard.
-    const bool audible = hz > 0 && 2 * static_cast<int>(hz) < s.kRate;
+    const bool audible = hz > 0 && 2 * static_cast<int>(hz) < s.rate;
     if (audible) {
         // The phase runs on, so a change of pitch makes no click.
-        s.tone.inc = static_cast<double>(hz) / s.kRate;
+        s.tone.inc = static_cast<double>(hz) / s.rate;
     }
     if (bells != s.bell_seen) {
         s.bell_seen = bells;
-        s.bell_left = static_cast<std::uint32_t>(s.kRate * kBellMs / 1000);
-        s.bell.inc = static_cast<double>(kBellHz) / s.kRate;
+        s.bell_left = static_cast<std::uint32_t>(s.rate * kBellMs / 1000);
+        s.bell.inc = static_cast<double>(kBellHz) / s.rate;
     }
     for (int i = 0; i < n; ++i) {
         const float tone = voice(s.tone, audible ? 1.0f : 0.0f, ramp);
@@ -126,7 +126,7 @@ void sound_open() {
     audio.hz.store(0);
     audio.bells.store(0);
     audio.synth = Synth{};
-    audio.synth.kRate = kRate;
+    audio.synth.rate = kRate;
     SDL_AudioSpec want{};
     want.freq = kRate;
     want.format = AUDIO_F32SYS;

@@ -24,7 +24,7 @@ struct OrbitRowIn {
 };
 
 struct OrbitRowOut {
-    int TESTED = 0;                              // samples tested
+    int tested = 0;                              // samples tested
     std::uint64_t iter_sum = 0;                  // the sum of their counts
     std::uint64_t kept[kOrbitRowMax / 64] = {};  // bit k % 64 of word k / 64: sample k is kept,
                                                  // tested with a count in keep_min ... keep_max

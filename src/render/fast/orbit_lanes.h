@@ -173,7 +173,7 @@ struct LaneWork {
 struct LaneTally {
     int n_next = 0;  // lanes going on into the next buffer
     int ended = 0;   // entries of end_idx and end_it
-    int TESTED = 0;
+    int tested = 0;
     std::uint64_t iter_sum = 0;
 };
 
@@ -316,7 +316,7 @@ inline void lane_first(LaneWork& w, LaneTally& tally, const OrbitRowIn& in, bool
     }
     // The lanes past the last tested sample read something defined.
     lane_store(w.b.idx + nt, LaneI32{});
-    t.TESTED += nt;
+    t.tested += nt;
     t.n_next = 0;
     for (int k = 0; k < nt; k += kLaneWidth) {
         const int n = nt - k < kLaneWidth ? nt - k : kLaneWidth;
@@ -385,7 +385,7 @@ inline void orbit_lanes(const OrbitRowIn& in, OrbitRowOut& out) {
         ++p;
         lane_pass(w, t, in, p, p == limit);
     }
-    out.TESTED = t.TESTED;
+    out.tested = t.tested;
     out.iter_sum = t.iter_sum;
     for (std::uint64_t& w : out.kept) {
         w = 0;

@@ -390,7 +390,7 @@ inline void orbit_wide(const OrbitRowIn& in, OrbitRowOut& out) {
                         _mm256_set1_epi16(static_cast<std::int16_t>(limit))};
         wide_ended_n = wide_run(ww, t.n_next, static_cast<std::int16_t>(p), r);
     }
-    out.TESTED = t.TESTED;
+    out.tested = t.tested;
     // The passes in 32-bit lanes have counted p for every lane going on.
     std::uint64_t iter_sum = t.iter_sum;
     for (std::uint64_t& word : out.kept) {

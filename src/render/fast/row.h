@@ -19,7 +19,7 @@
 
 static_assert(PMAX == kOrbitRowMax, "a row of the cube is one row for the orbit kernel");
 
-namespace fastrow {
+namespace fast {
 
 // The coverage adapter: what a row asks of the coverage while it is drawn.
 // row() marks in hid which samples of row PY of slice PZ lie on covered view
@@ -212,8 +212,8 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
 
     r.n_plots = n_plot;
     r.st = SweepStats{};
-    r.st.hidden = static_cast<std::uint64_t>(PLEN - o.TESTED);
-    r.st.tested = static_cast<std::uint64_t>(o.TESTED);
+    r.st.hidden = static_cast<std::uint64_t>(PLEN - o.tested);
+    r.st.tested = static_cast<std::uint64_t>(o.tested);
     r.st.iterations = o.iter_sum;
     r.st.plotted = static_cast<std::uint64_t>(n_plot);
     r.DOTSEQ = seq_of([&](int k) { return bit_set(o.kept, k); }, PLEN);
@@ -261,4 +261,4 @@ inline void slice_registers(const FastRow& last, std::int16_t COLNEW, SweepState
     s.VYOLD = last.VYOLD;
 }
 
-}  // namespace fastrow
+}  // namespace fast

@@ -66,7 +66,7 @@
 #include "render/fast/row.h"
 #include "volume/hide.h"
 
-using namespace fastrow;
+using namespace fast;
 
 namespace {
 
@@ -89,7 +89,7 @@ inline std::int32_t own_idx(std::int16_t VX, std::int16_t VY) {
     return (std::int32_t{VX} - 2 * std::int32_t{VY} + kOwnLine0) * 256 + (std::int32_t{VX} >> 1);
 }
 
-// The coverage a row of the pipeline reads: a position is covered when a
+// The coverage a row of the wave reads: a position is covered when a
 // slice above PZ plotted it, as the owner map tells.
 struct OwnerCoverage {
     std::uint16_t* own;
@@ -150,7 +150,7 @@ constexpr int kNumsMax = 1 << 30;
 constexpr int kOwnBaseStep = 512;  // above any PZ + 1
 constexpr int kOwnBaseMax = 65535 / kOwnBaseStep * kOwnBaseStep - kOwnBaseStep;
 
-struct PipeBuffer {
+struct WaveBuffer {
     std::vector<std::uint16_t> own = std::vector<std::uint16_t>(kOwnSize);
     int base = kOwnBaseMax;  // the last picture's base: the first one clears the map
     // The numbers of the last picture's slices end below this one; the
@@ -164,45 +164,45 @@ struct PipeBuffer {
 
 // The buffers of the sweeps: one for every sweep running at the same time,
 // kept for the next one.
-struct PipeBuffers {
+struct WaveBuffers {
     std::mutex m;
-    std::vector<std::unique_ptr<PipeBuffer>> all;
-    std::vector<PipeBuffer*> free;
+    std::vector<std::unique_ptr<WaveBuffer>> all;
+    std::vector<WaveBuffer*> free;
 };
-PipeBuffers& pipe_buffers() {
-    static PipeBuffers bufs;
+WaveBuffers& wave_buffers() {
+    static WaveBuffers bufs;
     return bufs;
 }
 
-// A buffer of pipe_buffers for the time of one sweep.
-class PipeLease {
+// A buffer of wave_buffers for the time of one sweep.
+class WaveLease {
   public:
-    PipeLease() {
-        PipeBuffers& bufs = pipe_buffers();
+    WaveLease() {
+        WaveBuffers& bufs = wave_buffers();
         const std::lock_guard<std::mutex> lock(bufs.m);
         if (bufs.free.empty()) {
-            bufs.all.push_back(std::make_unique<PipeBuffer>());
+            bufs.all.push_back(std::make_unique<WaveBuffer>());
             bufs.free.push_back(bufs.all.back().get());
         }
         buf = bufs.free.back();
         bufs.free.pop_back();
     }
-    ~PipeLease() {
-        PipeBuffers& bufs = pipe_buffers();
+    ~WaveLease() {
+        WaveBuffers& bufs = wave_buffers();
         const std::lock_guard<std::mutex> lock(bufs.m);
         bufs.free.push_back(buf);
     }
-    PipeLease(const PipeLease&) = delete;
-    PipeLease& operator=(const PipeLease&) = delete;
-    PipeBuffer& get() const { return *buf; }
+    WaveLease(const WaveLease&) = delete;
+    WaveLease& operator=(const WaveLease&) = delete;
+    WaveBuffer& get() const { return *buf; }
 
   private:
-    PipeBuffer* buf = nullptr;
+    WaveBuffer* buf = nullptr;
 };
 
-// One picture's pipeline.
+// One picture's wave.
 struct Wave {
-    Wave(const std::vector<SlicePlan>& plan, PipeBuffer& buf) : plan(plan), b(buf) {}
+    Wave(const std::vector<SlicePlan>& plan, WaveBuffer& buf) : plan(plan), buf(buf) {}
     const std::vector<SlicePlan>& plan;
     std::vector<int> drawn;  // the plan's entries of the drawn slices, top down
     int n_drawn = 0;
@@ -211,7 +211,7 @@ struct Wave {
     int nh = 0;    // home ranges
     int base = 0;  // of the marks in the owner map
     int num0 = 0;  // drawn slice i has number num0 + i + 1
-    PipeBuffer& b;
+    WaveBuffer& buf;
     std::atomic<int> home_no{0};  // the next home range to hand out
     // The drawn slice each home range's thread is at (n_drawn once done).
     struct alignas(64) Cur {
@@ -222,15 +222,15 @@ struct Wave {
     std::atomic<bool> stop{false};
 };
 
-bool stopped(const Wave& p) {
-    return p.stop.load(std::memory_order_relaxed);
+bool stopped(const Wave& w) {
+    return w.stop.load(std::memory_order_relaxed);
 }
 
 // Wake the threads that sleep until the next turn; what they wait for is
 // stored before.
-void next_turn(PipeBuffer& b) {
-    b.turn.fetch_add(1, std::memory_order_release);
-    b.turn.notify_all();
+void next_turn(WaveBuffer& buf) {
+    buf.turn.fetch_add(1, std::memory_order_release);
+    buf.turn.notify_all();
 }
 
 void relax(int& spins) {
@@ -242,41 +242,41 @@ void relax(int& spins) {
     }
 }
 
-const SlicePlan& plan_of(const Wave& p, int i) {
-    return p.plan[static_cast<std::size_t>(p.drawn[static_cast<std::size_t>(i)])];
+const SlicePlan& plan_of(const Wave& w, int i) {
+    return w.plan[static_cast<std::size_t>(w.drawn[static_cast<std::size_t>(i)])];
 }
 
 // The number of drawn slice i in the blocks' claims and rows.
-int num(const Wave& p, int i) {
-    return p.num0 + i + 1;
+int num(const Wave& w, int i) {
+    return w.num0 + i + 1;
 }
 
-Slot& slot(Wave& p, int i) {
-    return p.b.slots[static_cast<std::size_t>(i % kAhead)];
+Slot& slot(Wave& w, int i) {
+    return w.buf.slots[static_cast<std::size_t>(i % kAhead)];
 }
 
 // Whether row PY of drawn slice i is done, or the slice applied already (its
 // place may then hold a later slice).
-bool row_done(Wave& p, int i, int PY) {
-    return slot(p, i).blk[PY / kRowsPerJob].done[PY % kRowsPerJob].load(
-               std::memory_order_acquire) == num(p, i) ||
-           p.applied.load(std::memory_order_acquire) > i;
+bool row_done(Wave& w, int i, int PY) {
+    return slot(w, i).blk[PY / kRowsPerJob].done[PY % kRowsPerJob].load(
+               std::memory_order_acquire) == num(w, i) ||
+           w.applied.load(std::memory_order_acquire) > i;
 }
 
 // The last row of block k.
-int last_row(const Wave& p, int k) {
-    return std::min(p.PLEN - 1, (k + 1) * kRowsPerJob - 1);
+int last_row(const Wave& w, int k) {
+    return std::min(w.PLEN - 1, (k + 1) * kRowsPerJob - 1);
 }
 
 // Claim block k of drawn slice i, which must be in the works (not applied,
 // and fewer than kAhead past the last applied); false when someone has
 // claimed it already. The numbers in a place only grow, so a claim that
 // comes after the slice was applied and its place reused fails too.
-bool claim_block(Wave& p, int i, int k) {
-    std::atomic<int>& c = slot(p, i).blk[k].claim;
+bool claim_block(Wave& w, int i, int k) {
+    std::atomic<int>& c = slot(w, i).blk[k].claim;
     int seen = c.load(std::memory_order_relaxed);
-    while (seen < num(p, i)) {
-        if (c.compare_exchange_weak(seen, num(p, i), std::memory_order_acq_rel,
+    while (seen < num(w, i)) {
+        if (c.compare_exchange_weak(seen, num(w, i), std::memory_order_acq_rel,
                                     std::memory_order_relaxed)) {
             return true;
         }
@@ -284,23 +284,23 @@ bool claim_block(Wave& p, int i, int k) {
     return false;
 }
 
-void run_block(Wave& p, int i, int k);
-bool help(Wave& p);
+void run_block(Wave& w, int i, int k);
+bool help(Wave& w);
 
 // Wait until row PY of drawn slice i is done, drawing its block meanwhile if
 // nobody has claimed it; while another thread draws it, helping (the
 // calling thread) helps the thread furthest behind. False when the drawing
 // stops meanwhile.
-bool wait_row(Wave& p, int i, int PY, bool helping = false) {
+bool wait_row(Wave& w, int i, int PY, bool helping = false) {
     int spins = 0;
-    while (!row_done(p, i, PY)) {
-        if (stopped(p)) {
+    while (!row_done(w, i, PY)) {
+        if (stopped(w)) {
             return false;
         }
         const int k = PY / kRowsPerJob;
-        if (claim_block(p, i, k)) {
-            run_block(p, i, k);
-        } else if (!helping || !help(p)) {
+        if (claim_block(w, i, k)) {
+            run_block(w, i, k);
+        } else if (!helping || !help(w)) {
             relax(spins);
         }
     }
@@ -315,22 +315,22 @@ struct Above {
     int lo(int PY) const { return PY - d1 - 1; }
     int hi(int PY) const { return PY - d1 + extra; }
 };
-Above above(const Wave& p, int i) {
-    const SlicePlan& e = plan_of(p, i);
-    return {plan_of(p, i - 1).in.PZ - e.in.PZ, e.PLANE1 ? 2 : 0};
+Above above(const Wave& w, int i) {
+    const SlicePlan& e = plan_of(w, i);
+    return {plan_of(w, i - 1).in.PZ - e.in.PZ, e.PLANE1 ? 2 : 0};
 }
 
 // Whether block k of drawn slice i would run without waiting: the rows
 // above that its rows read are all done.
-bool ready(Wave& p, int i, int k) {
+bool ready(Wave& w, int i, int k) {
     if (i == 0) {
         return true;
     }
-    const Above a = above(p, i);
+    const Above a = above(w, i);
     const int lo = std::max(a.lo(k * kRowsPerJob), 0);
-    const int hi = std::min(a.hi(last_row(p, k)), p.PLEN - 1);
+    const int hi = std::min(a.hi(last_row(w, k)), w.PLEN - 1);
     for (int PY = hi; PY >= lo; PY = PY / kRowsPerJob * kRowsPerJob - 1) {
-        if (!row_done(p, i - 1, PY)) {
+        if (!row_done(w, i - 1, PY)) {
             return false;
         }
     }
@@ -339,10 +339,10 @@ bool ready(Wave& p, int i, int k) {
 
 // Wait until rows lo ... hi of drawn slice i (those of them that exist) are
 // done: the last of them in each block, the others being done before it.
-bool wait_rows(Wave& p, int i, int lo, int hi) {
+bool wait_rows(Wave& w, int i, int lo, int hi) {
     lo = std::max(lo, 0);
-    for (int PY = std::min(hi, p.PLEN - 1); PY >= lo; PY = PY / kRowsPerJob * kRowsPerJob - 1) {
-        if (!wait_row(p, i, PY)) {
+    for (int PY = std::min(hi, w.PLEN - 1); PY >= lo; PY = PY / kRowsPerJob * kRowsPerJob - 1) {
+        if (!wait_row(w, i, PY)) {
             return false;
         }
     }
@@ -352,22 +352,22 @@ bool wait_rows(Wave& p, int i, int lo, int hi) {
 // Draw block k of drawn slice i, claimed by this thread: each row as soon
 // as the rows of the drawn slice above that it reads are done, its points
 // marked in the owner map. Gives up when the drawing stops meanwhile.
-void run_block(Wave& p, int i, int k) {
-    const SlicePlan& e = plan_of(p, i);
+void run_block(Wave& w, int i, int k) {
+    const SlicePlan& e = plan_of(w, i);
     const SliceIn& in = e.in;
     const std::int16_t PLEN = in.layout.PLEN;
-    Slot& sl = slot(p, i);
+    Slot& sl = slot(w, i);
     Block& block = sl.blk[k];
     FastPart& bo = block.part;
     bo.plots.clear();
     bo.st = SweepStats{};
     bo.last_plot_row = -1;
-    const auto self = static_cast<std::uint16_t>(p.base + in.PZ + 1);
-    const OwnerCoverage cov{p.b.own.data(), self};
-    const Above a = i > 0 ? above(p, i) : Above{0, 0};  // the top slice waits for none
+    const auto self = static_cast<std::uint16_t>(w.base + in.PZ + 1);
+    const OwnerCoverage cov{w.buf.own.data(), self};
+    const Above a = i > 0 ? above(w, i) : Above{0, 0};  // the top slice waits for none
     const int end = std::min<int>(PLEN, (k + 1) * kRowsPerJob);
     for (int PY = k * kRowsPerJob; PY < end; ++PY) {
-        if (i > 0 && !wait_rows(p, i - 1, a.lo(PY), a.hi(PY))) {
+        if (i > 0 && !wait_rows(w, i - 1, a.lo(PY), a.hi(PY))) {
             return;
         }
         FastPlot plots[PMAX];
@@ -375,7 +375,7 @@ void run_block(Wave& p, int i, int k) {
         fast_row(in, e.PLANE1, cov, static_cast<std::int16_t>(PY), r, plots);
         for (int q = 0; q < r.n_plots; ++q) {
             const FastPlot& pt = plots[q];
-            relaxed_store(p.b.own[static_cast<std::size_t>(own_idx(pt.VX, pt.VY))], self);
+            relaxed_store(w.buf.own[static_cast<std::size_t>(own_idx(pt.VX, pt.VY))], self);
         }
         bo.plots.insert(bo.plots.end(), plots, plots + r.n_plots);
         bo.st += r.st;
@@ -386,22 +386,22 @@ void run_block(Wave& p, int i, int k) {
         if (PY == PLEN - 1) {
             sl.last = r;
         }
-        block.done[PY % kRowsPerJob].store(num(p, i), std::memory_order_release);
+        block.done[PY % kRowsPerJob].store(num(w, i), std::memory_order_release);
     }
 }
 
 // Put drawn slice i to the map and the canvas and take its counts and
 // registers, as fast_slice_on does with a slice. Its place is free then for
 // the drawn slice kAhead further down.
-SweepStats apply_slice(Wave& p, int i, const SweepTarget& to) {
-    const SliceIn& in = plan_of(p, i).in;
-    Slot& sl = slot(p, i);
+SweepStats apply_slice(Wave& w, int i, const SweepTarget& to) {
+    const SliceIn& in = plan_of(w, i).in;
+    Slot& sl = slot(w, i);
     SweepStats st;
     st.samples =
         static_cast<std::uint64_t>(in.layout.PLEN) * static_cast<std::uint64_t>(in.layout.PLEN);
     std::int16_t COLNEW = to.regs.COLNEW;
-    for (int b = 0; b < p.nb; ++b) {
-        const FastPart& bo = sl.blk[b].part;
+    for (int k = 0; k < w.nb; ++k) {
+        const FastPart& bo = sl.blk[k].part;
         plot_part(bo, in.layout, to.canvas, to.AHIDE);
         st += bo.st;
         if (bo.last_plot_row >= 0) {
@@ -410,28 +410,28 @@ SweepStats apply_slice(Wave& p, int i, const SweepTarget& to) {
     }
     canvas_touch(to.canvas);
     slice_registers(sl.last, COLNEW, to.regs);
-    p.applied.store(i + 1, std::memory_order_release);
-    next_turn(p.b);
+    w.applied.store(i + 1, std::memory_order_release);
+    next_turn(w.buf);
     return st;
 }
 
 // The calling thread: the slices in order, each drawn slice applied as soon
 // as its blocks are done (drawing those nobody has claimed yet itself, and
 // helping meanwhile), each slice followed by the caller's callback.
-SweepStats apply_all(Wave& p, const SweepTarget& to, const SliceCallback& after_slice) {
+SweepStats apply_all(Wave& w, const SweepTarget& to, const SliceCallback& after_slice) {
     // However the calling thread leaves, at the end, on a Stop or by the
     // callback's exception (the program ending), the others let go.
     struct StopAll {
-        Wave& p;
+        Wave& w;
         ~StopAll() {
-            p.stop.store(true, std::memory_order_relaxed);
-            next_turn(p.b);
+            w.stop.store(true, std::memory_order_relaxed);
+            next_turn(w.buf);
         }
-    } stop_all{p};
+    } stop_all{w};
     int i = 0;
     SliceReport r;
     r.AHIDE = &to.AHIDE;
-    for (const SlicePlan& e : p.plan) {
+    for (const SlicePlan& e : w.plan) {
         r.PZ = e.in.PZ;
         r.drawn = e.drawn;
         r.slice = SweepStats{};
@@ -440,10 +440,10 @@ SweepStats apply_all(Wave& p, const SweepTarget& to, const SliceCallback& after_
         } else {
             // The slice above is applied, so these blocks wait for nothing
             // but the threads drawing them.
-            for (int k = p.nb - 1; k >= 0; --k) {
-                wait_row(p, i, last_row(p, k), true);
+            for (int k = w.nb - 1; k >= 0; --k) {
+                wait_row(w, i, last_row(w, k), true);
             }
-            r.slice = apply_slice(p, i, to);
+            r.slice = apply_slice(w, i, to);
             to.regs.PLANE1 = false;
             r.total += r.slice;
             ++i;
@@ -458,9 +458,9 @@ SweepStats apply_all(Wave& p, const SweepTarget& to, const SliceCallback& after_
 }
 
 // The blocks of home range h: k0 ... k1 - 1.
-void home_of(const Wave& p, int h, int& k0, int& k1) {
-    k0 = h * p.nb / p.nh;
-    k1 = (h + 1) * p.nb / p.nh;
+void home_of(const Wave& w, int h, int& k0, int& k1) {
+    k0 = h * w.nb / w.nh;
+    k1 = (h + 1) * w.nb / w.nh;
 }
 
 // Help the thread that is furthest behind, when this one has nothing to do
@@ -471,11 +471,11 @@ void home_of(const Wave& p, int h, int& k0, int& k1) {
 // does first. A thread that has not started yet (the pool's threads wake one
 // by one) is at slice 0 and loses the blocks of as many slices as the others
 // can take. False when there is none to take.
-bool help(Wave& p) {
+bool help(Wave& w) {
     int h = -1;
-    int cur = p.n_drawn;
-    for (int g = 0; g < p.nh; ++g) {
-        const int c = p.cur[static_cast<std::size_t>(g)].slice.load(std::memory_order_relaxed);
+    int cur = w.n_drawn;
+    for (int g = 0; g < w.nh; ++g) {
+        const int c = w.cur[static_cast<std::size_t>(g)].slice.load(std::memory_order_relaxed);
         if (c < cur) {
             h = g;
             cur = c;
@@ -485,18 +485,18 @@ bool help(Wave& p) {
         return false;
     }
     int k0 = 0, k1 = 0;
-    home_of(p, h, k0, k1);
+    home_of(w, h, k0, k1);
     // Only slices in the works: the place of one further down may still hold
     // an earlier slice.
-    const int end = std::min(p.n_drawn, p.applied.load(std::memory_order_acquire) + kAhead);
+    const int end = std::min(w.n_drawn, w.applied.load(std::memory_order_acquire) + kAhead);
     for (int i = cur; i < end; ++i) {
         for (int n = 0; n < k1 - k0; ++n) {
             const int k = i == cur ? k0 + n : k1 - 1 - n;
             // Only a block that can run at once: one that would wait would
             // hold up whoever comes to it next.
-            if (slot(p, i).blk[k].claim.load(std::memory_order_relaxed) < num(p, i) &&
-                ready(p, i, k) && claim_block(p, i, k)) {
-                run_block(p, i, k);
+            if (slot(w, i).blk[k].claim.load(std::memory_order_relaxed) < num(w, i) &&
+                ready(w, i, k) && claim_block(w, i, k)) {
+                run_block(w, i, k);
                 return true;
             }
         }
@@ -507,25 +507,25 @@ bool help(Wave& p) {
 // While waiting() holds and the drawing goes on: help (help), and after
 // kIdleFor of finding nothing, sleep until the next turn.
 template <class WaitingFn>
-void idle_while(Wave& p, WaitingFn&& waiting) {
+void idle_while(Wave& w, WaitingFn&& waiting) {
     using Clock = std::chrono::steady_clock;
     int spins = 0;
     bool idle = false;  // found nothing since idle_since, turn read then
     Clock::time_point idle_since;
     std::uint32_t turn = 0;
-    while (waiting() && !stopped(p)) {
-        if (help(p)) {
+    while (waiting() && !stopped(w)) {
+        if (help(w)) {
             idle = false;
         } else if (!idle) {
             // Read before waiting() is asked again: a turn that gives it
             // reason to change comes after, and then the sleep is not begun.
             idle = true;
             idle_since = Clock::now();
-            turn = p.b.turn.load(std::memory_order_acquire);
+            turn = w.buf.turn.load(std::memory_order_acquire);
         } else if (Clock::now() - idle_since < kIdleFor) {
             relax(spins);
         } else {
-            p.b.turn.wait(turn, std::memory_order_acquire);
+            w.buf.turn.wait(turn, std::memory_order_acquire);
             idle = false;
         }
     }
@@ -536,56 +536,56 @@ void idle_while(Wave& p, WaitingFn&& waiting) {
 // applied; then help until the drawing ends. A thread without a home range
 // (more threads than a slice has blocks) has nothing of its own to draw and
 // leaves at once.
-void work_blocks(Wave& p) {
-    const int h = p.home_no.fetch_add(1, std::memory_order_relaxed);
-    if (h >= p.nh) {
+void work_blocks(Wave& w) {
+    const int h = w.home_no.fetch_add(1, std::memory_order_relaxed);
+    if (h >= w.nh) {
         return;
     }
     int k0 = 0, k1 = 0;
-    home_of(p, h, k0, k1);
-    std::atomic<int>& cur = p.cur[static_cast<std::size_t>(h)].slice;
-    for (int i = 0; i < p.n_drawn && !stopped(p); ++i) {
+    home_of(w, h, k0, k1);
+    std::atomic<int>& cur = w.cur[static_cast<std::size_t>(h)].slice;
+    for (int i = 0; i < w.n_drawn && !stopped(w); ++i) {
         cur.store(i, std::memory_order_relaxed);
-        idle_while(p, [&] { return i >= p.applied.load(std::memory_order_acquire) + kAhead; });
-        for (int k = k1 - 1; k >= k0 && !stopped(p); --k) {
-            if (claim_block(p, i, k)) {
-                run_block(p, i, k);
+        idle_while(w, [&] { return i >= w.applied.load(std::memory_order_acquire) + kAhead; });
+        for (int k = k1 - 1; k >= k0 && !stopped(w); --k) {
+            if (claim_block(w, i, k)) {
+                run_block(w, i, k);
             }
         }
     }
-    cur.store(p.n_drawn, std::memory_order_relaxed);
-    idle_while(p, [] { return true; });
+    cur.store(w.n_drawn, std::memory_order_relaxed);
+    idle_while(w, [] { return true; });
 }
 
 }  // namespace
 
 SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const SweepTarget& to,
                       const SliceCallback& after_slice) {
-    const PipeLease lease;
-    PipeBuffer& b = lease.get();
-    Wave p(plan, b);
+    const WaveLease lease;
+    WaveBuffer& buf = lease.get();
+    Wave w(plan, buf);
     for (std::size_t e = 0; e < plan.size(); ++e) {
         if (plan[e].drawn) {
-            p.drawn.push_back(static_cast<int>(e));
+            w.drawn.push_back(static_cast<int>(e));
         }
     }
     const int PLEN = plan.empty() ? 0 : plan.front().in.layout.PLEN;
-    p.PLEN = PLEN;
-    p.n_drawn = static_cast<int>(p.drawn.size());
-    p.nb = (PLEN + kRowsPerJob - 1) / kRowsPerJob;
+    w.PLEN = PLEN;
+    w.n_drawn = static_cast<int>(w.drawn.size());
+    w.nb = (PLEN + kRowsPerJob - 1) / kRowsPerJob;
     threads = std::max(1, threads);
     // Every thread but the calling one has a home range of a block or more.
-    p.nh = std::min(threads - 1, p.nb);
-    p.cur = std::make_unique<Wave::Cur[]>(static_cast<std::size_t>(std::max(1, p.nh)));
-    if (b.base >= kOwnBaseMax) {
-        std::fill(b.own.begin(), b.own.end(), std::uint16_t{0});
-        b.base = 0;
+    w.nh = std::min(threads - 1, w.nb);
+    w.cur = std::make_unique<Wave::Cur[]>(static_cast<std::size_t>(std::max(1, w.nh)));
+    if (buf.base >= kOwnBaseMax) {
+        std::fill(buf.own.begin(), buf.own.end(), std::uint16_t{0});
+        buf.base = 0;
     }
-    b.base += kOwnBaseStep;
-    p.base = b.base;
-    if (b.nums >= kNumsMax) {
+    buf.base += kOwnBaseStep;
+    w.base = buf.base;
+    if (buf.nums >= kNumsMax) {
         for (int s = 0; s < kAhead; ++s) {
-            Slot& sl = b.slots[static_cast<std::size_t>(s)];
+            Slot& sl = buf.slots[static_cast<std::size_t>(s)];
             for (Block& block : sl.blk) {
                 block.claim.store(0, std::memory_order_relaxed);
                 for (std::atomic<int>& d : block.done) {
@@ -593,18 +593,18 @@ SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const Swe
                 }
             }
         }
-        b.nums = 0;
+        buf.nums = 0;
     }
-    p.num0 = b.nums;
-    b.nums += p.n_drawn;
+    w.num0 = buf.nums;
+    buf.nums += w.n_drawn;
     // The calling thread applies the slices, each of the others draws: a
     // job for every thread, so that no job waits for one that nobody runs.
     SweepStats stats;
-    pool_each(threads, [&](int w) {
-        if (w == 0) {
-            stats = apply_all(p, to, after_slice);
+    pool_each(threads, [&](int job) {
+        if (job == 0) {
+            stats = apply_all(w, to, after_slice);
         } else {
-            work_blocks(p);
+            work_blocks(w);
         }
     });
     return stats;

@@ -14,7 +14,7 @@ constexpr int kRamp = kRate * kRampMs / 1000;
 
 class SynthTest : public ::testing::Test {
   protected:
-    SynthTest() { s.kRate = kRate; }
+    SynthTest() { s.rate = kRate; }
 
     // ms milliseconds of output for the requests.
     std::vector<float> play(std::uint16_t hz, std::uint32_t bells, int ms) {
@@ -30,7 +30,7 @@ class SynthTest : public ::testing::Test {
     Synth s;
 };
 
-int SIGNCHANGES(const std::vector<float>& v) {
+int sign_changes(const std::vector<float>& v) {
     int n = 0;
     for (std::size_t i = 1; i < v.size(); ++i) {
         if ((v[i - 1] > 0) != (v[i] > 0) && v[i - 1] != 0 && v[i] != 0) {
@@ -55,7 +55,7 @@ TEST_F(SynthTest, SilentWithoutRequests) {
 TEST_F(SynthTest, ToneHasItsPitchAndLevel) {
     const std::vector<float> v = play(440, 0, 1000);
     // Two sign changes per period.
-    EXPECT_NEAR(SIGNCHANGES(v), 880, 2);
+    EXPECT_NEAR(sign_changes(v), 880, 2);
     EXPECT_FLOAT_EQ(peak(v, kRamp), kLevel);
 }
 
@@ -82,7 +82,7 @@ TEST_F(SynthTest, StopRampsDownThenSilence) {
 TEST_F(SynthTest, PitchChangeKeepsTheLevel) {
     play(440, 0, 50);
     const std::vector<float> v = play(880, 0, 1000);
-    EXPECT_NEAR(SIGNCHANGES(v), 1760, 3);
+    EXPECT_NEAR(sign_changes(v), 1760, 3);
     for (float x : v) {
         ASSERT_FLOAT_EQ(std::fabs(x), kLevel);
     }
@@ -105,7 +105,7 @@ TEST_F(SynthTest, BellIsAShortToneOnItsOwn) {
     const double ms = 1000.0 * static_cast<double>(end + 1) / kRate;
     EXPECT_NEAR(ms, kBellMs + kRampMs, 1.0);
     const std::vector<float> sounding(v.begin(), v.begin() + static_cast<long>(end));
-    EXPECT_NEAR(SIGNCHANGES(sounding), 2.0 * kBellHz * (kBellMs + kRampMs) / 1000, 3);
+    EXPECT_NEAR(sign_changes(sounding), 2.0 * kBellHz * (kBellMs + kRampMs) / 1000, 3);
     EXPECT_LE(std::fabs(v[0]), kLevel / kRamp + 1e-6f);  // starts on a ramp too
 }
 

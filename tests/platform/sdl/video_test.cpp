@@ -120,8 +120,8 @@ TEST(WindowSize, LargestWholeMultipleThatFits) {
 }
 
 // A frame of colour indices with its colours.
-struct TESTFRAME {
-    TESTFRAME(int w, int h, bool nonsquare) : pix(static_cast<std::size_t>(w) * h, 0) {
+struct TestFrame {
+    TestFrame(int w, int h, bool nonsquare) : pix(static_cast<std::size_t>(w) * h, 0) {
         f.w = w;
         f.h = h;
         f.nonsquare = nonsquare;
@@ -175,10 +175,10 @@ class Present : public ::testing::Test {
     }
 
   public:
-    std::vector<std::uint32_t> drawn(const TESTFRAME& t) { return draw(t); }
+    std::vector<std::uint32_t> drawn(const TestFrame& t) { return draw(t); }
 
   protected:
-    std::vector<std::uint32_t> draw(const TESTFRAME& t) {
+    std::vector<std::uint32_t> draw(const TestFrame& t) {
         EXPECT_TRUE(draw_frame(v, t.f)) << SDL_GetError();
         return read(out_w, out_h);
     }
@@ -199,8 +199,8 @@ class Present : public ::testing::Test {
 };
 
 // Every index a different colour, none of them black; neighbouring pixels differ.
-TESTFRAME pattern(int w, int h, bool nonsquare) {
-    TESTFRAME t(w, h, nonsquare);
+TestFrame pattern(int w, int h, bool nonsquare) {
+    TestFrame t(w, h, nonsquare);
     for (int i = 0; i < 16; ++i) {
         t.f.argb[i] = pack_argb(4 * i + 3, 63 - 4 * i, 10 + 3 * i);
     }
@@ -214,7 +214,7 @@ TESTFRAME pattern(int w, int h, bool nonsquare) {
 
 // An output pixel is k x k nearest neighbour of the frame inside the
 // rectangle at (ox, oy) and black outside.
-void expect_exact(const std::vector<std::uint32_t>& out, int ow, int oh, const TESTFRAME& t, int ox,
+void expect_exact(const std::vector<std::uint32_t>& out, int ow, int oh, const TestFrame& t, int ox,
                   int oy, int k) {
     int wrong = 0;
     for (int y = 0; y < oh; ++y) {
@@ -235,14 +235,14 @@ void expect_exact(const std::vector<std::uint32_t>& out, int ow, int oh, const T
 
 TEST_F(Present, SquarePixelsDoubledExactly) {
     open(1280, 960);
-    const TESTFRAME t = pattern(640, 480, false);
+    const TestFrame t = pattern(640, 480, false);
     expect_exact(draw(t), out_w, out_h, t, 0, 0, 2);
 }
 
 TEST_F(Present, SquarePixelsDoubledAndCentredWithBlackBorders) {
     open(1300, 1000);
     v.scale_mode = ScaleMode::Integer;
-    const TESTFRAME t = pattern(640, 480, false);
+    const TestFrame t = pattern(640, 480, false);
     expect_exact(draw(t), out_w, out_h, t, 10, 20, 2);
 }
 
@@ -250,7 +250,7 @@ TEST_F(Present, FrameSmallerThanBeforeLeavesNoOldPixels) {
     open(1300, 1000);
     v.scale_mode = ScaleMode::Integer;
     draw(pattern(640, 480, false));
-    const TESTFRAME t = pattern(320, 200, false);
+    const TestFrame t = pattern(320, 200, false);
     expect_exact(draw(t), out_w, out_h, t, 10, 100, 4);
 }
 
@@ -283,7 +283,7 @@ class Presented : public Present, public ::testing::WithParamInterface<ScreenCas
 TEST_P(Presented, PixelsBecomeWholeBlocks) {
     const ScreenCase m = GetParam();
     open_for(m);
-    const TESTFRAME t = pattern(m.w, m.h, m.nonsquare);
+    const TestFrame t = pattern(m.w, m.h, m.nonsquare);
     const std::vector<std::uint32_t> out = draw(t);
     const ScalePlan p = scale_plan(m.w, m.h, m.nonsquare, m.ow, m.oh, m.mode);
     if (!p.smooth) {
@@ -314,7 +314,7 @@ TEST_P(Presented, PixelsBecomeWholeBlocks) {
 TEST_P(Presented, ShownAt4To3InTheMiddle) {
     const ScreenCase m = GetParam();
     open_for(m);
-    TESTFRAME t(m.w, m.h, m.nonsquare);
+    TestFrame t(m.w, m.h, m.nonsquare);
     t.f.argb[0] = pack_argb(63, 63, 63);
     const std::vector<std::uint32_t> out = draw(t);
     int x0 = m.ow, y0 = m.oh, x1 = -1, y1 = -1;
@@ -361,7 +361,7 @@ void expect_even_lines(Present& fixture, const ScreenCase& m, bool columns) {
     // summed on its own (smoothing spreads it by less than one output line),
     // along the output's middle row or column.
     for (int phase = 0; phase < 4; ++phase) {
-        TESTFRAME t(m.w, m.h, m.nonsquare);
+        TestFrame t(m.w, m.h, m.nonsquare);
         t.f.argb[1] = pack_argb(63, 63, 63);
         for (int y = 0; y < m.h; ++y) {
             for (int x = 0; x < m.w; ++x) {
@@ -441,7 +441,7 @@ class SharpColumns : public Presented {};
 TEST_P(SharpColumns, ColumnsStaySharp) {
     const ScreenCase m = GetParam();
     open_for(m);
-    TESTFRAME t(m.w, m.h, true);
+    TestFrame t(m.w, m.h, true);
     t.f.argb[1] = pack_argb(63, 63, 63);
     for (int y = 0; y < m.h; ++y) {
         for (int x = 1; x < m.w; x += 2) {
