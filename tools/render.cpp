@@ -110,6 +110,15 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    if (o.samples != 0) {
+        // A poster's picture must step by whole units and stay in 16 bits
+        // at its size, which the picture files are checked for only up to 256.
+        const PictureParams& p = picture_list()[static_cast<std::size_t>(o.picture_number - 1)];
+        if (const std::optional<std::string> why = poster_fault(o, p)) {
+            std::fprintf(stderr, "cubic3d-render: %s\n", why->c_str());
+            return 2;
+        }
+    }
     if (o.flight || !o.record.empty()) {
         // Refused before anything is drawn, so that a long run does not end
         // in nothing.
@@ -140,6 +149,11 @@ int main(int argc, char** argv) {
         PROGINIT();
         if (o.flight) {
             saved = flight_draw(o, error);
+            return drawn;
+        }
+        if (o.samples != 0) {
+            poster_draw(o, stats, seconds);
+            saved = true;
             return drawn;
         }
         saved = picture_draw(o, stats, seconds, error);

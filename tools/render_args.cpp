@@ -7,6 +7,7 @@
 #include "common/echo.h"
 #include "common/usage_text.h"
 #include "frames.h"
+#include "params/picture.h"
 #include "params/picture_file.h"
 
 namespace {
@@ -143,6 +144,20 @@ std::string take_of(std::string_view v, RenderArgs& a) {
     return {};
 }
 
+std::string take_samples(std::string_view v, RenderArgs& a) {
+    if (v == "auto") {
+        a.opts.samples = kSamplesAuto;
+        return {};
+    }
+    const std::optional<int> n = number(v, 1, kPosterMax);
+    if (!n) {
+        return "--samples must be auto or a number of samples a side from 1 to " +
+               std::to_string(kPosterMax) + ", not " + quoted(v);
+    }
+    a.opts.samples = *n;
+    return {};
+}
+
 // Why a command line does not make a drawing, a recording or a flight,
 // and whether the usage follows (a wrong shape) or not (a bad value).
 struct ModeFault {
@@ -165,6 +180,23 @@ ModeFault check_modes(const RenderArgs& r, const auto& given) {
     }
     if (given("--fps") && o.record.empty() && !o.flight) {
         return "--fps goes with --record or --flight";
+    }
+    if (o.samples != 0) {
+        if (!o.record.empty() || o.flight || o.erase) {
+            return "--samples draws one poster: it goes with neither --record, --flight nor "
+                   "--erase";
+        }
+        // The screen holds a cube of (min(W, H) + 1) / 2 - 2 samples a side.
+        const int holds = screen_layout(static_cast<std::int16_t>(o.w - 1),
+                                        static_cast<std::int16_t>(o.h - 1), kPosterMax)
+                              .PLEN;
+        if (o.samples > holds) {
+            const std::string need = std::to_string(2 * o.samples + 4);
+            return {"--samples " + std::to_string(o.samples) + " needs a screen of at least " +
+                        need + "x" + need + " pixels (--size WxH); " + std::to_string(o.w) + "x" +
+                        std::to_string(o.h) + " holds " + std::to_string(holds) + " samples a side",
+                    false};
+        }
     }
     for (const char* name : {"--frames", "--of", "--list-frames"}) {
         if (given(name) && !o.flight) {
@@ -247,8 +279,13 @@ const RenderOption kOptions[] = {
      "the picture, 1 to 7, or 1 to the number of pictures in FILE",
      take_picture},
     {"--size", "WxH", RenderOptionUse::Optional,
-     "the screen, 64x64 to 4096x4096 pixels (default 640x480)",
+     "the screen, 64x64 to 7680x7680 pixels (default 640x480)",
      take_size},
+    {"--samples", "N", RenderOptionUse::Optional,
+     "a poster: a cube of N samples a side, 1 to 2048, or auto: as many as the screen holds "
+     "(min(W, H) / 2 - 2), at most 2048 and the edge's fixed-point units; the texts at N / "
+     "256 times the font (default: the program's cube, at most 256)",
+     take_samples},
     {"--erase", "", RenderOptionUse::Optional,
      "erase all but the plotted points afterwards (the A key)",
      [](std::string_view, RenderArgs& a) { a.opts.erase = true; return std::string(); }},

@@ -13,7 +13,7 @@
 #include "frames.h"
 
 constexpr int kRenderSizeMin = 64;       // smallest screen width and height
-constexpr int kRenderSizeMax = 4096;     // largest
+constexpr int kRenderSizeMax = 7680;     // largest (an 8K poster)
 constexpr int kRenderThreadsMax = 256;   // a slice has at most 256 rows to share out
 constexpr int kFlightFramesMax = 32767;  // frames of a flight at most: "Bild N" is 16 bits
 constexpr int kRecordFpsMax = 50;        // GIF delays are hundredths; 2 is the shortest kept
@@ -40,7 +40,12 @@ struct RenderOpts {
     std::optional<FrameRange> only;  // --frames A-B: only these
     bool list_frames = false;        // print the frames' pictures instead
     bool quiet = false;              // no progress line
+    // A poster (--samples): the cube's samples a side, or kSamplesAuto for
+    // as many as the screen holds up to kPosterMax; 0: the program's cube.
+    int samples = 0;
 };
+
+constexpr int kSamplesAuto = -1;
 
 struct RenderArgs {
     bool help = false;  // --help was given: show the usage and do nothing else

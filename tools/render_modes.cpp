@@ -11,14 +11,20 @@
 #include <set>
 
 #include "app/picture_pass.h"
+#include "common/consts.h"
+#include "common/numstr.h"
+#include "common/pstr.h"
 #include "common/state.h"
 #include "params/getparams.h"
+#include "params/picture.h"
+#include "params/picture_file.h"
 #include "platform/gif/gif.h"
 #include "platform/png/png.h"
 #include "platform/screen.h"
 #include "progress.h"
 #include "render/axis.h"
 #include "render/fast/pool.h"
+#include "render/poster.h"
 #include "stopwatch/timer.h"
 
 namespace {
@@ -156,6 +162,71 @@ bool picture_draw(const RenderOpts& o, SweepStats& stats, double& seconds, std::
             return gif.finish(e);
         },
         error);
+}
+
+namespace {
+
+// The poster's layout for picture p. auto takes as many samples as the
+// screen holds, but no more than the edge has fixed-point units: the
+// samples of a row are then one unit apart or more, and the cube spans
+// the picture's edge (with more, the rounded step of one unit would make
+// it wider, and under half a unit the step is 0).
+Layout poster_layout(const RenderOpts& o, const PictureParams& p) {
+    std::int16_t most = static_cast<std::int16_t>(o.samples);
+    if (o.samples == kSamplesAuto) {
+        PictureParams q = p;
+        most = std::min(kPosterMax, std::max<std::int16_t>(1, frame_of(q, 1).LEN));
+    }
+    return screen_layout(static_cast<std::int16_t>(o.w - 1), static_cast<std::int16_t>(o.h - 1),
+                         most);
+}
+
+}  // namespace
+
+std::optional<std::string> poster_fault(const RenderOpts& o, const PictureParams& p) {
+    const Picture pic = make_picture(p, poster_layout(o, p));
+    const int n = pic.layout.PLEN;
+    if (pic.frame.XSTEP == 0) {
+        // The step is the edge over the samples, rounded: under half a unit
+        // it is 0, and every sample of a row would be the same.
+        return "picture " + std::to_string(o.picture_number) + " has an edge of " +
+               std::to_string(pic.frame.LEN) +
+               " fixed-point units (4096 = 1): " + std::to_string(n) +
+               " samples a side step by under one unit; --samples takes " + "at most " +
+               std::to_string(2 * pic.frame.LEN) + " for it";
+    }
+    if (const std::optional<RangeFault> e = picture_range_fault(p, n)) {
+        static constexpr const char* kAxes[] = {"Re a", "Im a", "Re b", "Im b (twice Re b)"};
+        // Every size up to the poster's, as a picture file is checked for
+        // every size up to 256.
+        return "picture " + std::to_string(o.picture_number) + " leaves the 16-bit range with " +
+               std::to_string(e->samples) + " samples a side, within the " + std::to_string(n) +
+               " of the poster: " + kAxes[static_cast<int>(e->axis)] + " reaches " +
+               toml_number(e->value / static_cast<double>(NORM));
+    }
+    return std::nullopt;
+}
+
+void poster_draw(const RenderOpts& o, SweepStats& stats, double& seconds) {
+    const PictureParams& p = picture_list()[static_cast<std::size_t>(o.picture_number - 1)];
+    const Layout l = poster_layout(o, p);
+    const Picture pic = make_picture(p, l);
+    const std::int32_t scale = std::max(1, l.PLEN / PMAX);
+    const Canvas to = screen_canvas();
+    canvas_clear(to);
+    canvas_text(to, COLAXIS, 0, 0, str_cat("Bild ", NUMSTR(o.picture_number, 1, 0)), scale);
+    axis_draw(pic, to, scale);
+    // Two maps of PLEN^2 / 2 bytes and the counts of one slice's tests,
+    // PLEN^2 2-byte counts: what the poster needs beyond its screen.
+    PosterBuffers maps(l.PLEN);
+    Progress progress("slice", l.PLEN, o.quiet);
+    const auto t0 = std::chrono::steady_clock::now();
+    stats = draw_poster(pic, maps, to, pool_threads(o.threads), [&](const SliceReport& r) {
+        progress.step(r.slices);
+        return SliceNext::Go;
+    });
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    time_line(to, COLAXIS, static_cast<std::int32_t>(seconds * 100 + 0.5), scale);
 }
 
 bool output_writable(const RenderOpts& o, std::string& error) {

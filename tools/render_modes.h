@@ -3,6 +3,7 @@
 // the checks made before anything is drawn.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "render/sweep.h"
@@ -21,6 +22,18 @@ bool output_writable(const RenderOpts& o, std::string& error);
 // counts and the seconds of the drawing go to stats and seconds; false with
 // error set when the GIF could not be written.
 bool picture_draw(const RenderOpts& o, SweepStats& stats, double& seconds, std::string& error);
+
+// Why picture p cannot be drawn as the poster of o (o.samples, on an
+// o.w x o.h screen): a step under one fixed-point unit, or a sample outside
+// the 16-bit range; nothing when it can.
+std::optional<std::string> poster_fault(const RenderOpts& o, const PictureParams& p);
+
+// Draws picture o.picture_number as a poster of o.samples samples a side on the
+// screen: the caption, the grid, the picture and the time line, the texts
+// at a whole multiple of the 8 x 8 font (the cube's samples over 256,
+// rounded down), the progress line counting the slices. Inside
+// headless_run, after PROGINIT.
+void poster_draw(const RenderOpts& o, SweepStats& stats, double& seconds);
 
 // Draws frames o.only (or all o.frames) of the flight whose pictures, one a
 // frame, are in once_state.pictures, and saves them to o.output; inside

@@ -77,11 +77,11 @@ std::string slice_norm(std::string_view pattern) {
     return s;
 }
 
-Layout screen_layout(std::int16_t maxx, std::int16_t maxy) {
+Layout screen_layout(std::int16_t maxx, std::int16_t maxy, std::int16_t most) {
     const std::int32_t n = std::min<std::int32_t>(maxx, maxy);
     std::int32_t plen = (n + 1) / 2 - 2;
-    if (plen > PMAX) {
-        plen = PMAX;
+    if (plen > most) {
+        plen = most;
     }
     Layout l;
     l.PLEN = narrow16(plen);

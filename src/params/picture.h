@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "common/consts.h"
 #include "common/state.h"
 
 struct Picture {
@@ -19,9 +20,15 @@ struct Picture {
     bool operator==(const Picture&) const = default;
 };
 
+// The most samples a side of a poster's cube (render/poster.h); the
+// program's own cube has at most PMAX.
+constexpr std::int16_t kPosterMax = 2048;
+
 // The screen layout of a mode whose largest x and y are maxx and maxy: the
-// cube's edge in samples and where its view origin lies on the screen.
-Layout screen_layout(std::int16_t maxx, std::int16_t maxy);
+// cube's edge in samples, as many as the screen holds up to most (PMAX, the
+// program's cube, unless a poster asks for more), and where its view origin
+// lies on the screen.
+Layout screen_layout(std::int16_t maxx, std::int16_t maxy, std::int16_t most = PMAX);
 
 // The picture of parameters p on a screen of layout l: the fixed-point frame
 // for l.PLEN samples per edge and the normal form of the slice pattern.

@@ -352,8 +352,8 @@ std::string located(std::string_view name, std::uint32_t line, std::string_view 
 
 }  // namespace
 
-std::optional<RangeFault> picture_range_fault(const PictureParams& p) {
-    for (int n = 1; n <= PMAX; ++n) {
+std::optional<RangeFault> picture_range_fault(const PictureParams& p, int most) {
+    for (int n = 1; n <= most; ++n) {
         PictureParams q = p;
         const FixedFrame f = frame_of(q, static_cast<std::int16_t>(n));
         const auto last = [&](std::int16_t begin, std::int16_t step) {

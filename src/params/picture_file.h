@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/consts.h"
 #include "common/state.h"
 
 constexpr int kPicturesMax = 999;                      // pictures in one file at most
@@ -58,8 +59,9 @@ struct RangeFault {
     std::int32_t value;
 };
 
-// The smallest cube size from 1 to PMAX samples a side at which a sample of
+// The smallest cube size from 1 to most (PMAX, or a poster's edge) samples
+// a side at which a sample of
 // P lies outside the 16-bit range: on an axis its begin plus direction times
 // (samples - 1) steps, and with im_b_twice_re_b also twice its Re b. P's
 // start values and edge must fit themselves.
-std::optional<RangeFault> picture_range_fault(const PictureParams& p);
+std::optional<RangeFault> picture_range_fault(const PictureParams& p, int most = PMAX);

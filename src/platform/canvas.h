@@ -40,9 +40,10 @@ void canvas_clear(const Canvas& c);
 // LINE on a canvas, in colour.
 void canvas_line(const Canvas& c, std::int32_t colour, std::int32_t x1, std::int32_t y1,
                  std::int32_t x2, std::int32_t y2);
-// OUTTEXTXY on a canvas, in colour.
+// OUTTEXTXY on a canvas, in colour; a poster's captions at scale times the
+// 8 x 8 font.
 void canvas_text(const Canvas& c, std::int32_t colour, std::int32_t x, std::int32_t y,
-                 std::string_view text);
+                 std::string_view text, std::int32_t scale = 1);
 
 // The framebuffer as a canvas, with the screen's change counter; an empty
 // canvas while graphics are closed. Valid until the next INITGRAPH or

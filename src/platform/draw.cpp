@@ -87,27 +87,29 @@ void canvas_line(const Canvas& c, std::int32_t colour, std::int32_t x1, std::int
     }
 }
 
-// Each byte is one glyph of the 8 x 8 font, 8 pixels to the right of the
-// one before; only the set pixels of a glyph are drawn.
+// Each byte is one glyph of the 8 x 8 font, 8 * scale pixels to the right of
+// the one before; only the set pixels of a glyph are drawn, each as a square
+// of scale x scale.
 void canvas_text(const Canvas& c, std::int32_t colour, std::int32_t x, std::int32_t y,
-                 std::string_view text) {
+                 std::string_view text, std::int32_t scale) {
     canvas_touch(c);
+    const std::int32_t size = kGlyphSize * scale;
     std::int32_t gx = x;
     for (const char ch : text) {
         if (gx >= c.w) {
             break;
         }
-        if (gx + kGlyphSize > 0) {
+        if (gx + size > 0) {
             const std::uint8_t* rows = kFont8x8[static_cast<std::uint8_t>(ch)];
-            for (std::int32_t r = 0; r < kGlyphSize; ++r) {
-                for (std::int32_t col = 0; col < kGlyphSize; ++col) {
-                    if (rows[r] & (0x80 >> col)) {
+            for (std::int32_t r = 0; r < size; ++r) {
+                for (std::int32_t col = 0; col < size; ++col) {
+                    if (rows[r / scale] & (0x80 >> (col / scale))) {
                         canvas_put(c, gx + col, y + r, colour);
                     }
                 }
             }
         }
-        gx += kGlyphSize;
+        gx += size;
     }
 }
 

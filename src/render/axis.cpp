@@ -48,11 +48,13 @@ ViewPos family_draw(const Canvas& to, const Layout& l, const GridFamily& f) {
 }
 
 // The label of an axis, its sign then its letter, dx pixels left of and a
-// text row above the end point of its family's last line.
+// text row above the end point of its family's last line (both times scale,
+// with the font).
 void axis_label(const Canvas& to, const Layout& l, ViewPos end, std::int32_t dx, std::int16_t dir,
-                char letter) {
+                char letter, std::int32_t scale) {
     const std::string text{sign_of(dir), letter};
-    canvas_text(to, COLAXIS, narrow16(end.VX - dx + l.VX0), narrow16(end.VY - 8 + l.VY0), text);
+    canvas_text(to, COLAXIS, narrow16(end.VX - dx * scale + l.VX0),
+                narrow16(end.VY - 8 * scale + l.VY0), text, scale);
 }
 
 // Clear the rows first ... last of column x.
@@ -89,15 +91,15 @@ ViewPos AXISLINE(const Layout& l, std::int16_t x1, std::int16_t y1, std::int16_t
     return axis_line(screen_canvas(), l, x1, y1, z1, x2, y2, z2);
 }
 
-void axis_draw(const Picture& pic, const Canvas& to) {
+void axis_draw(const Picture& pic, const Canvas& to, std::int32_t scale) {
     const Layout& l = pic.layout;
     const PictureParams& p = pic.params;
-    axis_label(to, l, family_draw(to, l, kFamilies[0]), 40, p.XDIR, 'x');
-    axis_label(to, l, family_draw(to, l, kFamilies[1]), 20, p.YDIR, 'y');
-    axis_label(to, l, family_draw(to, l, kFamilies[2]), 20, p.ZDIR, 'z');
+    axis_label(to, l, family_draw(to, l, kFamilies[0]), 40, p.XDIR, 'x', scale);
+    axis_label(to, l, family_draw(to, l, kFamilies[1]), 20, p.YDIR, 'y', scale);
+    axis_label(to, l, family_draw(to, l, kFamilies[2]), 20, p.ZDIR, 'z', scale);
     family_draw(to, l, kFamilies[3]);
     // The view origin is the sample (0, 0, 0), just inside the grid corner.
-    canvas_text(to, COLAXIS, narrow16(l.VX0 - 15), l.VY0, "0");
+    canvas_text(to, COLAXIS, narrow16(l.VX0 - 15 * scale), l.VY0, "0", scale);
     family_draw(to, l, kFamilies[4]);
     family_draw(to, l, kFamilies[5]);
 }

@@ -27,8 +27,9 @@ ViewPos axis_line(const Canvas& to, const Layout& l, std::int16_t x1, std::int16
 ViewPos AXISLINE(const Layout& l, std::int16_t x1, std::int16_t y1, std::int16_t z1,
                  std::int16_t x2, std::int16_t y2, std::int16_t z2);
 
-// Draw the axis grid of picture pic with its labels onto to.
-void axis_draw(const Picture& pic, const Canvas& to);
+// Draw the axis grid of picture pic with its labels onto to, the labels at
+// scale times the 8 x 8 font (a poster's) and as far off the grid.
+void axis_draw(const Picture& pic, const Canvas& to, std::int32_t scale = 1);
 // axis_draw of the current picture (GETPARAMS has run) on the screen; the
 // drawing colour is COLAXIS afterwards.
 void AXISDRAW();

@@ -66,6 +66,6 @@ void TIMER(TimerMode mode) {
     time_line(screen_canvas(), colour, run_state.TIMSTART);
 }
 
-void time_line(const Canvas& to, std::int32_t colour, std::int32_t elapsed) {
-    canvas_text(to, colour, 0, to.h - 9, str_cat("Zeit = ", TIMESTR(elapsed)));
+void time_line(const Canvas& to, std::int32_t colour, std::int32_t elapsed, std::int32_t scale) {
+    canvas_text(to, colour, 0, to.h - 9 * scale, str_cat("Zeit = ", TIMESTR(elapsed)), scale);
 }

@@ -16,7 +16,8 @@ enum class TimerMode : std::int16_t {
 
 void TIMER(TimerMode mode);
 // The time line of an elapsed time in hundredths, "Zeit = " and its
-// TIMESTR, on the bottom text row of to in colour.
-void time_line(const Canvas& to, std::int32_t colour, std::int32_t elapsed);
+// TIMESTR, on the bottom text row of to in colour (a poster's at scale times
+// the font).
+void time_line(const Canvas& to, std::int32_t colour, std::int32_t elapsed, std::int32_t scale = 1);
 // The time line's text of an elapsed time in hundredths: minutes, "' ", seconds, '"'.
 std::string TIMESTR(std::int32_t TIMSTART);

@@ -83,8 +83,9 @@ constexpr std::int16_t col_class(std::int16_t ITERATIONS, std::int16_t ITERMIN,
 // the bit of every plotted point; snap is the coverage from before this
 // slice. orbit_of(AR, AI, BR, BI, from_b, ITERMAX) gives the escape count and
 // plot(x, y, colour) sets one screen pixel. Returns the counts of the slice.
-template <class OrbitFn, class PlotFn>
-SweepStats sweep_slice(const SliceIn& in, SweepState& s, AHIDETYP& AHIDE, const AHIDETYP& snap,
+// Map is AHIDETYP, or a CoverMap (volume/cover_map.h) for a larger cube.
+template <class Map, class OrbitFn, class PlotFn>
+SweepStats sweep_slice(const SliceIn& in, SweepState& s, Map& AHIDE, const Map& snap,
                        OrbitFn&& orbit_of, PlotFn&& plot) {
     const std::int16_t PLEN = in.layout.PLEN;
     const std::int16_t VX0 = in.layout.VX0;

@@ -310,3 +310,20 @@ TEST_F(GraphTest, ACanvasOfItsOwnIsDrawnAsTheScreenIs) {
     canvas_clear(c);
     EXPECT_EQ(std::count(image.pix.begin(), image.pix.end(), 0), 80 * 60);
 }
+
+// At scale s every pixel of the 8 x 8 glyph is an s x s square, and the
+// next glyph starts 8 s pixels on.
+TEST(CanvasText, ScaledGlyphsAreTheFontBlownUp) {
+    CanvasImage one(16, 8), three(60, 30);
+    canvas_text(one.canvas(), 7, 0, 0, "Bz");
+    canvas_text(three.canvas(), 7, 5, 2, "Bz", 3);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            const int fx = (x - 5) / 3, fy = (y - 2) / 3;
+            const bool inside = x >= 5 && y >= 2 && fx < 16 && fy < 8;
+            const std::uint8_t want =
+                inside ? one.pix[static_cast<std::size_t>(fy * 16 + fx)] : std::uint8_t{0};
+            ASSERT_EQ(three.pix[static_cast<std::size_t>(y * 60 + x)], want) << x << "," << y;
+        }
+    }
+}

@@ -300,7 +300,7 @@ TEST(BadInput, RenderToolRefusesOrWritesAWholeFile) {
     const std::vector<Case> cases = {
         {"size 0", {"--picture", "1", "--size", "0x480", "--output", out}, {}, 2, "", size},
         {"size negative", {"--picture", "1", "--size", "-640x480", "--output", out}, {}, 2, "", size},
-        {"size above the limit", {"--picture", "1", "--size", "640x4097", "--output", out}, {}, 2, "", size},
+        {"size above the limit", {"--picture", "1", "--size", "640x7681", "--output", out}, {}, 2, "", size},
         {"size below the limit", {"--picture", "1", "--size", "63x480", "--output", out}, {}, 2, "", size},
         {"size not a number", {"--picture", "1", "--size", "widexhigh", "--output", out}, {}, 2, "", size},
         {"size without height", {"--picture", "1", "--size", "640", "--output", out}, {}, 2, "", size},

@@ -8,12 +8,14 @@
 // byte (the last one needs none); an empty input is no argument at all.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "params/picture.h"
 #include "render_args.h"
 
 namespace render_args_check {
@@ -59,7 +61,7 @@ inline bool same(const RenderOpts& a, const RenderOpts& b) {
            a.every == b.every && a.fps == b.fps && a.flight == b.flight && a.frames == b.frames &&
            a.only.has_value() == b.only.has_value() &&
            (!a.only || (a.only->first == b.only->first && a.only->last == b.only->last)) &&
-           a.list_frames == b.list_frames && a.quiet == b.quiet;
+           a.list_frames == b.list_frames && a.quiet == b.quiet && a.samples == b.samples;
 }
 
 // An empty result, or what went wrong.
@@ -125,6 +127,8 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
             want.h = static_cast<int>(digits(v.substr(x + 1)));
         } else if (a == "--threads") {
             want.threads = static_cast<int>(digits(v));
+        } else if (a == "--samples") {
+            want.samples = v == "auto" ? kSamplesAuto : static_cast<int>(digits(v));
         } else if (a == "--output") {
             output = true;
             want.output = std::string(v);
@@ -177,6 +181,13 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
     }
     if (o.threads < 0 || o.threads > kRenderThreadsMax) {
         return "threads " + std::to_string(o.threads);
+    }
+    // A poster's cube fits its screen: min(W, H) >= 2 N + 4.
+    if (o.samples != 0 && o.samples != kSamplesAuto &&
+        (o.samples < 1 || o.samples > kPosterMax || std::min(o.w, o.h) < 2 * o.samples + 4 ||
+         o.erase || !o.record.empty())) {
+        return "samples " + std::to_string(o.samples) + " on " + std::to_string(o.w) + "x" +
+               std::to_string(o.h);
     }
     if (o.output.empty() && o.record.empty()) {
         return "no output";

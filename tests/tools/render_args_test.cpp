@@ -56,9 +56,9 @@ TEST(RenderArgs, AcceptsWhatTheUsageShows) {
          0,
          false,
          "o"},
-        {{"--picture", "2", "--size", "4096x64", "--output", "o"},
+        {{"--picture", "2", "--size", "7680x64", "--output", "o"},
          2,
-         4096,
+         7680,
          64,
          false,
          0,
@@ -120,11 +120,11 @@ TEST(RenderArgs, RefusesBadArgumentsWithAReason) {
         {{"--picture", "--output", "a"}, "--picture needs a value"},
         {{"--picture", "1", "--output"}, "--output needs a value"},
         {{"--picture", "1", "--output", ""}, "--output needs a file name"},
-        {with({"--size", "0x0"}), "--size must be WIDTHxHEIGHT, each 64 to 4096"},
+        {with({"--size", "0x0"}), "--size must be WIDTHxHEIGHT, each 64 to 7680"},
         {with({"--size", "63x480"}), "--size must be WIDTHxHEIGHT"},
         {with({"--size", "640x63"}), "--size must be WIDTHxHEIGHT"},
-        {with({"--size", "4097x480"}), "--size must be WIDTHxHEIGHT"},
-        {with({"--size", "640x4097"}), "--size must be WIDTHxHEIGHT"},
+        {with({"--size", "7681x480"}), "--size must be WIDTHxHEIGHT"},
+        {with({"--size", "640x7681"}), "--size must be WIDTHxHEIGHT"},
         {with({"--size", "-640x480"}), "--size must be WIDTHxHEIGHT"},
         {with({"--size", "640x-480"}), "--size must be WIDTHxHEIGHT"},
         {with({"--size", "640x"}), "--size must be WIDTHxHEIGHT"},
@@ -299,6 +299,73 @@ TEST(RenderArgs, PictureFileAndTheListOfPictures) {
 
 // Recordings and flights: what each takes, and what a wrong combination or
 // value is told (a wrong shape with the usage, a bad value without).
+// A poster: --samples N or auto, where the screen holds a cube of
+// (min(W, H) + 1) / 2 - 2 samples a side; it is one picture, with neither
+// a recording, a flight nor the erase.
+TEST(RenderArgs, PostersByTable) {
+    struct Good {
+        std::vector<std::string> args;
+        int samples;
+    };
+    const Good good[] = {
+        {{"--picture", "1", "--output", "o"}, 0},
+        {{"--picture", "1", "--size", "3840x2160", "--samples", "auto", "--output", "o"},
+         kSamplesAuto},
+        {{"--picture", "1", "--samples", "auto", "--output", "o"}, kSamplesAuto},
+        {{"--picture", "1", "--size", "7680x4320", "--samples", "2048", "--output", "o"}, 2048},
+        {{"--picture", "1", "--size", "4100x4100", "--samples", "2048", "--output", "o"}, 2048},
+        {{"--picture", "1", "--size", "604x604", "--samples", "300", "--output", "o"}, 300},
+        {{"--picture", "1", "--samples", "1", "--output", "o"}, 1},
+        {{"--picture", "1", "--samples", "238", "--output", "o"}, 238},
+    };
+    for (const Good& c : good) {
+        const RenderArgs r = parse(c.args);
+        ASSERT_EQ(r.error, "") << ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.opts.samples, c.samples) << ::testing::PrintToString(c.args);
+    }
+    struct Bad {
+        std::vector<std::string> args;
+        const char* says;
+        bool usage;
+    };
+    const std::vector<std::string> one = {"--picture", "1", "--output", "o"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> a = one;
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+    const Bad bad[] = {
+        {with({"--samples", "0"}),
+         "--samples must be auto or a number of samples a side from 1 "
+         "to 2048, not \"0\"",
+         false},
+        {with({"--samples", "2049"}), "from 1 to 2048, not \"2049\"", false},
+        {with({"--samples", "AUTO"}), "--samples must be auto or a number", false},
+        {with({"--samples", "-5"}), "--samples must be auto or a number", false},
+        {with({"--samples"}), "--samples needs a value", true},
+        // 640 x 480 holds 238 samples a side; 300 needs 604 x 604.
+        {with({"--samples", "239"}),
+         "--samples 239 needs a screen of at least 482x482 pixels (--size WxH); 640x480 holds "
+         "238 samples a side",
+         false},
+        {with({"--size", "603x3000", "--samples", "300"}), "603x3000 holds 299 samples", false},
+        {with({"--size", "7680x4320", "--samples", "2048", "--erase"}),
+         "--samples draws one poster", true},
+        {{"--picture", "1", "--samples", "auto", "--record", "r.gif"},
+         "--samples draws one poster",
+         true},
+        {{"--pictures", "v", "--flight", "--frames", "3", "--samples", "auto", "--output", "f.gif"},
+         "--samples draws one poster",
+         true},
+    };
+    for (const Bad& c : bad) {
+        const RenderArgs r = parse(c.args);
+        EXPECT_NE(r.error.find(c.says), std::string::npos)
+            << ::testing::PrintToString(c.args) << " gave \"" << r.error << "\"";
+        EXPECT_EQ(r.show_usage, c.usage) << ::testing::PrintToString(c.args);
+    }
+}
+
 TEST(RenderArgs, RecordingsAndFlightsByTable) {
     const RenderArgs rec =
         parse({"--picture", "2", "--record", "r.gif", "--every", "5", "--fps", "50", "--quiet"});

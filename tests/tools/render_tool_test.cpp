@@ -295,7 +295,7 @@ TEST_F(RenderTool, BadValuesExitTwoWithOneLine) {
          "cubic3d-render: --picture must be a number from 1 to 1 (the pictures in one.toml), "
          "not \"x\"\n"},
         {{"--picture", "1", "--size", "640x", "--output", "pic.png"},
-         "cubic3d-render: --size must be WIDTHxHEIGHT, each 64 to 4096 pixels, not \"640x\"\n"},
+         "cubic3d-render: --size must be WIDTHxHEIGHT, each 64 to 7680 pixels, not \"640x\"\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -1,0 +1,163 @@
+#include "render/poster.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "common/fixed.h"
+#include "render/fast/orbit.h"
+#include "render/fast/pool.h"
+#include "volume/orbit.h"
+
+namespace {
+
+void clear_maps(PosterBuffers& maps) {
+    std::fill(maps.AHIDE.b.begin(), maps.AHIDE.b.end(), std::uint8_t{0});
+    snapshot(&maps.snap, maps.AHIDE);
+    maps.regs.PLANE1 = false;
+}
+
+SliceNext go_on(const SliceCallback& after_slice, const SliceReport& r) {
+    return after_slice ? after_slice(r) : SliceNext::Go;
+}
+
+// The slice loop of both poster sweeps: slice(e.in) draws a drawn slice.
+template <class SliceDraw>
+SweepStats poster_loop(const Picture& pic, PosterBuffers& maps, const Canvas& to,
+                       const SliceCallback& after_slice, SliceDraw&& slice) {
+    const std::vector<SlicePlan> plan = slice_plan(pic);
+    clear_maps(maps);
+    SliceReport r;
+    for (const SlicePlan& e : plan) {
+        r.PZ = e.in.PZ;
+        r.drawn = e.drawn;
+        r.slice = SweepStats{};
+        if (!e.drawn) {
+            maps.regs.PLANE1 = true;
+        } else {
+            r.slice = slice(e.in);
+            canvas_touch(to);
+            snapshot(&maps.snap, maps.AHIDE);
+            maps.regs.PLANE1 = false;
+            r.total += r.slice;
+            ++r.drawn_slices;
+        }
+        ++r.slices;
+        if (go_on(after_slice, r) == SliceNext::Stop) {
+            break;
+        }
+    }
+    return r.total;
+}
+
+// The orbit tests of one slice, row by row on several threads. A slice
+// puts no two of its samples on one view position, so a sample is hidden
+// in the slice's sweep exactly when it is hidden in the map from before
+// the slice: the tests can all run first. Row PY's tested samples hand
+// their counts to counts[PY * PLEN ...] in the order the sweep asks for
+// them, a count where the colour class is all that matters.
+struct SliceTests {
+    std::vector<std::int16_t> counts;
+    std::vector<int> tested;              // of every row
+    std::vector<std::uint64_t> iter_sum;  // of every row
+};
+
+void row_tests(const SliceIn& in, const CoverMap& snap, std::int16_t PY, SliceTests& t) {
+    const std::int16_t PLEN = in.layout.PLEN;
+    const std::size_t at = static_cast<std::size_t>(PY) * static_cast<std::size_t>(PLEN);
+    // A count that the sweep's colour class makes 0, like every count the
+    // kernel does not hand back: below ITERMIN when FILLED (then ITERMIN is
+    // above 0), ITERMAX otherwise.
+    const std::int16_t unplotted = in.FILLED ? std::int16_t{0} : in.ITERMAX;
+    const std::int16_t AI = narrow16(in.frame.YBEG + std::int32_t{PY} * in.frame.YSTEP);
+    int n_tested = 0;
+    std::uint64_t sum = 0;
+    for (int x0 = 0; x0 < PLEN; x0 += kOrbitRowMax) {
+        const int n = std::min<int>(kOrbitRowMax, PLEN - x0);
+        std::uint8_t hid[kOrbitRowMax];
+        for (int k = 0; k < n; ++k) {
+            const ViewPos v = VCOORD(static_cast<std::int16_t>(x0 + k), PY, in.PZ);
+            hid[k] = HIDDEN(snap, v.VX, v.VY) ? 1 : 0;
+        }
+        OrbitRowIn r;
+        r.n = n;
+        r.XBEG = narrow16(in.frame.XBEG + x0 * std::int32_t{in.frame.XSTEP});
+        r.XSTEP = in.frame.XSTEP;
+        r.AI = AI;
+        r.BR = in.BR;
+        r.BI = in.BI;
+        r.from_b = in.orbit_from_b;
+        r.ITERMAX = in.ITERMAX;
+        r.skip = hid;
+        r.keep_min = in.ITERMIN;
+        r.keep_max = in.FILLED ? narrow16(kFixMax) : narrow16(in.ITERMAX - 1);
+        OrbitRowOut o;
+        (in.kernel != nullptr ? in.kernel : orbit_row)(r, o);
+        for (int k = 0; k < n; ++k) {
+            if (hid[k] == 0) {
+                const bool kept = ((o.kept[k / 64] >> (k % 64)) & 1) != 0;
+                t.counts[at + static_cast<std::size_t>(n_tested++)] = kept ? o.it[k] : unplotted;
+            }
+        }
+        sum += o.iter_sum;
+    }
+    t.tested[static_cast<std::size_t>(PY)] = n_tested;
+    t.iter_sum[static_cast<std::size_t>(PY)] = sum;
+}
+
+}  // namespace
+
+SweepStats poster_reference_slice(const SliceIn& in, const Canvas& to, SweepState& s,
+                                  CoverMap& AHIDE, const CoverMap& snap) {
+    return sweep_slice(
+        in, s, AHIDE, snap,
+        [](std::int16_t AR, std::int16_t AI, std::int16_t BR, std::int16_t BI, bool from_b,
+           std::int16_t ITERMAX) { return orbit(AR, AI, BR, BI, from_b, ITERMAX); },
+        [&to](std::int16_t x, std::int16_t y, std::int16_t colour) {
+            canvas_put(to, x, y, colour);
+        });
+}
+
+SweepStats draw_poster_by(PosterSliceFn slice, const Picture& pic, PosterBuffers& maps,
+                          const Canvas& to, const SliceCallback& after_slice) {
+    return poster_loop(pic, maps, to, after_slice, [&](const SliceIn& in) {
+        return slice(in, to, maps.regs, maps.AHIDE, maps.snap);
+    });
+}
+
+SweepStats draw_poster(const Picture& pic, PosterBuffers& maps, const Canvas& to, int threads,
+                       const SliceCallback& after_slice) {
+    const std::int16_t PLEN = pic.layout.PLEN;
+    SliceTests t;
+    t.counts.resize(static_cast<std::size_t>(PLEN) * static_cast<std::size_t>(PLEN));
+    t.tested.resize(static_cast<std::size_t>(PLEN));
+    t.iter_sum.resize(static_cast<std::size_t>(PLEN));
+    return poster_loop(pic, maps, to, after_slice, [&](const SliceIn& in) {
+        pool_run(threads, PLEN,
+                 [&](int PY, int) { row_tests(in, maps.snap, static_cast<std::int16_t>(PY), t); });
+        // The sweep asks for the counts row by row, in the order they were
+        // stored; a row without tests asks for none.
+        std::size_t row = 0;
+        int k = 0;
+        SweepStats st = sweep_slice(
+            in, maps.regs, maps.AHIDE, maps.snap,
+            [&](std::int16_t, std::int16_t, std::int16_t, std::int16_t, bool, std::int16_t) {
+                while (k == t.tested[row]) {
+                    ++row;
+                    k = 0;
+                }
+                return t
+                    .counts[row * static_cast<std::size_t>(PLEN) + static_cast<std::size_t>(k++)];
+            },
+            [&to](std::int16_t x, std::int16_t y, std::int16_t colour) {
+                canvas_put(to, x, y, colour);
+            });
+        // The counts stood in for those the kernel did not hand back: the
+        // sum of the escape counts is the kernel's.
+        st.iterations = 0;
+        for (const std::uint64_t s : t.iter_sum) {
+            st.iterations += s;
+        }
+        return st;
+    });
+}
