@@ -69,9 +69,10 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> strings = split(data, size);
     const std::vector<std::string_view> args(strings.begin(), strings.end());
     const RenderArgs r = render_args(args);
-    bool help = false;
+    bool help = false, version = false;
     for (const std::string_view a : args) {
         help = help || a == "--help";
+        version = version || a == "--version";
     }
     const RenderArgs again = render_args(args);
     if (again.help != r.help || again.error != r.error || !same(again.opts, r.opts) ||
@@ -83,6 +84,14 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
     }
     if (r.help) {
         return r.error.empty() && !r.list_pictures ? "" : "usage and a refusal or list at once";
+    }
+    // --version goes before everything but --help.
+    if (r.version != version) {
+        return version ? "--version not seen" : "the version without --version";
+    }
+    if (r.version) {
+        return r.error.empty() && !r.list_pictures ? ""
+                                                   : "the version and a refusal or list at once";
     }
     const bool list = args.size() == 1 && args[0] == "--list-pictures";
     if (r.list_pictures != list) {
