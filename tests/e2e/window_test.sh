@@ -256,8 +256,12 @@ start_x 1600x1200
 step "windowed: picture 1"
 # Whole-number scaling (CUBIC3D_SCALE=integer) in runs 1 and 2, so that full
 # screen (1600 x 1200 is 2.5 times the picture) and a resized window are
-# compared pixel by pixel.
-start_prog win CUBIC3D_WINDOW=1 CUBIC3D_SCALE=integer SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw
+# compared pixel by pixel. On one core (taskset): the program draws on the
+# cores it may use, and on all of them picture 3 can be finished within the
+# few milliseconds between the Return and the Escape that xdotool types
+# below, which then end the program instead of stopping the drawing.
+start_prog win CUBIC3D_WINDOW=1 CUBIC3D_SCALE=integer SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw \
+    taskset -c 0
 find_window
 # 640 x 480 at the largest whole number that fits 1600 x 1200: 2.
 [[ $(window_size) == "1280 960" ]] || fail "the window is $(window_size), not 1280 960"
