@@ -15,30 +15,23 @@
 #include "support/child.h"
 #include "support/gif_read.h"
 #include "support/png_read.h"
+#include "support/render_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class RenderFlight : public ::testing::Test {
+class RenderFlight : public RenderRun {
   protected:
     void SetUp() override {
-        dir = child::temp_dir();
-        ASSERT_FALSE(dir.empty());
+        RenderRun::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         // The seven built-in pictures as the flight's picture file.
         const child::Result r = run({"--list-pictures"});
         ASSERT_EQ(r.exit, 0) << r.err;
         std::ofstream(dir + "/seven.toml") << r.out;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    child::Result run(std::vector<std::string> args) {
-        child::Launch launch;
-        launch.argv = {C3_RENDERBIN};
-        launch.argv.insert(launch.argv.end(), args.begin(), args.end());
-        launch.dir = dir;
-        launch.seconds = 120;
-        return child::run(launch, dir);
     }
 
     // The flight through the seven pictures in n frames at 320 x 240.
@@ -48,18 +41,6 @@ class RenderFlight : public ::testing::Test {
         args.insert(args.end(), more.begin(), more.end());
         return args;
     }
-
-    // The names in the folder (the test's own: dir), sorted.
-    std::vector<std::string> names(const std::string& in = "") const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir + "/" + in)) {
-            names.push_back(e.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    std::string dir;
 };
 
 }  // namespace

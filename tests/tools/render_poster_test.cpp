@@ -18,38 +18,13 @@
 #include "render/poster.h"
 #include "support/child.h"
 #include "support/png_read.h"
+#include "support/render_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class RenderPoster : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir = child::temp_dir();
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    child::Result run(std::vector<std::string> args) {
-        child::Launch launch;
-        launch.argv = {C3_RENDERBIN};
-        launch.argv.insert(launch.argv.end(), args.begin(), args.end());
-        launch.dir = dir;
-        launch.seconds = 120;
-        return child::run(launch, dir);
-    }
-
-    std::vector<std::string> names() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) {
-            names.push_back(e.path().filename().string());
-        }
-        return names;
-    }
-
-    std::string dir;
-};
+class RenderPoster : public RenderRun {};
 
 // The rows above the time line, which shows the drawing's real time and
 // is scale text rows high.

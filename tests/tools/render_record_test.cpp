@@ -21,6 +21,7 @@
 #include "support/gif_read.h"
 #include "support/png_read.h"
 #include "support/program.h"
+#include "support/render_run.h"
 
 namespace {
 
@@ -49,25 +50,7 @@ std::vector<std::uint8_t> pass_after(int n, int w, int h, int slices) {
     return screen;
 }
 
-class RenderRecord : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir = child::temp_dir();
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    child::Result run(std::vector<std::string> args) {
-        child::Launch launch;
-        launch.argv = {C3_RENDERBIN};
-        launch.argv.insert(launch.argv.end(), args.begin(), args.end());
-        launch.dir = dir;
-        launch.seconds = 120;
-        return child::run(launch, dir);
-    }
-
-    std::string dir;
-};
+class RenderRecord : public RenderRun {};
 
 }  // namespace
 

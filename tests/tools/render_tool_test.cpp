@@ -38,6 +38,7 @@
 #include "support/child.h"
 #include "support/png_read.h"
 #include "support/program.h"
+#include "support/render_run.h"
 
 namespace {
 
@@ -85,34 +86,7 @@ std::map<std::string, std::string> lines(const std::string& text) {
     return m;
 }
 
-class RenderTool : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir = child::temp_dir();
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    child::Result run(std::vector<std::string> args) {
-        child::Launch launch;
-        launch.argv = {C3_RENDERBIN};
-        launch.argv.insert(launch.argv.end(), args.begin(), args.end());
-        launch.dir = dir;
-        launch.seconds = 120;
-        return child::run(launch, dir);
-    }
-
-    // The names in dir, without the scratch files of child::run_state.
-    std::vector<std::string> names() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) {
-            names.push_back(e.path().filename().string());
-        }
-        return names;
-    }
-
-    std::string dir;
-};
+class RenderTool : public RenderRun {};
 
 }  // namespace
 
