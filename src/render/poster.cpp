@@ -17,37 +17,13 @@ void clear_maps(PosterBuffers& maps) {
     maps.regs.PLANE1 = false;
 }
 
-SliceNext go_on(const SliceCallback& after_slice, const SliceReport& r) {
-    return after_slice ? after_slice(r) : SliceNext::Go;
-}
-
 // The slice loop of both poster sweeps: slice(e.in) draws a drawn slice.
 template <class SliceDraw>
 SweepStats poster_loop(const Picture& pic, PosterBuffers& maps, const Canvas& to,
                        const SliceCallback& after_slice, SliceDraw&& slice) {
     const std::vector<SlicePlan> plan = slice_plan(pic);
     clear_maps(maps);
-    SliceReport r;
-    for (const SlicePlan& e : plan) {
-        r.PZ = e.in.PZ;
-        r.drawn = e.drawn;
-        r.slice = SweepStats{};
-        if (!e.drawn) {
-            maps.regs.PLANE1 = true;
-        } else {
-            r.slice = slice(e.in);
-            canvas_touch(to);
-            snapshot(&maps.snap, maps.AHIDE);
-            maps.regs.PLANE1 = false;
-            r.total += r.slice;
-            ++r.drawn_slices;
-        }
-        ++r.slices;
-        if (go_on(after_slice, r) == SliceNext::Stop) {
-            break;
-        }
-    }
-    return r.total;
+    return slice_by_slice(plan, to, maps.regs, maps.AHIDE, maps.snap, nullptr, after_slice, slice);
 }
 
 // The orbit tests of one slice, row by row on several threads. A slice

@@ -26,10 +26,6 @@ void clear_maps(const SweepTarget& to) {
     to.regs.PLANE1 = false;
 }
 
-SliceNext go_on(const SliceCallback& after_slice, const SliceReport& r) {
-    return after_slice ? after_slice(r) : SliceNext::Go;
-}
-
 // The poll after every slice: Enter or Esc stay in CH and stop the drawing.
 SliceNext poll_key(const SliceReport& r) {
     cycle_stats = r.total;
@@ -72,28 +68,9 @@ SweepStats draw_picture_by(SliceFn slice, const Picture& pic, const SweepTarget&
                            const SliceCallback& after_slice) {
     const std::vector<SlicePlan> plan = slice_plan(pic);
     clear_maps(to);
-    SliceReport r;
-    r.AHIDE = &to.AHIDE;
-    for (const SlicePlan& e : plan) {
-        r.PZ = e.in.PZ;
-        r.drawn = e.drawn;
-        r.slice = SweepStats{};
-        if (!e.drawn) {
-            to.regs.PLANE1 = true;
-        } else {
-            r.slice = slice(e.in, to.canvas, to.regs, to.AHIDE, to.snap);
-            canvas_touch(to.canvas);
-            snapshot(&to.snap, to.AHIDE);
-            to.regs.PLANE1 = false;
-            r.total += r.slice;
-            ++r.drawn_slices;
-        }
-        ++r.slices;
-        if (go_on(after_slice, r) == SliceNext::Stop) {
-            break;
-        }
-    }
-    return r.total;
+    return slice_by_slice(
+        plan, to.canvas, to.regs, to.AHIDE, to.snap, &to.AHIDE, after_slice,
+        [&](const SliceIn& in) { return slice(in, to.canvas, to.regs, to.AHIDE, to.snap); });
 }
 
 SweepStats draw_picture(const Picture& pic, const SweepTarget& to, int threads,

@@ -16,6 +16,7 @@
 #include "common/state.h"
 #include "params/picture.h"
 #include "platform/canvas.h"
+#include "volume/cover_map.h"
 #include "volume/sweep_slice.h"
 
 // Where a drawing goes. The sweep clears AHIDE and snap first; afterwards
@@ -64,3 +65,36 @@ using SliceCallback = std::function<SliceNext(const SliceReport&)>;
 // slice above was skipped. A cube without samples (PLEN 0 on a tiny screen)
 // has none.
 std::vector<SlicePlan> slice_plan(const Picture& pic);
+
+// The slice loop of the sweeps that draw one slice at a time (the reference
+// sweep and the posters'), whatever their maps: the slices of plan from the
+// top, a drawn one by draw(e.in) and then the snapshot of the map it left,
+// PLANE1 set for the slice below a skipped one, and the callback after
+// every slice. The report shows report_map as the coverage (null: none).
+template <class Map, class DrawSlice>
+SweepStats slice_by_slice(const std::vector<SlicePlan>& plan, const Canvas& canvas,
+                          SweepState& regs, Map& AHIDE, Map& snap, const AHIDETYP* report_map,
+                          const SliceCallback& after_slice, DrawSlice&& draw) {
+    SliceReport r;
+    r.AHIDE = report_map;
+    for (const SlicePlan& e : plan) {
+        r.PZ = e.in.PZ;
+        r.drawn = e.drawn;
+        r.slice = SweepStats{};
+        if (!e.drawn) {
+            regs.PLANE1 = true;
+        } else {
+            r.slice = draw(e.in);
+            canvas_touch(canvas);
+            snapshot(&snap, AHIDE);
+            regs.PLANE1 = false;
+            r.total += r.slice;
+            ++r.drawn_slices;
+        }
+        ++r.slices;
+        if (after_slice && after_slice(r) == SliceNext::Stop) {
+            break;
+        }
+    }
+    return r.total;
+}
