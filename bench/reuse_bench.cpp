@@ -115,7 +115,15 @@ void BM_WALK(benchmark::State& state) {
     std::vector<double> cold, warm, warm_always, empty, first;
     std::uint64_t tested = 0, reused = 0, tested_always = 0, reused_always = 0;
     for (auto _ : state) {
-        CountCache cache(bytes), other(bytes, 0), always(bytes, 0);
+        // The caches of the other drawings first, once the system has given
+        // their pages; then the one of the warm drawings, as the program
+        // makes its cache: the system gives its pages while the first view
+        // is drawn.
+        CountCache other(bytes, 0), always(bytes, 0);
+        while (!other.given() || !always.given()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        CountCache cache(bytes);
         PictureParams view = start;
         for (int i = 0; i <= kMoves; ++i) {
             const Picture pic = make_picture(view, layout);

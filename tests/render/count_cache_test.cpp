@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -501,20 +502,27 @@ TEST(CountCacheWalk, EveryViewEqualsTheReferenceSweep) {
 }
 
 // The built-in pictures' orbits are short: after a drawing of one, the
-// next drawing tests every sample as without a cache; after a heavy one it
-// takes what it can.
+// next drawing tests every sample as without a cache; a drawing of long
+// orbits keeps its counts even when it does without the cache, and the next
+// one takes what it can.
 TEST(CountCacheWalk, StandsAsideWhereOrbitsAreShort) {
-    CountCache cache(16 * kMiB);
     const PictureParams heavy = {-0.5, 1,  -0.5,  1,  -0.5, 1,     0,    1.0,
                                  400,  30, false, 10, "",   false, false};
     // The first drawing does without the cache, and after it the second,
-    // of the same view, of short orbits; the heavy view after them neither,
-    // nor does it keep any (the drawing before had short orbits); the next
-    // one keeps them, and the one after takes them.
-    for (const auto& [view, reuses] :
-         {std::pair{preset(1), false}, std::pair{preset(1), false}, std::pair{heavy, false},
-          std::pair{heavy, false}, std::pair{heavy, true}}) {
+    // of the same view, of short orbits; the heavy view after them too, but
+    // its first rows show long orbits, and its later rows keep their
+    // counts; the next drawing takes them. A new cache's first drawing of
+    // the heavy view keeps them too.
+    CountCache cache(16 * kMiB), fresh(16 * kMiB);
+    // Until the system has given the table's pages, nothing is kept then.
+    while (!cache.given() || !fresh.given()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (const auto& [view, reuses] : {std::pair{preset(1), false}, std::pair{preset(1), false},
+                                       std::pair{heavy, false}, std::pair{heavy, true}}) {
         const Drawn d = draw_view(view, 200, 150, &cache);
         EXPECT_EQ(d.st.reused > 0, reuses) << d.st.reused;
     }
+    EXPECT_EQ(draw_view(heavy, 200, 150, &fresh).st.reused, 0u);
+    EXPECT_GT(draw_view(heavy, 200, 150, &fresh).st.reused, 0u);
 }

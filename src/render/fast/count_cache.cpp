@@ -288,7 +288,12 @@ CountCache::CountCache(std::size_t bytes, std::uint64_t pays_from)
     // The system clears every page it gives (on a virtual machine here some
     // 3 ms a MiB), and the first drawing would wait for most of them: a
     // thread of its own has them given meanwhile.
-    populate_ = std::thread([m, n = bytes_] { madvise(m, n, MADV_POPULATE_WRITE); });
+    populate_ = std::thread([this, m, n = bytes_] {
+        madvise(m, n, MADV_POPULATE_WRITE);
+        given_.store(true, std::memory_order_release);
+    });
+#else
+    given_.store(true, std::memory_order_relaxed);
 #endif
 #else
     // One line to spare for the alignment.
@@ -298,6 +303,7 @@ CountCache::CountCache(std::size_t bytes, std::uint64_t pays_from)
     }
     const auto at = reinterpret_cast<std::uintptr_t>(memory_);
     set_ = reinterpret_cast<Set*>(memory_ + ((64 - at % 64) % 64));
+    given_.store(true, std::memory_order_relaxed);
 #endif
     sets_ = sets;
 }
@@ -322,14 +328,43 @@ void CountCache::clear() {
     }
 }
 
+// The counts of a row drawn without the cache, one row in 16 of a slice
+// (so that the threads seldom meet on the sums). Once the rows so far have
+// tested kProbeSamples samples with kPaysFrom steps a test, the later rows
+// keep their counts. Which thread decides does not matter. Keeping the
+// counts of the rest of a drawing costs it about what a drawing that finds
+// nothing costs (docs/speed.md).
+void CountCache::probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowOut& out) {
+    std::int32_t line = 0;
+    std::uint16_t phase = 0;
+    lattice(in.AI, YSTEP < 0 ? -std::int32_t{YSTEP} : YSTEP == 0 ? 1 : YSTEP, line, phase);
+    if ((line & 15) != 0) {
+        return;
+    }
+    const auto t = static_cast<std::uint64_t>(out.tested);
+    const std::uint64_t all = probe_tested_.fetch_add(t, std::memory_order_relaxed) + t;
+    const std::uint64_t steps =
+        probe_iterations_.fetch_add(out.iter_sum, std::memory_order_relaxed) + out.iter_sum;
+    // Not while the system is still giving the table's pages: the rows
+    // would wait for them (a view drawn just after the cache was made).
+    if (all >= kProbeSamples && steps >= pays_from_ * all && given()) {
+        keep_.store(true, std::memory_order_relaxed);
+    }
+}
+
 int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut& out,
                           OrbitRowFn kernel) {
     const OrbitRowFn test = kernel != nullptr ? kernel : ::orbit_row;
     // A limit below 1 still runs one iteration, which min(c, L) would not
     // give; a step of 0 puts the whole row on one sample. Neither is worth
     // keeping, nor are the counts of short orbits (end_drawing).
-    if (!on_ || sets_ == 0 || in.ITERMAX < 1 || in.XSTEP == 0 || in.n <= 0) {
+    if (sets_ == 0 || in.ITERMAX < 1 || in.XSTEP == 0 || in.n <= 0) {
         test(in, out);
+        return 0;
+    }
+    if (!on_ && !keep_.load(std::memory_order_relaxed)) {
+        test(in, out);
+        probe(in, YSTEP, out);
         return 0;
     }
     const int n = in.n;

@@ -36,9 +36,13 @@
 // Where orbits end after a few steps (the built-in pictures), looking a
 // count up and keeping it costs about what the test does, and memory is
 // slower than the test: after a drawing of fewer than kPaysFrom steps a
-// test the next one does without the cache (end_drawing).
+// test the next one does without the cache (end_drawing). A drawing that
+// does without it still looks at its rows as they come: once their orbits
+// have been long, its later rows keep their counts, so that the next
+// drawing, which uses the cache again, finds them.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -76,7 +80,12 @@ class CountCache {
 
     // Before every drawing that uses the cache, never while one runs: the
     // runs it uses from then on count as the newest.
-    void begin_drawing() { ++drawing_; }
+    void begin_drawing() {
+        ++drawing_;
+        probe_tested_.store(0, std::memory_order_relaxed);
+        probe_iterations_.store(0, std::memory_order_relaxed);
+        keep_.store(false, std::memory_order_relaxed);
+    }
     // After it, with its counts: whether the next drawing uses the cache.
     // Where orbits end after a step or two (built-in pictures 1 to 4 and 7),
     // a test costs less than looking its count up and keeping it, and the
@@ -86,10 +95,17 @@ class CountCache {
         on_ = iterations >= pays_from_ * tested;
     }
     static constexpr std::uint64_t kPaysFrom = 5;
+    // The tested samples of the rows looked at before a drawing that does
+    // without the cache may keep its later rows' counts.
+    static constexpr std::uint64_t kProbeSamples = 16384;
     // Whether the rows of the drawing use the cache.
     bool on() const { return on_; }
     // Forget everything, as a new cache.
     void clear();
+    // Whether the system has given every page of the table (a thread of
+    // the cache's own has it give them when the cache is made); until then
+    // a drawing that does without the cache keeps nothing.
+    bool given() const { return sets_ == 0 || given_.load(std::memory_order_acquire); }
     // How many samples the cache can hold.
     std::size_t capacity() const { return sets_ * 2 * kCountRows * kCountRun; }
 
@@ -116,4 +132,11 @@ class CountCache {
     std::thread populate_;  // has the system give the memory's pages
     std::uint64_t pays_from_;
     bool on_;
+    // The rows of a drawing without the cache so far (one in 16): what they
+    // tested, and whether the later rows keep their counts.
+    std::atomic<std::uint64_t> probe_tested_{0}, probe_iterations_{0};
+    std::atomic<bool> keep_{false};
+    void probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowOut& out);
+    std::atomic<bool> given_{false};  // the system has given every page of the table
+    void probe(int tested, std::uint64_t iterations);
 };
