@@ -11,7 +11,11 @@
 #endif
 #if defined(__EMSCRIPTEN_PTHREADS__)
 #include <emscripten.h>
+#include <emscripten/threading.h>
 #endif
+
+#include <cstdint>
+#include <thread>
 
 std::vector<int> usable_cores() {
     std::vector<int> cores;
@@ -51,5 +55,21 @@ bool keep_to_cores(const std::vector<int>& cores) {
 #else
     (void)cores;
     return false;
+#endif
+}
+
+void yield_core() {
+#if defined(__EMSCRIPTEN_PTHREADS__)
+    // A browser's thread cannot give way (Emscripten's sched_yield returns at
+    // once, and a thread that waits for another one would keep its core from
+    // it for a whole time slice), but a worker may wait on shared memory: a
+    // wait of 20 microseconds, on a word that nobody wakes, gives the core
+    // away. The page's main thread may not wait and goes on at once.
+    if (!emscripten_is_main_browser_thread()) {
+        static std::uint32_t never = 0;
+        emscripten_futex_wait(&never, 0, 0.02);
+    }
+#else
+    std::this_thread::yield();
 #endif
 }
