@@ -438,7 +438,8 @@ async function drawnMs(page) {
 
 // Picture 1 in the page on one thread (the plain server's), on THREADS
 // threads (the isolated server's) and on one thread of the build with
-// threads (?threads=1), and the render tool's on one thread and on THREADS:
+// threads (?threads=1; C3_WEB_THREADS="1 2 4" for more counts than 1), and
+// the render tool's on one thread and on THREADS:
 // ROUNDS rounds, each taking them in turn, so that what the machine does
 // meanwhile falls on all of them alike. Each page is loaded once before and
 // started again (reloaded) for every round: a page that the browser has
@@ -465,10 +466,13 @@ async function timings(browser, threads, first) {
         ["the page, plain server (cubic3d.js, one thread)", await page(url("plain"))],
         [`the page, isolated server (cubic3d-mt.js, ${threads} threads)`,
          await page(url("isolated"))],
-        ["the page, isolated server, ?threads=1", await page(url("isolated") + "?threads=1")],
-        ["cubic3d-render --picture 1 --threads 1", async () => nativeMs(1)],
-        [`cubic3d-render --picture 1 --threads ${threads}`, async () => nativeMs(threads)],
     ];
+    for (const n of (process.env.C3_WEB_THREADS || "1").split(/[ ,]+/)) {
+        rows.push([`the page, isolated server, ?threads=${n}`,
+                   await page(url("isolated") + "?threads=" + n)]);
+    }
+    rows.push(["cubic3d-render --picture 1 --threads 1", async () => nativeMs(1)],
+              [`cubic3d-render --picture 1 --threads ${threads}`, async () => nativeMs(threads)]);
     const ms = rows.map(() => []);
     for (let r = 0; r < ROUNDS; ++r) {
         for (let i = 0; i < rows.length; ++i) {
@@ -485,9 +489,10 @@ async function timings(browser, threads, first) {
     console.log(`  first start (a new page): ${first.plain.toFixed(0)} ms on the plain server, ` +
                 `${first.isolated.toFixed(0)} ms on the isolated one`);
     const ratio = (a, b) => (m[a] / m[b]).toFixed(2);
-    console.log(`  page on one thread / render tool on one: ${ratio(0, 3)}; page on ${threads} ` +
-                `threads / render tool on one: ${ratio(1, 3)}; page on ${threads} / page on one: ` +
-                `${ratio(1, 0)}`);
+    const native = rows.length - 2;  // the render tool on one thread
+    console.log(`  page on one thread / render tool on one: ${ratio(0, native)}; page on ` +
+                `${threads} threads / render tool on one: ${ratio(1, native)}; page on ` +
+                `${threads} / page on one: ${ratio(1, 0)}`);
 }
 
 async function main() {
