@@ -1,5 +1,5 @@
-// The processor cores this process may run on, and keeping the calling
-// thread to some of them.
+// The processor cores this process may run on, keeping the calling thread to
+// some of them, and giving its core away for a moment.
 #pragma once
 
 #include <vector>
@@ -13,3 +13,8 @@ std::vector<int> usable_cores();
 // them); whether it worked. Keeping it to all of usable_cores() undoes an
 // earlier call.
 bool keep_to_cores(const std::vector<int>& cores);
+
+// Let other threads have the calling thread's core for a moment, as a thread
+// that waits for another one does now and then, so that the one it waits for
+// can run: std::this_thread::yield, or in a page's worker a short wait.
+void yield_core();

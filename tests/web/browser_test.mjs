@@ -1,6 +1,12 @@
 // The browser test (browser_test.sh runs it): the page in headless Chromium
-// at a 1280 x 1024 viewport, driven by puppeteer-core.
+// at a 1280 x 1024 viewport, driven by puppeteer-core, served twice from
+// 127.0.0.1: by a plain static server, where the page draws on one thread
+// (cubic3d.js), and by one that makes it cross-origin isolated, where it
+// draws on several (cubic3d-mt.js). From both, steps 0 to 6 and 8:
 //
+//   0. The page loaded the build for its server: on one thread, or (isolated)
+//      on as many as the browser reports cores, 8 at most, their workers
+//      started.
 //   1. Picture 1 is drawn, the canvas shows it at 2x, letterboxed, equal to
 //      the render tool's picture 1 pixel for pixel outside the time line;
 //      no sound was made before the first key.
@@ -21,8 +27,10 @@
 //      rings; S downloads cubic3d-views.toml, a picture file of the view,
 //      whose render tool picture the canvas shows.
 // It reports how long picture 1 took to draw (from the screen's opening to
-// the end-of-picture beep, as the page marks them) beside the render tool's
-// drawing time on one thread.
+// the end-of-picture beep, as the page marks them) on one thread and on
+// several, beside the render tool's drawing time on one thread and on as
+// many as the page's, the median of a few rounds that take them in turn;
+// the figures are printed, never checked.
 import {execFileSync, spawnSync} from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -36,10 +44,13 @@ const [PAGE, RENDER, IMG] = process.argv.slice(2);
 const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
 const WORK = fs.mkdtempSync(path.join(os.tmpdir(), "cubic3d-web-"));
 const BOTTOM = "0,471,640,8";  // the time line's row: its time differs
+// The most threads the page draws on (index.html).
+const THREADS_MOST = 8;
 let ok = false;
+let where = "";  // the server of the steps, for their lines
 
 function step(text) {
-    console.log("-- " + text);
+    console.log("-- " + (where ? where + ": " : "") + text);
 }
 
 function fail(text) {
@@ -49,24 +60,35 @@ function fail(text) {
 // ---- The page, from 127.0.0.1 only ---------------------------------------
 
 const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"};
-const FILES = ["index.html", "cubic3d.js", "cubic3d.wasm"];
-const server = http.createServer((req, res) => {
-    const name = new URL(req.url, "http://127.0.0.1").pathname.slice(1) || "index.html";
-    if (!FILES.includes(name)) {
-        res.writeHead(404);
-        res.end();
-        return;
-    }
-    fs.readFile(path.join(PAGE, name), (err, data) => {
-        if (err) {
-            res.writeHead(500);
+const FILES = ["index.html", "cubic3d.js", "cubic3d.wasm", "cubic3d-mt.js", "cubic3d-mt.wasm",
+               "cubic3d-mt.worker.js"];
+// The headers that make a page cross-origin isolated, and so give it shared
+// memory.
+const ISOLATION = {"Cross-Origin-Opener-Policy": "same-origin",
+                   "Cross-Origin-Embedder-Policy": "require-corp"};
+
+function serve(isolated) {
+    return http.createServer((req, res) => {
+        const name = new URL(req.url, "http://127.0.0.1").pathname.slice(1) || "index.html";
+        if (!FILES.includes(name)) {
+            res.writeHead(404);
             res.end();
             return;
         }
-        res.writeHead(200, {"Content-Type": TYPES[path.extname(name)]});
-        res.end(data);
+        fs.readFile(path.join(PAGE, name), (err, data) => {
+            if (err) {
+                res.writeHead(500);
+                res.end();
+                return;
+            }
+            res.writeHead(200, {"Content-Type": TYPES[path.extname(name)],
+                                ...(isolated ? ISOLATION : {})});
+            res.end(data);
+        });
     });
-});
+}
+const servers = {plain: serve(false), isolated: serve(true)};
+const url = (kind) => `http://127.0.0.1:${servers[kind].address().port}/`;
 
 // ---- References from the render tool --------------------------------------
 
@@ -95,12 +117,14 @@ function references() {
     return r;
 }
 
-// Drawing time of picture 1 on one thread, from the render tool's --stats.
-function nativeSeconds() {
-    const out = execFileSync(RENDER, ["--picture", "1", "--threads", "1", "--stats", "--output",
-                                      path.join(WORK, "native.png")], {encoding: "utf8"});
+// Drawing time of picture 1 on that many threads in ms, from the render
+// tool's --stats.
+function nativeMs(threads) {
+    const out = execFileSync(RENDER, ["--picture", "1", "--threads", String(threads), "--stats",
+                                      "--output", path.join(WORK, "native.png")],
+                             {encoding: "utf8"});
     const m = /seconds: ([0-9.]+)/.exec(out);
-    return m ? Number(m[1]) : NaN;
+    return m ? Number(m[1]) * 1000 : NaN;
 }
 
 // ---- The browser ---------------------------------------------------------
@@ -173,23 +197,50 @@ async function sound(page) {
     return page.evaluate(() => window.c3sound);
 }
 
-async function run(browser, R) {
+// The page's build, once it has drawn: whether the page is cross-origin
+// isolated, which of the program's scripts it loaded, how many threads it
+// draws on, and how many of its workers run a thread (all of the drawing's
+// but the calling one). On the plain server one thread and no workers; on
+// the isolated one as many threads as the browser reports cores, at most
+// THREADS_MOST. Returns the thread count.
+async function checkBuild(page, kind) {
+    const b = await page.evaluate(() => ({
+        isolated: self.crossOriginIsolated,
+        scripts: performance.getEntriesByType("resource").map((e) => new URL(e.name).pathname)
+                     .filter((p) => /^\/cubic3d(-mt)?\.js$/.test(p)),
+        cores: navigator.hardwareConcurrency,
+        threads: Module.c3Threads,
+        workers: typeof PThread == "undefined" ? 0 : PThread.runningWorkers.length,
+    }));
+    const isolated = kind === "isolated";
+    const threads = isolated ? Math.min(b.cores, THREADS_MOST) : 1;
+    const script = isolated ? "/cubic3d-mt.js" : "/cubic3d.js";
+    if (b.isolated !== isolated || b.scripts.join() !== script || b.threads !== threads ||
+        b.workers !== threads - 1) {
+        fail(`the ${kind} server's page: ${JSON.stringify(b)}; wanted ${script} on ${threads} ` +
+             "threads");
+    }
+    return threads;
+}
+
+async function run(browser, R, kind) {
     const page = await browser.newPage();
     const errors = [];
     page.on("pageerror", (e) => errors.push(e.message));
     await page.setViewport({width: 1280, height: 1024, deviceScaleFactor: 1});
     await page.evaluateOnNewDocument(recordSound);
+    const dir = path.join(WORK, kind);
+    fs.mkdirSync(dir);
     const cdp = await page.createCDPSession();
-    await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: WORK});
-    const url = `http://127.0.0.1:${server.address().port}/`;
+    await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: dir});
 
     step("picture 1 at 2x, letterboxed in the canvas");
-    await page.goto(url);
-    await waitMarks(page, "cubic3d tone", 1);
-    const drawn = (await marks(page, "cubic3d tone"))[0] -
-                  (await marks(page, "cubic3d screen open"))[0];
+    await page.goto(url(kind));
+    const firstMs = await drawnMs(page);
     const pic1 = await waitScreen(page, "picture 1", path.join(R, "pic1.png"), "--scale", "2",
                                   "--mask", BOTTOM);
+    const threads = await checkBuild(page, kind);
+    step(`drawn on ${threads} thread${threads > 1 ? "s" : ""}`);
     await waitScreen(page, "the time line of picture 1", path.join(R, "zeit.png"), "--region",
                      "0,471,56,8");
     if ((await sound(page)).contexts !== 0) {
@@ -198,7 +249,7 @@ async function run(browser, R) {
 
     step("F12: cubic3d-0001.png");
     await page.keyboard.press("F12");
-    const first = path.join(WORK, "cubic3d-0001.png");
+    const first = path.join(dir, "cubic3d-0001.png");
     await waitFile(first);
     let c = img("compare", first, path.join(R, "pic1.png"), "--indexed", "--mask", BOTTOM);
     if (c.status !== 0) {
@@ -233,7 +284,7 @@ async function run(browser, R) {
 
     step("F12 again: cubic3d-0002.png");
     await page.keyboard.press("F12");
-    const second = path.join(WORK, "cubic3d-0002.png");
+    const second = path.join(dir, "cubic3d-0002.png");
     await waitFile(second);
     c = img("compare", second, path.join(R, "demo-aus.png"), "--indexed");
     if (c.status !== 0) {
@@ -250,38 +301,37 @@ async function run(browser, R) {
     }
     await Promise.all([page.waitForNavigation(), page.click("#again")]);
     await waitMarks(page, "cubic3d tone", 1);
-    const again = (await marks(page, "cubic3d tone"))[0] -
-                  (await marks(page, "cubic3d screen open"))[0];
     await waitScreen(page, "picture 1 after starting again", path.join(R, "pic1.png"),
                      "--scale", "2", "--mask", BOTTOM);
+    await checkBuild(page, kind);
     if (errors.length > 0) {
         fail("errors on the page: " + errors.join("; "));
     }
-    return {drawn, again};
+    await page.close();
+    return {threads, firstMs};
 }
 
-async function explore(browser) {
+async function explore(browser, kind) {
     const page = await browser.newPage();
     const errors = [];
     page.on("pageerror", (e) => errors.push(e.message));
     // Room for the picture at 2x above the status strip and the key line.
     await page.setViewport({width: 1280, height: 1120, deviceScaleFactor: 1});
     await page.evaluateOnNewDocument(recordSound);
-    const dir = path.join(WORK, "explore");
+    const dir = path.join(WORK, "explore-" + kind);
     fs.mkdirSync(dir);
     const cdp = await page.createCDPSession();
     await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: dir});
-    const url = `http://127.0.0.1:${server.address().port}/`;
 
     step("the key line links to explore mode");
-    await page.goto(url);
+    await page.goto(url(kind));
     const link = await page.$eval("#keys a", (a) => a.getAttribute("href"));
     if (link !== "?explore") {
         fail("the key line's link is " + link);
     }
 
     step("?explore&picture=2: picture 2, the explore keys and the status strip");
-    await page.goto(url + "?explore&picture=2");
+    await page.goto(url(kind) + "?explore&picture=2");
     const status = async () => page.$eval("#status", (e) => (e.hidden ? "" : e.textContent));
     const waitStatus = async (what, want) => {
         await page.waitForFunction((w) => {
@@ -333,16 +383,18 @@ async function explore(browser) {
     // The caption apart: the view is Bild 2 here, picture 1 of its file.
     await waitScreen(page, "the saved view", view, "--scale", "2", "--mask", BOTTOM, "--mask",
                      "0,0,48,8");
+    await checkBuild(page, kind);
     if (errors.length > 0) {
         fail("errors on the page: " + errors.join("; "));
     }
+    await page.close();
 }
 
-async function narrow(browser) {
+async function narrow(browser, kind) {
     step("800 x 600: the line of keys wraps, nothing of it cut");
     const page = await browser.newPage();
     await page.setViewport({width: 800, height: 600, deviceScaleFactor: 1});
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.goto(url(kind));
     await waitMarks(page, "cubic3d screen open", 1);
     const keys = await page.$eval("#keys", (e) => {
         const line = parseFloat(getComputedStyle(e).lineHeight);
@@ -378,9 +430,76 @@ async function fromFile(browser) {
     await page.close();
 }
 
+// How long picture 1 took in the page, in ms.
+async function drawnMs(page) {
+    await waitMarks(page, "cubic3d tone", 1);
+    return (await marks(page, "cubic3d tone"))[0] - (await marks(page, "cubic3d screen open"))[0];
+}
+
+// Picture 1 in the page on one thread (the plain server's), on THREADS
+// threads (the isolated server's) and on one thread of the build with
+// threads (?threads=1; C3_WEB_THREADS="1 2 4" for more counts than 1), and
+// the render tool's on one thread and on THREADS:
+// ROUNDS rounds, each taking them in turn, so that what the machine does
+// meanwhile falls on all of them alike. Each page is loaded once before and
+// started again (reloaded) for every round: a page that the browser has
+// just put into a process of its own (as it does when the isolation changes)
+// draws its first picture partly in its WebAssembly's baseline code, while
+// the optimising compiler takes the cores from its threads. Printed with
+// their medians and ratios, and the first starts of run.
+const ROUNDS = 5;
+async function timings(browser, threads, first) {
+    step("picture 1 on one thread and on " + threads + ", " + ROUNDS + " rounds");
+    const page = async (u) => {
+        const p = await browser.newPage();
+        await p.setViewport({width: 1280, height: 1024, deviceScaleFactor: 1});
+        await p.goto(u);
+        await drawnMs(p);
+        return async () => {
+            // A tab behind another one is not drawn (nor is the canvas).
+            await p.bringToFront();
+            await p.reload();
+            return drawnMs(p);
+        };
+    };
+    const rows = [
+        ["the page, plain server (cubic3d.js, one thread)", await page(url("plain"))],
+        [`the page, isolated server (cubic3d-mt.js, ${threads} threads)`,
+         await page(url("isolated"))],
+    ];
+    for (const n of (process.env.C3_WEB_THREADS || "1").split(/[ ,]+/)) {
+        rows.push([`the page, isolated server, ?threads=${n}`,
+                   await page(url("isolated") + "?threads=" + n)]);
+    }
+    rows.push(["cubic3d-render --picture 1 --threads 1", async () => nativeMs(1)],
+              [`cubic3d-render --picture 1 --threads ${threads}`, async () => nativeMs(threads)]);
+    const ms = rows.map(() => []);
+    for (let r = 0; r < ROUNDS; ++r) {
+        for (let i = 0; i < rows.length; ++i) {
+            ms[i].push(await rows[i][1]());
+        }
+    }
+    const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
+    const m = ms.map(median);
+    console.log("picture 1, from the screen's opening to the beep in the page (median; each round):");
+    rows.forEach(([what], i) => {
+        console.log(`  ${what.padEnd(60)} ${m[i].toFixed(0).padStart(4)} ms  (` +
+                    ms[i].map((v) => v.toFixed(0)).join(" ") + ")");
+    });
+    console.log(`  first start (a new page): ${first.plain.toFixed(0)} ms on the plain server, ` +
+                `${first.isolated.toFixed(0)} ms on the isolated one`);
+    const ratio = (a, b) => (m[a] / m[b]).toFixed(2);
+    const native = rows.length - 2;  // the render tool on one thread
+    console.log(`  page on one thread / render tool on one: ${ratio(0, native)}; page on ` +
+                `${threads} threads / render tool on one: ${ratio(1, native)}; page on ` +
+                `${threads} / page on one: ${ratio(1, 0)}`);
+}
+
 async function main() {
     const R = references();
-    await new Promise((r) => server.listen(0, "127.0.0.1", r));
+    for (const s of Object.values(servers)) {
+        await new Promise((r) => s.listen(0, "127.0.0.1", r));
+    }
     let browser;
     try {
         browser = await puppeteer.launch({
@@ -396,15 +515,17 @@ async function main() {
         return "skipped";
     }
     try {
-        const t = await run(browser, R);
-        await narrow(browser);
+        let threads = 1;
+        const first = {};
+        for (const kind of Object.keys(servers)) {
+            where = kind + " server";
+            ({threads, firstMs: first[kind]} = await run(browser, R, kind));
+            await narrow(browser, kind);
+            await explore(browser, kind);
+        }
+        where = "";
         await fromFile(browser);
-        await explore(browser);
-        const native = nativeSeconds() * 1000;
-        console.log(`picture 1: ${t.drawn.toFixed(0)} ms in the browser at the first start, ` +
-                    `${t.again.toFixed(0)} ms after starting again; cubic3d-render --picture 1 ` +
-                    `--threads 1: ${native.toFixed(0)} ms (${(t.again / native).toFixed(1)} times ` +
-                    "as fast natively)");
+        await timings(browser, threads, first);
         ok = true;
     } finally {
         await browser.close();
@@ -417,7 +538,9 @@ try {
 } catch (e) {
     console.error("FAIL: " + e.message);
 } finally {
-    server.close();
+    for (const s of Object.values(servers)) {
+        s.close();
+    }
     if (ok && !process.env.C3_WEB_KEEP) {
         fs.rmSync(WORK, {recursive: true, force: true});
     } else {

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The browser test: the page of build-web/ in headless Chromium, served from
-# 127.0.0.1, used the way a person uses it and checked by screenshots and
-# downloads against the render tool's pictures (browser_test.mjs).
+# 127.0.0.1 by a plain server (one thread) and by one that makes it
+# cross-origin isolated (several threads), used the way a person uses it and
+# checked by screenshots and downloads against the render tool's pictures;
+# then picture 1's drawing times, in the page and by the render tool
+# (browser_test.mjs).
 #
 #   browser_test.sh PAGE-DIR CUBIC3D-RENDER C3E2EIMG
 #

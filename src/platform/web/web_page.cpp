@@ -79,7 +79,12 @@ EM_JS(void, js_show, (const std::uint32_t* rgba, int w, int h, int dx, int dy, i
         frame.width = w;
         frame.height = h;
     }
-    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
+    // An ImageData takes no view of shared memory (the build with threads):
+    // there, it gets a copy.
+    let pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
+    if (!(HEAPU8.buffer instanceof ArrayBuffer)) {
+        pixels = new Uint8ClampedArray(pixels);
+    }
     frame.getContext("2d").putImageData(new ImageData(pixels, w, h), 0, 0);
     let source = frame;
     if (kx > 1 || ky > 1) {

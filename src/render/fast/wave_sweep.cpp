@@ -57,11 +57,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "common/consts.h"
 #include "common/relaxed.h"
+#include "platform/cores.h"
 #include "render/fast/pool.h"
 #include "render/fast/row.h"
 #include "volume/hide.h"
@@ -239,7 +239,7 @@ void relax(int& spins) {
     __builtin_ia32_pause();
 #endif
     if (++spins % 64 == 0) {
-        std::this_thread::yield();
+        yield_core();
     }
 }
 
