@@ -331,8 +331,8 @@ void CountCache::clear() {
 // The counts of a row drawn without the cache, one row in 16 of a slice
 // (so that the threads seldom meet on the sums). Once the rows so far have
 // tested kProbeSamples samples with kPaysFrom steps a test, the later rows
-// keep their counts. Which thread decides does not matter. Keeping the
-// counts of the rest of a drawing costs it about what a drawing that finds
+// keep their counts; with less than half of that they stop looking. Which thread decides does not
+// matter. Keeping the counts of the rest of a drawing costs it about what a drawing that finds
 // nothing costs (docs/speed.md).
 void CountCache::probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowOut& out) {
     std::int32_t line = 0;
@@ -342,13 +342,21 @@ void CountCache::probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowO
         return;
     }
     const auto t = static_cast<std::uint64_t>(out.tested);
-    const std::uint64_t all = probe_tested_.fetch_add(t, std::memory_order_relaxed) + t;
+    const std::uint64_t all = probe_sums_.tested.fetch_add(t, std::memory_order_relaxed) + t;
     const std::uint64_t steps =
-        probe_iterations_.fetch_add(out.iter_sum, std::memory_order_relaxed) + out.iter_sum;
+        probe_sums_.iterations.fetch_add(out.iter_sum, std::memory_order_relaxed) + out.iter_sum;
+    if (all < kProbeSamples) {
+        return;
+    }
     // Not while the system is still giving the table's pages: the rows
     // would wait for them (a view drawn just after the cache was made).
-    if (all >= kProbeSamples && steps >= pays_from_ * all && given()) {
-        keep_.store(true, std::memory_order_relaxed);
+    // Orbits of less than half the steps are short for good: the rows are
+    // no longer looked at.
+    Probe open = Probe::Open;
+    if (steps >= pays_from_ * all && given()) {
+        probe_.compare_exchange_strong(open, Probe::Keep, std::memory_order_relaxed);
+    } else if (2 * steps < pays_from_ * all) {
+        probe_.compare_exchange_strong(open, Probe::Aside, std::memory_order_relaxed);
     }
 }
 
@@ -362,10 +370,15 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
         test(in, out);
         return 0;
     }
-    if (!on_ && !keep_.load(std::memory_order_relaxed)) {
-        test(in, out);
-        probe(in, YSTEP, out);
-        return 0;
+    if (!on_) {
+        const Probe p = probe_.load(std::memory_order_relaxed);
+        if (p != Probe::Keep) {
+            test(in, out);
+            if (p == Probe::Open) {
+                probe(in, YSTEP, out);
+            }
+            return 0;
+        }
     }
     const int n = in.n;
     const int nv = (n + kVec - 1) / kVec;  // vectors of the row

@@ -82,9 +82,9 @@ class CountCache {
     // runs it uses from then on count as the newest.
     void begin_drawing() {
         ++drawing_;
-        probe_tested_.store(0, std::memory_order_relaxed);
-        probe_iterations_.store(0, std::memory_order_relaxed);
-        keep_.store(false, std::memory_order_relaxed);
+        probe_sums_.tested.store(0, std::memory_order_relaxed);
+        probe_sums_.iterations.store(0, std::memory_order_relaxed);
+        probe_.store(Probe::Open, std::memory_order_relaxed);
     }
     // After it, with its counts: whether the next drawing uses the cache.
     // Where orbits end after a step or two (built-in pictures 1 to 4 and 7),
@@ -132,10 +132,16 @@ class CountCache {
     std::thread populate_;  // has the system give the memory's pages
     std::uint64_t pays_from_;
     bool on_;
-    // The rows of a drawing without the cache so far (one in 16): what they
-    // tested, and whether the later rows keep their counts.
-    std::atomic<std::uint64_t> probe_tested_{0}, probe_iterations_{0};
-    std::atomic<bool> keep_{false};
+    // The rows of a drawing without the cache so far (one in 16): whether
+    // the later rows keep their counts (Keep), not (Aside) or are still
+    // looked at (Open), and what they tested, on a line of its own, so that
+    // the rows that read probe_ do not wait for the rows that add to it.
+    enum class Probe { Open, Keep, Aside };
+    std::atomic<Probe> probe_{Probe::Open};
+    struct alignas(64) ProbeSums {
+        std::atomic<std::uint64_t> tested{0}, iterations{0};
+    };
+    ProbeSums probe_sums_;
     void probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowOut& out);
     std::atomic<bool> given_{false};  // the system has given every page of the table
     void probe(int tested, std::uint64_t iterations);
