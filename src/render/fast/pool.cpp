@@ -98,7 +98,7 @@ bool spin(DoneFn&& done) {
             return done();
         }
         if (spent >= kSpinFor) {
-            std::this_thread::yield();
+            yield_core();
         }
     }
 }
@@ -213,7 +213,7 @@ class WorkerPool {
     void wait_done(int jobs) {
         const auto done = [&] { return jobs_done.load(std::memory_order_acquire) == jobs; };
         while (!spin(done)) {
-            std::this_thread::yield();
+            yield_core();
         }
     }
 
