@@ -218,6 +218,16 @@ TEST(RenderArgs, UsageAndManualPageShowTheTable) {
     }
 }
 
+// The fuzzer's dictionary has every option of the table, so that the
+// command lines it splices reach each option's checks.
+TEST(RenderArgs, FuzzDictionaryHasEveryOption) {
+    const std::string dict = source_file("fuzz/renderargs.dict");
+    ASSERT_FALSE(dict.empty());
+    for (const RenderOption& o : render_options()) {
+        EXPECT_NE(dict.find("\n\"" + std::string(o.name) + "\"\n"), std::string::npos) << o.name;
+    }
+}
+
 // Which errors get the usage: a command line of the wrong shape does, a bad
 // value gets its one line alone.
 TEST(RenderArgs, TheUsageFollowsAWrongShapeOnly) {
