@@ -87,10 +87,13 @@ ok "lintian reports no error or warning"
 [[ -z $(dpkg-deb -f "$DEB" Homepage) ]] || fail "the package names a home page"
 [[ $(dpkg-deb -f "$DEB" Maintainer) == "cubic3d developers <no-address@cubic3d.invalid>" ]] ||
     fail "Maintainer: $(dpkg-deb -f "$DEB" Maintainer)"
-if dpkg-deb -f "$DEB" Description | grep -qiE 're-creat|old program'; then
-    fail "the description speaks of another program: $(dpkg-deb -f "$DEB" Description)"
-fi
-ok "no home page, maintainer $(dpkg-deb -f "$DEB" Maintainer)"
+# The description says what cubic3d draws and what its tools do.
+DESCRIPTION=$(dpkg-deb -f "$DEB" Description)
+for words in "parameter space of cubic polynomials" "cubic3d draws" "explore" \
+    "cubic3d-render" "animated" "posters"; do
+    grep -qF "$words" <<<"$DESCRIPTION" || fail "the description does not say \"$words\": $DESCRIPTION"
+done
+ok "no home page, maintainer $(dpkg-deb -f "$DEB" Maintainer), a description of what it draws"
 
 # ---- 2. Unpacked ---------------------------------------------------------------
 
