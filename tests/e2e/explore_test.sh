@@ -12,49 +12,22 @@ if (($# != 3)); then
     echo "usage: $0 CUBIC3D CUBIC3D-RENDER C3E2EIMG" >&2
     exit 2
 fi
-if [[ -z ${C3_E2E_LIMITED:-} ]]; then
-    export C3_E2E_LIMITED=1
-    exec timeout -k 5 120 "$0" "$@"
-fi
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../support/desktop.sh
+. "$HERE/../support/desktop.sh"
+limit_time 120 "$0" "$@"
 
 CUBIC3D=$(realpath "$1")
 RENDER=$(realpath "$2")
 IMG=$(realpath "$3")
-HERE=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb xset xdotool xwininfo xprop import openbox; do
-    if ! command -v "$tool" >/dev/null; then
-        "$HERE/../../scripts/deps.sh"
-        break
-    fi
-done
+need_x_tools
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/cubic3d-explore.XXXXXX")
 XVFB_PID="" WM_PID="" PROG_PID=""
 OK=0
-# shellcheck source=../support/desktop.sh
-. "$HERE/../support/desktop.sh"
-
-cleanup() {
-    stop_pid "$PROG_PID"
-    stop_pid "$WM_PID"
-    stop_pid "$XVFB_PID"
-    if ((OK)) && [[ -z ${C3_E2E_KEEP:-} ]]; then
-        rm -rf "$WORK"
-    else
-        echo "work directory kept: $WORK" >&2
-    fi
-}
-trap cleanup EXIT
+trap e2e_cleanup EXIT
 trap 'exit 124' TERM INT
-
-step() {
-    echo "-- $*"
-}
-
-alive() {
-    kill -0 "$PROG_PID" 2>/dev/null || fail "cubic3d ended: $(cat "$WORK/prog.err")"
-}
 
 key() {
     alive
@@ -67,22 +40,8 @@ shot() {
     import -window "$WIN" -crop 1280x960+0+0 +repage "png24:$1"
 }
 
-# wait_screen WHAT REF [compare options]: screenshots until one agrees with REF.
-SHOTS=0
-wait_screen() {
-    local what=$1 ref=$2
-    shift 2
-    local deadline=$(($(now_ms) + 30000)) out
-    SHOT=$WORK/shot-$((++SHOTS)).png
-    while :; do
-        alive
-        if shot "$SHOT" 2>/dev/null && out=$("$IMG" compare "$SHOT" "$ref" --scale 2 "$@"); then
-            return
-        fi
-        (($(now_ms) < deadline)) || fail "$what: the window never showed it ($SHOT: $out)"
-        sleep 0.1
-    done
-}
+# The render tool's pictures are 640 x 480, the window's picture area twice that.
+COMPARE_ARGS=(--scale 2)
 
 # The bottom text row holds the time line, whose time differs.
 BOTTOM=0,471,640,8
@@ -94,7 +53,7 @@ start_desktop 1600x1200 "$HERE/openbox-rc.xml"
 step "cubic3d --explore: picture 1 and the status strip below it"
 (cd "$RUN" && exec env -u CUBIC3D_ADAPTER CUBIC3D_WINDOW=1 CUBIC3D_SCALE=integer \
     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$CUBIC3D" --explore >"$WORK/prog.out" \
-    2>"$WORK/prog.err") &
+    2>"$RUN.err") &
 PROG_PID=$!
 deadline=$(($(now_ms) + 20000))
 WIN=""
@@ -129,7 +88,7 @@ key s
 deadline=$(($(now_ms) + 10000))
 until [[ -s $RUN/cubic3d-views.toml ]]; do
     alive
-    (($(now_ms) < deadline)) || fail "S saved no view: $(cat "$WORK/prog.err")"
+    (($(now_ms) < deadline)) || fail "S saved no view: $(cat "$RUN.err")"
     sleep 0.05
 done
 "$RENDER" --pictures "$RUN/cubic3d-views.toml" --picture 1 --output "$WORK/ref/view.png" \

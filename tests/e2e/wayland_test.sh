@@ -28,22 +28,19 @@ if (($# != 3)); then
     echo "usage: $0 CUBIC3D CUBIC3D-RENDER C3E2EIMG" >&2
     exit 2
 fi
-if [[ -z ${C3_E2E_LIMITED:-} ]]; then
-    export C3_E2E_LIMITED=1
-    exec timeout -k 5 150 "$0" "$@"
-fi
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../support/desktop.sh
+. "$HERE/../support/desktop.sh"
+limit_time 150 "$0" "$@"
 
 CUBIC3D=$(realpath "$1")
 RENDER=$(realpath "$2")
 IMG=$(realpath "$3")
-HERE=$(cd "$(dirname "$0")" && pwd)
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/cubic3d-wayland.XXXXXX")
 SWAY_PID="" PROG_PID=""
 PROG_ENV=() # the settings of the next start_prog
 OK=0
-# shellcheck source=../support/desktop.sh
-. "$HERE/../support/desktop.sh"
 
 for tool in sway swaymsg grim wtype python3; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/deps.sh --test installs it)"
@@ -52,21 +49,8 @@ if (($(id -u) == 0)) && ! command -v setpriv >/dev/null; then
     skip "sway does not run as root, and setpriv is missing to run it as nobody"
 fi
 
-cleanup() {
-    stop_pid "$PROG_PID"
-    stop_sway
-    if ((OK)) && [[ -z ${C3_E2E_KEEP:-} ]]; then
-        rm -rf "$WORK"
-    else
-        echo "work directory kept: $WORK" >&2
-    fi
-}
-trap cleanup EXIT
+trap e2e_cleanup EXIT
 trap 'exit 124' TERM INT
-
-step() {
-    echo "-- $*"
-}
 
 # ---- The program -------------------------------------------------------------
 
@@ -79,10 +63,6 @@ start_prog() {
         XDG_RUNTIME_DIR="$PROG_RUNTIME" WAYLAND_DISPLAY="$WL_DISPLAY" SDL_VIDEODRIVER=wayland \
         SDL_AUDIODRIVER=dummy "${PROG_ENV[@]}" "$CUBIC3D" >"$RUN.out" 2>"$RUN.err") &
     PROG_PID=$!
-}
-
-alive() {
-    kill -0 "$PROG_PID" 2>/dev/null || fail "cubic3d ended: $(cat "$RUN.err")"
 }
 
 # The program's window in sway's tree: "X Y W H FULLSCREEN FOCUSED", or
@@ -131,32 +111,6 @@ key() {
 # The window as it is shown on the output.
 shot() {
     grim -g "$WX,$WY ${WW}x$WH" "$1" 2>/dev/null
-}
-
-# wait_screen WHAT REF [compare options]: screenshots until one agrees with REF.
-wait_screen() {
-    local what=$1 ref=$2
-    shift 2
-    local deadline=$(($(now_ms) + 30000)) out=""
-    SHOT=$WORK/shot-$((++SHOTS)).png
-    while :; do
-        alive
-        if shot "$SHOT" && out=$("$IMG" compare "$SHOT" "$ref" "$@"); then
-            return
-        fi
-        (($(now_ms) < deadline)) || fail "$what: the window never showed it ($SHOT: $out)"
-        sleep 0.1
-    done
-}
-SHOTS=0
-
-wait_file() {
-    local file=$1 deadline=$(($(now_ms) + 10000))
-    until [[ -s $file ]]; do
-        alive
-        (($(now_ms) < deadline)) || fail "$file was not saved: $(cat "$RUN.err")"
-        sleep 0.05
-    done
 }
 
 # exit_key WHAT KEY...: the key ends the program at once, with exit code 0.

@@ -34,47 +34,23 @@ if (($# != 3)); then
     echo "usage: $0 CUBIC3D CUBIC3D-RENDER C3E2EIMG" >&2
     exit 2
 fi
-if [[ -z ${C3_E2E_LIMITED:-} ]]; then
-    export C3_E2E_LIMITED=1
-    exec timeout -k 5 150 "$0" "$@"
-fi
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../support/desktop.sh
+. "$HERE/../support/desktop.sh"
+limit_time 150 "$0" "$@"
 
 CUBIC3D=$(realpath "$1")
 RENDER=$(realpath "$2")
 IMG=$(realpath "$3")
-HERE=$(cd "$(dirname "$0")" && pwd)
 
-# The tools of the test, installed by scripts/deps.sh when one is missing.
-for tool in Xvfb xset xdotool xwininfo xprop import openbox; do
-    if ! command -v "$tool" >/dev/null; then
-        "$HERE/../../scripts/deps.sh" --test
-        break
-    fi
-done
+need_x_tools
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/cubic3d-e2e.XXXXXX")
 XVFB_PID="" WM_PID="" PROG_PID=""
 PROG_ARGS=()  # the command line of the next start_prog
 OK=0
-# shellcheck source=../support/desktop.sh
-. "$HERE/../support/desktop.sh"
-
-cleanup() {
-    stop_pid "$PROG_PID"
-    stop_pid "$WM_PID"
-    stop_pid "$XVFB_PID"
-    if ((OK)) && [[ -z ${C3_E2E_KEEP:-} ]]; then
-        rm -rf "$WORK"
-    else
-        echo "work directory kept: $WORK" >&2
-    fi
-}
-trap cleanup EXIT
+trap e2e_cleanup EXIT
 trap 'exit 124' TERM INT
-
-step() {
-    echo "-- $*"
-}
 
 # ---- X server and window manager ------------------------------------------
 
@@ -115,10 +91,6 @@ wait_exit() {
     RC=0
     wait "$PROG_PID" || RC=$?
     PROG_PID=""
-}
-
-alive() {
-    kill -0 "$PROG_PID" 2>/dev/null || fail "cubic3d ended: $(cat "$RUN.err")"
 }
 
 # The visible window of the program, focused.
@@ -177,32 +149,6 @@ key() {
 
 shot() {
     import -window "$WIN" "png24:$1"
-}
-
-# wait_screen WHAT REF [compare options]: screenshots until one agrees with REF.
-wait_screen() {
-    local what=$1 ref=$2
-    shift 2
-    local deadline=$(($(now_ms) + 30000)) out
-    SHOT=$WORK/shot-$((++SHOTS)).png
-    while :; do
-        alive
-        if shot "$SHOT" 2>/dev/null && out=$("$IMG" compare "$SHOT" "$ref" "$@"); then
-            return
-        fi
-        (($(now_ms) < deadline)) || fail "$what: the window never showed it ($SHOT: $out)"
-        sleep 0.1
-    done
-}
-SHOTS=0
-
-wait_file() {
-    local file=$1 deadline=$(($(now_ms) + 10000))
-    until [[ -s $file ]]; do
-        alive
-        (($(now_ms) < deadline)) || fail "$file was not saved: $(cat "$RUN.err")"
-        sleep 0.05
-    done
 }
 
 # The audio dump: 48000 mono 32-bit float samples a second.

@@ -1,7 +1,10 @@
 # A desktop for the tests that run the real program: Xvfb with openbox, or
-# a headless sway. Sourced by tests/e2e/window_test.sh,
-# tests/e2e/wayland_test.sh and tests/packaging/package_test.sh, which set
-# WORK (a scratch directory), XVFB_PID and WM_PID or SWAY_PID, and OK.
+# a headless sway, and what those tests do with the program in it. Sourced
+# by tests/e2e/window_test.sh, explore_test.sh, wayland_test.sh and
+# tests/packaging/package_test.sh, which set WORK (a scratch directory),
+# XVFB_PID and WM_PID or SWAY_PID, and OK. The window tests also set
+# PROG_PID (the program; its standard error in $RUN.err) and IMG (the image
+# tool), and define shot FILE, a screenshot of the window.
 
 fail() {
     echo "FAIL: $*" >&2
@@ -122,4 +125,81 @@ stop_sway() {
     stop_pid "$SWAY_PID"
     SWAY_PID=""
     unset SWAYSOCK WAYLAND_DISPLAY XDG_RUNTIME_DIR
+}
+
+# ---- The window tests -------------------------------------------------------
+
+# limit_time SECONDS SCRIPT ARGS...: run the script again under a time
+# limit, once (C3_E2E_LIMITED says it runs under one).
+limit_time() {
+    local seconds=$1
+    shift
+    if [[ -z ${C3_E2E_LIMITED:-} ]]; then
+        export C3_E2E_LIMITED=1
+        exec timeout -k 5 "$seconds" "$@"
+    fi
+}
+
+# The tools of the tests on X, installed by scripts/deps.sh when one is
+# missing.
+need_x_tools() {
+    local tool
+    for tool in Xvfb xset xdotool xwininfo xprop import openbox; do
+        if ! command -v "$tool" >/dev/null; then
+            "$(dirname "${BASH_SOURCE[0]}")/../../scripts/deps.sh" --test
+            return
+        fi
+    done
+}
+
+# The end of a window test: the program, the desktop, and the work
+# directory unless the test failed or C3_E2E_KEEP asks to keep it.
+e2e_cleanup() {
+    stop_pid "${PROG_PID:-}"
+    stop_pid "${WM_PID:-}"
+    stop_pid "${XVFB_PID:-}"
+    if [[ -n ${SWAY_PID:-} ]]; then
+        stop_sway
+    fi
+    if ((OK)) && [[ -z ${C3_E2E_KEEP:-} ]]; then
+        rm -rf "$WORK"
+    else
+        echo "work directory kept: $WORK" >&2
+    fi
+}
+
+step() {
+    echo "-- $*"
+}
+
+alive() {
+    kill -0 "$PROG_PID" 2>/dev/null || fail "cubic3d ended: $(cat "$RUN.err")"
+}
+
+# wait_screen WHAT REF [compare options]: screenshots until one agrees with
+# REF, compared with COMPARE_ARGS and the options; the last in SHOT.
+COMPARE_ARGS=()
+SHOTS=0
+wait_screen() {
+    local what=$1 ref=$2
+    shift 2
+    local deadline=$(($(now_ms) + 30000)) out=""
+    SHOT=$WORK/shot-$((++SHOTS)).png
+    while :; do
+        alive
+        if shot "$SHOT" 2>/dev/null && out=$("$IMG" compare "$SHOT" "$ref" "${COMPARE_ARGS[@]}" "$@"); then
+            return
+        fi
+        (($(now_ms) < deadline)) || fail "$what: the window never showed it ($SHOT: $out)"
+        sleep 0.1
+    done
+}
+
+wait_file() {
+    local file=$1 deadline=$(($(now_ms) + 10000))
+    until [[ -s $file ]]; do
+        alive
+        (($(now_ms) < deadline)) || fail "$file was not saved: $(cat "$RUN.err")"
+        sleep 0.05
+    done
 }
