@@ -25,52 +25,11 @@
 #include "render/fast/orbit.h"
 #include "render/fast/pool.h"
 #include "render/sweep.h"
+#include "support/orbit_row_model.h"
 #include "volume/drawing.h"
 #include "volume/orbit.h"
 
 namespace {
-
-// What orbit_row must hand back for row in, from orbit sample by sample.
-OrbitRowOut expected(const OrbitRowIn& in) {
-    OrbitRowOut e;
-    for (int k = 0; k < in.n; ++k) {
-        if (in.skip[k] != 0) {
-            continue;
-        }
-        const std::int16_t AR = narrow16(in.XBEG + k * std::int32_t{in.XSTEP});
-        const std::int16_t it = orbit(AR, in.AI, in.BR, in.BI, in.from_b, in.ITERMAX);
-        ++e.tested;
-        e.iter_sum += static_cast<std::uint64_t>(it);
-        if (it >= in.keep_min && it <= in.keep_max) {
-            e.kept[k / 64] |= std::uint64_t{1} << (k % 64);
-            e.it[k] = it;
-        }
-    }
-    return e;
-}
-
-::testing::AssertionResult same_row(const OrbitRowIn& in, const OrbitRowOut& got,
-                                    const OrbitRowOut& want) {
-    const std::string where = " (N " + std::to_string(in.n) + ", XBEG " + std::to_string(in.XBEG) +
-                              ", XSTEP " + std::to_string(in.XSTEP) + ", AI " +
-                              std::to_string(in.AI) + ", ITERMAX " + std::to_string(in.ITERMAX) +
-                              ")";
-    if (got.tested != want.tested || got.iter_sum != want.iter_sum) {
-        return ::testing::AssertionFailure()
-               << "tested " << got.tested << " sum " << got.iter_sum << ", want " << want.tested
-               << " and " << want.iter_sum << where;
-    }
-    for (int k = 0; k < kOrbitRowMax; ++k) {
-        const bool g = (got.kept[k / 64] >> (k % 64) & 1) != 0;
-        const bool w = (want.kept[k / 64] >> (k % 64) & 1) != 0;
-        if (g != w || (w && got.it[k] != want.it[k])) {
-            return ::testing::AssertionFailure()
-                   << "sample " << k << ": kept " << g << " count " << got.it[k] << ", want " << w
-                   << " and " << want.it[k] << where;
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
 
 // A row near a = 0, b = 0, where orbits run long, with every count handed back.
 OrbitRowIn row_near_zero(int n, std::int16_t XBEG, std::int16_t XSTEP, std::int16_t ITERMAX,
@@ -128,9 +87,9 @@ TEST(CountCache, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
         const std::int16_t ystep = narrow16(any16(rng) >> (r % 14));  // 0 too
         OrbitRowOut got;
         EXPECT_EQ(cache.orbit_row(in, ystep, got), 0) << "a line never seen before";
-        ASSERT_TRUE(same_row(in, got, expected(in)));
+        ASSERT_TRUE(same_row(in, got, model_row(in)));
         EXPECT_EQ(cache.orbit_row(in, ystep, got), got.tested) << "the same row again";
-        ASSERT_TRUE(same_row(in, got, expected(in)));
+        ASSERT_TRUE(same_row(in, got, model_row(in)));
 
         // Moved along the line by d steps, every sample tested, the limit
         // changed: what it takes is still exact.
@@ -140,7 +99,7 @@ TEST(CountCache, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
         moved.skip = skip2.data();
         moved.ITERMAX = narrow16(1 + static_cast<int>(rng() % 60));
         moved.keep_max = narrow16(moved.ITERMAX - 1);
-        ASSERT_TRUE(same_row(moved, (cache.orbit_row(moved, ystep, got), got), expected(moved)));
+        ASSERT_TRUE(same_row(moved, (cache.orbit_row(moved, ystep, got), got), model_row(moved)));
     }
 }
 
@@ -164,17 +123,17 @@ TEST(CountCache, TakesACountForAnotherLimitOnlyWhereItIsExact) {
     at10.ITERMAX = 10;
     cache.begin_drawing();
     EXPECT_EQ(cache.orbit_row(at10, kYStep, out), at10.n);
-    EXPECT_TRUE(same_row(at10, out, expected(at10)));
+    EXPECT_TRUE(same_row(at10, out, model_row(at10)));
 
     OrbitRowIn at40 = at20;
     at40.ITERMAX = 40;
     cache.begin_drawing();
     EXPECT_EQ(cache.orbit_row(at40, kYStep, out), at40.n - reached);
-    EXPECT_TRUE(same_row(at40, out, expected(at40)));
+    EXPECT_TRUE(same_row(at40, out, model_row(at40)));
     // The higher limit's counts serve the lower one again.
     cache.begin_drawing();
     EXPECT_EQ(cache.orbit_row(at20, kYStep, out), at20.n);
-    EXPECT_TRUE(same_row(at20, out, expected(at20)));
+    EXPECT_TRUE(same_row(at20, out, model_row(at20)));
 }
 
 // What decides a count is in the key: a row that differs from one in the
@@ -216,7 +175,7 @@ TEST(CountCache, TakesCountsOnlyFromTheSameSamples) {
         c.change(in);
         cache.begin_drawing();
         EXPECT_EQ(cache.orbit_row(in, c.ystep, out), c.taken);
-        EXPECT_TRUE(same_row(in, out, expected(in)));
+        EXPECT_TRUE(same_row(in, out, model_row(in)));
     }
 }
 
@@ -249,9 +208,9 @@ TEST(CountCache, EdgeRows) {
         const OrbitRowIn in = row_near_zero(c.n, c.XBEG, c.XSTEP, c.ITERMAX, c.skip->data());
         OrbitRowOut out;
         cache.orbit_row(in, kYStep, out);
-        EXPECT_TRUE(same_row(in, out, expected(in)));
+        EXPECT_TRUE(same_row(in, out, model_row(in)));
         EXPECT_EQ(cache.orbit_row(in, kYStep, out), c.taken);
-        EXPECT_TRUE(same_row(in, out, expected(in)));
+        EXPECT_TRUE(same_row(in, out, model_row(in)));
     }
 }
 
@@ -277,7 +236,7 @@ TEST(CountCache, ForgetsTheRunsUsedLongestAgo) {
     EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out), 50);
     one_set.begin_drawing();
     EXPECT_EQ(one_set.orbit_row(line[0], kYStep, out), 0);  // takes line 2's place
-    EXPECT_TRUE(same_row(line[0], out, expected(line[0])));
+    EXPECT_TRUE(same_row(line[0], out, model_row(line[0])));
     one_set.begin_drawing();
     EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out), 50);
     one_set.clear();
@@ -287,7 +246,7 @@ TEST(CountCache, ForgetsTheRunsUsedLongestAgo) {
     EXPECT_EQ(nothing.capacity(), 0u);
     nothing.orbit_row(line[0], kYStep, out);
     EXPECT_EQ(nothing.orbit_row(line[0], kYStep, out), 0);
-    EXPECT_TRUE(same_row(line[0], out, expected(line[0])));
+    EXPECT_TRUE(same_row(line[0], out, model_row(line[0])));
 }
 
 // Threads drawing rows at once, partly the same ones, all get exact counts.
@@ -305,7 +264,7 @@ TEST(CountCache, ThreadsShareItExactly) {
                 in.AI = narrow16(10 * (r % 37));
                 OrbitRowOut out;
                 cache.orbit_row(in, kYStep, out);
-                wrong[static_cast<std::size_t>(t)] += !same_row(in, out, expected(in));
+                wrong[static_cast<std::size_t>(t)] += !same_row(in, out, model_row(in));
             }
         });
     }

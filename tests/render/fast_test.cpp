@@ -40,6 +40,7 @@
 #include "render/fast/orbit.h"
 #include "render/fast/pool.h"
 #include "render/sweep.h"
+#include "support/orbit_row_model.h"
 #include "support/program.h"
 #include "support/program_end.h"
 #include "testing/slice_sweep.h"
@@ -81,52 +82,6 @@ std::vector<Kernel> kernels() {
     return k;
 }
 
-// What orbit_row must hand back for row in, from orbit sample by sample.
-OrbitRowOut expected(const OrbitRowIn& in) {
-    OrbitRowOut e;
-    for (int k = 0; k < in.n; ++k) {
-        if (in.skip[k] != 0) {
-            continue;
-        }
-        const std::int16_t AR = narrow16(in.XBEG + k * std::int32_t{in.XSTEP});
-        const std::int16_t it = orbit(AR, in.AI, in.BR, in.BI, in.from_b, in.ITERMAX);
-        ++e.tested;
-        e.iter_sum += static_cast<std::uint64_t>(it);
-        if (it >= in.keep_min && it <= in.keep_max) {
-            e.kept[k / 64] |= std::uint64_t{1} << (k % 64);
-            e.it[k] = it;
-        }
-    }
-    return e;
-}
-
-// Compares everything that is defined; true when equal, with the first
-// difference reported.
-::testing::AssertionResult same_row(const OrbitRowIn& in, const OrbitRowOut& got_row,
-                                    const OrbitRowOut& want_row) {
-    const auto where = [&] {
-        return " (N " + std::to_string(in.n) + ", XBEG " + std::to_string(in.XBEG) + ", XSTEP " +
-               std::to_string(in.XSTEP) + ", AI " + std::to_string(in.AI) + ", BR " +
-               std::to_string(in.BR) + ", BI " + std::to_string(in.BI) + ", FROMB " +
-               std::to_string(in.from_b) + ", ITERMAX " + std::to_string(in.ITERMAX) + ")";
-    };
-    if (got_row.tested != want_row.tested || got_row.iter_sum != want_row.iter_sum) {
-        return ::testing::AssertionFailure()
-               << "tested " << got_row.tested << " sum " << got_row.iter_sum << ", want "
-               << want_row.tested << " and " << want_row.iter_sum << where();
-    }
-    for (int k = 0; k < kOrbitRowMax; ++k) {
-        const bool got = (got_row.kept[k / 64] >> (k % 64) & 1) != 0;
-        const bool want = (want_row.kept[k / 64] >> (k % 64) & 1) != 0;
-        if (got != want || (want && got_row.it[k] != want_row.it[k])) {
-            return ::testing::AssertionFailure()
-                   << "sample " << k << ": kept " << got << " count " << got_row.it[k] << ", want "
-                   << want << " and " << want_row.it[k] << where();
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 }  // namespace
 
 // Random rows over the whole 16-bit range of every input, with random
@@ -159,7 +114,7 @@ TEST(OrbitRow, EqualsOrbitForRandomRows) {
             in.keep_max = narrow16(kFixMax);
             OrbitRowOut got_row;
             k.fn(in, got_row);
-            ASSERT_TRUE(same_row(in, got_row, expected(in)));
+            ASSERT_TRUE(same_row(in, got_row, model_row(in)));
         }
     }
 }
@@ -190,7 +145,7 @@ TEST(OrbitRow, EqualsOrbitForLongOrbits) {
             in.skip = skip.data();
             in.keep_min = narrow16(kFixMin);
             in.keep_max = narrow16(kFixMax);
-            const OrbitRowOut want_row = expected(in);
+            const OrbitRowOut want_row = model_row(in);
             for (const Kernel& k : kernels()) {
                 OrbitRowOut got_row;
                 k.fn(in, got_row);
@@ -224,7 +179,7 @@ TEST(OrbitRow, EqualsOrbitAlongThePresetFrames) {
                     in.skip = skip.data();
                     in.keep_min = p.ITERMIN;
                     in.keep_max = p.FILLED ? narrow16(kFixMax) : narrow16(p.ITERMAX - 1);
-                    const OrbitRowOut want_row = expected(in);
+                    const OrbitRowOut want_row = model_row(in);
                     for (const Kernel& k : kernels()) {
                         OrbitRowOut got_row;
                         k.fn(in, got_row);
@@ -292,7 +247,7 @@ TEST(OrbitRow, EdgeRows) {
         in.skip = skip.data();
         in.keep_min = c.keep_min;
         in.keep_max = c.keep_max;
-        const OrbitRowOut want_row = expected(in);
+        const OrbitRowOut want_row = model_row(in);
         for (const Kernel& k : kernels()) {
             OrbitRowOut got_row;
             // Garbage in what orbit_row must overwrite.

@@ -1,0 +1,59 @@
+// The orbit test of a row sample by sample, as orbit_row must hand it
+// back, and the comparison of two rows: for the tests of the lane kernels
+// and of the cache of counts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "common/fixed.h"
+#include "render/fast/orbit.h"
+#include "volume/orbit.h"
+
+// What orbit_row must hand back for row in, from orbit sample by sample.
+inline OrbitRowOut model_row(const OrbitRowIn& in) {
+    OrbitRowOut e;
+    for (int k = 0; k < in.n; ++k) {
+        if (in.skip[k] != 0) {
+            continue;
+        }
+        const std::int16_t AR = narrow16(in.XBEG + k * std::int32_t{in.XSTEP});
+        const std::int16_t it = orbit(AR, in.AI, in.BR, in.BI, in.from_b, in.ITERMAX);
+        ++e.tested;
+        e.iter_sum += static_cast<std::uint64_t>(it);
+        if (it >= in.keep_min && it <= in.keep_max) {
+            e.kept[k / 64] |= std::uint64_t{1} << (k % 64);
+            e.it[k] = it;
+        }
+    }
+    return e;
+}
+
+// Compares everything that is defined; true when equal, with the first
+// difference reported.
+inline ::testing::AssertionResult same_row(const OrbitRowIn& in, const OrbitRowOut& got_row,
+                                           const OrbitRowOut& want_row) {
+    const auto where = [&] {
+        return " (N " + std::to_string(in.n) + ", XBEG " + std::to_string(in.XBEG) + ", XSTEP " +
+               std::to_string(in.XSTEP) + ", AI " + std::to_string(in.AI) + ", BR " +
+               std::to_string(in.BR) + ", BI " + std::to_string(in.BI) + ", FROMB " +
+               std::to_string(in.from_b) + ", ITERMAX " + std::to_string(in.ITERMAX) + ")";
+    };
+    if (got_row.tested != want_row.tested || got_row.iter_sum != want_row.iter_sum) {
+        return ::testing::AssertionFailure()
+               << "tested " << got_row.tested << " sum " << got_row.iter_sum << ", want "
+               << want_row.tested << " and " << want_row.iter_sum << where();
+    }
+    for (int k = 0; k < kOrbitRowMax; ++k) {
+        const bool got = (got_row.kept[k / 64] >> (k % 64) & 1) != 0;
+        const bool want = (want_row.kept[k / 64] >> (k % 64) & 1) != 0;
+        if (got != want || (want && got_row.it[k] != want_row.it[k])) {
+            return ::testing::AssertionFailure()
+                   << "sample " << k << ": kept " << got << " count " << got_row.it[k] << ", want "
+                   << want << " and " << want_row.it[k] << where();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
