@@ -7,7 +7,7 @@
 #include "common/fixed.h"
 #include "render/fast/orbit.h"
 #include "render/fast/pool.h"
-#include "volume/orbit.h"
+#include "render/plain_slice.h"
 
 namespace {
 
@@ -85,13 +85,7 @@ void row_tests(const SliceIn& in, const CoverMap& snap, std::int16_t PY, SliceTe
 
 SweepStats poster_reference_slice(const SliceIn& in, const Canvas& to, SweepState& s,
                                   CoverMap& AHIDE, const CoverMap& snap) {
-    return sweep_slice(
-        in, s, AHIDE, snap,
-        [](std::int16_t AR, std::int16_t AI, std::int16_t BR, std::int16_t BI, bool from_b,
-           std::int16_t ITERMAX) { return orbit(AR, AI, BR, BI, from_b, ITERMAX); },
-        [&to](std::int16_t x, std::int16_t y, std::int16_t colour) {
-            canvas_put(to, x, y, colour);
-        });
+    return plain_slice(in, to, s, AHIDE, snap);
 }
 
 SweepStats draw_poster_by(PosterSliceFn slice, const Picture& pic, PosterBuffers& maps,

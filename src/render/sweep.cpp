@@ -10,9 +10,9 @@
 #include "render/fast/orbit.h"
 #include "render/fast/pool.h"
 #include "render/fast/wave_sweep.h"
+#include "render/plain_slice.h"
 #include "stopwatch/timer.h"
 #include "volume/hide.h"
-#include "volume/orbit.h"
 
 namespace {
 
@@ -55,13 +55,7 @@ void cycle_drawing(DrawFn&& draw) {
 
 SweepStats reference_slice(const SliceIn& in, const Canvas& to, SweepState& s, AHIDETYP& AHIDE,
                            const AHIDETYP& snap) {
-    return sweep_slice(
-        in, s, AHIDE, snap,
-        [](std::int16_t AR, std::int16_t AI, std::int16_t BR, std::int16_t BI, bool from_b,
-           std::int16_t ITERMAX) { return orbit(AR, AI, BR, BI, from_b, ITERMAX); },
-        [&to](std::int16_t x, std::int16_t y, std::int16_t colour) {
-            canvas_put(to, x, y, colour);
-        });
+    return plain_slice(in, to, s, AHIDE, snap);
 }
 
 SweepStats draw_picture_by(SliceFn slice, const Picture& pic, const SweepTarget& to,
