@@ -113,7 +113,7 @@ void BM_WALK(benchmark::State& state) {
     const auto maps = std::make_unique<SweepBuffers>();
     const SweepTarget to = maps->on(image.canvas());
     std::vector<double> cold, warm, warm_always, empty, first;
-    std::uint64_t tested = 0, reused = 0, tested_always = 0, reused_always = 0;
+    std::uint64_t tested = 0, reused = 0, known = 0, tested_always = 0, reused_always = 0;
     for (auto _ : state) {
         // The caches of the other drawings first, once the system has given
         // their pages; then the one of the warm drawings, as the program
@@ -134,6 +134,7 @@ void BM_WALK(benchmark::State& state) {
                 warm.push_back(w);
                 tested += st.tested;
                 reused += st.reused;
+                known += st.known;
             }
             const double a = draw_ms(pic, to, threads, &always, st);
             if (i > 0) {
@@ -164,6 +165,7 @@ void BM_WALK(benchmark::State& state) {
         return whole == 0 ? 0 : 100 * static_cast<double>(part) / static_cast<double>(whole);
     };
     state.counters["reused_pct"] = pct(reused, tested);
+    state.counters["known_pct"] = pct(known, tested);
     state.counters["always_ms"] = median(warm_always);
     state.counters["always"] = cold_ms / median(warm_always);
     state.counters["always_reused_pct"] = pct(reused_always, tested_always);

@@ -49,9 +49,13 @@ struct SweepStats {
     std::uint64_t samples = 0;     // samples of drawn slices visited
     std::uint64_t hidden = 0;      // of them on a covered view position
     std::uint64_t tested = 0;      // orbit tests run
-    std::uint64_t iterations = 0;  // sum of the escape counts of the tests
+    std::uint64_t iterations = 0;  // sum of the escape counts of the tests, but the known ones
     std::uint64_t plotted = 0;     // points plotted
     std::uint64_t reused = 0;      // of the tests, counts taken from a CountCache
+    // Of the tests, samples whose outcome the drawing before told (a
+    // CountCache's first hits): not plotted, or plotted with a known count.
+    // They add nothing to iterations.
+    std::uint64_t known = 0;
 
     SweepStats& operator+=(const SweepStats& o) {
         samples += o.samples;
@@ -60,6 +64,7 @@ struct SweepStats {
         iterations += o.iterations;
         plotted += o.plotted;
         reused += o.reused;
+        known += o.known;
         return *this;
     }
 };

@@ -324,14 +324,19 @@ struct Drawn {
 };
 
 // The view drawn on a w x h screen of its own, by the reference sweep or,
-// with reuse, by the program's drawing on every core taking counts from it.
-Drawn draw_view(const PictureParams& view, int w, int h, CountCache* reuse) {
+// with reuse, by the program's drawing on every core taking counts from it;
+// that one stopped after slice stop_at, when given.
+Drawn draw_view(const PictureParams& view, int w, int h, CountCache* reuse,
+                std::optional<std::int16_t> stop_at = std::nullopt) {
     const Picture pic = make_picture(view, screen_layout(narrow16(w - 1), narrow16(h - 1)));
     CanvasImage image(w, h);
     const auto maps = std::make_unique<SweepBuffers>();
+    const SliceCallback stop = [&](const SliceReport& r) {
+        return stop_at && r.PZ <= *stop_at ? SliceNext::Stop : SliceNext::Go;
+    };
     Drawn d;
     d.st = reuse != nullptr
-               ? draw_picture(pic, maps->on(image.canvas()), pool_threads(0), {}, reuse)
+               ? draw_picture(pic, maps->on(image.canvas()), pool_threads(0), stop, reuse)
                : draw_picture_by(reference_slice, pic, maps->on(image.canvas()));
     d.screen = image.pix;
     d.AHIDE = maps->AHIDE;
@@ -350,7 +355,12 @@ void expect_same(const Drawn& got, const Drawn& want) {
     EXPECT_EQ(got.st.samples, want.st.samples);
     EXPECT_EQ(got.st.hidden, want.st.hidden);
     EXPECT_EQ(got.st.tested, want.st.tested);
-    EXPECT_EQ(got.st.iterations, want.st.iterations);
+    // The samples known from the drawing before add nothing to the steps.
+    if (got.st.known == 0) {
+        EXPECT_EQ(got.st.iterations, want.st.iterations);
+    } else {
+        EXPECT_LE(got.st.iterations, want.st.iterations);
+    }
     EXPECT_EQ(got.st.plotted, want.st.plotted);
 }
 
@@ -439,7 +449,7 @@ TEST(CountCacheWalk, EveryViewEqualsTheReferenceSweep) {
         walks.push_back({preset(5), 640, 480, 6});
     }
     std::mt19937 rng(2324);
-    std::uint64_t tested = 0, reused = 0;
+    std::uint64_t tested = 0, reused = 0, known = 0;
     for (const Walk& walk : walks) {
         CountCache cache(64 * kMiB, 0);  // used for every picture, short orbits too
         PictureParams view = walk.start;
@@ -451,13 +461,16 @@ TEST(CountCacheWalk, EveryViewEqualsTheReferenceSweep) {
             expect_same(got, draw_view(view, walk.w, walk.h, nullptr));
             tested += got.st.tested;
             reused += got.st.reused;
+            known += got.st.known;
             if (::testing::Test::HasFailure()) {
                 return;
             }
             view = walk_step(view, got.PLEN, rng, what);
         }
     }
-    EXPECT_GT(reused, tested / 3);
+    EXPECT_GT(reused + known, tested / 2);
+    EXPECT_GT(reused, 0u);
+    EXPECT_GT(known, 0u);
 }
 
 // The built-in pictures' orbits are short: after a drawing of one, the
@@ -477,11 +490,69 @@ TEST(CountCacheWalk, StandsAsideWhereOrbitsAreShort) {
     while (!cache.given() || !fresh.given()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // (The views after the heavy one have a lower limit, which every count
+    // serves, so that their samples are not known from the first hits.)
+    PictureParams lower = heavy;
+    lower.ITERMAX = 200;
     for (const auto& [view, reuses] : {std::pair{preset(1), false}, std::pair{preset(1), false},
-                                       std::pair{heavy, false}, std::pair{heavy, true}}) {
+                                       std::pair{heavy, false}, std::pair{lower, true}}) {
         const Drawn d = draw_view(view, 200, 150, &cache);
         EXPECT_EQ(d.st.reused > 0, reuses) << d.st.reused;
     }
     EXPECT_EQ(draw_view(heavy, 200, 150, &fresh).st.reused, 0u);
-    EXPECT_GT(draw_view(heavy, 200, 150, &fresh).st.reused, 0u);
+    EXPECT_GT(draw_view(lower, 200, 150, &fresh).st.reused, 0u);
+}
+
+// A view moved by whole steps along any axis knows the outcome of most of
+// its samples from the drawing before (its first hits), also from one that
+// was stopped half way, and nothing across a change of the limit; every
+// view equals the reference sweep. Picture 3 has Im b = 2 Re b slice by
+// slice, picture 5 long orbits, and 1 and 5 skip slices.
+TEST(CountCacheWalk, MovedViewsKnowMostSamplesFromTheDrawingBefore) {
+    for (const int n : {1, 3, 5}) {
+        SCOPED_TRACE("picture " + std::to_string(n));
+        CountCache cache(16 * kMiB);
+        PictureParams view = preset(n);
+        const std::int16_t PLEN = screen_layout(319, 199).PLEN;
+        draw_view(view, 320, 200, &cache, narrow16(PLEN / 2));
+        const int tenth = std::max(1, (PLEN + 5) / 10);
+        enum class Known { None, Some, Most };  // Most: more than half the tests
+        struct Step {
+            char axis;  // x, y or z: Re a, Im a, Re b; l: the limit one up
+            int d;
+            Known known;
+        };
+        // After the stopped drawing only the samples of the upper half.
+        for (const Step& step : {Step{'x', tenth, Known::Some}, Step{'y', -1, Known::Most},
+                                 Step{'z', tenth, Known::Most}, Step{'x', -tenth, Known::Most},
+                                 Step{'l', 0, Known::None}, Step{'z', -1, Known::Most}}) {
+            SCOPED_TRACE(std::string(1, step.axis) + " by " + std::to_string(step.d));
+            PictureParams q = view;
+            const FixedFrame f = frame_of(q, PLEN);
+            switch (step.axis) {
+                case 'x':
+                    view.XBEG_R = units(f.XBEG + step.d * f.XSTEP);
+                    break;
+                case 'y':
+                    view.YBEG_R = units(f.YBEG + step.d * f.YSTEP);
+                    break;
+                case 'z':
+                    view.ZBEG_R = units(f.ZBEG + step.d * f.ZSTEP);
+                    break;
+                default:
+                    ++view.ITERMAX;
+                    break;
+            }
+            ASSERT_FALSE(picture_range_fault(view));
+            const Drawn got = draw_view(view, 320, 200, &cache);
+            expect_same(got, draw_view(view, 320, 200, nullptr));
+            const Known known = got.st.known == 0                  ? Known::None
+                                : got.st.known > got.st.tested / 2 ? Known::Most
+                                                                   : Known::Some;
+            EXPECT_EQ(known, step.known) << got.st.known << " of " << got.st.tested;
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+        }
+    }
 }

@@ -12,6 +12,7 @@
 #include "common/fixed.h"
 #include "platform/runtime.h"
 #include "platform/settings.h"
+#include "render/fast/vec16.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -209,30 +210,12 @@ CountCache::Set& set_of(CountCache::Set* table, std::size_t sets, const TileKey&
 // (the vectors every x86-64 has), and the flags of the 16 samples as 16
 // bits of a word. Vector code of the compiler's own.
 constexpr int kVec = 16;
-using Vec8 = std::int16_t __attribute__((vector_size(16)));
 using VecWide = std::int32_t __attribute__((vector_size(32)));   // a sum per lane
 using VecBytes = std::int8_t __attribute__((vector_size(16)));   // 16 flags
 using VecLanes = std::int16_t __attribute__((vector_size(32)));  // the same in 16 lanes
-
-Vec8 vec_load(const std::int16_t* p) {
-    Vec8 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// Bit l set for every lane l of lo and 8 + l of hi that is -1 (the others
-// are 0).
-unsigned vec_bits(Vec8 lo, Vec8 hi) {
-#if defined(__SSE2__)
-    return static_cast<unsigned>(__builtin_ia32_pmovmskb128(__builtin_ia32_packsswb128(lo, hi)));
-#else
-    unsigned bits = 0;
-    for (int l = 0; l < 8; ++l) {
-        bits |= static_cast<unsigned>(lo[l] & 1) << l | static_cast<unsigned>(hi[l] & 1) << (8 + l);
-    }
-    return bits;
-#endif
-}
+using vec16::bits;
+using vec16::load;
+using vec16::Vec8;
 
 // The bits k0 ... k1 of a row's bit set.
 bool any_bit(const std::uint64_t* set, int k0, int k1) {
@@ -266,7 +249,7 @@ std::size_t count_cache_bytes_setting() {
 }
 
 CountCache::CountCache(std::size_t bytes, std::uint64_t pays_from)
-    : pays_from_(pays_from), on_(pays_from == 0) {
+    : pays_from_(pays_from), on_(pays_from == 0), long_(pays_from == 0), use_(pays_from == 0) {
     const std::size_t sets = bytes / sizeof(Set);
     if (sets == 0) {
         return;
@@ -322,7 +305,8 @@ CountCache::~CountCache() {
 }
 
 void CountCache::clear() {
-    on_ = pays_from_ == 0;
+    on_ = long_ = use_ = pays_from_ == 0;
+    first_hits_.valid = false;
     if (sets_ != 0) {
         std::memset(static_cast<void*>(set_), 0, sets_ * sizeof(Set));
     }
@@ -370,7 +354,7 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
         test(in, out);
         return 0;
     }
-    if (!on_) {
+    if (!use_) {
         const Probe p = probe_.load(std::memory_order_relaxed);
         if (p != Probe::Keep) {
             test(in, out);
@@ -396,9 +380,9 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
         std::memcpy(&b, skip_bytes + kVec * v, sizeof b);
         const VecLanes t = __builtin_convertvector(b == 0, VecLanes);
         std::memcpy(test_lanes + kVec * v, &t, sizeof t);
-        tested[v >> 2] |= std::uint64_t{vec_bits(vec_load(test_lanes + kVec * v),
-                                                 vec_load(test_lanes + kVec * v + 8))}
-                          << (kVec * (v & 3));
+        tested[v >> 2] |=
+            std::uint64_t{bits(load(test_lanes + kVec * v), load(test_lanes + kVec * v + 8))}
+            << (kVec * (v & 3));
     }
 
     // What the cache holds for the row, by sample: the runs that have a
@@ -487,15 +471,15 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
         Vec8 m[2];
         for (int half = 0; half < 2; ++half) {
             const int at = kVec * v + 8 * half;
-            const Vec8 h = vec_load(held + at);
+            const Vec8 h = load(held + at);
             const Vec8 escaped = h >= 0;
             const Vec8 known = escaped | ((h <= reached) & (h != kUnknown));
             const Vec8 c = (escaped & (h < lim ? h : lim)) | (~escaped & lim);
-            m[half] = vec_load(test_lanes + at) & ~known;
+            m[half] = load(test_lanes + at) & ~known;
             std::memcpy(out.it + at, &c, sizeof c);
             std::memcpy(miss + at, &m[half], sizeof m[half]);
         }
-        missed[v >> 2] |= std::uint64_t{vec_bits(m[0], m[1])} << (kVec * (v & 3));
+        missed[v >> 2] |= std::uint64_t{bits(m[0], m[1])} << (kVec * (v & 3));
     }
     int n_tested = 0, n_missed = 0;
     for (int w = 0; w < kOrbitRowMax / 64; ++w) {
@@ -517,10 +501,10 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
         OrbitRowOut fresh{};
         test(rest, fresh);
         for (int at = 0; at < nv * kVec; at += 8) {
-            const Vec8 m = vec_load(miss + at);
-            const Vec8 f = vec_load(fresh.it + at);
-            const Vec8 c = (m & f) | (~m & vec_load(out.it + at));
-            const Vec8 h = (m & (f < lim ? f : reached)) | (~m & vec_load(held + at));
+            const Vec8 m = load(miss + at);
+            const Vec8 f = load(fresh.it + at);
+            const Vec8 c = (m & f) | (~m & load(out.it + at));
+            const Vec8 h = (m & (f < lim ? f : reached)) | (~m & load(held + at));
             std::memcpy(out.it + at, &c, sizeof c);
             std::memcpy(held + at, &h, sizeof h);
         }
@@ -593,12 +577,12 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
         Vec8 keep[2];
         for (int half = 0; half < 2; ++half) {
             const int at = kVec * v + 8 * half;
-            const Vec8 c = vec_load(out.it + at);
-            const Vec8 test = vec_load(test_lanes + at);
+            const Vec8 c = load(out.it + at);
+            const Vec8 test = load(test_lanes + at);
             keep[half] = test & (c >= keep_min) & (c <= keep_max);
             sum += __builtin_convertvector(test & c, VecWide);
         }
-        kept[v >> 2] |= std::uint64_t{vec_bits(keep[0], keep[1])} << (kVec * (v & 3));
+        kept[v >> 2] |= std::uint64_t{bits(keep[0], keep[1])} << (kVec * (v & 3));
     }
     std::uint64_t iter_sum = 0;
     for (int l = 0; l < 8; ++l) {

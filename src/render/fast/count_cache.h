@@ -49,6 +49,7 @@
 #include <string_view>
 #include <thread>
 
+#include "render/fast/first_hits.h"
 #include "render/fast/orbit.h"
 
 // The setting CUBIC3D_REUSE_MIB (platform/settings.h): how much memory the
@@ -79,27 +80,36 @@ class CountCache {
     CountCache& operator=(const CountCache&) = delete;
 
     // Before every drawing that uses the cache, never while one runs: the
-    // runs it uses from then on count as the newest.
-    void begin_drawing() {
+    // runs it uses from then on count as the newest. beside_hits: the
+    // drawing takes most of its samples from the first hits of the one
+    // before (first_hits), and only the others go through the cache.
+    void begin_drawing(bool beside_hits = false) {
         ++drawing_;
+        use_ = beside_hits ? long_ : on_;
         probe_sums_.tested.store(0, std::memory_order_relaxed);
         probe_sums_.iterations.store(0, std::memory_order_relaxed);
-        probe_.store(Probe::Open, std::memory_order_relaxed);
+        probe_.store(beside_hits ? Probe::Aside : Probe::Open, std::memory_order_relaxed);
     }
-    // After it, with its counts: whether the next drawing uses the cache.
-    // Where orbits end after a step or two (built-in pictures 1 to 4 and 7),
-    // a test costs less than looking its count up and keeping it, and the
-    // rows then test every sample, as without a cache; from kPaysFrom steps
-    // a test on (pictures 5 and 6 make 9 to 12), they use it.
+    // After it, with the counts of its tests (those not known from first
+    // hits): whether the next drawing uses the cache. Where orbits end
+    // after a step or two (built-in pictures 1 to 4 and 7), a test costs
+    // less than looking its count up and keeping it, and the rows then test
+    // every sample, as without a cache; from kPaysFrom steps a test on
+    // (pictures 5 and 6 make 9 to 12), they use it. Beside first hits a row
+    // has only a few samples to test, and looking them up costs nearly what
+    // a whole row does: from kPaysBesideHits on (deep_band's new samples
+    // make some 170 steps a test, picture 5's 21, picture 6's 24).
     void end_drawing(std::uint64_t tested, std::uint64_t iterations) {
         on_ = iterations >= pays_from_ * tested;
+        long_ = pays_from_ == 0 || iterations >= kPaysBesideHits * tested;
     }
     static constexpr std::uint64_t kPaysFrom = 5;
+    static constexpr std::uint64_t kPaysBesideHits = 64;
     // The tested samples of the rows looked at before a drawing that does
     // without the cache may keep its later rows' counts.
     static constexpr std::uint64_t kProbeSamples = 16384;
     // Whether the rows of the drawing use the cache.
-    bool on() const { return on_; }
+    bool on() const { return use_; }
     // Forget everything, as a new cache.
     void clear();
     // Whether the system has given every page of the table (a thread of
@@ -108,6 +118,9 @@ class CountCache {
     bool given() const { return sets_ == 0 || given_.load(std::memory_order_acquire); }
     // How many samples the cache can hold.
     std::size_t capacity() const { return sets_ * 2 * kCountRows * kCountRun; }
+    // What the last drawing with the cache saw of its lines of sight
+    // (render/fast/first_hits.h): a cache that keeps nothing keeps none.
+    FirstHits* first_hits() { return sets_ == 0 ? nullptr : &first_hits_; }
 
     // What orbit_row(in, out) gives, with the counts taken from the cache
     // where it has them; the counts it had to test are kept for later.
@@ -131,7 +144,9 @@ class CountCache {
     std::uint32_t drawing_ = 1;
     std::thread populate_;  // has the system give the memory's pages
     std::uint64_t pays_from_;
-    bool on_;
+    bool on_;    // the next drawing uses the cache
+    bool long_;  // the next drawing beside first hits uses it
+    bool use_;   // this drawing uses it
     // The rows of a drawing without the cache so far (one in 16): whether
     // the later rows keep their counts (Keep), not (Aside) or are still
     // looked at (Open), and what they tested, on a line of its own, so that
@@ -144,5 +159,6 @@ class CountCache {
     ProbeSums probe_sums_;
     void probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowOut& out);
     std::atomic<bool> given_{false};  // the system has given every page of the table
+    FirstHits first_hits_;
     void probe(int tested, std::uint64_t iterations);
 };

@@ -38,6 +38,29 @@ concept CoverageAdapter = requires(const C& c, std::int16_t PLEN, std::int16_t P
 
 struct FastPlot {
     std::int16_t VX, VY, col;
+    std::int16_t it;  // the sample's escape count
+};
+
+// What a row knows of its samples from the drawing before (first hits,
+// render/fast/first_hits.h): of the samples that hid does not hide, those
+// that were tested then and not plotted, and those that were plotted, with
+// their counts. row() returns how many it knows; when any, skip[PX] is 1
+// for a hidden or known sample (0 for one to test), bit PX of plotted is
+// set for a known plotted one and it[PX] is its count. With none it may
+// have left them as they were.
+template <class P>
+concept PriorAdapter = requires(const P& p, std::int16_t PLEN, std::int16_t PY, std::int16_t PZ,
+                                const std::uint8_t* hid, std::uint8_t* skip, std::uint64_t* plotted,
+                                std::int16_t* it) {
+    { p.row(PLEN, PY, PZ, hid, skip, plotted, it) } -> std::convertible_to<int>;
+};
+
+// No drawing before.
+struct NoPrior {
+    int row(std::int16_t, std::int16_t, std::int16_t, const std::uint8_t*, std::uint8_t*,
+            std::uint64_t*, std::int16_t*) const {
+        return 0;
+    }
 };
 
 // What one row leaves, besides its points: their number, its counts, and
@@ -168,20 +191,28 @@ void row_hidden_by(ByteFn&& byte, std::int16_t PLEN, std::int16_t PY, std::int16
 // most once). cov answers what the row asks of the coverage: row for its
 // own positions, now for the probes above a sample, old for the edge probe
 // (all of them as the slices above this one left it). With reuse, the
-// counts come from that cache where it has them.
+// counts come from that cache where it has them; prior tells the outcome of
+// the samples that the drawing before tested, which then take no test.
 //
 // First which samples are hidden; then the orbit tests of the others, all at
 // once, which hand back the counts of the plotted ones. Plotted points are
 // few, so the shading goes from one plotted sample to the next rather than
 // through every sample.
-template <CoverageAdapter Coverage>
+template <CoverageAdapter Coverage, PriorAdapter Prior = NoPrior>
 void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t PY, FastRow& r,
-              FastPlot* plots, CountCache* reuse = nullptr) {
+              FastPlot* plots, CountCache* reuse = nullptr, const Prior& prior = {}) {
     const std::int16_t PLEN = in.layout.PLEN;
     const std::int16_t PZ = in.PZ;
 
-    std::uint8_t hid[PMAX];
+    // Room for PLEN rounded up to 16 (the first hits look at 16 at a time),
+    // the samples past the row hidden.
+    std::uint8_t hid[PMAX + 16];
     cov.row(PLEN, PY, PZ, hid);
+    std::memset(hid + PLEN, 1, 16);
+    std::uint8_t skip[PMAX + 16];
+    std::uint64_t known_plotted[PMAX / 64];
+    std::int16_t known_it[PMAX];
+    const int n_known = prior.row(PLEN, PY, PZ, hid, skip, known_plotted, known_it);
 
     OrbitRowIn t;
     t.n = PLEN;
@@ -193,16 +224,38 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
     t.BI = in.BI;
     t.from_b = in.orbit_from_b;
     t.ITERMAX = in.ITERMAX;
-    t.skip = hid;
+    t.skip = n_known > 0 ? skip : hid;
     // Plotted: from ITERMIN to ITERMAX - 1, and from ITERMAX up when FILLED.
     t.keep_min = in.ITERMIN;
     t.keep_max = in.FILLED ? narrow16(kFixMax) : narrow16(in.ITERMAX - 1);
     OrbitRowOut o;
     int reused = 0;
-    if (reuse != nullptr) {
+    // A row whose samples are all hidden or known takes no test.
+    bool any_test = true;
+    if (n_known > 0) {
+        int n_skip = 0;
+        for (int k = 0; k < PLEN; ++k) {
+            n_skip += skip[k];
+        }
+        any_test = n_skip < PLEN;
+    }
+    if (!any_test) {
+        o.tested = 0;
+        o.iter_sum = 0;
+    } else if (reuse != nullptr) {
         reused = reuse->orbit_row(t, in.frame.YSTEP, o, in.kernel);
     } else {
         (in.kernel != nullptr ? in.kernel : orbit_row)(t, o);
+    }
+    if (n_known > 0) {
+        o.tested += n_known;
+        for (int w = 0; w < PMAX / 64; ++w) {
+            o.kept[w] |= known_plotted[w];
+            for (std::uint64_t bits = known_plotted[w]; bits != 0; bits &= bits - 1) {
+                const int k = 64 * w + std::countr_zero(bits);
+                o.it[k] = known_it[k];
+            }
+        }
     }
 
     int n_plot = 0;
@@ -213,7 +266,7 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
             COLNEW = col_class(o.it[PX], in.ITERMIN, in.ITERMAX, in.FILLED, in.COLSTEP);
             const std::int16_t col = shade(COLNEW, in, PLANE1, cov, PY, PX, hid, o.kept);
             const ViewPos v = VCOORD(PX, PY, PZ);
-            plots[n_plot++] = {v.VX, v.VY, col};
+            plots[n_plot++] = {v.VX, v.VY, col, o.it[PX]};
         }
     }
 
@@ -223,6 +276,7 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
     r.st.tested = static_cast<std::uint64_t>(o.tested);
     r.st.iterations = o.iter_sum;
     r.st.reused = static_cast<std::uint64_t>(reused);
+    r.st.known = static_cast<std::uint64_t>(n_known);
     r.st.plotted = static_cast<std::uint64_t>(n_plot);
     r.DOTSEQ = seq_of([&](int k) { return bit_set(o.kept, k); }, PLEN);
     r.HIDSEQ = seq_of([&](int k) { return hid[k] != 0; }, PLEN);

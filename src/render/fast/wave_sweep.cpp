@@ -50,7 +50,9 @@
 #include "render/fast/wave_sweep.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -64,6 +66,7 @@
 #include "platform/cores.h"
 #include "render/fast/pool.h"
 #include "render/fast/row.h"
+#include "render/fast/vec16.h"
 #include "volume/hide.h"
 
 using namespace fast;
@@ -77,17 +80,6 @@ constexpr int kAhead = 16;  // drawn slices in the works at most, the next appli
 // longer than the calling thread takes between slices, and longer than the
 // window back end's poll takes to present the progress.
 constexpr auto kIdleFor = std::chrono::milliseconds(1);
-
-// The owner map: view position (VX, VY) at line VX - 2 VY (VX and that line
-// have the same parity), entry VX div 2, so that the samples of a row lie on
-// two lines next to each other. A few lines to spare on both sides.
-constexpr int kOwnLine0 = 2 * 128 + 10;                        // line of VX - 2 VY = 0
-constexpr int kOwnLines = kOwnLine0 + 511 + 2 * 383 + 1 + 10;  // up to VX 511, VY -383
-constexpr int kOwnSize = kOwnLines * 256;
-
-inline std::int32_t own_idx(std::int16_t VX, std::int16_t VY) {
-    return (std::int32_t{VX} - 2 * std::int32_t{VY} + kOwnLine0) * 256 + (std::int32_t{VX} >> 1);
-}
 
 // The coverage a row of the wave reads: a position is covered when a
 // slice above PZ plotted it, as the owner map tells.
@@ -121,6 +113,67 @@ struct OwnerCoverage {
     bool old(std::int16_t VX, std::int16_t VY) const { return at(VX, VY); }
 };
 
+// What the drawing before tells a row (render/fast/first_hits.h): this
+// drawing's sample (PX, PY, PZ) is that drawing's (PX + sx, PY + sy, PZ +
+// sz), with the same coordinates, limits and orbit rule, wherever that one
+// lay in its cube and in a slice it drew and ended (usable). It was tested
+// then when no slice above it had plotted its position: its outcome is
+// then known.
+struct PriorRows {
+    const std::int16_t* own = nullptr;  // FirstHits::own; null: nothing known
+    const std::int16_t* count = nullptr;
+    int sx = 0, sy = 0, sz = 0;
+    std::array<bool, PMAX> usable{};  // by PZ of this drawing
+
+    // The samples of a row lie one after the other there (hit_idx), and
+    // sixteen at a time are looked at without a branch. hid and skip have
+    // room for PLEN rounded up to 16.
+    int row(std::int16_t PLEN, std::int16_t PY, std::int16_t PZ, const std::uint8_t* hid,
+            std::uint8_t* skip, std::uint64_t* plotted, std::int16_t* it) const {
+        const int PYo = PY + sy;
+        if (own == nullptr || !usable[static_cast<std::size_t>(PZ)] || PYo < 0 || PYo >= PLEN) {
+            return 0;
+        }
+        const int PZo = PZ + sz;
+        const int px0 = std::max(0, -sx);
+        const int px1 = std::min<int>(PLEN, PLEN - sx);
+        // Sample PX of the row at row0 + PX; those outside the cube before
+        // are never known.
+        const std::ptrdiff_t row0 = (PYo + PZo + kOwnLine0 / 2) * 512 + PYo + sx;
+        constexpr std::int16_t kNever = 0x7FFF;  // above every PZ + 1
+        alignas(16) std::int16_t o[PMAX + 16];
+        std::fill(o, o + px0, kNever);
+        std::memcpy(o + px0, own + row0 + px0,
+                    sizeof(std::int16_t) * static_cast<std::size_t>(px1 - px0));
+        std::fill(o + px1, o + PMAX + 16, kNever);
+        using vec16::Bytes;
+        using vec16::Vec8;
+        const Vec8 self = Vec8{} + static_cast<std::int16_t>(PZo + 1);
+        std::uint64_t known[PMAX / 64] = {};
+        std::memset(plotted, 0, sizeof(std::uint64_t) * (PMAX / 64));
+        for (int k = 0; k < PLEN; k += 16) {
+            const Vec8 lo = vec16::load(o + k), hi = vec16::load(o + k + 8);
+            Bytes h;
+            std::memcpy(&h, hid + k, sizeof h);
+            const Bytes seen = vec16::pack(lo <= self, hi <= self);  // tested then
+            const std::uint64_t free = ~vec16::bits(reinterpret_cast<Bytes>(h != 0)) & 0xFFFFu;
+            known[k >> 6] |= (vec16::bits(seen) & free) << (k & 63);
+            plotted[k >> 6] |= (vec16::bits(lo == self, hi == self) & free) << (k & 63);
+            const Bytes sk = h | (seen & 1);
+            std::memcpy(skip + k, &sk, sizeof sk);
+        }
+        int n = 0;
+        for (int w = 0; w < PMAX / 64; ++w) {
+            n += std::popcount(known[w]);
+            for (std::uint64_t b = plotted[w]; b != 0; b &= b - 1) {
+                const int k = 64 * w + std::countr_zero(b);
+                it[k] = count[row0 + k];
+            }
+        }
+        return n;
+    }
+};
+
 // One block of a drawn slice in the works: its part of the slice, the number
 // (num) of the drawn slice that last claimed it, and for each of its rows
 // the number of the drawn slice whose row it is once that row is finished
@@ -152,6 +205,9 @@ constexpr int kOwnBaseMax = 65535 / kOwnBaseStep * kOwnBaseStep - kOwnBaseStep;
 
 struct WaveBuffer {
     std::vector<std::uint16_t> own = std::vector<std::uint16_t>(kOwnSize);
+    // The count of the sample plotted at each position (where own is this
+    // picture's), for the first hits of a CountCache.
+    std::vector<std::int16_t> cnt = std::vector<std::int16_t>(kOwnSize);
     int base = kOwnBaseMax;  // the last picture's base: the first one clears the map
     // The numbers of the last picture's slices end below this one; the
     // first picture clears the claims and rows.
@@ -221,6 +277,8 @@ struct Wave {
     std::atomic<int> applied{0};  // drawn slices applied
     std::atomic<bool> stop{false};
     CountCache* reuse = nullptr;  // where the rows take counts from, if anywhere
+    PriorRows prior;              // what the drawing before tells the rows
+    int lowest_pz = 0;            // the lowest slice ended so far (PLEN: none)
 };
 
 bool stopped(const Wave& w) {
@@ -373,10 +431,12 @@ void run_block(Wave& w, int i, int k) {
         }
         FastPlot plots[PMAX];
         FastRow r;
-        fast_row(in, e.PLANE1, cov, static_cast<std::int16_t>(PY), r, plots, w.reuse);
+        fast_row(in, e.PLANE1, cov, static_cast<std::int16_t>(PY), r, plots, w.reuse, w.prior);
         for (int q = 0; q < r.n_plots; ++q) {
             const FastPlot& pt = plots[q];
-            relaxed_store(w.buf.own[static_cast<std::size_t>(own_idx(pt.VX, pt.VY))], self);
+            const auto at = static_cast<std::size_t>(own_idx(pt.VX, pt.VY));
+            relaxed_store(w.buf.own[at], self);
+            w.buf.cnt[at] = pt.it;
         }
         bo.plots.insert(bo.plots.end(), plots, plots + r.n_plots);
         bo.st += r.st;
@@ -451,6 +511,7 @@ SweepStats apply_all(Wave& w, const SweepTarget& to, const SliceCallback& after_
         }
         ++r.slices;
         r.drawn_slices = i;
+        w.lowest_pz = e.in.PZ;
         if (after_slice && after_slice(r) == SliceNext::Stop) {
             break;
         }
@@ -558,6 +619,84 @@ void work_blocks(Wave& w) {
     idle_while(w, [] { return true; });
 }
 
+// The s with to = from + s step exactly, |s| < PLEN; false when there is none.
+bool whole_steps(std::int32_t from, std::int32_t to, std::int32_t step, int PLEN, int& s) {
+    if (step == 0) {
+        s = 0;
+        return from == to;
+    }
+    if ((to - from) % step != 0) {
+        return false;
+    }
+    s = (to - from) / step;
+    return s > -PLEN && s < PLEN;
+}
+
+// How the samples of plan lie on those of the drawing before, whose first
+// hits are hits: a whole number of steps along each axis, the same steps,
+// limits and orbit rule, and for each slice the same b as the slice it
+// lies on. Nothing known when they do not.
+PriorRows prior_rows(const std::vector<SlicePlan>& plan, const FirstHits* hits) {
+    PriorRows p;
+    if (hits == nullptr || !hits->valid || plan.empty() || hits->plan.size() != plan.size()) {
+        return p;
+    }
+    const SliceIn& now = plan.front().in;
+    const SliceIn& then = hits->plan.front().in;
+    const int PLEN = now.layout.PLEN;
+    if (then.layout.PLEN != PLEN || then.frame.XSTEP != now.frame.XSTEP ||
+        then.frame.YSTEP != now.frame.YSTEP || then.frame.ZSTEP != now.frame.ZSTEP ||
+        then.ITERMIN != now.ITERMIN || then.ITERMAX != now.ITERMAX || then.FILLED != now.FILLED ||
+        then.orbit_from_b != now.orbit_from_b ||
+        !whole_steps(then.frame.XBEG, now.frame.XBEG, now.frame.XSTEP, PLEN, p.sx) ||
+        !whole_steps(then.frame.YBEG, now.frame.YBEG, now.frame.YSTEP, PLEN, p.sy) ||
+        !whole_steps(then.frame.ZBEG, now.frame.ZBEG, now.frame.ZSTEP, PLEN, p.sz)) {
+        return p;
+    }
+    bool any = false;
+    for (const SlicePlan& e : plan) {
+        const int PZo = e.in.PZ + p.sz;
+        if (!e.drawn || PZo < hits->lowest_pz || PZo >= PLEN) {
+            continue;
+        }
+        const SlicePlan& o = hits->plan[static_cast<std::size_t>(PLEN - 1 - PZo)];
+        if (o.drawn && o.in.BR == e.in.BR && o.in.BI == e.in.BI) {
+            p.usable[static_cast<std::size_t>(e.in.PZ)] = true;
+            any = true;
+        }
+    }
+    if (any) {
+        p.own = reinterpret_cast<const std::int16_t*>(hits->own.data());
+        p.count = hits->count.data();
+    }
+    return p;
+}
+
+// What this drawing saw, for the next one: its marks in the owner map as
+// PZ + 1, the counts of its points, its slices and how far it went.
+void keep_hits(const Wave& w, FirstHits& hits) {
+    // Lines 2 m and 2 m + 1 of the owner map go to line m of the hits,
+    // interleaved: entry e of an even line to VX = 2 e, of an odd one to
+    // 2 e + 1.
+    const auto base = static_cast<std::uint16_t>(w.base);
+    for (int m = 0; m < kOwnLines / 2; ++m) {
+        for (int odd = 0; odd < 2; ++odd) {
+            const std::uint16_t* from = w.buf.own.data() + (2 * m + odd) * 256;
+            const std::int16_t* from_c = w.buf.cnt.data() + (2 * m + odd) * 256;
+            std::uint16_t* to = hits.own.data() + m * 512 + odd;
+            std::int16_t* to_c = hits.count.data() + m * 512 + odd;
+            for (int e = 0; e < 256; ++e) {
+                const std::uint16_t o = from[e];
+                to[2 * e] = o > base ? static_cast<std::uint16_t>(o - base) : std::uint16_t{0};
+                to_c[2 * e] = from_c[e];
+            }
+        }
+    }
+    hits.plan = w.plan;
+    hits.lowest_pz = w.lowest_pz;
+    hits.valid = true;
+}
+
 }  // namespace
 
 SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const SweepTarget& to,
@@ -566,9 +705,6 @@ SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const Swe
     WaveBuffer& buf = lease.get();
     Wave w(plan, buf);
     w.reuse = reuse;
-    if (reuse != nullptr) {
-        reuse->begin_drawing();
-    }
     for (std::size_t e = 0; e < plan.size(); ++e) {
         if (plan[e].drawn) {
             w.drawn.push_back(static_cast<int>(e));
@@ -576,6 +712,11 @@ SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const Swe
     }
     const int PLEN = plan.empty() ? 0 : plan.front().in.layout.PLEN;
     w.PLEN = PLEN;
+    w.lowest_pz = PLEN;
+    if (reuse != nullptr) {
+        w.prior = prior_rows(plan, reuse->first_hits());
+        reuse->begin_drawing(w.prior.own != nullptr);
+    }
     w.n_drawn = static_cast<int>(w.drawn.size());
     w.nb = (PLEN + kRowsPerJob - 1) / kRowsPerJob;
     threads = std::max(1, threads);
@@ -613,7 +754,11 @@ SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const Swe
         }
     });
     if (reuse != nullptr) {
-        reuse->end_drawing(stats.tested, stats.iterations);
+        // The known samples say nothing of how long their orbits are.
+        reuse->end_drawing(stats.tested - stats.known, stats.iterations);
+        if (FirstHits* hits = reuse->first_hits()) {
+            keep_hits(w, *hits);
+        }
     }
     return stats;
 }

@@ -1,0 +1,64 @@
+// Sixteen 16-bit lanes as two vectors of eight, the vectors every x86-64
+// (and the page's WebAssembly SIMD) has, in the compiler's own vector code:
+// the rows of the count cache and of the first hits are looked at sixteen
+// samples at a time with them.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
+namespace vec16 {
+
+using Vec8 = std::int16_t __attribute__((vector_size(16)));
+
+inline Vec8 load(const std::int16_t* p) {
+    Vec8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+using Bytes = char __attribute__((vector_size(16)));
+
+// The sixteen lanes of lo and hi, each -1 or 0, as sixteen bytes.
+inline Bytes pack(Vec8 lo, Vec8 hi) {
+#if defined(__SSE2__)
+    return __builtin_ia32_packsswb128(lo, hi);
+#elif defined(__wasm_simd128__)
+    return reinterpret_cast<Bytes>(
+        wasm_i8x16_narrow_i16x8(reinterpret_cast<v128_t>(lo), reinterpret_cast<v128_t>(hi)));
+#else
+    Bytes b;
+    for (int l = 0; l < 8; ++l) {
+        b[l] = static_cast<char>(lo[l]);
+        b[8 + l] = static_cast<char>(hi[l]);
+    }
+    return b;
+#endif
+}
+
+// Bit l set for every byte l of b that is -1 (the others are 0).
+inline unsigned bits(Bytes b) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(__builtin_ia32_pmovmskb128(b));
+#elif defined(__wasm_simd128__)
+    return static_cast<unsigned>(wasm_i8x16_bitmask(reinterpret_cast<v128_t>(b)));
+#else
+    unsigned m = 0;
+    for (int l = 0; l < 16; ++l) {
+        m |= static_cast<unsigned>(b[l] & 1) << l;
+    }
+    return m;
+#endif
+}
+
+// Bit l set for every lane l of lo and 8 + l of hi that is -1 (the others
+// are 0).
+inline unsigned bits(Vec8 lo, Vec8 hi) {
+    return bits(pack(lo, hi));
+}
+
+}  // namespace vec16
