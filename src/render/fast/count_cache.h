@@ -33,6 +33,11 @@
 // copy of its part of a run; a row that looks counts up takes no lock, and
 // reads again when the set was written meanwhile (a version tells it).
 //
+// The cache also holds the first hits of the last drawing with it
+// (render/fast/first_hits.h): a view moved from that one by whole steps
+// knows the outcome of every sample that one tested, and only its other
+// samples come here.
+//
 // Where orbits end after a few steps (the built-in pictures), looking a
 // count up and keeping it costs about what the test does, and memory is
 // slower than the test: after a drawing of fewer than kPaysFrom steps a

@@ -43,7 +43,7 @@ struct FirstHits {
     // for none; and that sample's count. Made with the cache, before its
     // thread has the system give the table's pages: memory asked for
     // meanwhile would wait for that thread.
-    std::vector<std::uint16_t> own = std::vector<std::uint16_t>(kOwnSize);
+    std::vector<std::int16_t> own = std::vector<std::int16_t>(kOwnSize);
     std::vector<std::int16_t> count = std::vector<std::int16_t>(kOwnSize);
     // The drawing's slices, top down, and the lowest slice it ended: a
     // drawing stopped early tested nothing below (PLEN when it ended none).

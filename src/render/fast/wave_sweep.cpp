@@ -500,8 +500,12 @@ SweepStats apply_all(Wave& w, const SweepTarget& to, const SliceCallback& after_
             to.regs.PLANE1 = true;
         } else {
             // The slice above is applied, so these blocks wait for nothing
-            // but the threads drawing them.
-            for (int k = w.nb - 1; k >= 0; --k) {
+            // but the threads drawing them. From the top down: the other
+            // threads draw their ranges from the bottom up, and the blocks
+            // this thread claims on the way are those they come to last
+            // (on 2 cores a warm step of picture 1 took 1.6 times as long
+            // when both went from the bottom).
+            for (int k = 0; k < w.nb; ++k) {
                 wait_row(w, i, last_row(w, k), true);
             }
             r.slice = apply_slice(w, i, to);
@@ -666,7 +670,7 @@ PriorRows prior_rows(const std::vector<SlicePlan>& plan, const FirstHits* hits) 
         }
     }
     if (any) {
-        p.own = reinterpret_cast<const std::int16_t*>(hits->own.data());
+        p.own = hits->own.data();
         p.count = hits->count.data();
     }
     return p;
@@ -683,11 +687,11 @@ void keep_hits(const Wave& w, FirstHits& hits) {
         for (int odd = 0; odd < 2; ++odd) {
             const std::uint16_t* from = w.buf.own.data() + (2 * m + odd) * 256;
             const std::int16_t* from_c = w.buf.cnt.data() + (2 * m + odd) * 256;
-            std::uint16_t* to = hits.own.data() + m * 512 + odd;
+            std::int16_t* to = hits.own.data() + m * 512 + odd;
             std::int16_t* to_c = hits.count.data() + m * 512 + odd;
             for (int e = 0; e < 256; ++e) {
                 const std::uint16_t o = from[e];
-                to[2 * e] = o > base ? static_cast<std::uint16_t>(o - base) : std::uint16_t{0};
+                to[2 * e] = o > base ? static_cast<std::int16_t>(o - base) : std::int16_t{0};
                 to_c[2 * e] = from_c[e];
             }
         }
