@@ -677,19 +677,23 @@ PriorRows prior_rows(const std::vector<SlicePlan>& plan, const FirstHits* hits) 
 }
 
 // What this drawing saw, for the next one: its marks in the owner map as
-// PZ + 1, the counts of its points, its slices and how far it went.
+// PZ + 1, the counts of its points, its slices and how far it went. Only
+// the lines and entries that a row of the cube reads: VX from 0 to
+// 2 (PLEN - 1) on lines PY + PZ from 0 to that.
 void keep_hits(const Wave& w, FirstHits& hits) {
     // Lines 2 m and 2 m + 1 of the owner map go to line m of the hits,
     // interleaved: entry e of an even line to VX = 2 e, of an odd one to
     // 2 e + 1.
     const auto base = static_cast<std::uint16_t>(w.base);
-    for (int m = 0; m < kOwnLines / 2; ++m) {
+    const int m0 = kOwnLine0 / 2;
+    const int entries = w.PLEN;  // VX up to 2 PLEN - 1
+    for (int m = m0; m < m0 + 2 * w.PLEN - 1; ++m) {
         for (int odd = 0; odd < 2; ++odd) {
             const std::uint16_t* from = w.buf.own.data() + (2 * m + odd) * 256;
             const std::int16_t* from_c = w.buf.cnt.data() + (2 * m + odd) * 256;
             std::int16_t* to = hits.own.data() + m * 512 + odd;
             std::int16_t* to_c = hits.count.data() + m * 512 + odd;
-            for (int e = 0; e < 256; ++e) {
+            for (int e = 0; e < entries; ++e) {
                 const std::uint16_t o = from[e];
                 to[2 * e] = o > base ? static_cast<std::int16_t>(o - base) : std::int16_t{0};
                 to_c[2 * e] = from_c[e];
