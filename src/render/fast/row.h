@@ -46,19 +46,19 @@ struct FastPlot {
 // that were tested then and not plotted, and those that were plotted, with
 // their counts. row() returns how many it knows; when any, skip[PX] is 1
 // for a hidden or known sample (0 for one to test), bit PX of plotted is
-// set for a known plotted one and it[PX] is its count. With none it may
-// have left them as they were.
+// set for a known plotted one, it[PX] is its count and rest the number of
+// samples left to test. With none it may have left them as they were.
 template <class P>
 concept PriorAdapter = requires(const P& p, std::int16_t PLEN, std::int16_t PY, std::int16_t PZ,
                                 const std::uint8_t* hid, std::uint8_t* skip, std::uint64_t* plotted,
-                                std::int16_t* it) {
-    { p.row(PLEN, PY, PZ, hid, skip, plotted, it) } -> std::convertible_to<int>;
+                                std::int16_t* it, int& rest) {
+    { p.row(PLEN, PY, PZ, hid, skip, plotted, it, rest) } -> std::convertible_to<int>;
 };
 
 // No drawing before.
 struct NoPrior {
     int row(std::int16_t, std::int16_t, std::int16_t, const std::uint8_t*, std::uint8_t*,
-            std::uint64_t*, std::int16_t*) const {
+            std::uint64_t*, std::int16_t*, int&) const {
         return 0;
     }
 };
@@ -212,7 +212,8 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
     std::uint8_t skip[PMAX + 16];
     std::uint64_t known_plotted[PMAX / 64];
     std::int16_t known_it[PMAX];
-    const int n_known = prior.row(PLEN, PY, PZ, hid, skip, known_plotted, known_it);
+    int n_rest = 0;  // samples left to test, when any are known
+    const int n_known = prior.row(PLEN, PY, PZ, hid, skip, known_plotted, known_it, n_rest);
 
     OrbitRowIn t;
     t.n = PLEN;
@@ -231,15 +232,7 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
     OrbitRowOut o;
     int reused = 0;
     // A row whose samples are all hidden or known takes no test.
-    bool any_test = true;
-    if (n_known > 0) {
-        int n_skip = 0;
-        for (int k = 0; k < PLEN; ++k) {
-            n_skip += skip[k];
-        }
-        any_test = n_skip < PLEN;
-    }
-    if (!any_test) {
+    if (n_known > 0 && n_rest == 0) {
         o.tested = 0;
         o.iter_sum = 0;
     } else if (reuse != nullptr) {

@@ -61,4 +61,13 @@ inline unsigned bits(Vec8 lo, Vec8 hi) {
     return bits(pack(lo, hi));
 }
 
+// The bits set in w, without the processor's own instruction, which the
+// portable build may not use (std::popcount calls a library function there).
+inline int bit_count(std::uint64_t w) {
+    w -= w >> 1 & 0x5555555555555555u;
+    w = (w & 0x3333333333333333u) + (w >> 2 & 0x3333333333333333u);
+    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>(w * 0x0101010101010101u >> 56);
+}
+
 }  // namespace vec16

@@ -129,7 +129,7 @@ struct PriorRows {
     // sixteen at a time are looked at without a branch. hid and skip have
     // room for PLEN rounded up to 16.
     int row(std::int16_t PLEN, std::int16_t PY, std::int16_t PZ, const std::uint8_t* hid,
-            std::uint8_t* skip, std::uint64_t* plotted, std::int16_t* it) const {
+            std::uint8_t* skip, std::uint64_t* plotted, std::int16_t* it, int& rest) const {
         const int PYo = PY + sy;
         if (own == nullptr || !usable[static_cast<std::size_t>(PZ)] || PYo < 0 || PYo >= PLEN) {
             return 0;
@@ -150,6 +150,7 @@ struct PriorRows {
         using vec16::Vec8;
         const Vec8 self = Vec8{} + static_cast<std::int16_t>(PZo + 1);
         std::uint64_t known[PMAX / 64] = {};
+        std::uint64_t left[PMAX / 64] = {};  // to test
         std::memset(plotted, 0, sizeof(std::uint64_t) * (PMAX / 64));
         for (int k = 0; k < PLEN; k += 16) {
             const Vec8 lo = vec16::load(o + k), hi = vec16::load(o + k + 8);
@@ -157,14 +158,18 @@ struct PriorRows {
             std::memcpy(&h, hid + k, sizeof h);
             const Bytes seen = vec16::pack(lo <= self, hi <= self);  // tested then
             const std::uint64_t free = ~vec16::bits(reinterpret_cast<Bytes>(h != 0)) & 0xFFFFu;
-            known[k >> 6] |= (vec16::bits(seen) & free) << (k & 63);
+            const std::uint64_t seen_bits = vec16::bits(seen);
+            known[k >> 6] |= (seen_bits & free) << (k & 63);
+            left[k >> 6] |= (~seen_bits & free) << (k & 63);
             plotted[k >> 6] |= (vec16::bits(lo == self, hi == self) & free) << (k & 63);
             const Bytes sk = h | (seen & 1);
             std::memcpy(skip + k, &sk, sizeof sk);
         }
         int n = 0;
+        rest = 0;
         for (int w = 0; w < PMAX / 64; ++w) {
-            n += std::popcount(known[w]);
+            n += vec16::bit_count(known[w]);
+            rest += vec16::bit_count(left[w]);
             for (std::uint64_t b = plotted[w]; b != 0; b &= b - 1) {
                 const int k = 64 * w + std::countr_zero(b);
                 it[k] = count[row0 + k];
