@@ -16,7 +16,8 @@
 //   warm_ms   the drawing with the cache that drew every view before, as
 //             the program uses it: it stands aside after a drawing of short
 //             orbits (CountCache::end_drawing);
-//   always_ms the same with a cache that is always used (pays_from 0);
+//   always_ms the same with a cache that is always used (pays_from 0),
+//             beside the first hits too;
 //   empty_ms  the drawing with a cache of the same size that is always used,
 //             emptied (clear) before: what a drawing that finds nothing and
 //             keeps everything costs;
@@ -26,10 +27,11 @@
 //
 // The medians over the walk (the first view left out of warm_ms, which has
 // nothing before it), the ratios warm = cold_ms / warm_ms, always =
-// cold_ms / always_ms and empty = empty_ms / cold_ms, and the part of the
+// cold_ms / always_ms and empty = empty_ms / cold_ms, the part of the
 // tested samples whose counts came from the cache (reused_pct,
-// always_reused_pct). The cache has the size of the setting
-// (CUBIC3D_REUSE_MIB, 256 MiB by default).
+// always_reused_pct) and, of the warm drawings, the part whose outcome the
+// first hits of the view before told (known_pct). The cache has the size
+// of the setting (CUBIC3D_REUSE_MIB, 256 MiB by default).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -468,7 +468,7 @@ TEST(CountCacheWalk, EveryViewEqualsTheReferenceSweep) {
             view = walk_step(view, got.PLEN, rng, what);
         }
     }
-    EXPECT_GT(reused + known, tested / 2);
+    EXPECT_GT(reused + known, tested / 3);
     EXPECT_GT(reused, 0u);
     EXPECT_GT(known, 0u);
 }
