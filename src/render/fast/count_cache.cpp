@@ -270,9 +270,16 @@ CountCache::CountCache(std::size_t bytes, std::uint64_t pays_from)
 #if defined(MADV_POPULATE_WRITE)
     // The system clears every page it gives (on a virtual machine here some
     // 3 ms a MiB), and the first drawing would wait for most of them: a
-    // thread of its own has them given meanwhile.
+    // thread of its own has them given meanwhile. A few MiB at a time: while
+    // the system gives pages it holds the process's map of memory, and
+    // whoever maps memory meanwhile waits (a new thread's stack, a large
+    // allocation: a first drawing just after the cache was made took up to
+    // a second, the whole table's time, instead of 30 to 100 ms).
     populate_ = std::thread([this, m, n = bytes_] {
-        madvise(m, n, MADV_POPULATE_WRITE);
+        constexpr std::size_t kChunk = std::size_t{1} << 20;
+        for (std::size_t at = 0; at < n; at += kChunk) {
+            madvise(static_cast<std::byte*>(m) + at, std::min(kChunk, n - at), MADV_POPULATE_WRITE);
+        }
         given_.store(true, std::memory_order_release);
     });
 #else
@@ -384,18 +391,40 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
             std::uint64_t{bits(load(test_lanes + kVec * v), load(test_lanes + kVec * v + 8))}
             << (kVec * (v & 3));
     }
+    // Everything below looks only at the samples from the first tested one
+    // to the last, and the vectors they lie in (v0 ... v1 - 1, samples at0
+    // ... at1 - 1): beside first hits a row has only a few to test.
+    int kt0 = -1, kt1 = -1;
+    for (int w = 0; w < kOrbitRowMax / 64; ++w) {
+        if (tested[w] != 0) {
+            kt1 = 64 * w + 63 - std::countl_zero(tested[w]);
+            if (kt0 < 0) {
+                kt0 = 64 * w + std::countr_zero(tested[w]);
+            }
+        }
+    }
+    if (kt0 < 0) {
+        out.tested = 0;
+        out.iter_sum = 0;
+        std::memset(out.kept, 0, sizeof out.kept);
+        return 0;
+    }
+    const int v0 = kt0 / kVec, v1 = kt1 / kVec + 1;
+    const int at0 = kVec * v0, at1 = kVec * v1;
 
     // What the cache holds for the row, by sample: the runs that have a
     // sample the row tests copied, kUnknown elsewhere.
     Line line = line_of(in, YSTEP);
     const std::int32_t r0 = line.first_run(), r1 = line.last_run();
     alignas(32) std::int16_t held[kOrbitRowMax];
+    std::fill(held + at0, held + at1, kUnknown);
     for (std::int32_t r = r0; r <= r1; ++r) {
         int k0 = 0, k1 = 0;
         std::int32_t slot0 = 0;
         line.span(r, k0, k1, slot0);
-        std::fill(held + k0, held + k1 + 1, kUnknown);
-        if (!any_bit(tested, k0, k1)) {
+        k0 = std::max(k0, kt0);
+        k1 = std::min(k1, kt1);
+        if (k0 > k1 || !any_bit(tested, k0, k1)) {
             continue;
         }
         line.key.run = r;
@@ -457,7 +486,6 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
             }
         }
     }
-    std::fill(held + n, held + nv * kVec, kUnknown);
 
     // Vector by vector: the count of every sample that the cache answers
     // for this limit (a count c below the limit it was tested with:
@@ -467,7 +495,7 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
     const Vec8 reached = Vec8{} + static_cast<std::int16_t>(-L);
     alignas(32) std::int16_t miss[kOrbitRowMax];
     std::uint64_t missed[kOrbitRowMax / 64] = {};
-    for (int v = 0; v < nv; ++v) {
+    for (int v = v0; v < v1; ++v) {
         Vec8 m[2];
         for (int half = 0; half < 2; ++half) {
             const int at = kVec * v + 8 * half;
@@ -491,7 +519,8 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
         // The samples left, tested in the lanes with every count handed
         // back, and merged into the counts and into what the cache holds.
         alignas(32) std::uint8_t rest_skip[kOrbitRowMax];
-        for (int k = 0; k < n; ++k) {
+        std::memset(rest_skip, 1, static_cast<std::size_t>(n));
+        for (int k = at0; k < std::min(at1, n); ++k) {
             rest_skip[k] = static_cast<std::uint8_t>(miss[k] + 1);
         }
         OrbitRowIn rest = in;
@@ -500,7 +529,7 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
         rest.keep_max = static_cast<std::int16_t>(kFixMax);
         OrbitRowOut fresh{};
         test(rest, fresh);
-        for (int at = 0; at < nv * kVec; at += 8) {
+        for (int at = at0; at < at1; at += 8) {
             const Vec8 m = load(miss + at);
             const Vec8 f = load(fresh.it + at);
             const Vec8 c = (m & f) | (~m & load(out.it + at));
@@ -513,7 +542,9 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
             int k0 = 0, k1 = 0;
             std::int32_t slot0 = 0;
             line.span(r, k0, k1, slot0);
-            if (!any_bit(missed, k0, k1)) {
+            k0 = std::max(k0, kt0);
+            k1 = std::min(k1, kt1);
+            if (k0 > k1 || !any_bit(missed, k0, k1)) {
                 continue;
             }
             line.key.run = r;
@@ -573,7 +604,7 @@ int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
     const Vec8 keep_max = Vec8{} + in.keep_max;
     std::uint64_t kept[kOrbitRowMax / 64] = {};
     VecWide sum{};
-    for (int v = 0; v < nv; ++v) {
+    for (int v = v0; v < v1; ++v) {
         Vec8 keep[2];
         for (int half = 0; half < 2; ++half) {
             const int at = kVec * v + 8 * half;
