@@ -50,9 +50,7 @@
 #include "render/fast/wave_sweep.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -64,9 +62,9 @@
 #include "common/consts.h"
 #include "common/relaxed.h"
 #include "platform/cores.h"
+#include "render/fast/first_hits.h"
 #include "render/fast/pool.h"
 #include "render/fast/row.h"
-#include "render/fast/vec16.h"
 #include "volume/hide.h"
 
 using namespace fast;
@@ -111,72 +109,6 @@ struct OwnerCoverage {
     }
     bool now(std::int16_t VX, std::int16_t VY) const { return at(VX, VY); }
     bool old(std::int16_t VX, std::int16_t VY) const { return at(VX, VY); }
-};
-
-// What the drawing before tells a row (render/fast/first_hits.h): this
-// drawing's sample (PX, PY, PZ) is that drawing's (PX + sx, PY + sy, PZ +
-// sz), with the same coordinates, limits and orbit rule, wherever that one
-// lay in its cube and in a slice it drew and ended (usable). It was tested
-// then when no slice above it had plotted its position: its outcome is
-// then known.
-struct PriorRows {
-    const std::int16_t* own = nullptr;  // FirstHits::own; null: nothing known
-    const std::int16_t* count = nullptr;
-    int sx = 0, sy = 0, sz = 0;
-    std::array<bool, PMAX> usable{};  // by PZ of this drawing
-
-    // The samples of a row lie one after the other there (hit_idx), and
-    // sixteen at a time are looked at without a branch. hid and skip have
-    // room for PLEN rounded up to 16.
-    int row(std::int16_t PLEN, std::int16_t PY, std::int16_t PZ, const std::uint8_t* hid,
-            std::uint8_t* skip, std::uint64_t* plotted, std::int16_t* it, int& rest) const {
-        const int PYo = PY + sy;
-        if (own == nullptr || !usable[static_cast<std::size_t>(PZ)] || PYo < 0 || PYo >= PLEN) {
-            return 0;
-        }
-        const int PZo = PZ + sz;
-        const int px0 = std::max(0, -sx);
-        const int px1 = std::min<int>(PLEN, PLEN - sx);
-        // Sample PX of the row at row0 + PX; those outside the cube before
-        // are never known.
-        const std::ptrdiff_t row0 = (PYo + PZo + kOwnLine0 / 2) * 512 + PYo + sx;
-        constexpr std::int16_t kNever = 0x7FFF;  // above every PZ + 1
-        alignas(16) std::int16_t o[PMAX + 16];
-        std::fill(o, o + px0, kNever);
-        std::memcpy(o + px0, own + row0 + px0,
-                    sizeof(std::int16_t) * static_cast<std::size_t>(px1 - px0));
-        std::fill(o + px1, o + PMAX + 16, kNever);
-        using vec16::Bytes;
-        using vec16::Vec8;
-        const Vec8 self = Vec8{} + static_cast<std::int16_t>(PZo + 1);
-        std::uint64_t known[PMAX / 64] = {};
-        std::uint64_t left[PMAX / 64] = {};  // to test
-        std::memset(plotted, 0, sizeof(std::uint64_t) * (PMAX / 64));
-        for (int k = 0; k < PLEN; k += 16) {
-            const Vec8 lo = vec16::load(o + k), hi = vec16::load(o + k + 8);
-            Bytes h;
-            std::memcpy(&h, hid + k, sizeof h);
-            const Bytes seen = vec16::pack(lo <= self, hi <= self);  // tested then
-            const std::uint64_t free = ~vec16::bits(reinterpret_cast<Bytes>(h != 0)) & 0xFFFFu;
-            const std::uint64_t seen_bits = vec16::bits(seen);
-            known[k >> 6] |= (seen_bits & free) << (k & 63);
-            left[k >> 6] |= (~seen_bits & free) << (k & 63);
-            plotted[k >> 6] |= (vec16::bits(lo == self, hi == self) & free) << (k & 63);
-            const Bytes sk = h | (seen & 1);
-            std::memcpy(skip + k, &sk, sizeof sk);
-        }
-        int n = 0;
-        rest = 0;
-        for (int w = 0; w < PMAX / 64; ++w) {
-            n += vec16::bit_count(known[w]);
-            rest += vec16::bit_count(left[w]);
-            for (std::uint64_t b = plotted[w]; b != 0; b &= b - 1) {
-                const int k = 64 * w + std::countr_zero(b);
-                it[k] = count[row0 + k];
-            }
-        }
-        return n;
-    }
 };
 
 // One block of a drawn slice in the works: its part of the slice, the number
@@ -628,88 +560,6 @@ void work_blocks(Wave& w) {
     idle_while(w, [] { return true; });
 }
 
-// The s with to = from + s step exactly, |s| < PLEN; false when there is none.
-bool whole_steps(std::int32_t from, std::int32_t to, std::int32_t step, int PLEN, int& s) {
-    if (step == 0) {
-        s = 0;
-        return from == to;
-    }
-    if ((to - from) % step != 0) {
-        return false;
-    }
-    s = (to - from) / step;
-    return s > -PLEN && s < PLEN;
-}
-
-// How the samples of plan lie on those of the drawing before, whose first
-// hits are hits: a whole number of steps along each axis, the same steps,
-// limits and orbit rule, and for each slice the same b as the slice it
-// lies on. Nothing known when they do not.
-PriorRows prior_rows(const std::vector<SlicePlan>& plan, const FirstHits* hits) {
-    PriorRows p;
-    if (hits == nullptr || !hits->valid || plan.empty() || hits->plan.size() != plan.size()) {
-        return p;
-    }
-    const SliceIn& now = plan.front().in;
-    const SliceIn& then = hits->plan.front().in;
-    const int PLEN = now.layout.PLEN;
-    if (then.layout.PLEN != PLEN || then.frame.XSTEP != now.frame.XSTEP ||
-        then.frame.YSTEP != now.frame.YSTEP || then.frame.ZSTEP != now.frame.ZSTEP ||
-        then.ITERMIN != now.ITERMIN || then.ITERMAX != now.ITERMAX || then.FILLED != now.FILLED ||
-        then.orbit_from_b != now.orbit_from_b ||
-        !whole_steps(then.frame.XBEG, now.frame.XBEG, now.frame.XSTEP, PLEN, p.sx) ||
-        !whole_steps(then.frame.YBEG, now.frame.YBEG, now.frame.YSTEP, PLEN, p.sy) ||
-        !whole_steps(then.frame.ZBEG, now.frame.ZBEG, now.frame.ZSTEP, PLEN, p.sz)) {
-        return p;
-    }
-    bool any = false;
-    for (const SlicePlan& e : plan) {
-        const int PZo = e.in.PZ + p.sz;
-        if (!e.drawn || PZo < hits->lowest_pz || PZo >= PLEN) {
-            continue;
-        }
-        const SlicePlan& o = hits->plan[static_cast<std::size_t>(PLEN - 1 - PZo)];
-        if (o.drawn && o.in.BR == e.in.BR && o.in.BI == e.in.BI) {
-            p.usable[static_cast<std::size_t>(e.in.PZ)] = true;
-            any = true;
-        }
-    }
-    if (any) {
-        p.own = hits->own.data();
-        p.count = hits->count.data();
-    }
-    return p;
-}
-
-// What this drawing saw, for the next one: its marks in the owner map as
-// PZ + 1, the counts of its points, its slices and how far it went. Only
-// the lines and entries that a row of the cube reads: VX from 0 to
-// 2 (PLEN - 1) on lines PY + PZ from 0 to that.
-void keep_hits(const Wave& w, FirstHits& hits) {
-    // Lines 2 m and 2 m + 1 of the owner map go to line m of the hits,
-    // interleaved: entry e of an even line to VX = 2 e, of an odd one to
-    // 2 e + 1.
-    const auto base = static_cast<std::uint16_t>(w.base);
-    const int m0 = kOwnLine0 / 2;
-    const int entries = w.PLEN;  // VX up to 2 PLEN - 1
-    for (int m = m0; m < m0 + 2 * w.PLEN - 1; ++m) {
-        for (int odd = 0; odd < 2; ++odd) {
-            const std::uint16_t* from = w.buf.own.data() + (2 * m + odd) * 256;
-            const std::int16_t* from_c = w.buf.cnt.data() + (2 * m + odd) * 256;
-            std::int16_t* to = hits.own.data() + m * 512 + odd;
-            std::int16_t* to_c = hits.count.data() + m * 512 + odd;
-            for (int e = 0; e < entries; ++e) {
-                const std::uint16_t o = from[e];
-                to[2 * e] = o > base ? static_cast<std::int16_t>(o - base) : std::int16_t{0};
-                to_c[2 * e] = from_c[e];
-            }
-        }
-    }
-    hits.plan = w.plan;
-    hits.lowest_pz = w.lowest_pz;
-    hits.valid = true;
-}
-
 }  // namespace
 
 SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const SweepTarget& to,
@@ -770,7 +620,7 @@ SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const Swe
         // The known samples say nothing of how long their orbits are.
         reuse->end_drawing(stats.tested - stats.known, stats.iterations);
         if (FirstHits* hits = reuse->first_hits()) {
-            keep_hits(w, *hits);
+            keep_first_hits(*hits, buf.own.data(), buf.cnt.data(), w.base, plan, w.lowest_pz);
         }
     }
     return stats;
