@@ -35,20 +35,18 @@ inline std::int32_t own_idx(std::int16_t VX, std::int16_t VY) {
 }
 
 // The first hits keep the two lines of the owner map that a row's samples
-// lie on interleaved, by VX: sample PX of row PY of slice PZ at
-// (PY + PZ + kOwnLine0 / 2) 512 + PX + PY, the samples of a row one after
-// the other.
-inline std::int32_t hit_idx(std::int16_t VX, std::int16_t VY) {
-    return ((std::int32_t{VX} - 2 * std::int32_t{VY} + kOwnLine0) >> 1) * 512 + VX;
-}
+// lie on interleaved, by VX: view position (VX, VY) at
+// ((VX - 2 VY + kOwnLine0) div 2) 512 + VX, so that sample PX of row PY of
+// slice PZ lies at (PY + PZ + kOwnLine0 / 2) 512 + PX + PY, the samples of
+// a row one after the other.
 static_assert(kOwnLine0 % 2 == 0 && kOwnLines % 2 == 0);
 
 struct FirstHits {
     FirstHits() { plan.reserve(PMAX); }
-    // By view position (hit_idx): PZ + 1 of the slice that plotted it, 0
-    // for none; and that sample's count. Made with the cache, before its
-    // thread has the system give the table's pages: memory asked for
-    // meanwhile would wait for that thread.
+    // By view position, interleaved as above: PZ + 1 of the slice that
+    // plotted it, 0 for none; and that sample's count. Made with the cache,
+    // before its thread has the system give the table's pages: memory asked
+    // for meanwhile would wait for that thread.
     std::vector<std::int16_t> own = std::vector<std::int16_t>(kOwnSize);
     std::vector<std::int16_t> count = std::vector<std::int16_t>(kOwnSize);
     // The drawing's slices, top down, and the lowest slice it ended: a
@@ -70,7 +68,7 @@ struct PriorRows {
     int sx = 0, sy = 0, sz = 0;
     std::array<bool, PMAX> usable{};  // by PZ of this drawing
 
-    // The samples of a row lie one after the other there (hit_idx), and
+    // The samples of a row lie one after the other there, and
     // sixteen at a time are looked at without a branch. hid and skip have
     // room for PLEN rounded up to 16.
     int row(std::int16_t PLEN, std::int16_t PY, std::int16_t PZ, const std::uint8_t* hid,
