@@ -1,43 +1,44 @@
 #include "explore/status.h"
 
-#include "params/picture_file.h"
-
 namespace {
 
-std::string num(double r) {
-    return toml_number(r);
+// A parameter's value at the first sample of the cube and at its far end,
+// an edge away.
+std::string axis_range(const PictureParams& v, ViewAxis axis) {
+    const std::int32_t begin = begin_units(v, axis);
+    const std::int32_t end = begin + axis_dir(v, axis) * units_of(v.LEN_R);
+    return std::string(axis_name(axis)) + " " + unit_text(begin) + " to " + unit_text(end);
 }
 
-std::string dir(std::int16_t d) {
-    return d < 0 ? "-1" : "1";
-}
-
-std::string fix(std::int16_t units) {
-    return toml_number(static_cast<double>(units) / 4096.0);
-}
-
-const char* flag(bool b) {
-    return b ? "true" : "false";
+std::string fixed_value(const PictureParams& v, ViewAxis axis) {
+    if (axis == ViewAxis::ImB && v.im_b_twice_re_b) {
+        return "Im b twice Re b";
+    }
+    return std::string(axis_name(axis)) + " " + unit_text(begin_units(v, axis));
 }
 
 }  // namespace
 
 std::vector<std::string> view_lines(const PictureParams& v) {
+    const ViewAxes axes = view_axes(v);
     return {
-        "re_a " + num(v.XBEG_R) + " (" + dir(v.XDIR) + ")  im_a " + num(v.YBEG_R) + " (" +
-            dir(v.YDIR) + ")  re_b " + num(v.ZBEG_R) + " (" + dir(v.ZDIR) + ")",
-        "im_b " + num(v.TBEG_R) + "  edge " + num(v.LEN_R) + "  iter " + std::to_string(v.ITERMIN) +
-            "-" + std::to_string(v.ITERMAX) + "  filled " + flag(v.FILLED) + "  colour_step " +
-            std::to_string(v.COLSTEP) + "  from_b " + flag(v.orbit_from_b),
+        axis_range(v, axes.x) + "  " + axis_range(v, axes.y) + "  " + axis_range(v, axes.z),
+        fixed_value(v, axes.fixed) + "  steps " + std::to_string(v.ITERMIN) + "-" +
+            std::to_string(v.ITERMAX) + "  colour step " + std::to_string(v.COLSTEP) +
+            (v.FILLED ? "  filled" : "  not filled") +
+            (v.orbit_from_b ? "  orbit from b" : "  orbit from -a"),
     };
 }
 
-std::string pointer_line(const std::optional<PointSample>& s) {
+std::string pointer_line(const std::optional<PointSample>& s, std::int16_t ITERMAX) {
     if (!s) {
         return {};
     }
-    return "Re a " + fix(s->AR) + "  Im a " + fix(s->AI) + "  Re b " + fix(s->BR) + "  Im b " +
-           fix(s->BI) + "  escape count " + std::to_string(s->count);
+    // The count first: it is what the colour shows, and it must never be cut.
+    const std::string count =
+        s->count < ITERMAX ? "escape at step " + std::to_string(s->count) : "no escape";
+    return count + "  Re a " + unit_text(s->AR) + "  Im a " + unit_text(s->AI) + "  Re b " +
+           unit_text(s->BR) + "  Im b " + unit_text(s->BI);
 }
 
 std::vector<std::string> status_lines(const Explore& e, const std::optional<PointSample>& s) {
@@ -48,7 +49,7 @@ std::vector<std::string> status_lines(const Explore& e, const std::optional<Poin
         }
     } else {
         lines = view_lines(e.view);
-        lines.push_back(pointer_line(s));
+        lines.push_back(pointer_line(s, e.view.ITERMAX));
     }
     lines.resize(kStatusLines - 1);
     lines.push_back(e.message);

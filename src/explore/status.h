@@ -1,6 +1,8 @@
-// The status strip of explore mode: the view's numbers as a picture file
-// writes them, the sample under the pointer and the last message, or the
-// key help in place of the numbers.
+// The status strip of explore mode: the view's numbers, the sample under
+// the pointer and the last message, or the key help in place of them. Every
+// line fits the strip of the 640-pixel screen, kStripColumns characters,
+// whatever the numbers are; a number is shown with the decimals its unit
+// needs (unit_text).
 #pragma once
 
 #include <optional>
@@ -10,12 +12,16 @@
 #include "explore/readout.h"
 #include "explore/session.h"
 
-constexpr int kStatusLines = 4;  // lines of the strip
+constexpr int kStatusLines = 4;    // lines of the strip
+constexpr int kStripColumns = 79;  // characters the 640-pixel strip shows whole
 
-// The view's numbers, two lines of at most 80 characters for the usual
-// values (the caption of the picture says which picture it came from).
+// The view's numbers, two lines: each axis of the cube with its parameter
+// from the first sample to the far end (so the direction shows: "Re a 1.25
+// to -1.25" falls), then the fixed parameter, the escape band ("steps
+// ITERMIN-ITERMAX"), the colour step and the two rules.
 std::vector<std::string> view_lines(const PictureParams& v);
-// The sample under the pointer, or empty where no point is shown.
-std::string pointer_line(const std::optional<PointSample>& s);
+// The sample under the pointer, its escape count first, or empty where no
+// point is shown.
+std::string pointer_line(const std::optional<PointSample>& s, std::int16_t ITERMAX);
 // The kStatusLines lines of the strip.
 std::vector<std::string> status_lines(const Explore& e, const std::optional<PointSample>& s);

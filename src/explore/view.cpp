@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "common/fixed.h"
@@ -21,8 +23,7 @@ double real_of(std::int32_t units) {
     return static_cast<double>(units) / static_cast<double>(NORM);
 }
 
-// The start value of an axis of v, and its direction (+1 or -1; Im b has
-// none and counts as +1).
+// The start value of a parameter of v.
 double& begin_of(PictureParams& v, ViewAxis axis) {
     switch (axis) {
         case ViewAxis::ReA:
@@ -35,28 +36,6 @@ double& begin_of(PictureParams& v, ViewAxis axis) {
             break;
     }
     return v.TBEG_R;
-}
-
-std::int32_t dir_of(const PictureParams& v, ViewAxis axis) {
-    const std::int16_t dir = axis == ViewAxis::ReA   ? v.XDIR
-                             : axis == ViewAxis::ImA ? v.YDIR
-                             : axis == ViewAxis::ReB ? v.ZDIR
-                                                     : 1;
-    return dir < 0 ? -1 : 1;
-}
-
-const char* axis_name(ViewAxis axis) {
-    switch (axis) {
-        case ViewAxis::ReA:
-            return "Re a";
-        case ViewAxis::ImA:
-            return "Im a";
-        case ViewAxis::ReB:
-            return "Re b";
-        case ViewAxis::ImB:
-            break;
-    }
-    return "Im b";
 }
 
 std::string range_reason(const char* name) {
@@ -115,7 +94,7 @@ ViewChange zoom_with(const PictureParams& v, bool in, std::int16_t PLEN,
                                    about ? about->PY : std::int16_t{0},
                                    about ? about->PZ : std::int16_t{0}};
     for (int k = 0; k < 3; ++k) {
-        const std::int32_t dir = dir_of(v, axes[k]);
+        const std::int32_t dir = axis_dir(v, axes[k]);
         double& new_begin = begin_of(w, axes[k]);
         const std::int32_t begin = fix_of(new_begin);
         if (about) {
@@ -139,6 +118,52 @@ ViewChange zoom_with(const PictureParams& v, bool in, std::int16_t PLEN,
 }
 
 }  // namespace
+
+ViewAxes view_axes(const PictureParams&) {
+    return {};
+}
+
+const char* axis_name(ViewAxis axis) {
+    switch (axis) {
+        case ViewAxis::ReA:
+            return "Re a";
+        case ViewAxis::ImA:
+            return "Im a";
+        case ViewAxis::ReB:
+            return "Re b";
+        case ViewAxis::ImB:
+            break;
+    }
+    return "Im b";
+}
+
+std::int32_t begin_units(const PictureParams& v, ViewAxis axis) {
+    PictureParams w = v;
+    return fix_of(begin_of(w, axis));
+}
+
+std::int32_t axis_dir(const PictureParams& v, ViewAxis axis) {
+    const std::int16_t dir = axis == ViewAxis::ReA   ? v.XDIR
+                             : axis == ViewAxis::ImA ? v.YDIR
+                             : axis == ViewAxis::ReB ? v.ZDIR
+                                                     : 1;
+    return dir < 0 ? -1 : 1;
+}
+
+std::int32_t units_of(double r) {
+    return fix_of(r);
+}
+
+std::string unit_text(std::int32_t units) {
+    char text[32] = "";
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+        std::snprintf(text, sizeof text, "%.*f", decimals, real_of(units));
+        if (fix_of(std::strtod(text, nullptr)) == units) {
+            break;
+        }
+    }
+    return text;
+}
 
 std::int32_t view_step(const PictureParams& v, std::int16_t PLEN) {
     return round_half(static_cast<double>(fix_of(v.LEN_R)) / static_cast<double>(PLEN));

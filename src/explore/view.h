@@ -12,6 +12,28 @@
 // The four dimensions a view moves along: x, y and z of the cube, and Im b.
 enum class ViewAxis { ReA, ImA, ReB, ImB };
 
+// Which parameter lies along each axis of the cube (x: the sample index PX,
+// y: PY, z: PZ, the slices) and which one is fixed for the whole cube.
+struct ViewAxes {
+    ViewAxis x = ViewAxis::ReA, y = ViewAxis::ImA, z = ViewAxis::ReB, fixed = ViewAxis::ImB;
+};
+// The axes of v: Re a, Im a and Re b, with Im b fixed.
+ViewAxes view_axes(const PictureParams& v);
+
+// The parameter's name as the README writes it: "Re a", "Im a", "Re b", "Im b".
+const char* axis_name(ViewAxis axis);
+// The start value of a parameter of v in fixed-point units, as the drawing
+// rounds it, and its direction (+1 or -1; Im b has none and counts as +1).
+std::int32_t begin_units(const PictureParams& v, ViewAxis axis);
+std::int32_t axis_dir(const PictureParams& v, ViewAxis axis);
+
+// A real in fixed-point units, rounded as the drawing rounds it.
+std::int32_t units_of(double r);
+// The shortest decimal that reads back as units, as a picture file reads a
+// number: 1032 units (0.251953125) is "0.252", -5120 is "-1.25", 0 is "0".
+// At most 4 decimals, since 1/10000 is finer than a unit.
+std::string unit_text(std::int32_t units);
+
 // Where a move or zoom left the view: the new view, or the old one and why
 // not (a short text for the status line).
 struct ViewChange {

@@ -279,8 +279,8 @@ TEST_F(ExploreMode, TheStripReadsOutTheSampleUnderThePointer) {
     EXPECT_EQ(run_cubic({"cubic3d", "--explore"}), 0);
     const std::optional<PointSample> s = sample_at(preset(1), screen_layout(639, 479), at.x, at.y);
     ASSERT_TRUE(s);
-    EXPECT_EQ(seen.at(15), pointer_line(s));
-    EXPECT_NE(seen.at(15).find("escape count"), std::string::npos);
+    EXPECT_EQ(seen.at(15), pointer_line(s, preset(1).ITERMAX));
+    EXPECT_NE(seen.at(15).find("  Im b 0"), std::string::npos);
     EXPECT_EQ(seen.at(25), "");
     EXPECT_EQ(seen.at(35), "");
 }

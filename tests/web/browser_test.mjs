@@ -339,7 +339,8 @@ async function explore(browser, kind) {
             return !e.hidden && e.textContent.startsWith(w);
         }, {timeout: 30000}, want).catch(async () => fail(`${what}: the strip says ${await status()}`));
     };
-    await waitStatus("picture 2", "re_a 1.25 (-1)  im_a 1.25 (-1)  re_b 1.25 (-1)\nim_b 1.37  edge 2.5");
+    await waitStatus("picture 2", "Re a 1.25 to -1.25  Im a 1.25 to -1.25  Re b 1.25 to -1.25\n" +
+                                 "Im b 1.37  steps 7-11");
     const keys = await page.$eval("#keys", (e) => e.textContent);
     if (!keys.includes("Shift") || !keys.includes("save the view")) {
         fail("the key line in explore mode: " + keys);
@@ -358,8 +359,8 @@ async function explore(browser, kind) {
     // 3663.5, which the lattice through 6152 puts at 6152 - 113 * 22 = 3666
     // units. Im a: 5120 + 43 = 5163 and likewise 5163 - 113 * 22 = 2677.
     await waitStatus("the moved view",
-                     "re_a 0.89501953125 (-1)  im_a 0.653564453125 (-1)  re_b 0.64306640625 (-1)\n" +
-                     "im_b 1.37  edge 1.25");
+                     "Re a 0.895 to -0.355  Im a 0.6536 to -0.5964  Re b 0.643 to -0.607\n" +
+                     "Im b 1.37  steps 7-11");
     await page.keyboard.press("x");
     await page.waitForFunction(() => window.c3sound.started.some((o) => o.hz === 750),
                                {timeout: 5000}).catch(() => fail("x rang no bell"));
@@ -368,7 +369,7 @@ async function explore(browser, kind) {
     await page.keyboard.press("s");
     const views = path.join(dir, "cubic3d-views.toml");
     await waitFile(views);
-    await waitStatus("after S", "re_a");
+    await waitStatus("after S", "Re a");
     const said = await status();
     if (!said.includes("offered as a download: cubic3d-views.toml")) {
         fail("after S the strip says: " + said);
