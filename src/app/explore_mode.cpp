@@ -180,7 +180,7 @@ int explore_main(int picture) {
     const Layout l = once_state.layout;
     const std::span<const PictureParams> pictures = picture_list();
     const int first = picture >= 1 && picture <= std::ssize(pictures) ? picture : 1;
-    Explore e = explore_start(pictures[static_cast<std::size_t>(first - 1)], first);
+    Explore e = explore_start(pictures[static_cast<std::size_t>(first - 1)], first, pictures);
     Screen s;
     s.counts = std::make_unique<CountCache>(reuse_bytes);
     bool draw = true;

@@ -15,6 +15,30 @@ constexpr ExploreKeyCode chr(char c) {
     return {false, static_cast<std::uint8_t>(c)};
 }
 
+constexpr std::string_view kShiftRow = "Shift with any of these";
+
+constexpr std::array kRows = {
+    ExploreRow{"← →", "Left Right: Re a"},
+    ExploreRow{"↓ ↑", "Down Up: Im a"},
+    ExploreRow{"Page Down, Page Up", "PgDn PgUp: Re b"},
+    ExploreRow{"[ ]", "[ ]: Im b"},
+    ExploreRow{kShiftRow, "Shift: 1 step"},
+    ExploreRow{"+ −", "+ -: zoom"},
+    ExploreRow{"mouse wheel", "wheel: zoom there"},
+    ExploreRow{"I, Shift+I", "I Shift+I: limit"},
+    ExploreRow{"L, Shift+L", "L Shift+L: lowest"},
+    ExploreRow{"C, Shift+C", "C Shift+C: colours"},
+    ExploreRow{"F", "F: filled"},
+    ExploreRow{"O", "O: orbit"},
+    ExploreRow{"N, Shift+N", "N Shift+N: picture"},
+    ExploreRow{"Backspace", "Bksp: back"},
+    ExploreRow{"Home", "Home: start"},
+    ExploreRow{"S", "S: save view"},
+    ExploreRow{"F12", "F12: screenshot"},
+    ExploreRow{"H", "H: help"},
+    ExploreRow{"Esc", "Esc: end"},
+};
+
 using enum ExploreAct;
 using enum ViewAxis;
 
@@ -27,18 +51,15 @@ constexpr std::array kKeys = {
     ExploreKey{ext(kPageUp), "Page Up", "Page Down, Page Up", Move, ReB, +1},
     ExploreKey{chr('['), "[", "[ ]", Move, ImB, -1},
     ExploreKey{chr(']'), "]", "[ ]", Move, ImB, +1},
-    ExploreKey{ext(kLeft + kShifted), "Shift+Left", "Shift with any of these", Move, ReA, -1, true},
-    ExploreKey{ext(kRight + kShifted), "Shift+Right", "Shift with any of these", Move, ReA, +1,
-               true},
-    ExploreKey{ext(kDown + kShifted), "Shift+Down", "Shift with any of these", Move, ImA, -1, true},
-    ExploreKey{ext(kUp + kShifted), "Shift+Up", "Shift with any of these", Move, ImA, +1, true},
-    ExploreKey{ext(kPageDown + kShifted), "Shift+Page Down", "Shift with any of these", Move, ReB,
-               -1, true},
-    ExploreKey{ext(kPageUp + kShifted), "Shift+Page Up", "Shift with any of these", Move, ReB, +1,
-               true},
+    ExploreKey{ext(kLeft + kShifted), "Shift+Left", kShiftRow, Move, ReA, -1, true},
+    ExploreKey{ext(kRight + kShifted), "Shift+Right", kShiftRow, Move, ReA, +1, true},
+    ExploreKey{ext(kDown + kShifted), "Shift+Down", kShiftRow, Move, ImA, -1, true},
+    ExploreKey{ext(kUp + kShifted), "Shift+Up", kShiftRow, Move, ImA, +1, true},
+    ExploreKey{ext(kPageDown + kShifted), "Shift+Page Down", kShiftRow, Move, ReB, -1, true},
+    ExploreKey{ext(kPageUp + kShifted), "Shift+Page Up", kShiftRow, Move, ReB, +1, true},
     // Shift+[ and Shift+] type braces on most layouts.
-    ExploreKey{chr('{'), "Shift+[", "Shift with any of these", Move, ImB, -1, true},
-    ExploreKey{chr('}'), "Shift+]", "Shift with any of these", Move, ImB, +1, true},
+    ExploreKey{chr('{'), "Shift+[", kShiftRow, Move, ImB, -1, true},
+    ExploreKey{chr('}'), "Shift+]", kShiftRow, Move, ImB, +1, true},
     ExploreKey{chr('+'), "+", "+ −", Zoom, ReA, +1},
     // = is + without Shift on many layouts.
     ExploreKey{chr('='), "=", "+ −", Zoom, ReA, +1},
@@ -47,12 +68,16 @@ constexpr std::array kKeys = {
     ExploreKey{ext(kWheelDown), "wheel down", "mouse wheel", Wheel, ReA, -1},
     ExploreKey{chr('i'), "I", "I, Shift+I", Iterations, ReA, +1},
     ExploreKey{chr('I'), "Shift+I", "I, Shift+I", Iterations, ReA, -1},
+    ExploreKey{chr('l'), "L", "L, Shift+L", Lowest, ReA, +1},
+    ExploreKey{chr('L'), "Shift+L", "L, Shift+L", Lowest, ReA, -1},
     ExploreKey{chr('f'), "F", "F", Filled},
     ExploreKey{chr('F'), "Shift+F", "F", Filled},
     ExploreKey{chr('c'), "C", "C, Shift+C", ColourStep, ReA, +1},
     ExploreKey{chr('C'), "Shift+C", "C, Shift+C", ColourStep, ReA, -1},
     ExploreKey{chr('o'), "O", "O", Orbit},
     ExploreKey{chr('O'), "Shift+O", "O", Orbit},
+    ExploreKey{chr('n'), "N", "N, Shift+N", Picture, ReA, +1},
+    ExploreKey{chr('N'), "Shift+N", "N, Shift+N", Picture, ReA, -1},
     ExploreKey{chr('\b'), "Backspace", "Backspace", Back},
     ExploreKey{ext(kHomeKey), "Home", "Home", Home},
     ExploreKey{chr('s'), "S", "S", Save},
@@ -61,12 +86,6 @@ constexpr std::array kKeys = {
     ExploreKey{chr('H'), "Shift+H", "H", Help},
     ExploreKey{chr('\x1b'), "Esc", "Esc", End},
     ExploreKey{chr('\x03'), "Ctrl-C", "Esc", End},
-};
-
-constexpr std::array<std::string_view, 3> kHelp = {
-    "Arrows: Re a, Im a  PgUp/PgDn: Re b  [ ]: Im b  Shift: 1 step  + - wheel: zoom",
-    "I/Shift+I: iterations  C/Shift+C: colour step  F: filled  O: orbit from b or -a",
-    "Backspace: back  Home: start  S: save view  F12: save screen  H: help  Esc: end",
 };
 
 }  // namespace
@@ -84,6 +103,19 @@ std::optional<ExploreKey> explore_key(ExploreKeyCode key) {
     return *it;
 }
 
-std::span<const std::string_view> explore_help() {
-    return kHelp;
+std::span<const ExploreRow> explore_rows() {
+    return kRows;
+}
+
+std::vector<std::string> explore_help(std::size_t columns) {
+    std::vector<std::string> lines(1);
+    for (const ExploreRow& r : kRows) {
+        std::string& line = lines.back();
+        if (!line.empty() && line.size() + 2 + r.help.size() > columns) {
+            lines.emplace_back(r.help);
+        } else {
+            line.append(line.empty() ? "" : "  ").append(r.help);
+        }
+    }
+    return lines;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,17 @@
 struct Explore {
     PictureParams view;
     std::vector<PictureParams> before;  // the views before, the oldest first
-    int picture = 1;                    // the picture explore started from
-    std::string message;                // the status line's last message
+    int picture = 1;                    // the picture of the caption, 1 ... pictures there are
+    std::span<const PictureParams> pictures;  // what N and Shift+N step through
+    std::string message;                      // the status line's last message
     bool help = false;
     bool ended = false;
 };
 
-// Explore mode started at picture number picture, whose parameters are start.
-Explore explore_start(const PictureParams& start, int picture);
+// Explore mode started at picture number picture, whose parameters are
+// start, with the pictures N steps through (none: N is refused).
+Explore explore_start(const PictureParams& start, int picture,
+                      std::span<const PictureParams> pictures = {});
 
 // What a key asks of the mode beyond the new state.
 struct ExploreStep {
@@ -30,8 +34,9 @@ struct ExploreStep {
     bool redraw = false;  // the view changed
 };
 
-// One key: e changes as the key says (a refused move leaves the view and
-// sets the reason as message). pointer is the sample under the pointer,
-// for the wheel; PLEN the samples a side of the screen.
+// One key: e changes as the key says, and the message says what it did (a
+// refused move leaves the view and sets the reason as message). pointer is
+// the sample under the pointer, for the wheel; PLEN the samples a side of
+// the screen. Any key but H hides the key help.
 ExploreStep explore_step(Explore& e, ExploreKeyCode key, const std::optional<SampleIndex>& pointer,
                          std::int16_t PLEN);

@@ -44,8 +44,11 @@ std::string pointer_line(const std::optional<PointSample>& s, std::int16_t ITERM
 std::vector<std::string> status_lines(const Explore& e, const std::optional<PointSample>& s) {
     std::vector<std::string> lines;
     if (e.help) {
-        for (const std::string_view h : explore_help()) {
-            lines.emplace_back(h);
+        // The help may take the message's line too.
+        lines = explore_help(kStripColumns);
+        if (lines.size() >= kStatusLines) {
+            lines.resize(kStatusLines);
+            return lines;
         }
     } else {
         lines = view_lines(e.view);

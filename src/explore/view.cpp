@@ -238,11 +238,19 @@ ViewChange iterations_view(const PictureParams& v, bool up) {
     }
     PictureParams w = v;
     const std::int32_t max = up ? std::min<std::int32_t>(2 * v.ITERMAX, kFixMax) : v.ITERMAX / 2;
-    // The escape band follows: iter_min keeps its share of iter_max.
-    const std::int32_t min =
-        round_half(static_cast<double>(v.ITERMIN) * static_cast<double>(max) / v.ITERMAX);
     w.ITERMAX = narrow16(max);
-    w.ITERMIN = narrow16(std::clamp(min, std::int32_t{0}, max));
+    // The lowest plotted count stays, unless the limit falls below it.
+    w.ITERMIN = std::min(v.ITERMIN, w.ITERMAX);
+    return {w, {}};
+}
+
+ViewChange lowest_view(const PictureParams& v, bool up) {
+    if (up ? v.ITERMIN >= v.ITERMAX : v.ITERMIN <= 0) {
+        return refuse(v, up ? "refused: iter_min is at most iter_max (I raises it)"
+                            : "refused: iter_min is at least 0");
+    }
+    PictureParams w = v;
+    w.ITERMIN = narrow16(v.ITERMIN + (up ? 1 : -1));
     return {w, {}};
 }
 

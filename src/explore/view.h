@@ -66,9 +66,11 @@ ViewChange zoom_view(const PictureParams& v, bool in, std::int16_t PLEN);
 // Edge halved or doubled about sample about, which keeps its indices and so
 // its place on the screen.
 ViewChange zoom_view_about(const PictureParams& v, bool in, SampleIndex about, std::int16_t PLEN);
-// Iteration limit doubled (up) or halved within 1 ... 32767, the fewest
-// plotted steps scaled with it.
+// Iteration limit doubled (up) or halved within 1 ... 32767; the lowest
+// plotted count stays, but never above the limit.
 ViewChange iterations_view(const PictureParams& v, bool up);
+// The lowest plotted count up or down by one, within 0 ... the limit.
+ViewChange lowest_view(const PictureParams& v, bool up);
 // Colour step up or down by one, within 1 ... 32767.
 ViewChange colour_step_view(const PictureParams& v, bool up);
 // filled switched.

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "explore/status.h"
 #include "params/getparams.h"
 
 namespace {
@@ -20,25 +21,47 @@ constexpr ExploreKeyCode chr(char c) {
 }
 
 // The README's table of explore keys has a row for every row of the key
-// table, and no other but F12, which the back end handles.
+// table, in its order, and no other.
 TEST(ExploreKeys, TheReadmeListsThem) {
     std::ifstream in(std::string(C3_SOURCE_DIR) + "/README.md");
     ASSERT_TRUE(in);
     std::string line;
     bool section = false;
-    std::set<std::string> readme;
+    std::vector<std::string> readme;
     while (std::getline(in, line)) {
         if (line.starts_with("## ")) {
             section = line == "## Exploring";
         } else if (section && line.starts_with("| ") && !line.starts_with("| Key |")) {
-            readme.insert(line.substr(2, line.find(" |", 2) - 2));
+            readme.push_back(line.substr(2, line.find(" |", 2) - 2));
         }
     }
-    std::set<std::string> table = {"F12"};
-    for (const ExploreKey& k : explore_keys()) {
-        table.emplace(k.row);
+    std::vector<std::string> table;
+    for (const ExploreRow& r : explore_rows()) {
+        table.emplace_back(r.keys);
     }
     EXPECT_EQ(readme, table);
+}
+
+// Every key belongs to a row, and the key help names every row within the
+// strip's lines, each whole.
+TEST(ExploreKeys, TheHelpNamesEveryRow) {
+    std::set<std::string_view> rows;
+    for (const ExploreRow& r : explore_rows()) {
+        rows.insert(r.keys);
+    }
+    for (const ExploreKey& k : explore_keys()) {
+        EXPECT_TRUE(rows.contains(k.row)) << k.name;
+    }
+    const std::vector<std::string> help = explore_help(kStripColumns);
+    EXPECT_LE(help.size(), static_cast<std::size_t>(kStatusLines));
+    std::string all;
+    for (const std::string& line : help) {
+        EXPECT_LE(line.size(), static_cast<std::size_t>(kStripColumns)) << line;
+        all += line + "  ";
+    }
+    for (const ExploreRow& r : explore_rows()) {
+        EXPECT_NE(all.find(std::string(r.help) + "  "), std::string::npos) << r.help;
+    }
 }
 
 TEST(ExploreKeys, EveryKeyOnceAndUnknownOnesRing) {
@@ -90,9 +113,68 @@ TEST(ExploreSession, RefusedKeysLeaveTheHistory) {
     EXPECT_EQ(e.view, zoomed);
     EXPECT_NE(e.message.find("below 1/4096"), std::string::npos);
     EXPECT_EQ(e.before.size(), 1u);
-    // The next key clears the message.
+    // The next key says what it did: a tenth of 144 units is 24 steps of 1.
     explore_step(e, ext(77), std::nullopt, kPlen);
-    EXPECT_EQ(e.message, "");
+    EXPECT_EQ(e.message, "Re a +0.0059");
+}
+
+// Every key says what it did, in the strip's numbers: on picture 1 a tenth
+// of the edge is 24 steps of 43 units, 1032 units or 0.252.
+TEST(ExploreSession, EveryKeySaysWhatItDid) {
+    std::vector<PictureParams> seven;
+    for (int n = 1; n <= 7; ++n) {
+        seven.push_back(preset(n));
+    }
+    const std::pair<ExploreKeyCode, const char*> cases[] = {
+        {ext(77), "Re a +0.252"},
+        {ext(75 + 128), "Re a -0.0105"},
+        {ext(80), "Im a -0.252"},
+        {ext(73), "Re b +0.252"},
+        {chr(']'), "Im b +0.252"},
+        {chr('+'), "zoom in: edge 1.25"},
+        {chr('-'), "zoom out: edge 5"},
+        {ext(kWheelUp), "zoom in at the pointer: edge 1.25"},
+        {chr('i'), "iteration limit 22"},
+        {chr('I'), "iteration limit 5, lowest plotted count 5"},
+        {chr('l'), "lowest plotted count 10"},
+        {chr('L'), "lowest plotted count 8"},
+        {chr('c'), "colour step 2"},
+        {chr('C'), "refused: colour_step is at least 1"},
+        {chr('f'), "not filled: the orbits that never escape are left out"},
+        {chr('o'), "orbit from b"},
+        {chr('n'), "Bild 2 of 7"},
+        {chr('N'), "Bild 7 of 7"},
+        {chr('\b'), "refused: no view before this one"},
+        {ext(71), "this is the first view"},
+        {chr('h'), "any key hides the help"},
+        {chr('x'), "not a key of explore mode: H shows the keys"},
+    };
+    for (const auto& [key, said] : cases) {
+        Explore e = explore_start(preset(1), 1, seven);
+        explore_step(e, key, SampleIndex{100, 100, 100}, kPlen);
+        EXPECT_EQ(e.message, said);
+    }
+}
+
+// N and Shift+N go round the list, each picture from its own start, with
+// its number in the caption; the views of the picture before stay behind.
+TEST(ExploreSession, NStepsThroughThePictures) {
+    const std::vector<PictureParams> three = {preset(1), preset(5), preset(7)};
+    Explore e = explore_start(three[0], 1, three);
+    explore_step(e, ext(77), std::nullopt, kPlen);
+    EXPECT_TRUE(explore_step(e, chr('n'), std::nullopt, kPlen).redraw);
+    EXPECT_EQ(e.view, three[1]);
+    EXPECT_EQ(e.picture, 2);
+    EXPECT_TRUE(e.before.empty());
+    explore_step(e, chr('n'), std::nullopt, kPlen);
+    explore_step(e, chr('n'), std::nullopt, kPlen);
+    EXPECT_EQ(e.picture, 1);
+    EXPECT_EQ(e.view, three[0]);
+    explore_step(e, chr('N'), std::nullopt, kPlen);
+    EXPECT_EQ(e.picture, 3);
+    Explore alone = explore_start(preset(1), 1);
+    EXPECT_TRUE(explore_step(alone, chr('n'), std::nullopt, kPlen).bell);
+    EXPECT_EQ(alone.view, preset(1));
 }
 
 TEST(ExploreSession, SaveHelpAndEnd) {
@@ -102,6 +184,11 @@ TEST(ExploreSession, SaveHelpAndEnd) {
     EXPECT_TRUE(e.help);
     explore_step(e, chr('H'), std::nullopt, kPlen);
     EXPECT_FALSE(e.help);
+    // Any other key hides the help too, and does what it does.
+    Explore moved = explore_start(preset(1), 1);
+    explore_step(moved, chr('h'), std::nullopt, kPlen);
+    EXPECT_TRUE(explore_step(moved, ext(77), std::nullopt, kPlen).redraw);
+    EXPECT_FALSE(moved.help);
     EXPECT_FALSE(e.ended);
     explore_step(e, chr('\x1b'), std::nullopt, kPlen);
     EXPECT_TRUE(e.ended);

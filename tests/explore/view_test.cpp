@@ -192,27 +192,41 @@ TEST(ExploreView, ZoomAboutAPointKeepsIt) {
     }
 }
 
-// Picture 1: iter_max 11, iter_min 9. Doubled: 22 and 18; halved: 5 and
-// 9 * 5 / 11 = 4.1, rounded 4.
-TEST(ExploreView, IterationsAndColourStepWithinTheirRanges) {
+// Picture 1: iter_max 11, iter_min 9. The limit doubled is 22 and the
+// band's lower end stays at 9; halved it is 5, and the lower end comes down
+// with it. The lower end moves by one, from 0 up to the limit.
+TEST(ExploreView, TheBandsEndsWithinTheirRanges) {
     PictureParams v = preset(1);
     ViewChange up = iterations_view(v, true);
     EXPECT_EQ(up.view.ITERMAX, 22);
-    EXPECT_EQ(up.view.ITERMIN, 18);
+    EXPECT_EQ(up.view.ITERMIN, 9);
     ViewChange down = iterations_view(v, false);
     EXPECT_EQ(down.view.ITERMAX, 5);
-    EXPECT_EQ(down.view.ITERMIN, 4);
+    EXPECT_EQ(down.view.ITERMIN, 5);
     v.ITERMAX = 20000;
     v.ITERMIN = 10000;
     up = iterations_view(v, true);
     EXPECT_EQ(up.view.ITERMAX, 32767);
-    EXPECT_EQ(up.view.ITERMIN, 16384);  // 10000 * 32767 / 20000 = 16383.5
+    EXPECT_EQ(up.view.ITERMIN, 10000);
     EXPECT_NE(iterations_view(up.view, true).refused, "");
     v.ITERMAX = 1;
     v.ITERMIN = 1;
     EXPECT_NE(iterations_view(v, false).refused, "");
     EXPECT_EQ(iterations_view(v, false).view, v);
 
+    v = preset(1);
+    EXPECT_EQ(lowest_view(v, true).view.ITERMIN, 10);
+    EXPECT_EQ(lowest_view(v, false).view.ITERMIN, 8);
+    EXPECT_EQ(lowest_view(v, true).view.ITERMAX, 11);
+    v.ITERMIN = 11;
+    EXPECT_NE(lowest_view(v, true).refused, "");
+    EXPECT_EQ(lowest_view(v, true).view, v);
+    v.ITERMIN = 0;
+    EXPECT_NE(lowest_view(v, false).refused, "");
+}
+
+TEST(ExploreView, ColourStepAndRulesWithinTheirRanges) {
+    PictureParams v;
     v = preset(1);
     EXPECT_EQ(colour_step_view(v, true).view.COLSTEP, 2);
     const ViewChange none = colour_step_view(v, false);
