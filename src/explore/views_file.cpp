@@ -197,5 +197,5 @@ std::string save_view(const std::string& path, const PictureParams& v, std::stri
     if (!error.empty()) {
         return "not saved: " + error;
     }
-    return "saved as picture " + std::to_string(t.number) + " of " + path;
+    return "saved view " + std::to_string(t.number) + " to " + path;
 }

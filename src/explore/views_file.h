@@ -33,6 +33,6 @@ ViewsText views_text_with(std::string_view old, std::string_view name, const Pic
 using WriteFn = ssize_t (*)(int fd, const void* data, std::size_t bytes);
 
 // Append v to the views file at path. The result is the status line's
-// message: "saved as picture N of PATH", or "not saved: " and why.
+// message: "saved view N to PATH", or "not saved: " and why.
 std::string save_view(const std::string& path, const PictureParams& v, std::string_view comment,
                       WriteFn write_fn = nullptr);

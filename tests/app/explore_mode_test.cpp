@@ -137,7 +137,7 @@ TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
     EXPECT_TRUE(messages.contains("refused: Re a would leave the range -8 ... 8"));
     EXPECT_TRUE(
         messages.contains("refused: the step between samples would be below 1/4096, the finest"));
-    EXPECT_TRUE(messages.contains("saved as picture 1 of cubic3d-views.toml"));
+    EXPECT_TRUE(messages.contains("saved view 1 to cubic3d-views.toml"));
     // The refusals and the unknown key rang.
     EXPECT_GE(headless_bells().size(), 3u);
 

@@ -54,9 +54,9 @@ PictureParams moved() {
 // The first S makes a picture file; the next ones append, each keeping
 // what the file held byte for byte; every view reads back as it was.
 TEST_F(ViewsFile, AppendsWholeTablesThatReadBack) {
-    EXPECT_EQ(save_view(path_, preset(1), "from Bild 1"), "saved as picture 1 of " + path_);
+    EXPECT_EQ(save_view(path_, preset(1), "from Bild 1"), "saved view 1 to " + path_);
     const std::string first = text();
-    EXPECT_EQ(save_view(path_, moved(), "from Bild 2"), "saved as picture 2 of " + path_);
+    EXPECT_EQ(save_view(path_, moved(), "from Bild 2"), "saved view 2 to " + path_);
     const std::string second = text();
     EXPECT_EQ(second.substr(0, first.size()), first);
     EXPECT_NE(second.find("[[picture]]  # from Bild 2"), std::string::npos);
@@ -70,7 +70,7 @@ TEST_F(ViewsFile, AppendsWholeTablesThatReadBack) {
     std::string own = picture_file_text(std::vector<PictureParams>{preset(4)});
     own += "# my note";
     put(own);
-    EXPECT_EQ(save_view(path_, moved(), "x"), "saved as picture 2 of " + path_);
+    EXPECT_EQ(save_view(path_, moved(), "x"), "saved view 2 to " + path_);
     EXPECT_EQ(text().substr(0, own.size()), own);
 }
 
@@ -149,7 +149,7 @@ TEST_F(ViewsFile, KeepsModeAndLinks) {
     { std::ofstream(target) << picture_file_text(std::vector<PictureParams>{preset(3)}); }
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink("mine.toml", path_);
-    EXPECT_EQ(save_view(path_, preset(1), "x"), "saved as picture 2 of " + path_);
+    EXPECT_EQ(save_view(path_, preset(1), "x"), "saved view 2 to " + path_);
     EXPECT_TRUE(fs::is_symlink(path_));
     EXPECT_EQ(read_picture_file(target).pictures.size(), 2u);
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
