@@ -176,6 +176,7 @@ int explore_main(int picture) {
     // The strip's lines before start-up, so that the window has room for it.
     strip_set(std::vector<std::string>(kStatusLines));
     pointer_wheel_keys(true);
+    strip_take_note();
     PROGINIT();
     const Layout l = once_state.layout;
     const std::span<const PictureParams> pictures = picture_list();
@@ -209,6 +210,10 @@ int explore_main(int picture) {
         if (pointer_at() != pointer) {
             pointer = pointer_at();
             readout = shown_sample(s, l);
+        }
+        // What the back end's own keys did (F12).
+        if (std::optional<std::string> note = strip_take_note()) {
+            e.message = std::move(*note);
         }
         status();
         if (!e.ended) {

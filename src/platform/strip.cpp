@@ -1,5 +1,7 @@
 #include "platform/strip.h"
 
+#include <utility>
+
 #include "platform/console.h"
 #include "platform/font8x8.h"
 #include "platform/i_backend.h"
@@ -11,6 +13,7 @@ struct Strip {
     std::uint64_t version = 0;
     std::optional<PointerAt> pointer;
     bool wheel_keys = false;
+    std::optional<std::string> note;
 };
 
 Strip strip;
@@ -86,6 +89,14 @@ void pointer_wheel(int turns) {
     }
 }
 
+void strip_note(std::string text) {
+    strip.note = std::move(text);
+}
+
+std::optional<std::string> strip_take_note() {
+    return std::exchange(strip.note, std::nullopt);
+}
+
 bool offer_text(const std::string& name, const std::string& text) {
     return backend_offer_text(name, text);
 }
@@ -99,4 +110,5 @@ void strip_reset() {
     ++strip.version;
     strip.pointer.reset();
     strip.wheel_keys = false;
+    strip.note.reset();
 }

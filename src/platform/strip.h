@@ -45,6 +45,12 @@ void pointer_wheel_keys(bool on);
 // Called by back ends: the wheel turned by turns (above 0: away from the user).
 void pointer_wheel(int turns);
 
+// Called by back ends: what a key of their own did (F12: "screen saved to
+// cubic3d-0001.png"), for explore mode's message line.
+void strip_note(std::string text);
+// The back end's note since the last call, or nothing.
+std::optional<std::string> strip_take_note();
+
 // Text offered as a download named name where the program's files are out
 // of the user's reach (the browser page): true when it was; false on the
 // desktop, where the program writes its files itself.
@@ -53,5 +59,5 @@ bool offer_text(const std::string& name, const std::string& text);
 // How long the display shows one frame, in microseconds.
 std::int32_t display_refresh_us();
 
-// No strip, no pointer, no wheel keys (core_reset calls it).
+// No strip, no pointer, no wheel keys, no note (core_reset calls it).
 void strip_reset();

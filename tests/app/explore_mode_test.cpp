@@ -285,6 +285,25 @@ TEST_F(ExploreMode, TheStripReadsOutTheSampleUnderThePointer) {
     EXPECT_EQ(seen.at(35), "");
 }
 
+// What a key of the back end's own did (F12 saved the screen) shows as the
+// message, until the next key says what it did.
+TEST_F(ExploreMode, TheBackEndsNoteIsTheMessage) {
+    std::map<std::uint64_t, std::string> said;
+    headless_on_poll([&](std::uint64_t now) {
+        if (now == 1000 && !said.contains(10)) {
+            strip_note("screen saved to cubic3d-0001.png");
+        }
+        if (strip_lines().size() == kStatusLines) {
+            said[now / 100] = strip_lines().back();
+        }
+    });
+    headless_keys(2000, {0, 77});
+    headless_key(3000, 27);
+    EXPECT_EQ(run_cubic({"cubic3d", "--explore"}), 0);
+    EXPECT_EQ(said.at(15), "screen saved to cubic3d-0001.png");
+    EXPECT_EQ(said.at(25), "Re a +0.252");
+}
+
 // A view drawn within a display refresh is shown whole: while it is drawn
 // the window keeps showing the view before, and then shows the new one,
 // never a frame in between. One that takes longer shows as it grows. The

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -117,10 +118,12 @@ void print_screen() {
     std::string error;
     if (png_save_next(".", std::string(kScreenPrefix), saved, error)) {
         std::fprintf(stderr, "cubic3d: screen saved as %s\n", saved.c_str());
+        strip_note("screen saved to " + std::filesystem::path(saved).filename().string());
     } else {
         backend_bell();
         // The reason may name the current directory, which may hold anything.
         std::fprintf(stderr, "cubic3d: cannot save the screen: %s\n", echo_name(error).c_str());
+        strip_note("screen not saved: " + echo_name(error));
     }
 }
 

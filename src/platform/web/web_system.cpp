@@ -144,9 +144,11 @@ void save_screen() {
     const std::string name = numbered_name(kScreenPrefix, static_cast<unsigned>(session.saves + 1));
     if (w > 0 && h > 0 && page_save_png(name, screen_pixels(), w, h, rgb)) {
         ++session.saves;
+        strip_note("screen offered as a download: " + name);
     } else {
         backend_bell();
         std::fprintf(stderr, "cubic3d: cannot save the screen: this browser cannot make a PNG\n");
+        strip_note("screen not saved: this browser cannot make a PNG");
     }
 }
 

@@ -304,8 +304,11 @@ TEST_F(PrintScreen, SavesUnderTheNextFreeNameAndIsNoKey) {
     ::testing::internal::CaptureStderr();
     key(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
     EXPECT_TRUE(keys().empty());
+    EXPECT_EQ(strip_take_note(), "screen saved to cubic3d-0001.png");
     key(SDL_SCANCODE_F12, SDLK_F12);
     EXPECT_TRUE(keys().empty());
+    EXPECT_EQ(strip_take_note(), "screen saved to cubic3d-0003.png");
+    EXPECT_EQ(strip_take_note(), std::nullopt);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fs::is_regular_file(dir / "cubic3d-0001.png"));
     EXPECT_TRUE(fs::is_regular_file(dir / "cubic3d-0003.png"));
