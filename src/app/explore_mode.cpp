@@ -175,7 +175,7 @@ int explore_main(int picture) {
 #endif
     // The strip's lines before start-up, so that the window has room for it.
     strip_set(std::vector<std::string>(kStatusLines));
-    pointer_wheel_keys(true);
+    pointer_input(true);
     strip_take_note();
     PROGINIT();
     const Layout l = once_state.layout;

@@ -12,7 +12,7 @@ struct Strip {
     std::vector<std::string> lines;
     std::uint64_t version = 0;
     std::optional<PointerAt> pointer;
-    bool wheel_keys = false;
+    bool input = false;
     std::optional<std::string> note;
 };
 
@@ -71,12 +71,12 @@ void pointer_moved(std::optional<PointerAt> at) {
     strip.pointer = at;
 }
 
-void pointer_wheel_keys(bool on) {
-    strip.wheel_keys = on;
+void pointer_input(bool on) {
+    strip.input = on;
 }
 
 void pointer_wheel(int turns) {
-    if (!strip.wheel_keys) {
+    if (!strip.input) {
         return;
     }
     for (; turns > 0; --turns) {
@@ -109,6 +109,6 @@ void strip_reset() {
     strip.lines.clear();
     ++strip.version;
     strip.pointer.reset();
-    strip.wheel_keys = false;
+    strip.input = false;
     strip.note.reset();
 }

@@ -41,7 +41,7 @@ constexpr std::uint8_t kWheelUp = 250;
 constexpr std::uint8_t kWheelDown = 251;
 // Whether wheel turns go to the key queue (explore mode); off, they are
 // dropped, so that the picture cycle never sees them.
-void pointer_wheel_keys(bool on);
+void pointer_input(bool on);
 // Called by back ends: the wheel turned by turns (above 0: away from the user).
 void pointer_wheel(int turns);
 

@@ -44,7 +44,7 @@ TEST(Strip, WheelTurnsAreKeysOnlyWhenAskedFor) {
     reset_program();
     pointer_wheel(2);
     EXPECT_FALSE(KEYPRESSED());
-    pointer_wheel_keys(true);
+    pointer_input(true);
     pointer_wheel(2);
     pointer_wheel(-1);
     std::vector<std::uint8_t> got;
