@@ -1,5 +1,6 @@
 #include "platform/strip.h"
 
+#include <deque>
 #include <utility>
 
 #include "platform/console.h"
@@ -13,8 +14,15 @@ struct Strip {
     std::uint64_t version = 0;
     std::optional<PointerAt> pointer;
     bool input = false;
+    bool pressed = false;             // the button is down, pressed over the picture
+    std::optional<PointerAt> last;    // where the pointer last was over the picture
+    std::deque<PointerEvent> events;  // not yet taken
     std::optional<std::string> note;
 };
+
+// More events than a program leaves waiting between two looks: the rest is
+// dropped, a press with its drag and release.
+constexpr std::size_t kEventsMost = 32;
 
 Strip strip;
 
@@ -69,10 +77,57 @@ std::optional<PointerAt> pointer_at() {
 
 void pointer_moved(std::optional<PointerAt> at) {
     strip.pointer = at;
+    if (at) {
+        strip.last = at;
+    }
+    if (!strip.pressed || !at) {
+        return;
+    }
+    std::deque<PointerEvent>& q = strip.events;
+    if (!q.empty() && q.back().kind == PointerEvent::Kind::Drag) {
+        q.back().at = *at;
+    } else if (q.size() < kEventsMost) {
+        q.push_back({PointerEvent::Kind::Drag, *at});
+    }
 }
 
 void pointer_input(bool on) {
     strip.input = on;
+    strip.pressed = false;
+    strip.events.clear();
+}
+
+bool pointer_input_on() {
+    return strip.input;
+}
+
+void pointer_button(bool down) {
+    if (!strip.input || down == strip.pressed) {
+        return;
+    }
+    if (down) {
+        if (!strip.pointer || strip.events.size() >= kEventsMost) {
+            return;
+        }
+        strip.events.push_back({PointerEvent::Kind::Press, *strip.pointer});
+    } else {
+        // Let go off the picture: where it last was on it.
+        strip.events.push_back({PointerEvent::Kind::Release, strip.pointer.value_or(*strip.last)});
+    }
+    strip.pressed = down;
+}
+
+std::optional<PointerEvent> pointer_event() {
+    if (strip.events.empty()) {
+        return std::nullopt;
+    }
+    const PointerEvent e = strip.events.front();
+    strip.events.pop_front();
+    return e;
+}
+
+bool pointer_event_waiting() {
+    return !strip.events.empty();
 }
 
 void pointer_wheel(int turns) {
@@ -110,5 +165,8 @@ void strip_reset() {
     ++strip.version;
     strip.pointer.reset();
     strip.input = false;
+    strip.pressed = false;
+    strip.last.reset();
+    strip.events.clear();
     strip.note.reset();
 }

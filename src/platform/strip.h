@@ -39,11 +39,30 @@ void pointer_moved(std::optional<PointerAt> at);
 // and one towards. Codes that no PC key has.
 constexpr std::uint8_t kWheelUp = 250;
 constexpr std::uint8_t kWheelDown = 251;
-// Whether wheel turns go to the key queue (explore mode); off, they are
-// dropped, so that the picture cycle never sees them.
+// Whether wheel turns go to the key queue and the button's events to the
+// program (explore mode); off, they are dropped, so that the picture cycle
+// never sees them.
 void pointer_input(bool on);
+bool pointer_input_on();
 // Called by back ends: the wheel turned by turns (above 0: away from the user).
 void pointer_wheel(int turns);
+
+// The pointer's button (the left one, or a finger on the page): pressed
+// over the picture, moved while pressed, let go. The moves of a drag are
+// taken together: the program sees where the pointer is, not every step
+// on the way.
+struct PointerEvent {
+    enum class Kind { Press, Drag, Release } kind = Kind::Press;
+    PointerAt at;
+    bool operator==(const PointerEvent&) const = default;
+};
+// Called by back ends: the button went down (true) or up where the pointer
+// is (pointer_moved, called first). A press off the picture is no press.
+void pointer_button(bool down);
+// The next event of the button, in order, or nothing.
+std::optional<PointerEvent> pointer_event();
+// An event of the button is waiting (nothing taken).
+bool pointer_event_waiting();
 
 // Called by back ends: what a key of their own did (F12: "screen saved to
 // cubic3d-0001.png"), for explore mode's message line.
@@ -59,5 +78,6 @@ bool offer_text(const std::string& name, const std::string& text);
 // How long the display shows one frame, in microseconds.
 std::int32_t display_refresh_us();
 
-// No strip, no pointer, no wheel keys, no note (core_reset calls it).
+// No strip, no pointer, no pointer input or events, no note (core_reset
+// calls it).
 void strip_reset();

@@ -59,4 +59,44 @@ TEST(Strip, WheelTurnsAreKeysOnlyWhenAskedFor) {
     EXPECT_TRUE(strip_lines().empty());
 }
 
+// The button's events come in order, a drag's moves taken together into
+// the latest place; a press off the picture is none, and a release off it
+// is where the pointer last was on it. Without pointer input, nothing.
+TEST(Strip, TheButtonsEventsInOrder) {
+    reset_program();
+    pointer_moved(PointerAt{1, 2});
+    pointer_button(true);
+    EXPECT_FALSE(pointer_event_waiting());
+    pointer_input(true);
+    pointer_button(true);
+    pointer_moved(PointerAt{3, 4});
+    pointer_moved(PointerAt{5, 6});
+    pointer_moved(std::nullopt);
+    pointer_button(false);
+    pointer_button(false);
+    using K = PointerEvent::Kind;
+    std::vector<PointerEvent> got;
+    while (std::optional<PointerEvent> e = pointer_event()) {
+        got.push_back(*e);
+    }
+    EXPECT_EQ(got, (std::vector<PointerEvent>{
+                       {K::Press, {1, 2}}, {K::Drag, {5, 6}}, {K::Release, {5, 6}}}));
+    pointer_button(true);
+    pointer_button(false);
+    EXPECT_FALSE(pointer_event_waiting()) << "pressed off the picture";
+    pointer_moved(PointerAt{7, 8});
+    pointer_button(true);
+    pointer_moved(PointerAt{9, 9});
+    pointer_button(false);
+    pointer_button(true);
+    EXPECT_EQ(pointer_event(), (PointerEvent{K::Press, {7, 8}}));
+    EXPECT_EQ(pointer_event(), (PointerEvent{K::Drag, {9, 9}}));
+    EXPECT_EQ(pointer_event(), (PointerEvent{K::Release, {9, 9}}));
+    EXPECT_EQ(pointer_event(), (PointerEvent{K::Press, {9, 9}}));
+    EXPECT_FALSE(pointer_event());
+    reset_program();
+    EXPECT_FALSE(pointer_input_on());
+    EXPECT_FALSE(pointer_event_waiting());
+}
+
 }  // namespace

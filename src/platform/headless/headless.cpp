@@ -30,11 +30,12 @@ constexpr std::int32_t kHundredthsPerDay = 24 * 60 * 60 * 100;
 constexpr std::int32_t kNoon = 12 * 60 * 60 * 100;
 constexpr std::uint64_t kStallSlack = 60 * 60 * 1000;  // default limit: 1 hour after the last key
 
-// A scripted key, or a pointer move or wheel turn at its place among them.
+// A scripted key, or a pointer move, button or wheel turn at its place
+// among them.
 struct ScriptKey {
-    enum class Kind { Key, Pointer, PointerOff, Wheel };
+    enum class Kind { Key, Pointer, PointerOff, Wheel, Button };
     std::uint64_t at;
-    std::uint8_t code;
+    std::uint8_t code;  // Button: 1 down, 0 up
     Kind kind = Kind::Key;
     PointerAt pointer{};  // Pointer: where; Wheel: x holds the turns
 };
@@ -104,6 +105,9 @@ bool deliver() {
                 break;
             case ScriptKey::Kind::Wheel:
                 pointer_wheel(k.pointer.x);
+                break;
+            case ScriptKey::Kind::Button:
+                pointer_button(k.code != 0);
                 break;
         }
         ++hl.next;
@@ -269,6 +273,10 @@ void headless_pointer(std::uint64_t at_ms, std::optional<PointerAt> at) {
 
 void headless_wheel(std::uint64_t at_ms, int turns) {
     script({at_ms, 0, ScriptKey::Kind::Wheel, {turns, 0}});
+}
+
+void headless_button(std::uint64_t at_ms, bool down) {
+    script({at_ms, static_cast<std::uint8_t>(down ? 1 : 0), ScriptKey::Kind::Button});
 }
 
 void headless_keys(std::uint64_t at_ms, const std::vector<std::uint8_t>& codes) {

@@ -34,6 +34,8 @@ void headless_keys(std::uint64_t at_ms, const std::vector<std::uint8_t>& codes);
 // turns (platform/strip.h), at virtual time at_ms, in order with the keys.
 void headless_pointer(std::uint64_t at_ms, std::optional<PointerAt> at);
 void headless_wheel(std::uint64_t at_ms, int turns);
+// Script: the pointer's button goes down or up where the pointer is.
+void headless_button(std::uint64_t at_ms, bool down);
 // Scripted keys (and pointer events) not yet delivered into the key queue.
 std::size_t headless_pending_keys();
 

@@ -240,6 +240,13 @@ void event(const SDL_Event& e) {
         case SDL_MOUSEMOTION:
             pointer_motion(e.motion.x, e.motion.y);
             break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                pointer_motion(e.button.x, e.button.y);
+                pointer_button(e.type == SDL_MOUSEBUTTONDOWN);
+            }
+            break;
         case SDL_MOUSEWHEEL:
             pointer_wheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
             break;

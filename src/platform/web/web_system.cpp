@@ -182,9 +182,13 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void*) {
     return k.browser_too ? EM_FALSE : EM_TRUE;
 }
 
+// A double click toggles full screen, but not where clicks and drags move
+// the view (explore mode).
 EM_BOOL on_double_click(int, const EmscriptenMouseEvent*, void*) {
     page_sound_start();
-    page_toggle_full_screen();
+    if (!pointer_input_on()) {
+        page_toggle_full_screen();
+    }
     return EM_TRUE;
 }
 
@@ -213,6 +217,21 @@ EM_BOOL on_mouse_move(int, const EmscriptenMouseEvent* e, void*) {
     return EM_FALSE;
 }
 
+// The left button, pressed on the canvas; let go anywhere on the page.
+EM_BOOL on_mouse_button(int type, const EmscriptenMouseEvent* e, void*) {
+    if (e->button != 0) {
+        return EM_FALSE;
+    }
+    const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    if (down) {
+        page_sound_start();
+        pointer_moved(frame_pixel(e->targetX, e->targetY));
+    }
+    pointer_button(down);
+    page_wake();
+    return EM_FALSE;
+}
+
 EM_BOOL on_mouse_leave(int, const EmscriptenMouseEvent*, void*) {
     pointer_moved(std::nullopt);
     page_wake();
@@ -235,6 +254,9 @@ void listen(bool on) {
     emscripten_set_dblclick_callback("#canvas", nullptr, EM_FALSE, on ? on_double_click : nullptr);
     emscripten_set_mousemove_callback("#canvas", nullptr, EM_FALSE, on ? on_mouse_move : nullptr);
     emscripten_set_mouseleave_callback("#canvas", nullptr, EM_FALSE, on ? on_mouse_leave : nullptr);
+    emscripten_set_mousedown_callback("#canvas", nullptr, EM_FALSE, on ? on_mouse_button : nullptr);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE,
+                                    on ? on_mouse_button : nullptr);
     emscripten_set_wheel_callback("#canvas", nullptr, EM_FALSE, on ? on_wheel : nullptr);
 }
 

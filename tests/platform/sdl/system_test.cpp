@@ -117,6 +117,54 @@ TEST_F(SdlRun, WindowWhenAskedAWholeMultipleOfTheScreen) {
     EXPECT_EQ(h, w * 3 / 4);
 }
 
+// The left button reaches the program as the pointer's events, at the
+// framebuffer pixel under it, while pointer input is on; the others and
+// every button without it give nothing.
+TEST_F(SdlRun, TheLeftButtonGivesThePointersEvents) {
+    setenv("CUBIC3D_WINDOW", "1", 1);
+    ASSERT_EQ(open(), GROK);
+    // The pointer is placed on the picture as it was last shown.
+    PUTPIXEL(1, 1, 10);
+    DELAY(1);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window(), &w, &h);
+    const auto button = [](Uint32 type, Uint8 which, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = which;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    const auto motion = [](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    const int k = w / 640;
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10 * k, 20 * k);
+    button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10 * k, 20 * k);
+    EXPECT_TRUE(keys().empty());
+    EXPECT_FALSE(pointer_event_waiting());
+    pointer_input(true);
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10 * k, 20 * k);
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10 * k, 20 * k);
+    motion(30 * k, 40 * k);
+    button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 31 * k, 41 * k);
+    EXPECT_TRUE(keys().empty());
+    using K = PointerEvent::Kind;
+    EXPECT_EQ(pointer_event(), (PointerEvent{K::Press, {10, 20}}));
+    // The moves of the drag are taken together.
+    EXPECT_EQ(pointer_event(), (PointerEvent{K::Drag, {31, 41}}));
+    EXPECT_EQ(pointer_event(), (PointerEvent{K::Release, {31, 41}}));
+    EXPECT_FALSE(pointer_event());
+    pointer_input(false);
+}
+
 TEST(SettingSwitch, OnOffInAnyCaseElseNothing) {
     struct SwitchCase {
         const char* value;
