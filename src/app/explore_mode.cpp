@@ -129,7 +129,7 @@ bool draw_view(Explore& e, Screen& s, const Layout& l) {
                 screen_hold(false);
             }
             // KEYPRESSED also lets the back end show the progress.
-            stopped = KEYPRESSED();
+            stopped = KEYPRESSED() || pointer_event_waiting();
             return stopped ? SliceNext::Stop : SliceNext::Go;
         },
         s.counts.get());
@@ -140,7 +140,8 @@ bool draw_view(Explore& e, Screen& s, const Layout& l) {
     return !stopped;
 }
 
-// Every key that is waiting, applied in order; true when the view changed.
+// Every key and event of the pointer's button that is waiting, applied in
+// order, the keys first; true when the view changed.
 bool take_keys(Explore& e, const Layout& l) {
     bool changed = false;
     while (!e.ended && KEYPRESSED()) {
@@ -157,6 +158,13 @@ bool take_keys(Explore& e, const Layout& l) {
             if (e.message.rfind("not saved", 0) == 0) {
                 bell();
             }
+        }
+        changed = changed || step.redraw;
+    }
+    while (!e.ended && pointer_event_waiting()) {
+        const ExploreStep step = explore_pointer(e, *pointer_event(), l);
+        if (step.bell) {
+            bell();
         }
         changed = changed || step.redraw;
     }

@@ -25,6 +25,8 @@ constexpr std::array kRows = {
     ExploreRow{kShiftRow, "Shift: 1 step"},
     ExploreRow{"+ −", "+ -: zoom"},
     ExploreRow{"mouse wheel", "wheel: zoom there"},
+    ExploreRow{"click", "click: centre"},
+    ExploreRow{"drag", "drag: move"},
     ExploreRow{"I, Shift+I", "I Shift+I: limit"},
     ExploreRow{"L, Shift+L", "L Shift+L: lowest"},
     ExploreRow{"C, Shift+C", "C Shift+C: colours"},

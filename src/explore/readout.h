@@ -21,3 +21,7 @@ struct PointSample {
 // plotted and hides it from every slice below; so this looks down the
 // slices that have a sample at (x, y) and takes the first that is plotted.
 std::optional<PointSample> sample_at(const PictureParams& v, const Layout& l, int x, int y);
+
+// The face of the cube at screen pixel (x, y), drawn or not: the one where
+// the line of sight there enters the cube; nothing beside the cube.
+std::optional<CubeFace> face_at(const Layout& l, int x, int y);

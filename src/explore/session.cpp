@@ -1,5 +1,9 @@
 #include "explore/session.h"
 
+#include <cstdlib>
+
+#include "explore/readout.h"
+
 Explore explore_start(const PictureParams& start, int picture,
                       std::span<const PictureParams> pictures) {
     Explore e;
@@ -28,7 +32,8 @@ ExploreStep take(Explore& e, const ViewChange& c, const std::string& said) {
 }
 
 std::string signed_units(std::int32_t units) {
-    return (units >= 0 ? "+" : "") + unit_text(units);
+    std::string text = unit_text(units);
+    return units >= 0 ? "+" + text : text;
 }
 
 std::string edge_text(const PictureParams& v) {
@@ -73,10 +78,96 @@ ExploreStep picture(Explore& e, int sign) {
     return {.redraw = true};
 }
 
+// The drag ends: the view it reached is one move from the view it began on.
+void end_drag(Explore& e) {
+    if (e.drag && e.view != e.drag->from) {
+        e.before.push_back(e.drag->from);
+    }
+    e.drag.reset();
+}
+
+// How the parameters of the view moved from from: "Re a +0.252  Re b -0.1".
+std::string moved_text(const PictureParams& from, const PictureParams& to) {
+    std::string said;
+    const ViewAxes axes = view_axes(from);
+    for (const ViewAxis a : {axes.x, axes.y, axes.z}) {
+        const std::int32_t by = begin_units(to, a) - begin_units(from, a);
+        if (by != 0) {
+            said.append(said.empty() ? "" : "  ").append(axis_name(a)).append(" ");
+            said.append(signed_units(by));
+        }
+    }
+    return said;
+}
+
+ExploreStep drag_to(Explore& e, PointerAt at, std::int16_t PLEN) {
+    ExploreDrag& d = *e.drag;
+    const int dx = at.x - d.start.x;
+    const int dy = at.y - d.start.y;
+    if (!d.moved && std::abs(dx) <= kClickSlack && std::abs(dy) <= kClickSlack) {
+        return {};
+    }
+    d.moved = true;
+    const ViewChange c = shift_view(d.from, face_shift(d.face, dx, dy), PLEN);
+    if (!c.refused.empty()) {
+        // The view stays where the drag last could take it.
+        e.message = c.refused;
+        const bool first = !d.refused;
+        d.refused = true;
+        return {.bell = first};
+    }
+    e.message = "dragged: " + moved_text(d.from, c.view);
+    if (c.view == e.view) {
+        return {};
+    }
+    e.view = c.view;
+    return {.redraw = true};
+}
+
+ExploreStep click(Explore& e, PointerAt at, const Layout& l) {
+    const std::optional<PointSample> s = sample_at(e.view, l, at.x, at.y);
+    if (!s) {
+        e.message = "no point under the pointer to centre on";
+        return {};
+    }
+    const ViewChange c = centre_view(e.view, s->at, l.PLEN);
+    return take(e, c,
+                "centred on Re a " + unit_text(s->AR) + "  Im a " + unit_text(s->AI) + "  Re b " +
+                    unit_text(s->BR));
+}
+
 }  // namespace
+
+ExploreStep explore_pointer(Explore& e, const PointerEvent& ev, const Layout& l) {
+    switch (ev.kind) {
+        case PointerEvent::Kind::Press:
+            end_drag(e);
+            e.help = false;
+            e.drag =
+                ExploreDrag{e.view, face_at(l, ev.at.x, ev.at.y).value_or(CubeFace::Top), ev.at};
+            return {};
+        case PointerEvent::Kind::Drag:
+            return e.drag ? drag_to(e, ev.at, l.PLEN) : ExploreStep{};
+        case PointerEvent::Kind::Release:
+            break;
+    }
+    if (!e.drag) {
+        return {};
+    }
+    ExploreStep step = drag_to(e, ev.at, l.PLEN);
+    if (e.drag->moved) {
+        end_drag(e);
+        return step;
+    }
+    // A click is where the button went down.
+    const PointerAt at = e.drag->start;
+    e.drag.reset();
+    return click(e, at, l);
+}
 
 ExploreStep explore_step(Explore& e, ExploreKeyCode code, const std::optional<SampleIndex>& pointer,
                          std::int16_t PLEN) {
+    end_drag(e);
     const std::optional<ExploreKey> key = explore_key(code);
     const bool help = e.help;
     e.help = false;

@@ -11,6 +11,17 @@
 #include "common/state.h"
 #include "explore/keys.h"
 #include "explore/view.h"
+#include "platform/strip.h"
+
+// A drag of the pointer in progress: the view moves with the pointer along
+// the two axes of the face where it began, from the view it began on.
+struct ExploreDrag {
+    PictureParams from;
+    CubeFace face = CubeFace::Top;
+    PointerAt start;
+    bool moved = false;    // beyond a click's slack: a drag, not a click
+    bool refused = false;  // the bell rang for this drag already
+};
 
 struct Explore {
     PictureParams view;
@@ -18,6 +29,7 @@ struct Explore {
     int picture = 1;                    // the picture of the caption, 1 ... pictures there are
     std::span<const PictureParams> pictures;  // what N and Shift+N step through
     std::string message;                      // the status line's last message
+    std::optional<ExploreDrag> drag;          // the pointer's button is down
     bool help = false;
     bool ended = false;
 };
@@ -34,9 +46,20 @@ struct ExploreStep {
     bool redraw = false;  // the view changed
 };
 
+// How far the pointer may move between press and release and still click
+// (framebuffer pixels).
+constexpr int kClickSlack = 2;
+
+// One event of the pointer's button on layout l: a click (press and release
+// within kClickSlack) centres the view on the sample under the pointer
+// (centre_view); a drag moves it with the pointer (face_shift), drawn as it
+// goes, and counts as one move for Backspace.
+ExploreStep explore_pointer(Explore& e, const PointerEvent& ev, const Layout& l);
+
 // One key: e changes as the key says, and the message says what it did (a
 // refused move leaves the view and sets the reason as message). pointer is
 // the sample under the pointer, for the wheel; PLEN the samples a side of
-// the screen. Any key but H hides the key help.
+// the screen. Any key but H hides the key help; a key during a drag ends
+// the drag where it is.
 ExploreStep explore_step(Explore& e, ExploreKeyCode key, const std::optional<SampleIndex>& pointer,
                          std::int16_t PLEN);

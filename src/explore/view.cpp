@@ -223,6 +223,39 @@ ViewChange move_view(const PictureParams& v, ViewAxis axis, int sign, bool fine,
     return checked(v, w, PLEN);
 }
 
+SampleShift face_shift(CubeFace face, int dx, int dy) {
+    const double half = dx / 2.0;
+    switch (face) {
+        case CubeFace::Top:
+            return {round_half(half + dy), round_half(half - dy), 0};
+        case CubeFace::Left:
+            return {dx, 0, round_half(half - dy)};
+        case CubeFace::Right:
+            break;
+    }
+    return {0, dx, round_half(-half - dy)};
+}
+
+ViewChange shift_view(const PictureParams& v, SampleShift by, std::int16_t PLEN) {
+    const ViewAxes axes = view_axes(v);
+    const std::int32_t step = view_step(v, PLEN);
+    PictureParams w = v;
+    for (const auto& [axis, n] :
+         {std::pair{axes.x, by.PX}, std::pair{axes.y, by.PY}, std::pair{axes.z, by.PZ}}) {
+        const std::int32_t begin = begin_units(v, axis) - axis_dir(v, axis) * n * step;
+        if (!fits16(begin)) {
+            return refuse(v, range_reason(axis_name(axis)));
+        }
+        begin_of(w, axis) = real_of(begin);
+    }
+    return checked(v, w, PLEN);
+}
+
+ViewChange centre_view(const PictureParams& v, SampleIndex at, std::int16_t PLEN) {
+    const std::int32_t mid = (PLEN - 1) / 2;
+    return shift_view(v, {mid - at.PX, mid - at.PY, mid - at.PZ}, PLEN);
+}
+
 ViewChange zoom_view(const PictureParams& v, bool in, std::int16_t PLEN) {
     return zoom_with(v, in, PLEN, std::nullopt);
 }

@@ -46,6 +46,24 @@ struct SampleIndex {
     std::int16_t PX = 0, PY = 0, PZ = 0;
 };
 
+// A move of the cube by whole samples along x, y and z: the sample at index
+// i of an axis is at index i + by afterwards, so the picture moves with it.
+struct SampleShift {
+    std::int32_t PX = 0, PY = 0, PZ = 0;
+    bool operator==(const SampleShift&) const = default;
+};
+
+// The three faces of the cube that face the viewer: the top slice (x and
+// y), the face of the first sample on y (x and z, the left one on the
+// screen) and that of the last sample on x (y and z, the right one).
+enum class CubeFace { Top, Left, Right };
+
+// The shift that moves the samples of face by (dx, dy) pixels on the
+// screen, as near as whole samples come: the projection puts a sample at
+// x = PX + PY, y = (PX - PY) / 2 - PZ, so on the top a pixel to the right
+// is half a sample along x and along y, on the left face one along x.
+SampleShift face_shift(CubeFace face, int dx, int dy);
+
 // The step between two samples of v, in fixed-point units, for PLEN
 // samples a side (as the drawing computes it).
 std::int32_t view_step(const PictureParams& v, std::int16_t PLEN);
@@ -61,6 +79,12 @@ std::string view_fault(const PictureParams& v, std::int16_t PLEN);
 // axis up (sign +1) or down (-1) by a tenth of the edge, or by one sample
 // step when fine.
 ViewChange move_view(const PictureParams& v, ViewAxis axis, int sign, bool fine, std::int16_t PLEN);
+// The cube moved by whole samples (every parameter of an axis by a whole
+// number of steps, so the samples stay on the lattice).
+ViewChange shift_view(const PictureParams& v, SampleShift by, std::int16_t PLEN);
+// The cube moved so that sample at lies at its centre, index (PLEN - 1) / 2
+// on every axis.
+ViewChange centre_view(const PictureParams& v, SampleIndex at, std::int16_t PLEN);
 // Edge halved (in) or doubled, about the centre of the cube.
 ViewChange zoom_view(const PictureParams& v, bool in, std::int16_t PLEN);
 // Edge halved or doubled about sample about, which keeps its indices and so

@@ -25,6 +25,7 @@
 #include "support/png_read.h"
 #include "support/program.h"
 #include "support/progrun.h"
+#include "volume/hide.h"
 
 namespace {
 
@@ -126,6 +127,20 @@ TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
     repeat(40, ext(77));
     keys({ext(71)});
     repeat(10, chr('+'));
+    // To picture 2 and back to 1 from its start; the band's two ends; a
+    // click on the surface, and a drag on the top face.
+    keys({chr('n'), chr('N'), chr('l'), chr('l'), chr('L'), chr('i')});
+    const PointerAt p = surface_point();
+    headless_pointer(at += kGap, p);
+    headless_button(at += kGap, true);
+    headless_button(at += kGap, false);
+    const ViewPos top = VCOORD(100, 100, 237);
+    const PointerAt q{top.VX + screen_layout(639, 479).VX0, top.VY + screen_layout(639, 479).VY0};
+    headless_pointer(at += kGap, q);
+    headless_button(at += kGap, true);
+    headless_pointer(at += kGap, PointerAt{q.x + 10, q.y});
+    headless_pointer(at += kGap, PointerAt{q.x + 20, q.y + 4});
+    headless_button(at += kGap, false);
     keys({chr('x'), chr('s')});
     const std::uint64_t saved = mark();
     keys({chr('\x1b')});
@@ -138,12 +153,28 @@ TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
     EXPECT_TRUE(
         messages.contains("refused: the step between samples would be below 1/4096, the finest"));
     EXPECT_TRUE(messages.contains("saved view 1 to cubic3d-views.toml"));
+    EXPECT_TRUE(messages.contains("Bild 2 of 7"));
+    EXPECT_TRUE(messages.contains("lowest plotted count 10"));
+    EXPECT_TRUE(messages.contains("iteration limit 22"));
+    EXPECT_TRUE(messages.contains("dragged: Re a -0.147  Im a -0.063"));
     // The refusals and the unknown key rang.
     EXPECT_GE(headless_bells().size(), 3u);
 
     const PictureFile file = read_picture_file(dir + "/cubic3d-views.toml");
     ASSERT_EQ(file.error, "");
     ASSERT_EQ(file.pictures.size(), 1u);
+    // The band as L and I left it, the cube centred on the clicked sample
+    // and dragged by 14 and 6 samples along x and y (20 pixels right and 4 down).
+    EXPECT_EQ(file.pictures[0].ITERMIN, 10);
+    EXPECT_EQ(file.pictures[0].ITERMAX, 22);
+    const std::optional<PointSample> clicked =
+        sample_at(preset(1), screen_layout(639, 479), p.x, p.y);
+    ASSERT_TRUE(clicked);
+    PictureParams centred = centre_view(preset(1), clicked->at, 238).view;
+    const PictureParams dragged = shift_view(centred, {14, 6, 0}, 238).view;
+    EXPECT_EQ(file.pictures[0].XBEG_R, dragged.XBEG_R);
+    EXPECT_EQ(file.pictures[0].YBEG_R, dragged.YBEG_R);
+    EXPECT_EQ(file.pictures[0].ZBEG_R, dragged.ZBEG_R);
     const std::vector<std::string> numbers = view_lines(file.pictures[0]);
     ASSERT_EQ(last_strip.size(), static_cast<std::size_t>(kStatusLines));
     EXPECT_EQ(last_strip[0], numbers[0]);

@@ -67,4 +67,31 @@ TEST(ExploreReadout, GivesTheSamplesAAndB) {
     }
 }
 
+// The faces of the cube's outline: the pixel of every sample of the top
+// slice is on the top, that of every other sample with y at its first
+// index on the left face, with x at its last on the right one; beside the
+// cube there is none.
+TEST(ExploreReadout, FindsTheFaceOfThePixel) {
+    const Layout l = screen_layout(639, 479);
+    const std::int16_t last = static_cast<std::int16_t>(l.PLEN - 1);
+    const auto face = [&](std::int16_t PX, std::int16_t PY, std::int16_t PZ) {
+        const ViewPos v = VCOORD(PX, PY, PZ);
+        return face_at(l, v.VX + l.VX0, v.VY + l.VY0);
+    };
+    for (std::int16_t i = 0; i < l.PLEN; i += 7) {
+        for (std::int16_t j = 0; j < l.PLEN; j += 5) {
+            EXPECT_EQ(face(i, j, last), CubeFace::Top) << i << "," << j;
+        }
+        for (std::int16_t z = 0; z < last; z += 5) {
+            if (i < last) {
+                EXPECT_EQ(face(i, 0, z), CubeFace::Left) << i << "," << z;
+            }
+            EXPECT_EQ(face(last, i, z), CubeFace::Right) << i << "," << z;
+        }
+    }
+    const ViewPos bottom = VCOORD(last, 0, 0);
+    EXPECT_EQ(face_at(l, bottom.VX + l.VX0, bottom.VY + l.VY0 + 2), std::nullopt);
+    EXPECT_EQ(face_at(l, 2, 2), std::nullopt);
+}
+
 }  // namespace

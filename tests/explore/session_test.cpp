@@ -6,8 +6,10 @@
 #include <set>
 #include <string>
 
+#include "explore/readout.h"
 #include "explore/status.h"
 #include "params/getparams.h"
+#include "volume/hide.h"
 
 namespace {
 
@@ -204,6 +206,98 @@ TEST(ExploreSession, TheWheelZoomsAboutThePointer) {
     e = explore_start(preset(1), 1);
     explore_step(e, ext(kWheelDown), SampleIndex{1, 2, 3}, kPlen);
     EXPECT_EQ(e.view, zoom_view_about(preset(1), false, {1, 2, 3}, kPlen).view);
+}
+
+// The pointer's events on the 640 x 480 screen.
+PointerEvent press(int x, int y) {
+    return {PointerEvent::Kind::Press, {x, y}};
+}
+PointerEvent drag(int x, int y) {
+    return {PointerEvent::Kind::Drag, {x, y}};
+}
+PointerEvent release(int x, int y) {
+    return {PointerEvent::Kind::Release, {x, y}};
+}
+
+// A click centres the cube on the sample under the pointer: its a and b
+// are those of index 118 on every axis afterwards. Moved by no more than
+// the slack it is still a click; beside the cube it does nothing.
+TEST(ExploreSession, AClickCentresOnThePointsSample) {
+    const Layout l = screen_layout(639, 479);
+    int y = 240;
+    while (!sample_at(preset(1), l, 320, y)) {
+        ++y;
+    }
+    const PointSample s = *sample_at(preset(1), l, 320, y);
+    Explore e = explore_start(preset(1), 1);
+    EXPECT_FALSE(explore_pointer(e, press(320, y), l).redraw);
+    EXPECT_FALSE(explore_pointer(e, drag(322, y - 2), l).redraw);
+    EXPECT_TRUE(explore_pointer(e, release(322, y - 2), l).redraw);
+    PictureParams v = e.view;
+    const FixedFrame f = frame_of(v, kPlen);
+    EXPECT_EQ(f.XBEG + 118 * f.XSTEP, s.AR);
+    EXPECT_EQ(f.YBEG + 118 * f.YSTEP, s.AI);
+    EXPECT_EQ(f.ZBEG + 118 * f.ZSTEP, s.BR);
+    EXPECT_EQ(e.message.rfind("centred on Re a ", 0), 0u) << e.message;
+    EXPECT_EQ(e.before.size(), 1u);
+
+    e = explore_start(preset(1), 1);
+    explore_pointer(e, press(2, 2), l);
+    EXPECT_FALSE(explore_pointer(e, release(2, 2), l).redraw);
+    EXPECT_EQ(e.view, preset(1));
+    EXPECT_EQ(e.message, "no point under the pointer to centre on");
+}
+
+// A drag that began on the top face moves the view with the pointer, half
+// a sample along x and y a pixel to the right: the sample that was under
+// the pointer stays under it. Every step of the drag is drawn; the drag as
+// a whole is one move for Backspace.
+TEST(ExploreSession, ADragMovesTheViewWithThePointer) {
+    const Layout l = screen_layout(639, 479);
+    const ViewPos top = VCOORD(100, 100, static_cast<std::int16_t>(kPlen - 1));
+    const int x = top.VX + l.VX0;
+    const int y = top.VY + l.VY0;
+    Explore e = explore_start(preset(1), 1);
+    explore_pointer(e, press(x, y), l);
+    EXPECT_TRUE(explore_pointer(e, drag(x + 10, y), l).redraw);
+    PictureParams was = preset(1), now = e.view;
+    FixedFrame f = frame_of(was, kPlen), g = frame_of(now, kPlen);
+    EXPECT_EQ(g.XBEG + 105 * g.XSTEP, f.XBEG + 100 * f.XSTEP);
+    EXPECT_EQ(g.YBEG + 105 * g.YSTEP, f.YBEG + 100 * f.YSTEP);
+    EXPECT_EQ(g.ZBEG, f.ZBEG);
+    EXPECT_EQ(e.message, "dragged: Re a -0.0525  Im a -0.0525");
+    EXPECT_TRUE(e.before.empty());
+    EXPECT_TRUE(explore_pointer(e, drag(x + 10, y + 4), l).redraw);
+    EXPECT_EQ(e.view, shift_view(preset(1), {9, 1, 0}, kPlen).view);
+    EXPECT_FALSE(explore_pointer(e, release(x + 10, y + 4), l).redraw);
+    ASSERT_EQ(e.before.size(), 1u);
+    EXPECT_EQ(e.before.back(), preset(1));
+    explore_step(e, chr('\b'), std::nullopt, kPlen);
+    EXPECT_EQ(e.view, preset(1));
+}
+
+// A drag on a side face moves along its axes: on the left one x and z.
+// Past the range's end the view stays where it last was, the bell rings
+// once, and a key ends the drag.
+TEST(ExploreSession, ADragKeepsToItsFaceAndTheRange) {
+    const Layout l = screen_layout(639, 479);
+    const ViewPos left = VCOORD(50, 0, 100);
+    const int x = left.VX + l.VX0;
+    const int y = left.VY + l.VY0;
+    Explore e = explore_start(preset(1), 1);
+    explore_pointer(e, press(x, y), l);
+    explore_pointer(e, drag(x + 4, y + 6), l);
+    EXPECT_EQ(e.view, shift_view(preset(1), {4, 0, -4}, kPlen).view);
+    const PictureParams reached = e.view;
+    EXPECT_TRUE(explore_pointer(e, drag(x + 900, y), l).bell);
+    EXPECT_EQ(e.view, reached);
+    EXPECT_EQ(e.message, "refused: Re a would leave the range -8 ... 8");
+    EXPECT_FALSE(explore_pointer(e, drag(x + 950, y), l).bell);
+    explore_step(e, chr('c'), std::nullopt, kPlen);
+    EXPECT_FALSE(e.drag);
+    EXPECT_EQ(e.before.size(), 2u);
+    EXPECT_FALSE(explore_pointer(e, drag(x, y), l).redraw);
+    EXPECT_FALSE(explore_pointer(e, release(x, y), l).redraw);
 }
 
 }  // namespace

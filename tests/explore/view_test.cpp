@@ -236,4 +236,55 @@ TEST(ExploreView, ColourStepAndRulesWithinTheirRanges) {
     EXPECT_NE(orbit_view(v).orbit_from_b, v.orbit_from_b);
 }
 
+// A pixel of the screen is half a sample along x and y on the top face
+// (x = PX + PY, y = (PX - PY) / 2 - PZ), one along x or y on a side face,
+// whose z goes down a sample a pixel and up half a sample for every pixel
+// along the face.
+TEST(ExploreView, TheFacesShiftBySamples) {
+    const struct {
+        CubeFace face;
+        int dx, dy;
+        SampleShift want;
+    } cases[] = {
+        {CubeFace::Top, 10, 0, {5, 5, 0}},   {CubeFace::Top, 0, 3, {3, -3, 0}},
+        {CubeFace::Top, 3, 1, {3, 1, 0}},    {CubeFace::Top, -3, -1, {-3, -1, 0}},
+        {CubeFace::Left, 4, 6, {4, 0, -4}},  {CubeFace::Left, 0, -5, {0, 0, 5}},
+        {CubeFace::Right, 4, 6, {0, 4, -8}}, {CubeFace::Right, -6, 0, {0, -6, 3}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(face_shift(c.face, c.dx, c.dy), c.want)
+            << static_cast<int>(c.face) << " " << c.dx << "," << c.dy;
+    }
+}
+
+// A shift keeps the lattice: the sample at index i is the sample at
+// i + shift afterwards, with the same a and b, on every axis and either
+// direction (picture 2 falls along all three). Centring puts a sample at
+// index 118 on every axis; past the range's end the view stays.
+TEST(ExploreView, ShiftsAndCentresKeepTheSamples) {
+    for (const int n : {1, 2}) {
+        PictureParams v = preset(n);
+        const SampleShift by{7, -3, 11};
+        PictureParams w = shift_view(v, by, kPlen).view;
+        const FixedFrame f = frame_of(v, kPlen);
+        const FixedFrame g = frame_of(w, kPlen);
+        EXPECT_EQ(g.XBEG + (20 + by.PX) * g.XSTEP, f.XBEG + 20 * f.XSTEP) << n;
+        EXPECT_EQ(g.YBEG + (20 + by.PY) * g.YSTEP, f.YBEG + 20 * f.YSTEP) << n;
+        EXPECT_EQ(g.ZBEG + (20 + by.PZ) * g.ZSTEP, f.ZBEG + 20 * f.ZSTEP) << n;
+        EXPECT_EQ(w.TBEG_R, v.TBEG_R);
+        EXPECT_EQ(w.LEN_R, v.LEN_R);
+
+        const SampleIndex at{200, 3, 150};
+        w = centre_view(v, at, kPlen).view;
+        const FixedFrame c = frame_of(w, kPlen);
+        EXPECT_EQ(c.XBEG + 118 * c.XSTEP, f.XBEG + at.PX * f.XSTEP) << n;
+        EXPECT_EQ(c.YBEG + 118 * c.YSTEP, f.YBEG + at.PY * f.YSTEP) << n;
+        EXPECT_EQ(c.ZBEG + 118 * c.ZSTEP, f.ZBEG + at.PZ * f.ZSTEP) << n;
+    }
+    const PictureParams p1 = preset(1);
+    const ViewChange far = shift_view(p1, {800, 0, 0}, kPlen);
+    EXPECT_EQ(far.view, p1);
+    EXPECT_EQ(far.refused, "refused: Re a would leave the range -8 ... 8");
+}
+
 }  // namespace
