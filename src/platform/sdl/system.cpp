@@ -38,6 +38,7 @@ struct SdlSystem {
     Video video;
     int win_w = 0, win_h = 0;    // window size to come back to from full screen
     Clock::time_point pumped{};  // the last time the poll asked for events
+    int strip_h = 0;             // the status strip's height the window was sized for
     AltKeyHold alt_key;          // an Alt+letter waiting for its text
 };
 
@@ -136,6 +137,26 @@ void default_size(int w, int h, bool nonsquare, int& ww, int& wh) {
         usable = {0, 0, w, h};
     }
     window_size(w, h, nonsquare, usable.w, usable.h, ww, wh, strip_height());
+}
+
+// The status strip came or went after the window opened (explore mode from
+// the picture cycle): a window takes its default size for the strip, as it
+// has when the strip is there from the start; the full screen shares
+// itself between picture and strip anyway.
+void fit_strip() {
+    if (strip_height() == sys.strip_h) {
+        return;
+    }
+    sys.strip_h = strip_height();
+    int ww = 0;
+    int wh = 0;
+    default_size(screen_width(), screen_height(), screen_nonsquare(), ww, wh);
+    sys.win_w = ww;
+    sys.win_h = wh;
+    if ((SDL_GetWindowFlags(sys.win) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) == 0) {
+        SDL_SetWindowSize(sys.win, ww, wh);
+    }
+    sys.video.dirty = true;
 }
 
 // Closing the window, a signal and Ctrl+Break end the program from whatever
@@ -422,6 +443,7 @@ std::int16_t backend_open(int w, int h, bool nonsquare) {
     sys.video.scale_mode = scale;
     sys.win_w = ww;
     sys.win_h = wh;
+    sys.strip_h = strip_height();
     sys.open = true;
     refresh_period();
     if (!windowed) {
@@ -467,12 +489,16 @@ void backend_poll() {
         sys.pumped = now;
     }
     pump(ask);
+    fit_strip();
     if (!screen_held()) {
         present(sys.video, false);
     }
 }
 
 void backend_present() {
+    if (sys.open) {
+        fit_strip();
+    }
     present(sys.video, true);
 }
 
@@ -482,6 +508,7 @@ void backend_wait(std::int32_t ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms < 0 ? 10 : std::min(ms, 10)));
         return;
     }
+    fit_strip();
     if (!screen_held()) {
         present(sys.video, true);
     }
@@ -528,6 +555,7 @@ void backend_delay(std::uint16_t ms) {
         return;
     }
     pump();
+    fit_strip();
     for (;;) {
         if (!screen_held()) {
             present(sys.video, true);

@@ -117,6 +117,31 @@ TEST_F(SdlRun, WindowWhenAskedAWholeMultipleOfTheScreen) {
     EXPECT_EQ(h, w * 3 / 4);
 }
 
+// A status strip that comes after the window opened (explore mode from the
+// picture cycle) gives the window its room, at the picture's scale, and
+// takes it back when it goes.
+TEST_F(SdlRun, TheWindowGrowsForALaterStrip) {
+    setenv("CUBIC3D_WINDOW", "1", 1);
+    ASSERT_EQ(open(), GROK);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window(), &w, &h);
+    ASSERT_EQ(h, w * 3 / 4);
+    const int k = w / 640;
+    strip_set(std::vector<std::string>(4));
+    DELAY(1);
+    int w2 = 0;
+    int h2 = 0;
+    SDL_GetWindowSize(window(), &w2, &h2);
+    EXPECT_EQ(w2, w);
+    EXPECT_EQ(h2, h + 40 * k);
+    strip_set({});
+    DELAY(1);
+    SDL_GetWindowSize(window(), &w2, &h2);
+    EXPECT_EQ(w2, w);
+    EXPECT_EQ(h2, h);
+}
+
 // The left button reaches the program as the pointer's events, at the
 // framebuffer pixel under it, while pointer input is on; the others and
 // every button without it give nothing.
