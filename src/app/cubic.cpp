@@ -48,6 +48,7 @@ constexpr KeyHelp kKeyHelp[] = {
     {"Print Screen, F12",
      "save the screen as cubic3d-0001.png, ... in the current directory (never overwrites a "
      "file)"},
+    {"E", "explore mode from the picture on the screen; Esc there comes back"},
     {"Alt+Enter", "window or full screen"},
     {"Ctrl+Break", "end the program at once (exit code 255)"},
 };
@@ -273,8 +274,9 @@ std::uint8_t up_case(std::uint8_t c) {
 
 // The wait after a picture: the first GETCH defaults to A, so that demo mode
 // erases the grid ten seconds after the picture, and every further one to
-// Enter, which moves on to the next picture. Ends on Enter or Esc.
-void command_wait() {
+// Enter, which moves on to the next picture. Ends on Enter or Esc, or after
+// explore mode (E) with true: the picture is to be drawn again.
+bool command_wait() {
     std::uint8_t CHDEF = 'A';
     do {
         GETCH(CHDEF);
@@ -290,11 +292,16 @@ void command_wait() {
             case 'T':
                 TIMER(TimerMode::Hide);
                 break;
+            case 'E':
+                explore_from_cycle(run_state.PICNUM);
+                run_state.CH = 0;
+                return true;
             default:
                 bell();
                 break;
         }
     } while (run_state.CH != CR && run_state.CH != ESC);
+    return false;
 }
 
 }  // namespace
@@ -315,8 +322,9 @@ int cubic_main(int argc, char** argv) {
         SOUND(440);
         DELAY(50);
         NOSOUND();
-        command_wait();
-        run_state.PICNUM = narrow16(run_state.PICNUM + 1);
+        if (!command_wait()) {
+            run_state.PICNUM = narrow16(run_state.PICNUM + 1);
+        }
     } while (run_state.CH != ESC);
     PROGEXIT();
     return 0;

@@ -171,27 +171,33 @@ bool take_keys(Explore& e, const Layout& l) {
     return changed;
 }
 
-}  // namespace
-
-int explore_main(int picture) {
-    // A bad CUBIC3D_REUSE_MIB ends the program before anything opens.
-    std::size_t reuse_bytes = count_cache_bytes_setting();
+// The count cache's size: CUBIC3D_REUSE_MIB, a bad value ends the program.
+std::size_t reuse_bytes() {
+    std::size_t bytes = count_cache_bytes_setting();
 #if defined(__EMSCRIPTEN__)
     // The page's memory grows by what it takes and never shrinks: there the
     // counts get at most 64 MiB.
-    reuse_bytes = std::min<std::size_t>(reuse_bytes, std::size_t{64} << 20);
+    bytes = std::min<std::size_t>(bytes, std::size_t{64} << 20);
 #endif
-    // The strip's lines before start-up, so that the window has room for it.
+    return bytes;
+}
+
+// The strip, the pointer's input and no note left from before.
+void explore_begin() {
     strip_set(std::vector<std::string>(kStatusLines));
     pointer_input(true);
     strip_take_note();
-    PROGINIT();
+}
+
+// The keys and drawings from picture number picture on the open screen,
+// until Esc.
+void explore_run(int picture, std::size_t reuse) {
     const Layout l = once_state.layout;
     const std::span<const PictureParams> pictures = picture_list();
     const int first = picture >= 1 && picture <= std::ssize(pictures) ? picture : 1;
     Explore e = explore_start(pictures[static_cast<std::size_t>(first - 1)], first, pictures);
     Screen s;
-    s.counts = std::make_unique<CountCache>(reuse_bytes);
+    s.counts = std::make_unique<CountCache>(reuse);
     bool draw = true;
     bool whole = false;  // the view on the screen is drawn whole
     // The pointer and its read-out, looked up again only when either the
@@ -228,6 +234,25 @@ int explore_main(int picture) {
             DELAY(kIdlePollMs);
         }
     }
+}
+
+}  // namespace
+
+int explore_main(int picture) {
+    // A bad CUBIC3D_REUSE_MIB ends the program before anything opens.
+    const std::size_t reuse = reuse_bytes();
+    // The strip's lines before start-up, so that the window has room for it.
+    explore_begin();
+    PROGINIT();
+    explore_run(picture, reuse);
     PROGEXIT();
     return 0;
+}
+
+void explore_from_cycle(int picture) {
+    const std::size_t reuse = reuse_bytes();
+    explore_begin();
+    explore_run(picture, reuse);
+    pointer_input(false);
+    strip_set({});
 }

@@ -6,3 +6,7 @@
 // cycle) is the first view, and keys move it until Esc; returns the exit
 // code.
 int explore_main(int picture);
+// E in the picture cycle: explore mode on the open screen from picture
+// number picture, until Esc, which returns to the cycle (the screen is then
+// the caller's to draw again).
+void explore_from_cycle(int picture);

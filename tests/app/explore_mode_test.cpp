@@ -316,6 +316,44 @@ TEST_F(ExploreMode, TheStripReadsOutTheSampleUnderThePointer) {
     EXPECT_EQ(seen.at(35), "");
 }
 
+// E in the picture cycle explores the picture on the screen, with the
+// strip and the pointer, and Esc there comes back to the cycle, which draws
+// the picture again as before and goes on from it.
+TEST_F(ExploreMode, EInTheCycleExploresThePictureAndEscComesBack) {
+    std::map<std::uint64_t, std::vector<std::uint8_t>> screens;
+    std::map<std::uint64_t, std::vector<std::string>> strips;
+    std::map<std::uint64_t, bool> input;
+    // What the last poll of each second saw: the cycle polls only while
+    // it draws and beeps.
+    headless_on_poll([&](std::uint64_t now) {
+        const std::uint64_t t = now / 1000;
+        screens[t] = screen_now();
+        strips[t] = strip_lines();
+        input[t] = pointer_input_on();
+    });
+    headless_key(1000, '\r');
+    headless_key(2000, 'e');
+    headless_keys(3000, {0, 77});
+    headless_key(4000, 27);
+    headless_key(5000, '\r');
+    headless_key(6000, 27);
+    EXPECT_EQ(run_cubic({"cubic3d"}), 0);
+    EXPECT_TRUE(strips.at(1).empty());
+    EXPECT_FALSE(input.at(1));
+    ASSERT_EQ(strips.at(2).size(), static_cast<std::size_t>(kStatusLines));
+    EXPECT_EQ(strips.at(2)[0], view_lines(preset(2))[0]);
+    EXPECT_EQ(strips.at(3).back(), "Re a +0.252");
+    EXPECT_TRUE(input.at(3));
+    EXPECT_TRUE(strips.at(4).empty());
+    EXPECT_FALSE(input.at(4));
+    // Picture 2 again, as it was before E; then Enter goes on to picture 3.
+    EXPECT_EQ(screens.at(4), screens.at(1));
+    EXPECT_NE(screens.at(5), screens.at(4));
+    EXPECT_EQ(std::count_if(headless_tones().begin(), headless_tones().end(),
+                            [](const HeadlessTone& t) { return t.hz == 440; }),
+              4);
+}
+
 // What a key of the back end's own did (F12 saved the screen) shows as the
 // message, until the next key says what it did.
 TEST_F(ExploreMode, TheBackEndsNoteIsTheMessage) {
