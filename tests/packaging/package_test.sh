@@ -326,6 +326,10 @@ rm -f bild1.png
 # The menu entry's command line, as a launcher runs it.
 read -ra EXEC <<<"$(sed -n 's/^Exec=//p' /usr/share/applications/cubic3d.desktop)"
 [[ $("${EXEC[@]}" --version | head -n1) == "cubic3d $VERSION" ]] || fail "${EXEC[*]} --version failed"
+# And its action "Explore" (--version is taken where it stands).
+read -ra EXEC <<<"$(sed -n '/^\[Desktop Action explore\]/,$ s/^Exec=//p' /usr/share/applications/cubic3d.desktop)"
+[[ ${EXEC[*]} == *" --explore" ]] || fail "the action Explore runs ${EXEC[*]}"
+[[ $("${EXEC[@]}" --version | head -n1) == "cubic3d $VERSION" ]] || fail "${EXEC[*]} --version failed"
 cubic3d-render --picture 1 --output bild1.png
 [[ $(file -b bild1.png) == "PNG image data, 640 x 480"* ]] || fail "bild1.png: $(file -b bild1.png)"
 [[ $(man -w cubic3d) == /usr/share/man/man6/cubic3d.6.gz ]] || fail "man -w cubic3d: $(man -w cubic3d)"
