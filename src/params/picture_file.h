@@ -47,6 +47,12 @@ std::string picture_file_text(std::span<const PictureParams> pictures);
 // comment after the table's header.
 std::string picture_table_text(const PictureParams& p, std::string_view comment);
 
+// The keys of one picture as the lines of a [[picture]] table, without the
+// header and comments: every required key, and an optional one where it
+// differs from its value when missing. Read back under a [[picture]]
+// header, it gives the same parameters.
+std::string picture_keys_text(const PictureParams& p);
+
 // The shortest text that reads back as R, in TOML's form of a float (with
 // a "." or an exponent).
 std::string toml_number(double r);

@@ -111,6 +111,19 @@ std::string picture_table_text(const PictureParams& p, std::string_view comment)
     return out;
 }
 
+std::string picture_keys_text(const PictureParams& p) {
+    const PictureParams missing;
+    std::string out;
+    for (const PictureKey& k : kPictureKeys) {
+        const std::string value = value_text(k, p);
+        // An optional key at the value it has when it is missing says nothing.
+        if (k.required || value != value_text(k, missing)) {
+            out.append(k.key).append(" = ").append(value).append("\n");
+        }
+    }
+    return out;
+}
+
 std::string picture_file_text(std::span<const PictureParams> pictures) {
     // The optional keys, in the words of the head comment.
     std::string optional;

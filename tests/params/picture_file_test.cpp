@@ -80,6 +80,25 @@ TEST(PictureFile, ListOfTheBuiltInPicturesReadsBackAsThem) {
     EXPECT_EQ(keys, 15 * kPresets.size());
 }
 
+// One picture's keys alone, under a [[picture]] header, read back as the
+// picture; the optional keys are there only where they say something.
+TEST(PictureFile, OnePicturesKeysReadBackAsIt) {
+    for (std::size_t i = 0; i < kPresets.size(); ++i) {
+        const std::string keys = picture_keys_text(kPresets[i]);
+        const PictureFile f = parse("[[picture]]\n" + keys);
+        ASSERT_EQ(f.error, "") << keys;
+        ASSERT_EQ(f.pictures.size(), 1u);
+        EXPECT_EQ(f.pictures[0], kPresets[i]) << "picture " << i + 1;
+    }
+    EXPECT_EQ(picture_keys_text(kPresets[0]),
+              "re_a = -1.25\nre_a_dir = 1\nim_a = -1.25\nim_a_dir = 1\nre_b = 1.25\n"
+              "re_b_dir = -1\nim_b = 0.0\nedge = 2.5\niter_max = 11\niter_min = 9\n"
+              "filled = true\ncolour_step = 1\n");
+    EXPECT_NE(picture_keys_text(kPresets[2]).find("\nim_b_twice_re_b = true\n"), std::string::npos);
+    EXPECT_NE(picture_keys_text(kPresets[3]).find("\nslices = \"********---------------\"\n"),
+              std::string::npos);
+}
+
 TEST(PictureFile, ReadsWhatTheKeysSay) {
     // Comments, keys in any order, numbers written as integers, a pattern
     // with characters outside ASCII (one slice each) and a trailing "/".
