@@ -20,6 +20,7 @@
 #include "common/licence.h"
 #include "common/state.h"
 #include "common/usage_text.h"
+#include "explore/share.h"
 #include "keywait/getch.h"
 #include "params/getparams.h"
 #include "params/picture_file.h"
@@ -57,6 +58,7 @@ constexpr KeyHelp kKeyHelp[] = {
 struct StartOptions {
     int picture = 0;  // --picture N: the first picture; 0: not given
     bool explore = false;
+    std::optional<ExploreView> view;  // --view TEXT
 };
 
 // An option of the program, before the driver directory. Adding one is a
@@ -77,6 +79,7 @@ std::optional<int> show_version(std::string_view, StartOptions&);
 std::optional<int> take_picture_file(std::string_view path, StartOptions&);
 std::optional<int> take_picture(std::string_view number, StartOptions& start);
 std::optional<int> take_explore(std::string_view, StartOptions& start);
+std::optional<int> take_view(std::string_view text, StartOptions& start);
 
 constexpr ProgramOption kOptions[] = {
     {"--pictures", "FILE", false,
@@ -91,6 +94,12 @@ constexpr ProgramOption kOptions[] = {
      "explore mode: move through the space from that picture by keys and the mouse, each "
      "view drawn at once; H shows the keys, S saves the view to cubic3d-views.toml, Esc ends",
      take_explore},
+    // After --picture: the caption's number, where the text names none.
+    {"--view", "TEXT", false,
+     "explore mode at the view TEXT: the keys of a picture file's [[picture]] table, one "
+     "\"key = value\" a line (a table of cubic3d-views.toml will do), or the page's address "
+     "with the view after its #; a bad view ends the program with exit code 2",
+     take_view},
     {"--help", "", true, "show this and do nothing else", show_help},
     {"--version", "", true, "show the version and do nothing else", show_version},
 };
@@ -197,6 +206,18 @@ std::optional<int> take_picture(std::string_view number, StartOptions& start) {
 
 std::optional<int> take_explore(std::string_view, StartOptions& start) {
     start.explore = true;
+    return std::nullopt;
+}
+
+// --view TEXT: explore mode at that view, the caption's number from the
+// text, else from --picture, else 1.
+std::optional<int> take_view(std::string_view text, StartOptions& start) {
+    const SharedView v = read_view(text);
+    if (!v.error.empty()) {
+        std::fprintf(stderr, "%s\n", v.error.c_str());
+        return 2;
+    }
+    start.view = ExploreView{v.view, v.picture > 0 ? v.picture : std::max(start.picture, 1)};
     return std::nullopt;
 }
 
@@ -311,8 +332,8 @@ int cubic_main(int argc, char** argv) {
     if (const std::optional<int> end = take_options(argc, argv, start)) {
         return *end;
     }
-    if (start.explore) {
-        return explore_main(start.picture);
+    if (start.explore || start.view) {
+        return explore_main(start.picture, start.view);
     }
     PROGINIT();
     run_state.PICNUM = narrow16(start.picture);

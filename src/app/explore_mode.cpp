@@ -189,13 +189,15 @@ void explore_begin() {
     strip_take_note();
 }
 
-// The keys and drawings from picture number picture on the open screen,
-// until Esc.
-void explore_run(int picture, std::size_t reuse) {
+// The keys and drawings from picture number picture, or view, on the open
+// screen, until Esc.
+void explore_run(int picture, const std::optional<ExploreView>& view, std::size_t reuse) {
     const Layout l = once_state.layout;
     const std::span<const PictureParams> pictures = picture_list();
     const int first = picture >= 1 && picture <= std::ssize(pictures) ? picture : 1;
-    Explore e = explore_start(pictures[static_cast<std::size_t>(first - 1)], first, pictures);
+    Explore e = view
+                    ? explore_start(view->view, view->picture, pictures)
+                    : explore_start(pictures[static_cast<std::size_t>(first - 1)], first, pictures);
     Screen s;
     s.counts = std::make_unique<CountCache>(reuse);
     bool draw = true;
@@ -238,13 +240,13 @@ void explore_run(int picture, std::size_t reuse) {
 
 }  // namespace
 
-int explore_main(int picture) {
+int explore_main(int picture, const std::optional<ExploreView>& view) {
     // A bad CUBIC3D_REUSE_MIB ends the program before anything opens.
     const std::size_t reuse = reuse_bytes();
     // The strip's lines before start-up, so that the window has room for it.
     explore_begin();
     PROGINIT();
-    explore_run(picture, reuse);
+    explore_run(picture, view, reuse);
     PROGEXIT();
     return 0;
 }
@@ -252,7 +254,7 @@ int explore_main(int picture) {
 void explore_from_cycle(int picture) {
     const std::size_t reuse = reuse_bytes();
     explore_begin();
-    explore_run(picture, reuse);
+    explore_run(picture, std::nullopt, reuse);
     pointer_input(false);
     strip_set({});
 }

@@ -2,10 +2,20 @@
 // the picture, views saved to cubic3d-views.toml.
 #pragma once
 
+#include <optional>
+
+#include "common/state.h"
+
+// A view to start from, with the number its caption shows.
+struct ExploreView {
+    PictureParams view;
+    int picture = 1;
+};
+
 // Graphics are started, picture number picture (1 ... the pictures of the
-// cycle) is the first view, and keys move it until Esc; returns the exit
-// code.
-int explore_main(int picture);
+// cycle), or else view, is the first view, and keys move it until Esc;
+// returns the exit code.
+int explore_main(int picture, const std::optional<ExploreView>& view = std::nullopt);
 // E in the picture cycle: explore mode on the open screen from picture
 // number picture, until Esc, which returns to the cycle (the screen is then
 // the caller's to draw again).

@@ -259,7 +259,10 @@ TEST(CubicMain, HelpAndVersion) {
         text += line + "\n";
     }
     EXPECT_EQ(
-        text.rfind("Usage: cubic3d [--pictures FILE] [--picture N] [--explore] [DRIVERDIR]", 0), 0u)
+        text.rfind(
+            "Usage: cubic3d [--pictures FILE] [--picture N] [--explore] [--view TEXT] [DRIVERDIR]",
+            0),
+        0u)
         << text;
     for (const char* word : {"CUBIC3D_ADAPTER=vga|ega|cga|herc", "CUBIC3D_WINDOW=1", "Enter", "Esc",
                              "Space", "DRIVERDIR", "--pictures FILE", "--picture N", "--explore",
@@ -328,11 +331,11 @@ TEST(CubicMain, UnknownOptionsGetTheUsage) {
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(run_cubic({"cubic3d", arg}), 2);
         const std::string err = ::testing::internal::GetCapturedStderr();
-        const std::string said =
-            std::string("cubic3d: unknown option ")
-                .append(arg)
-                .append(
-                    "\nUsage: cubic3d [--pictures FILE] [--picture N] [--explore] [DRIVERDIR]\n");
+        const std::string said = std::string("cubic3d: unknown option ")
+                                     .append(arg)
+                                     .append(
+                                         "\nUsage: cubic3d [--pictures FILE] [--picture N] "
+                                         "[--explore] [--view TEXT] [DRIVERDIR]\n");
         EXPECT_EQ(err.rfind(said, 0), 0u) << err;
         EXPECT_EQ(headless_close_count(), 0);
         EXPECT_TRUE(headless_console().empty());

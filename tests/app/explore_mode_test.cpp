@@ -10,6 +10,7 @@
 #include <set>
 
 #include "explore/readout.h"
+#include "explore/share.h"
 #include "explore/status.h"
 #include "explore/view.h"
 #include "explore/views_file.h"
@@ -352,6 +353,49 @@ TEST_F(ExploreMode, EInTheCycleExploresThePictureAndEscComesBack) {
     EXPECT_EQ(std::count_if(headless_tones().begin(), headless_tones().end(),
                             [](const HeadlessTone& t) { return t.hz == 440; }),
               4);
+}
+
+// --view starts explore mode at the view of its text, an address or the
+// lines of a table, with the caption's number it names (else --picture's,
+// else 1): S saves exactly that view. Home comes back to it.
+TEST_F(ExploreMode, ViewStartsAtTheViewOfItsText) {
+    PictureParams v = zoom_view(preset(6), true, 238).view;
+    v.ITERMIN = 20;
+    std::vector<std::uint8_t> caption;
+    headless_on_poll([&](std::uint64_t now) {
+        if (now == 500 && caption.empty()) {
+            const std::vector<std::uint8_t> s = screen_now();
+            for (int y = 0; y < 8; ++y) {
+                caption.insert(caption.end(), s.begin() + y * 640, s.begin() + y * 640 + 48);
+            }
+        }
+    });
+    keys({ext(77), ext(71), chr('s'), chr('\x1b')});
+    EXPECT_EQ(run_cubic({"cubic3d", "--view", view_address(v, 12)}), 0);
+    PictureFile file = read_picture_file(dir + "/cubic3d-views.toml");
+    ASSERT_EQ(file.error, "");
+    ASSERT_EQ(file.pictures.size(), 1u);
+    EXPECT_EQ(file.pictures[0], v);
+    EXPECT_NE(child::slurp(dir + "/cubic3d-views.toml").find(" from Bild 12 "), std::string::npos);
+    CanvasImage twelve(48, 8);
+    canvas_text(twelve.canvas(), 10, 0, 0, "Bild 12");
+    EXPECT_EQ(caption, twelve.pix);
+
+    reset_program();
+    fs::remove(dir + "/cubic3d-views.toml");
+    at = 1000;
+    keys({chr('s'), chr('\x1b')});
+    EXPECT_EQ(run_cubic({"cubic3d", "--picture", "3", "--view", picture_keys_text(v)}), 0);
+    file = read_picture_file(dir + "/cubic3d-views.toml");
+    ASSERT_EQ(file.pictures.size(), 1u);
+    EXPECT_EQ(file.pictures[0], v);
+    EXPECT_NE(child::slurp(dir + "/cubic3d-views.toml").find(" from Bild 3 "), std::string::npos);
+
+    reset_program();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_cubic({"cubic3d", "--view", "re_a = 1\nedge = 2"}), 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("--view:1: picture 1: ", 0), 0u);
+    EXPECT_EQ(headless_close_count(), 0);
 }
 
 // What a key of the back end's own did (F12 saved the screen) shows as the

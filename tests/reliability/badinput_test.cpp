@@ -149,7 +149,7 @@ TEST(BadInput, ProgramStartsOrFailsWithItsOwnLine) {
     // What looks like an option and is none: the usage, not a driver
     // directory of that name.
     const char* const usage =
-        "\nUsage: cubic3d [--pictures FILE] [--picture N] [--explore] [DRIVERDIR]\n";
+        "\nUsage: cubic3d [--pictures FILE] [--picture N] [--explore] [--view TEXT] [DRIVERDIR]\n";
     // An echoed argument is cut after 80 characters.
     const std::string long_option = "--" + std::string(100000, 'x');
     const std::string long_said = "cubic3d: unknown option --" + std::string(78, 'x') + "…\n";
