@@ -18,6 +18,7 @@
 #include "common/state.h"
 #include "explore/readout.h"
 #include "explore/session.h"
+#include "explore/share.h"
 #include "explore/status.h"
 #include "explore/views_file.h"
 #include "params/getparams.h"
@@ -210,6 +211,7 @@ void explore_run(int picture, const std::optional<ExploreView>& view, std::size_
     const auto status = [&] { strip_set(status_lines(e, readout)); };
     while (!e.ended) {
         if (draw) {
+            share_view(view_address(e.view, e.picture));
             readout.reset();
             status();
             whole = draw_view(e, s, l);
@@ -257,4 +259,5 @@ void explore_from_cycle(int picture) {
     explore_run(picture, std::nullopt, reuse);
     pointer_input(false);
     strip_set({});
+    share_view("");
 }

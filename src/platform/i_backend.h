@@ -47,6 +47,11 @@ void backend_halt();
 // (the browser page) offers text as a download named name and returns
 // true; the others return false, and the program writes the file itself.
 bool backend_offer_text(const std::string& name, const std::string& text);
+// Explore mode's view as an address's part after "#" (explore/share.h),
+// whenever it changed; empty when explore mode ends. The browser page puts
+// it into its address, so that the address shares the view; the others
+// keep nothing.
+void backend_share_view(const std::string& address);
 // How long the display shows one frame, in microseconds (16667 at 60 Hz):
 // explore mode shows a view whole when it is drawn within that time.
 std::int32_t backend_refresh_us();

@@ -18,6 +18,7 @@ struct Strip {
     std::optional<PointerAt> last;    // where the pointer last was over the picture
     std::deque<PointerEvent> events;  // not yet taken
     std::optional<std::string> note;
+    std::string shared;  // what share_view last gave the back end
 };
 
 // More events than a program leaves waiting between two looks: the rest is
@@ -152,6 +153,13 @@ std::optional<std::string> strip_take_note() {
     return std::exchange(strip.note, std::nullopt);
 }
 
+void share_view(const std::string& address) {
+    if (address != strip.shared) {
+        strip.shared = address;
+        backend_share_view(address);
+    }
+}
+
 bool offer_text(const std::string& name, const std::string& text) {
     return backend_offer_text(name, text);
 }
@@ -169,4 +177,5 @@ void strip_reset() {
     strip.last.reset();
     strip.events.clear();
     strip.note.reset();
+    strip.shared.clear();
 }

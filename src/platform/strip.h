@@ -75,6 +75,11 @@ std::optional<std::string> strip_take_note();
 // desktop, where the program writes its files itself.
 bool offer_text(const std::string& name, const std::string& text);
 
+// Explore mode's view as an address's part after "#" (explore/share.h),
+// for the back end to share (the page's address), empty when explore mode
+// ends; a text the back end has already is not given again.
+void share_view(const std::string& address);
+
 // How long the display shows one frame, in microseconds.
 std::int32_t display_refresh_us();
 

@@ -154,6 +154,9 @@ TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
     EXPECT_TRUE(
         messages.contains("refused: the step between samples would be below 1/4096, the finest"));
     EXPECT_TRUE(messages.contains("saved view 1 to cubic3d-views.toml"));
+    // The back end was given the view to share, as it was saved.
+    EXPECT_EQ(read_view(headless_shared_view()).view,
+              read_picture_file(dir + "/cubic3d-views.toml").pictures.at(0));
     EXPECT_TRUE(messages.contains("Bild 2 of 7"));
     EXPECT_TRUE(messages.contains("lowest plotted count 10"));
     EXPECT_TRUE(messages.contains("iteration limit 22"));
@@ -324,6 +327,7 @@ TEST_F(ExploreMode, EInTheCycleExploresThePictureAndEscComesBack) {
     std::map<std::uint64_t, std::vector<std::uint8_t>> screens;
     std::map<std::uint64_t, std::vector<std::string>> strips;
     std::map<std::uint64_t, bool> input;
+    std::map<std::uint64_t, std::string> shared;
     // What the last poll of each second saw: the cycle polls only while
     // it draws and beeps.
     headless_on_poll([&](std::uint64_t now) {
@@ -331,6 +335,7 @@ TEST_F(ExploreMode, EInTheCycleExploresThePictureAndEscComesBack) {
         screens[t] = screen_now();
         strips[t] = strip_lines();
         input[t] = pointer_input_on();
+        shared[t] = headless_shared_view();
     });
     headless_key(1000, '\r');
     headless_key(2000, 'e');
@@ -345,8 +350,11 @@ TEST_F(ExploreMode, EInTheCycleExploresThePictureAndEscComesBack) {
     EXPECT_EQ(strips.at(2)[0], view_lines(preset(2))[0]);
     EXPECT_EQ(strips.at(3).back(), "Re a +0.252");
     EXPECT_TRUE(input.at(3));
+    EXPECT_EQ(shared.at(3),
+              view_address(move_view(preset(2), ViewAxis::ReA, +1, false, 238).view, 2));
     EXPECT_TRUE(strips.at(4).empty());
     EXPECT_FALSE(input.at(4));
+    EXPECT_EQ(headless_shared_view(), "");
     // Picture 2 again, as it was before E; then Enter goes on to picture 3.
     EXPECT_EQ(screens.at(4), screens.at(1));
     EXPECT_NE(screens.at(5), screens.at(4));

@@ -59,6 +59,7 @@ struct Headless {
     std::uint64_t shown = 0;  // screen_version when the framebuffer was last shown
     int presents = 0;
     std::int32_t refresh_us = 16667;  // a display of 60 Hz
+    std::string shared;               // what backend_share_view was last given
 };
 
 Headless hl;
@@ -203,6 +204,14 @@ void backend_bell() {
 
 bool backend_offer_text(const std::string&, const std::string&) {
     return false;
+}
+
+void backend_share_view(const std::string& address) {
+    hl.shared = address;
+}
+
+std::string headless_shared_view() {
+    return hl.shared;
 }
 
 std::int32_t backend_refresh_us() {

@@ -47,6 +47,9 @@ constexpr int kHeadlessStalled = -1000;
 // How long the display would show a frame (default 16667 us, 60 Hz).
 void headless_set_refresh_us(std::int32_t us);
 
+// What the program last gave the back end to share (backend_share_view).
+std::string headless_shared_view();
+
 // Whether INITGRAPH finds a display (false makes it fail with -2).
 void headless_set_display(bool available);
 

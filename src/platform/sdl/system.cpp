@@ -585,6 +585,8 @@ bool backend_offer_text(const std::string&, const std::string&) {
     return false;
 }
 
+void backend_share_view(const std::string&) {}
+
 std::int32_t backend_refresh_us() {
     return static_cast<std::int32_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(sys.video.period).count());

@@ -292,6 +292,16 @@ EM_JS(void, js_status, (const char* text), {
     }
 });
 
+EM_JS(void, js_share_view, (const char* address), {
+    const view = UTF8ToString(address);
+    const url = location.pathname + location.search + (view ? "#" + view : "");
+    try {
+        history.replaceState(null, "", url);
+    } catch (e) {
+        // A page opened in a way that has no history to change.
+    }
+});
+
 EM_JS(void, js_offer_text, (const char* name, const char* text), {
     const link = document.createElement("a");
     link.href = URL.createObjectURL(new Blob([UTF8ToString(text)], {type: "application/toml"}));
@@ -361,6 +371,10 @@ bool page_save_png(const std::string& name, const std::uint8_t* pix, int w, int 
 
 void page_status(const std::string& text) {
     js_status(text.c_str());
+}
+
+void page_share_view(const std::string& address) {
+    js_share_view(address.c_str());
 }
 
 void page_offer_text(const std::string& name, const std::string& text) {

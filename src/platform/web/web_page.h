@@ -53,3 +53,6 @@ bool page_save_png(const std::string& name, const std::uint8_t* pix, int w, int 
 void page_status(const std::string& text);
 // Offer text as a download named name.
 void page_offer_text(const std::string& name, const std::string& text);
+// The page's address: the view after its "#" (empty: none), in place of the
+// address before, so that the browser's history gains no entry a move.
+void page_share_view(const std::string& address);

@@ -368,6 +368,10 @@ bool backend_offer_text(const std::string& name, const std::string& text) {
     return true;
 }
 
+void backend_share_view(const std::string& address) {
+    page_share_view(address);
+}
+
 std::int32_t backend_refresh_us() {
     return static_cast<std::int32_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(kFramePeriod).count());
