@@ -148,6 +148,9 @@ ExploreStep explore_pointer(Explore& e, const PointerEvent& ev, const Layout& l)
             return {};
         case PointerEvent::Kind::Drag:
             return e.drag ? drag_to(e, ev.at, l.PLEN) : ExploreStep{};
+        case PointerEvent::Kind::Cancel:
+            end_drag(e);
+            return {};
         case PointerEvent::Kind::Release:
             break;
     }

@@ -53,7 +53,7 @@ constexpr int kClickSlack = 2;
 // One event of the pointer's button on layout l: a click (press and release
 // within kClickSlack) centres the view on the sample under the pointer
 // (centre_view); a drag moves it with the pointer (face_shift), drawn as it
-// goes, and counts as one move for Backspace.
+// goes, and counts as one move for Backspace; a cancelled press is no click.
 ExploreStep explore_pointer(Explore& e, const PointerEvent& ev, const Layout& l);
 
 // One key: e changes as the key says, and the message says what it did (a

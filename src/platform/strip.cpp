@@ -118,6 +118,13 @@ void pointer_button(bool down) {
     strip.pressed = down;
 }
 
+void pointer_cancel() {
+    if (strip.pressed) {
+        strip.events.push_back({PointerEvent::Kind::Cancel, strip.pointer.value_or(*strip.last)});
+        strip.pressed = false;
+    }
+}
+
 std::optional<PointerEvent> pointer_event() {
     if (strip.events.empty()) {
         return std::nullopt;

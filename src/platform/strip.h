@@ -52,13 +52,16 @@ void pointer_wheel(int turns);
 // taken together: the program sees where the pointer is, not every step
 // on the way.
 struct PointerEvent {
-    enum class Kind { Press, Drag, Release } kind = Kind::Press;
+    // Cancel: the press is taken back (a second finger came): no click.
+    enum class Kind { Press, Drag, Release, Cancel } kind = Kind::Press;
     PointerAt at;
     bool operator==(const PointerEvent&) const = default;
 };
 // Called by back ends: the button went down (true) or up where the pointer
 // is (pointer_moved, called first). A press off the picture is no press.
 void pointer_button(bool down);
+// Called by back ends: the button is up, but a press was no click.
+void pointer_cancel();
 // The next event of the button, in order, or nothing.
 std::optional<PointerEvent> pointer_event();
 // An event of the button is waiting (nothing taken).

@@ -241,6 +241,13 @@ TEST(ExploreSession, AClickCentresOnThePointsSample) {
     EXPECT_EQ(e.message.rfind("centred on Re a ", 0), 0u) << e.message;
     EXPECT_EQ(e.before.size(), 1u);
 
+    // A press taken back is no click.
+    e = explore_start(preset(1), 1);
+    explore_pointer(e, press(320, y), l);
+    EXPECT_FALSE(explore_pointer(e, {PointerEvent::Kind::Cancel, {320, y}}, l).redraw);
+    EXPECT_EQ(e.view, preset(1));
+    EXPECT_FALSE(e.drag);
+
     e = explore_start(preset(1), 1);
     explore_pointer(e, press(2, 2), l);
     EXPECT_FALSE(explore_pointer(e, release(2, 2), l).redraw);

@@ -94,6 +94,10 @@ TEST(Strip, TheButtonsEventsInOrder) {
     EXPECT_EQ(pointer_event(), (PointerEvent{K::Release, {9, 9}}));
     EXPECT_EQ(pointer_event(), (PointerEvent{K::Press, {9, 9}}));
     EXPECT_FALSE(pointer_event());
+    pointer_cancel();
+    EXPECT_EQ(pointer_event(), (PointerEvent{K::Cancel, {9, 9}}));
+    pointer_cancel();
+    EXPECT_FALSE(pointer_event()) << "nothing pressed to take back";
     reset_program();
     EXPECT_FALSE(pointer_input_on());
     EXPECT_FALSE(pointer_event_waiting());

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -62,6 +63,14 @@ struct PageState {
     bool quit = false;  // Ctrl+Break: end when the program resumes
 };
 
+// Fingers on the canvas while explore mode takes them: one taps or drags
+// as the mouse's button does, two pinch to zoom.
+struct TouchState {
+    bool pressed = false;  // one finger down, the pointer's button pressed
+    bool pinched = false;  // two fingers came: nothing more until all are up
+    double distance = 0;   // between the two fingers at the last zoom step
+};
+
 // The page for as long as the program runs.
 struct SessionState {
     int saves = 0;  // downloads offered so far
@@ -69,6 +78,10 @@ struct SessionState {
 
 PageState page;
 SessionState session;
+TouchState touch;
+
+// Fingers spread (or brought together) by this much zoom in (or out) once.
+constexpr double kPinchStep = 1.5;
 
 // Show the framebuffer if it or the canvas's size changed.
 void show() {
@@ -248,6 +261,68 @@ EM_BOOL on_wheel(int, const EmscriptenWheelEvent* e, void*) {
     return EM_TRUE;
 }
 
+// The fingers still on the page: on an end, those the event did not change.
+int fingers(int type, const EmscriptenTouchEvent* e, const EmscriptenTouchPoint* on[2]) {
+    const bool ending = type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
+    int n = 0;
+    for (int i = 0; i < e->numTouches; ++i) {
+        if (!ending || e->touches[i].isChanged == 0) {
+            if (n < 2) {
+                on[n] = &e->touches[i];
+            }
+            ++n;
+        }
+    }
+    return n;
+}
+
+EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
+    if (!pointer_input_on()) {
+        // The picture cycle leaves touches to the browser.
+        touch = TouchState{};
+        return EM_FALSE;
+    }
+    page_sound_start();
+    const EmscriptenTouchPoint* on[2] = {nullptr, nullptr};
+    const int n = fingers(type, e, on);
+    if (n == 0) {
+        if (touch.pressed) {
+            // Up where the finger last was.
+            pointer_button(false);
+        }
+        touch = TouchState{};
+    } else if (n >= 2) {
+        if (!touch.pinched) {
+            pointer_cancel();
+            touch.pressed = false;
+            touch.pinched = true;
+            touch.distance = 0;
+        }
+        const double dx = static_cast<double>(on[1]->targetX - on[0]->targetX);
+        const double dy = static_cast<double>(on[1]->targetY - on[0]->targetY);
+        const double d = std::max(1.0, std::sqrt(dx * dx + dy * dy));
+        if (touch.distance == 0) {
+            touch.distance = d;
+        } else if (d >= touch.distance * kPinchStep || d * kPinchStep <= touch.distance) {
+            // About the point between the fingers.
+            pointer_moved(frame_pixel((on[0]->targetX + on[1]->targetX) / 2.0,
+                                      (on[0]->targetY + on[1]->targetY) / 2.0));
+            pointer_wheel(d > touch.distance ? 1 : -1);
+            touch.distance = d;
+        }
+    } else if (!touch.pinched) {
+        pointer_moved(
+            frame_pixel(static_cast<double>(on[0]->targetX), static_cast<double>(on[0]->targetY)));
+        if (!touch.pressed && type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            pointer_button(true);
+            touch.pressed = true;
+        }
+    }
+    page_wake();
+    // No scrolling, no zooming of the page, no mouse events made up from it.
+    return EM_TRUE;
+}
+
 void listen(bool on) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE,
                                     on ? on_key_down : nullptr);
@@ -258,6 +333,10 @@ void listen(bool on) {
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE,
                                     on ? on_mouse_button : nullptr);
     emscripten_set_wheel_callback("#canvas", nullptr, EM_FALSE, on ? on_wheel : nullptr);
+    emscripten_set_touchstart_callback("#canvas", nullptr, EM_FALSE, on ? on_touch : nullptr);
+    emscripten_set_touchmove_callback("#canvas", nullptr, EM_FALSE, on ? on_touch : nullptr);
+    emscripten_set_touchend_callback("#canvas", nullptr, EM_FALSE, on ? on_touch : nullptr);
+    emscripten_set_touchcancel_callback("#canvas", nullptr, EM_FALSE, on ? on_touch : nullptr);
 }
 
 }  // namespace
