@@ -2,7 +2,7 @@
 // at a 1280 x 1024 viewport, driven by puppeteer-core, served twice from
 // 127.0.0.1: by a plain static server, where the page draws on one thread
 // (cubic3d.js), and by one that makes it cross-origin isolated, where it
-// draws on several (cubic3d-mt.js). From both, steps 0 to 6 and 8:
+// draws on several (cubic3d-mt.js). From both, steps 0 to 6, 8 and 9:
 //
 //   0. The page loaded the build for its server: on one thread, or (isolated)
 //      on as many as the browser reports cores, 8 at most, their workers
@@ -25,7 +25,18 @@
 //      line and the status strip below the canvas; Right, Shift+Up and +
 //      move and zoom the view (the strip's numbers follow), an unknown key
 //      rings; S downloads cubic3d-views.toml, a picture file of the view,
-//      whose render tool picture the canvas shows.
+//      whose render tool picture the canvas shows. The page's address then
+//      holds that view, and opened in another tab it shows it exactly.
+//   9. A views file opened with the file picker: explore mode at its first
+//      picture, N to the next; one dropped on the page likewise.
+// From the plain server only (they do not depend on the threads):
+//  10. The pointer: a click centres the view, a drag moves it, the wheel
+//      zooms; then by touch a tap centres as the click did, a finger's drag
+//      moves as the mouse's did, a pinch zooms in once; each time the canvas
+//      shows the view of the page's address as the render tool draws it.
+//  11. E in the picture cycle: explore mode at picture 1, with its key line,
+//      its address and its strip, in full screen too; Esc comes back to the
+//      cycle's key line, an address without a view and picture 1.
 // It reports how long picture 1 took to draw (from the screen's opening to
 // the end-of-picture beep, as the page marks them) on one thread and on
 // several, beside the render tool's drawing time on one thread and on as
@@ -41,6 +52,8 @@ import process from "node:process";
 import puppeteer from "puppeteer-core";
 
 const [PAGE, RENDER, IMG] = process.argv.slice(2);
+// The source tree, for its example picture files.
+const SOURCE = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
 const WORK = fs.mkdtempSync(path.join(os.tmpdir(), "cubic3d-web-"));
 const BOTTOM = "0,471,640,8";  // the time line's row: its time differs
@@ -168,6 +181,76 @@ async function waitFile(file) {
     }
     // Chromium renames the finished download into place.
     await new Promise((r) => setTimeout(r, 100));
+}
+
+// The strip's text ("" while it is hidden), and a wait until it starts with
+// want (a string) or its last line (the message) does (want.message).
+async function status(page) {
+    return page.$eval("#status", (e) => (e.hidden ? "" : e.textContent));
+}
+
+async function waitStatus(page, what, want) {
+    await page.waitForFunction((w) => {
+        const e = document.getElementById("status");
+        if (e.hidden) {
+            return false;
+        }
+        const lines = e.textContent.split("\n").filter((l, i, all) => i < all.length - 1 || l);
+        return typeof w == "string" ? e.textContent.startsWith(w)
+                                    : lines.length == 4 && lines[3].startsWith(w.message);
+    }, {timeout: 30000}, want).catch(async () => fail(`${what}: the strip says ${await status(page)}`));
+}
+
+// The page's point of framebuffer pixel (x, y): the canvas shows the
+// picture at 2x, 1280 pixels wide and centred in its height.
+async function pagePoint(page, x, y) {
+    const r = await page.$eval("#canvas", (c) => {
+        const b = c.getBoundingClientRect();
+        return {left: b.left, top: b.top, height: b.height};
+    });
+    return {x: r.left + 2 * x + 1, y: r.top + (r.height - 960) / 2 + 2 * y + 1};
+}
+
+// The page's address once it has stayed the same for a while: the view
+// after the last of a drag's moves, which come one by one.
+async function settledHash(page) {
+    let last = "";
+    for (;;) {
+        const now = new URL(page.url()).hash;
+        if (now === last) {
+            return now;
+        }
+        last = now;
+        await new Promise((r) => setTimeout(r, 400));
+    }
+}
+
+// The view in the page's address, as a picture file for the render tool,
+// and the caption's number it names.
+function addressFile(address, file) {
+    const fragment = new URL(address).hash.slice(1);
+    let picture = 0;
+    const lines = ["[[picture]]"];
+    for (const part of fragment.split("&")) {
+        const [key, value] = [part.slice(0, part.indexOf("=")),
+                              decodeURIComponent(part.slice(part.indexOf("=") + 1))];
+        if (key === "picture") {
+            picture = Number(value);
+        } else {
+            lines.push(`${key} = ${value}`);
+        }
+    }
+    fs.writeFileSync(file, lines.join("\n") + "\n");
+    return picture;
+}
+
+// The canvas shows the view of the page's address, as the render tool draws
+// it (the caption apart: the tool's is Bild 1).
+async function showsItsAddress(page, what, file) {
+    addressFile(page.url(), file);
+    const png = file.replace(/\.toml$/, ".png");
+    execFileSync(RENDER, ["--pictures", file, "--picture", "1", "--output", png], {stdio: "ignore"});
+    return waitScreen(page, what, png, "--scale", "2", "--mask", BOTTOM, "--mask", "0,0,64,8");
 }
 
 // What the page's Web Audio does, recorded from the start: contexts made,
@@ -332,17 +415,11 @@ async function explore(browser, kind) {
 
     step("?explore&picture=2: picture 2, the explore keys and the status strip");
     await page.goto(url(kind) + "?explore&picture=2");
-    const status = async () => page.$eval("#status", (e) => (e.hidden ? "" : e.textContent));
-    const waitStatus = async (what, want) => {
-        await page.waitForFunction((w) => {
-            const e = document.getElementById("status");
-            return !e.hidden && e.textContent.startsWith(w);
-        }, {timeout: 30000}, want).catch(async () => fail(`${what}: the strip says ${await status()}`));
-    };
-    await waitStatus("picture 2", "Re a 1.25 to -1.25  Im a 1.25 to -1.25  Re b 1.25 to -1.25\n" +
+    await waitStatus(page, "picture 2", "Re a 1.25 to -1.25  Im a 1.25 to -1.25  Re b 1.25 to -1.25\n" +
                                  "Im b 1.37  steps 7-11");
-    const keys = await page.$eval("#keys", (e) => e.textContent);
-    if (!keys.includes("Shift") || !keys.includes("save the view")) {
+    const keys = await page.$eval("#explore-keys", (e) => (e.hidden ? "" : e.textContent));
+    if (!keys.includes("Shift") || !keys.includes("save the view") ||
+        !(await page.$eval("#keys", (e) => e.hidden))) {
         fail("the key line in explore mode: " + keys);
     }
     await waitScreen(page, "picture 2", path.join(WORK, "ref", "pic2.png"), "--scale", "2", "--mask",
@@ -358,7 +435,7 @@ async function explore(browser, kind) {
     // 6152 - 118.5 * 43 = 1056.5, and back 118.5 steps of 22 from there is
     // 3663.5, which the lattice through 6152 puts at 6152 - 113 * 22 = 3666
     // units. Im a: 5120 + 43 = 5163 and likewise 5163 - 113 * 22 = 2677.
-    await waitStatus("the moved view",
+    await waitStatus(page, "the moved view",
                      "Re a 0.895 to -0.355  Im a 0.6536 to -0.5964  Re b 0.643 to -0.607\n" +
                      "Im b 1.37  steps 7-11");
     await page.keyboard.press("x");
@@ -369,8 +446,8 @@ async function explore(browser, kind) {
     await page.keyboard.press("s");
     const views = path.join(dir, "cubic3d-views.toml");
     await waitFile(views);
-    await waitStatus("after S", "Re a");
-    const said = await status();
+    await waitStatus(page, "after S", "Re a");
+    const said = await status(page);
     if (!said.includes("offered as a download: cubic3d-views.toml")) {
         fail("after S the strip says: " + said);
     }
@@ -382,12 +459,175 @@ async function explore(browser, kind) {
     execFileSync(RENDER, ["--pictures", views, "--picture", "1", "--output", view],
                  {stdio: "ignore"});
     // The caption apart: the view is Bild 2 here, picture 1 of its file.
-    await waitScreen(page, "the saved view", view, "--scale", "2", "--mask", BOTTOM, "--mask",
-                     "0,0,48,8");
+    const shot = await waitScreen(page, "the saved view", view, "--scale", "2", "--mask", BOTTOM,
+                                  "--mask", "0,0,48,8");
+
+    step("the address carries the view; opened elsewhere, it shows that view exactly");
+    addressFile(page.url(), path.join(dir, "address.toml"));
+    if (fs.readFileSync(path.join(dir, "address.toml"), "utf8").split("\n").filter((l) => l)
+            .some((l) => l !== "[[picture]]" && !text.includes("\n" + l))) {
+        fail("the address " + page.url() + " is not the view S saved:\n" + text);
+    }
+    const shared = await browser.newPage();
+    await shared.setViewport({width: 1280, height: 1120, deviceScaleFactor: 1});
+    await shared.goto(page.url());
+    await waitStatus(shared, "the shared view", "Re a 0.895 to -0.355");
+    await waitScreen(shared, "the shared view, caption and all", shot, "--mask", BOTTOM);
+    await shared.close();
     await checkBuild(page, kind);
     if (errors.length > 0) {
         fail("errors on the page: " + errors.join("; "));
     }
+    await page.close();
+}
+
+// The pointer in explore mode: the mouse's click, drag and wheel, and then
+// the same by touch (tap, drag, pinch); after each, the canvas shows the
+// view of the page's address as the render tool draws it.
+async function pointer(browser, kind) {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    await page.setViewport({width: 1280, height: 1120, deviceScaleFactor: 1, hasTouch: true});
+    const dir = path.join(WORK, "pointer-" + kind);
+    fs.mkdirSync(dir);
+
+    step("the mouse: a click centres the view, a drag moves it, the wheel zooms");
+    await page.goto(url(kind) + "?explore&picture=2");
+    await waitStatus(page, "picture 2", "Re a 1.25 to -1.25");
+    // Framebuffer pixel (280, 240) shows a point of picture 2.
+    const p = await pagePoint(page, 280, 240);
+    await page.mouse.click(p.x, p.y);
+    await waitStatus(page, "the click", {message: "centred on "});
+    const clicked = new URL(page.url()).hash;
+    // 40 and 8 pixels of the page, 20 and 4 of the framebuffer.
+    await page.mouse.move(p.x, p.y);
+    await page.mouse.down();
+    for (let i = 1; i <= 4; ++i) {
+        await page.mouse.move(p.x + 10 * i, p.y + 2 * i);
+    }
+    await page.mouse.up();
+    await waitStatus(page, "the drag", {message: "dragged: "});
+    const dragged = await settledHash(page);
+    if (dragged === clicked) {
+        fail("the drag left the address as it was: " + dragged);
+    }
+    await page.mouse.wheel({deltaY: -100});
+    await waitStatus(page, "the wheel", {message: "zoom in"});
+    await showsItsAddress(page, "the view after a click, a drag and the wheel",
+                          path.join(dir, "mouse.toml"));
+
+    step("touch: a tap centres as a click does, a finger's drag moves, a pinch zooms");
+    const cdp = await page.createCDPSession();
+    const touch = (type, touchPoints) => cdp.send("Input.dispatchTouchEvent", {type, touchPoints});
+    await page.goto(url(kind) + "?explore&picture=2&touch");
+    await waitStatus(page, "picture 2 again", "Re a 1.25 to -1.25");
+    await touch("touchStart", [{x: p.x, y: p.y}]);
+    await touch("touchEnd", []);
+    await waitStatus(page, "the tap", {message: "centred on "});
+    if (await settledHash(page) !== clicked) {
+        fail(`the tap gave ${page.url()}, the click ${clicked}`);
+    }
+    await touch("touchStart", [{x: p.x, y: p.y}]);
+    for (let i = 1; i <= 4; ++i) {
+        await touch("touchMove", [{x: p.x + 10 * i, y: p.y + 2 * i}]);
+    }
+    await touch("touchEnd", []);
+    await waitStatus(page, "the finger's drag", {message: "dragged: "});
+    await page.waitForFunction((h) => location.hash === h, {timeout: 10000}, dragged)
+        .catch(() => fail(`the finger's drag gave ${page.url()}, the mouse's ${dragged}`));
+    // The fingers from 40 to 70 pixels apart: one step of 1.5 times.
+    const c = await pagePoint(page, 320, 240);
+    await touch("touchStart", [{x: c.x - 20, y: c.y, id: 1}, {x: c.x + 20, y: c.y, id: 2}]);
+    for (const d of [25, 30, 35]) {
+        await touch("touchMove", [{x: c.x - d, y: c.y, id: 1}, {x: c.x + d, y: c.y, id: 2}]);
+    }
+    await touch("touchEnd", []);
+    await waitStatus(page, "the pinch", {message: "zoom in"});
+    const edge = /&edge=([^&]*)/.exec(page.url());
+    if (!edge || edge[1] !== "1.25") {
+        fail("the pinch zoomed to " + page.url());
+    }
+    await showsItsAddress(page, "the view after a tap, a drag and a pinch",
+                          path.join(dir, "touch.toml"));
+    if (errors.length > 0) {
+        fail("errors on the page: " + errors.join("; "));
+    }
+    await page.close();
+}
+
+// A views file opened in the page, by the file picker and by dropping it:
+// explore mode at its first picture, N to the next.
+async function viewsFile(browser, R, kind) {
+    const page = await browser.newPage();
+    await page.setViewport({width: 1280, height: 1120, deviceScaleFactor: 1});
+    step("a views file by the file picker: its first picture, N the next");
+    const seven = path.join(WORK, "seven.toml");
+    if (!fs.existsSync(seven)) {
+        fs.writeFileSync(seven, execFileSync(RENDER, ["--list-pictures"]));
+    }
+    await page.goto(url(kind));
+    const input = await page.$("#open-views");
+    await Promise.all([page.waitForNavigation(), input.uploadFile(seven)]);
+    await waitStatus(page, "picture 1 of the file", "Re a -1.25 to 1.25  Im a -1.25 to 1.25");
+    await page.keyboard.press("n");
+    await waitStatus(page, "N", {message: "Bild 2 of 7"});
+    await waitScreen(page, "picture 2 of the file", path.join(R, "pic2.png"), "--scale", "2",
+                     "--mask", BOTTOM);
+
+    step("a views file dropped on the page");
+    const band = path.join(SOURCE, "examples", "deep_band.toml");
+    const png = path.join(WORK, "deep_band-" + kind + ".png");
+    execFileSync(RENDER, ["--pictures", band, "--picture", "1", "--output", png], {stdio: "ignore"});
+    await Promise.all([page.waitForNavigation(), page.evaluate((text) => {
+        const dt = new DataTransfer();
+        dt.items.add(new File([text], "deep band.toml"));
+        document.dispatchEvent(new DragEvent("drop", {dataTransfer: dt, bubbles: true,
+                                                      cancelable: true}));
+    }, fs.readFileSync(band, "utf8"))]);
+    await waitScreen(page, "the dropped file's first picture", png, "--scale", "2", "--mask",
+                     BOTTOM);
+    await page.close();
+}
+
+// E in the picture cycle starts explore mode at the picture on the screen,
+// with its strip and key line, in full screen too; Esc comes back.
+async function cycleExplore(browser, R, kind) {
+    const page = await browser.newPage();
+    await page.setViewport({width: 1280, height: 1120, deviceScaleFactor: 1});
+    step("E in the picture cycle: explore mode at picture 1, its strip in full screen too");
+    await page.goto(url(kind));
+    await waitScreen(page, "picture 1", path.join(R, "pic1.png"), "--scale", "2", "--mask", BOTTOM);
+    await page.keyboard.press("e");
+    await waitStatus(page, "E", "Re a -1.25 to 1.25  Im a -1.25 to 1.25  Re b 1.25 to -1.25");
+    const lines = await page.evaluate(() => [document.getElementById("keys").hidden,
+                                             document.getElementById("explore-keys").hidden,
+                                             location.hash]);
+    if (!lines[0] || lines[1] || !lines[2].startsWith("#picture=1&re_a=-1.25&")) {
+        fail("after E: " + JSON.stringify(lines));
+    }
+    await page.keyboard.down("Alt");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("Alt");
+    await page.waitForFunction(() => document.fullscreenElement &&
+                                     document.fullscreenElement.contains(
+                                         document.getElementById("status")) &&
+                                     document.getElementById("status").offsetHeight > 40,
+                               {timeout: 10000})
+        .catch(() => fail("in full screen the strip is not shown"));
+    await page.keyboard.down("Alt");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("Alt");
+    await page.waitForFunction(() => !document.fullscreenElement, {timeout: 10000});
+
+    step("Esc: back to the picture cycle, its key line and address");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => document.getElementById("status").hidden &&
+                                     !document.getElementById("keys").hidden && !location.hash,
+                               {timeout: 30000})
+        .catch(async () => fail("after Esc: " + page.url() + " " + (await status(page))));
+    await waitScreen(page, "picture 1 again", path.join(R, "pic1.png"), "--scale", "2", "--mask",
+                     BOTTOM);
     await page.close();
 }
 
@@ -523,6 +763,13 @@ async function main() {
             ({threads, firstMs: first[kind]} = await run(browser, R, kind));
             await narrow(browser, kind);
             await explore(browser, kind);
+            await viewsFile(browser, R, kind);
+            if (kind === "plain") {
+                // The pointer and the cycle's E are the page's own, whatever
+                // its threads.
+                await pointer(browser, kind);
+                await cycleExplore(browser, R, kind);
+            }
         }
         where = "";
         await fromFile(browser);

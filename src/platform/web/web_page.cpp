@@ -209,7 +209,8 @@ EM_JS(void, js_toggle_full_screen, (), {
         document.exitFullscreen().catch(function() {});
         return;
     }
-    const box = Module.canvas.parentElement || Module.canvas;
+    // The picture with explore mode's strip below it.
+    const box = document.getElementById("stage") || Module.canvas.parentElement || Module.canvas;
     if (box.requestFullscreen) {
         box.requestFullscreen().catch(function() {});
     }
@@ -289,6 +290,9 @@ EM_JS(void, js_status, (const char* text), {
     if (status) {
         status.textContent = UTF8ToString(text);
         status.hidden = status.textContent.length == 0;
+        if (Module.c3Keys) {
+            Module.c3Keys(!status.hidden);
+        }
     }
 });
 

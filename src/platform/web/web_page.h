@@ -36,8 +36,8 @@ void page_sound_start();
 void page_tone(std::uint16_t hz);
 void page_bell();
 
-// Full screen for the picture (the line of keys below it is not shown
-// there), or back.
+// Full screen for the picture and explore mode's strip (the line of keys
+// below them is not shown there), or back.
 void page_toggle_full_screen();
 
 // A mark of that name in the browser's performance timeline, now.
@@ -49,7 +49,8 @@ bool page_save_png(const std::string& name, const std::uint8_t* pix, int w, int 
                    const std::uint8_t* rgb);
 
 // Explore mode's status strip: the text of its lines, shown below the
-// canvas (empty: none).
+// canvas (empty: none); the line of keys below is explore mode's while
+// there is a strip.
 void page_status(const std::string& text);
 // Offer text as a download named name.
 void page_offer_text(const std::string& name, const std::string& text);
