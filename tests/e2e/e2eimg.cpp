@@ -10,6 +10,18 @@
 //   c3e2eimg draw base out [clear | text colour X Y STRING]...
 //       base (an indexed 640 x 480 PNG) with the screen cleared or texts written with
 //       OUTTEXTXY, saved as an indexed PNG with base's colours.
+//   c3e2eimg point VIEWS N
+//       A pixel of the 640 x 480 screen where explore mode's drawing of picture N of the
+//       picture file VIEWS shows a point, near the middle, as "X Y".
+//   c3e2eimg strip SHOT VIEWS N X Y
+//       SHOT, a screenshot of explore mode's window at a whole scale, shows below the
+//       picture the status strip of picture N of VIEWS with the pointer at screen pixel
+//       (X, Y): its first three lines, the view's numbers and the pointer's read-out,
+//       each whole, pixel for pixel. Exit 0 when it does, 1 when not, 2 on bad input.
+//   c3e2eimg pointer VIEWS N X0 Y0 X1 Y1
+//       Picture N of VIEWS after the pointer's button went down at screen pixel (X0, Y0)
+//       and up at (X1, Y1) in explore mode (a click where they are the same, else a
+//       drag), as a picture file on standard output.
 //   c3e2eimg audio FILE from to --silent|--sound
 //       Whether the 32-bit float samples in bytes from ... to of an audio dump are all
 //       silent, or hold a sound. Exit 0 when they are as expected, 1 when not.
@@ -23,11 +35,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "explore/readout.h"
+#include "explore/status.h"
+#include "params/picture.h"
+#include "params/picture_file.h"
 #include "platform/graph.h"
 #include "platform/png/png.h"
+#include "platform/strip.h"
 
 namespace {
 
@@ -162,6 +180,9 @@ int kUsage() {
                  "usage: c3e2eimg compare SHOT REF [--indexed] [--scale K] [--region X,Y,W,H] "
                  "[--mask X,Y,W,H]...\n"
                  "       c3e2eimg draw BASE OUT [clear | text COLOUR X Y STRING]...\n"
+                 "       c3e2eimg point VIEWS N\n"
+                 "       c3e2eimg strip SHOT VIEWS N X Y\n"
+                 "       c3e2eimg pointer VIEWS N X0 Y0 X1 Y1\n"
                  "       c3e2eimg audio FILE FROM TO --silent|--sound\n");
     return 2;
 }
@@ -342,6 +363,110 @@ int audio(int argc, char** argv) {
     return sound == (want == "--sound") && samples > 0 ? 0 : 1;
 }
 
+// Picture N of the picture file at path, or nothing with a message.
+std::optional<PictureParams> view_of(const char* path, const char* n) {
+    const PictureFile f = read_picture_file(path);
+    const int i = std::atoi(n);
+    if (!f.error.empty() || i < 1 || i > static_cast<int>(f.pictures.size())) {
+        std::fprintf(stderr, "c3e2eimg: no picture %s in %s %s\n", n, path, f.error.c_str());
+        return std::nullopt;
+    }
+    return f.pictures[static_cast<std::size_t>(i - 1)];
+}
+
+const Layout kLayout = screen_layout(kScreenW - 1, kScreenH - 1);
+
+int point(int argc, char** argv) {
+    if (argc != 4) {
+        return kUsage();
+    }
+    const std::optional<PictureParams> v = view_of(argv[2], argv[3]);
+    if (!v) {
+        return 2;
+    }
+    for (int dx = 0; dx < kScreenW / 2; dx += 7) {
+        for (const int x : {kScreenW / 2 - dx, kScreenW / 2 + dx}) {
+            for (int y = kScreenH / 2; y < kScreenH; ++y) {
+                if (sample_at(*v, kLayout, x, y)) {
+                    std::printf("%d %d\n", x, y);
+                    return 0;
+                }
+            }
+        }
+    }
+    std::fprintf(stderr, "c3e2eimg: picture %s of %s shows no point\n", argv[3], argv[2]);
+    return 1;
+}
+
+int strip(int argc, char** argv) {
+    if (argc != 7) {
+        return kUsage();
+    }
+    Image shot;
+    const std::optional<PictureParams> v = view_of(argv[3], argv[4]);
+    if (!v || !load_png(argv[2], shot)) {
+        return 2;
+    }
+    const int x = std::atoi(argv[5]);
+    const int y = std::atoi(argv[6]);
+    std::vector<std::string> lines = view_lines(*v);
+    lines.push_back(pointer_line(sample_at(*v, kLayout, x, y), v->ITERMAX));
+    const int k = shot.width / kScreenW;
+    if (k < 1 || shot.width != k * kScreenW ||
+        shot.height < k * (kScreenH + kStatusLines * kStripLineHeight)) {
+        std::printf("%s is %dx%d: no strip below a picture at a whole scale\n", argv[2], shot.width,
+                    shot.height);
+        return 1;
+    }
+    int bad = 0;
+    for (const std::string& l : lines) {
+        std::printf("%s\n", l.c_str());
+        if (l.size() > static_cast<std::size_t>(kStripColumns)) {
+            std::printf("  longer than the strip's %d characters\n", kStripColumns);
+            ++bad;
+        }
+    }
+    strip_set(lines);
+    const std::vector<std::uint8_t> mask = strip_mask(kScreenW);
+    std::string first;
+    for (int sy = 0; sy < strip_height(); ++sy) {
+        for (int sx = 0; sx < kScreenW; ++sx) {
+            const std::uint32_t want =
+                mask[static_cast<std::size_t>(sy * kScreenW + sx)] != 0 ? 0xD0D0D0u : 0x202020u;
+            for (int j = 0; j < k * k; ++j) {
+                const std::size_t at =
+                    static_cast<std::size_t>(k * (kScreenH + sy) + j / k) * shot.width +
+                    static_cast<std::size_t>(k * sx + j % k);
+                if (shot.Rgb[at] != want && bad++ == 0) {
+                    first = "strip pixel " + std::to_string(sx) + "," + std::to_string(sy);
+                }
+            }
+        }
+    }
+    if (bad > 0) {
+        std::printf("%d pixels differ, the first at %s\n", bad, first.c_str());
+    }
+    return bad == 0 ? 0 : 1;
+}
+
+int pointer(int argc, char** argv) {
+    if (argc != 8) {
+        return kUsage();
+    }
+    const std::optional<PictureParams> v = view_of(argv[2], argv[3]);
+    if (!v) {
+        return 2;
+    }
+    const PointerAt from{std::atoi(argv[4]), std::atoi(argv[5])};
+    const PointerAt to{std::atoi(argv[6]), std::atoi(argv[7])};
+    Explore e = explore_start(*v, 1);
+    explore_pointer(e, {PointerEvent::Kind::Press, from}, kLayout);
+    explore_pointer(e, {PointerEvent::Kind::Drag, to}, kLayout);
+    explore_pointer(e, {PointerEvent::Kind::Release, to}, kLayout);
+    std::printf("%s", picture_table_text(e.view, e.message).c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -354,6 +479,15 @@ int main(int argc, char** argv) {
     }
     if (cmd == "draw") {
         return draw(argc, argv);
+    }
+    if (cmd == "point") {
+        return point(argc, argv);
+    }
+    if (cmd == "strip") {
+        return strip(argc, argv);
+    }
+    if (cmd == "pointer") {
+        return pointer(argc, argv);
     }
     if (cmd == "audio") {
         return audio(argc, argv);

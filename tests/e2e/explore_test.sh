@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The explore test: cubic3d --explore in a window under Xvfb and openbox,
-# driven by xdotool as a person drives it: keys, the pointer and its wheel,
-# S to save the view; the screenshots' picture area (the status strip below
-# it apart) compared pixel by pixel with the render tool's pictures of the
-# views, the last one read from the saved views file.
+# driven by xdotool as a person drives it: a click and a drag, keys, the
+# wheel, S to save the view; the screenshots' picture area compared pixel
+# by pixel with the render tool's pictures of the views (the pointer's from
+# c3e2eimg, the last one read from the saved views file), and the status
+# strip below it with the whole read-out of the sample under the pointer.
+# Then E in the picture cycle: explore mode in the cycle's window, which
+# makes room for the strip, and Esc back.
 #
 #   explore_test.sh CUBIC3D CUBIC3D-RENDER C3E2EIMG
 set -euo pipefail
@@ -48,6 +51,79 @@ BOTTOM=0,471,640,8
 RUN=$WORK/run
 mkdir -p "$RUN" "$WORK/ref"
 "$RENDER" --picture 1 --output "$WORK/ref/pic1.png" >/dev/null
+"$RENDER" --list-pictures >"$WORK/seven.toml"
+
+# The window's point of screen pixel X Y: the middle of its 2 x 2 block.
+at() {
+    echo $((2 * $1 + 1)) $((2 * $2 + 1))
+}
+
+# The render tool's picture of picture file FILE's first picture, as NAME.
+render_view() {
+    "$RENDER" --pictures "$1" --picture 1 --output "$WORK/ref/$2.png" >/dev/null ||
+        fail "the render tool does not read $1"
+}
+
+# The whole window, picture and strip.
+window_shot() {
+    import -window "$WIN" +repage "png24:$1"
+}
+
+# wait_strip WHAT VIEWS X Y: the strip shows the numbers of VIEWS' first
+# picture and the read-out of screen pixel X Y, each line whole.
+wait_strip() {
+    local what=$1 deadline=$(($(now_ms) + 20000)) out=""
+    shift
+    SHOT=$WORK/shot-$((++SHOTS)).png
+    until window_shot "$SHOT" 2>/dev/null && out=$("$IMG" strip "$SHOT" "$1" 1 "$2" "$3"); do
+        alive
+        (($(now_ms) < deadline)) || fail "$what: the strip never showed it ($SHOT: $out)"
+        sleep 0.1
+    done
+}
+
+# The window's size, "W H".
+window_size() {
+    xwininfo -id "$WIN" | awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { print w, h }'
+}
+
+wait_size() {
+    local deadline=$(($(now_ms) + 10000))
+    until [[ $(window_size) == "$1" ]]; do
+        alive
+        (($(now_ms) < deadline)) || fail "the window is $(window_size), not $1"
+        sleep 0.05
+    done
+}
+
+# find_window: the program's window, focused, as WIN.
+find_window() {
+    local deadline=$(($(now_ms) + 20000))
+    WIN=""
+    until [[ -n $WIN ]]; do
+        alive
+        (($(now_ms) < deadline)) || fail "no cubic3d window"
+        WIN=$(xdotool search --onlyvisible --name '^cubic3d$' 2>/dev/null | head -n1 || true)
+        [[ -n $WIN ]] || sleep 0.05
+    done
+    until [[ $(xdotool getwindowfocus 2>/dev/null) == "$WIN" ]]; do
+        (($(now_ms) < deadline)) || fail "the cubic3d window does not get the focus"
+        xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
+        sleep 0.05
+    done
+}
+
+# wait_end: Esc ended the program with exit code 0.
+wait_end() {
+    local deadline=$(($(now_ms) + 5000)) rc=0
+    while kill -0 "$PROG_PID" 2>/dev/null; do
+        (($(now_ms) < deadline)) || fail "cubic3d still runs after Esc"
+        sleep 0.01
+    done
+    wait "$PROG_PID" || rc=$?
+    PROG_PID=""
+    ((rc == 0)) || fail "Esc: exit code $rc, not 0"
+}
 
 start_desktop 1600x1200 "$HERE/openbox-rc.xml"
 step "cubic3d --explore: picture 1 and the status strip below it"
@@ -55,23 +131,35 @@ step "cubic3d --explore: picture 1 and the status strip below it"
     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$CUBIC3D" --explore >"$WORK/prog.out" \
     2>"$RUN.err") &
 PROG_PID=$!
-deadline=$(($(now_ms) + 20000))
-WIN=""
-until [[ -n $WIN ]]; do
-    alive
-    (($(now_ms) < deadline)) || fail "no cubic3d window"
-    WIN=$(xdotool search --onlyvisible --name '^cubic3d$' 2>/dev/null | head -n1 || true)
-    [[ -n $WIN ]] || sleep 0.05
-done
-until [[ $(xdotool getwindowfocus 2>/dev/null) == "$WIN" ]]; do
-    (($(now_ms) < deadline)) || fail "the cubic3d window does not get the focus"
-    xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
-    sleep 0.05
-done
+find_window
 # 640 x 480 and four strip lines of 10 pixels, twice: the most that fits.
-size=$(xwininfo -id "$WIN" | awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { print w, h }')
+size=$(window_size)
 [[ $size == "1280 1040" ]] || fail "the window is $size, not 1280 1040"
 wait_screen "picture 1" "$WORK/ref/pic1.png" --mask $BOTTOM
+
+step "a click centres the view on the point under the pointer"
+read -r X Y < <("$IMG" point "$WORK/seven.toml" 1)
+# shellcheck disable=SC2046
+xdotool mousemove --window "$WIN" $(at "$X" "$Y")
+sleep 0.2
+xdotool click 1
+"$IMG" pointer "$WORK/seven.toml" 1 "$X" "$Y" "$X" "$Y" >"$WORK/centred.toml"
+render_view "$WORK/centred.toml" centred
+wait_screen "the centred view" "$WORK/ref/centred.png" --mask $BOTTOM
+
+step "the strip shows the view's numbers and the whole read-out under the pointer"
+read -r X Y < <("$IMG" point "$WORK/centred.toml" 1)
+# shellcheck disable=SC2046
+xdotool mousemove --window "$WIN" $(at "$X" "$Y")
+wait_strip "the read-out at $X $Y" "$WORK/centred.toml" "$X" "$Y"
+
+step "a drag moves the view with the pointer"
+# shellcheck disable=SC2046
+xdotool mousedown 1 mousemove --window "$WIN" $(at $((X + 8)) $((Y + 2))) \
+    mousemove --window "$WIN" $(at $((X + 20)) $((Y + 4))) mouseup 1
+"$IMG" pointer "$WORK/centred.toml" 1 "$X" "$Y" $((X + 20)) $((Y + 4)) >"$WORK/dragged.toml"
+render_view "$WORK/dragged.toml" dragged
+wait_screen "the dragged view" "$WORK/ref/dragged.png" --mask $BOTTOM
 
 step "keys, the pointer and the wheel move the view; S saves it"
 key Right shift+Up bracketright
@@ -105,15 +193,28 @@ grep -q '^edge = 1.25 ' "$RUN/cubic3d-views.toml" ||
 
 step "Esc ends it"
 key Escape
-deadline=$(($(now_ms) + 5000))
-while kill -0 "$PROG_PID" 2>/dev/null; do
-    (($(now_ms) < deadline)) || fail "cubic3d still runs after Esc"
-    sleep 0.01
-done
-rc=0
-wait "$PROG_PID" || rc=$?
-PROG_PID=""
-((rc == 0)) || fail "Esc: exit code $rc, not 0"
+wait_end
+
+step "E in the picture cycle: explore mode at its picture, the window grown for the strip"
+(cd "$RUN" && exec env -u CUBIC3D_ADAPTER CUBIC3D_WINDOW=1 CUBIC3D_SCALE=integer \
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$CUBIC3D" >"$WORK/cycle.out" 2>"$RUN.err") &
+PROG_PID=$!
+find_window
+wait_size "1280 960"
+wait_screen "picture 1 of the cycle" "$WORK/ref/pic1.png" --mask $BOTTOM
+# The pointer off the window: no read-out.
+xdotool mousemove 2 2
+key e
+wait_size "1280 1040"
+wait_screen "picture 1 in explore mode" "$WORK/ref/pic1.png" --mask $BOTTOM
+wait_strip "explore mode from the cycle" "$WORK/seven.toml" 0 0
+
+step "Esc: back to the picture cycle in its own window; Esc ends it"
+key Escape
+wait_size "1280 960"
+wait_screen "picture 1 of the cycle again" "$WORK/ref/pic1.png" --mask $BOTTOM
+key Escape
+wait_end
 stop_desktop
 
 OK=1
