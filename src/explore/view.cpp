@@ -89,7 +89,8 @@ ViewChange zoom_with(const PictureParams& v, bool in, std::int16_t PLEN,
     w.LEN_R = real_of(*edge);
     const std::int32_t old_step = view_step(v, PLEN);
     const std::int32_t new_step = view_step(w, PLEN);
-    const ViewAxis axes[3] = {ViewAxis::ReA, ViewAxis::ImA, ViewAxis::ReB};
+    const ViewAxes along = view_axes(v);
+    const ViewAxis axes[3] = {along.x, along.y, along.z};
     const std::int16_t index[3] = {about ? about->PX : std::int16_t{0},
                                    about ? about->PY : std::int16_t{0},
                                    about ? about->PZ : std::int16_t{0}};
