@@ -48,11 +48,13 @@ struct ExploreKey {
 };
 
 // A row of the key lists: keys that belong together, as the README's table
-// writes them, and the row's part of the key help in the status strip.
-// The pointer's rows and F12 (which the back end takes) have no key codes.
+// and the manual page's EXPLORE MODE write them, and the row's part of the
+// key help in the status strip. The pointer's rows and F12 (which the back
+// end takes) have no key codes.
 struct ExploreRow {
-    std::string_view keys;  // "← →", "mouse wheel", "click"
-    std::string_view help;  // ASCII: "Left Right: Re a"
+    std::string_view keys;    // "← →", "mouse wheel", "click"
+    std::string_view manual;  // "Left, Right"
+    std::string_view help;    // ASCII: "Left Right: Re a"
 };
 
 // Shift with a cursor key is the extended key of its scan code plus 128,

@@ -9,6 +9,7 @@
 #include "explore/readout.h"
 #include "explore/status.h"
 #include "params/getparams.h"
+#include "support/source_file.h"
 #include "volume/hide.h"
 
 namespace {
@@ -42,6 +43,15 @@ TEST(ExploreKeys, TheReadmeListsThem) {
         table.emplace_back(r.keys);
     }
     EXPECT_EQ(readme, table);
+}
+
+// The manual page's EXPLORE MODE has a paragraph for every row, in order.
+TEST(ExploreKeys, TheManualPageListsThem) {
+    std::vector<std::string> table;
+    for (const ExploreRow& r : explore_rows()) {
+        table.emplace_back(r.manual);
+    }
+    EXPECT_EQ(man_tags(source_file("packaging/cubic3d.6"), "EXPLORE MODE"), table);
 }
 
 // Every key belongs to a row, and the key help names every row within the
