@@ -1,0 +1,65 @@
+// The orbit tests of one row of samples at a width of 16, 32 or 64 bits,
+// whichever parameters step along it: the input of the row kernels
+// (render/fast/row_kernels.h) and their portable definition.
+//
+// Each of the four parameters Re a, Im a, Re b and Im b of sample k is
+// start + k step, in the B-bit arithmetic of the width (wrapping, as the
+// sweep steps its values). A sweep steps the parameter on its x axis along
+// a row and holds the others (step 0); with Im b = 2 Re b, Im b steps by
+// twice the step of Re b. The counts come back as the lane kernel of the
+// 16-bit sweep hands them (render/fast/orbit.h), but in 32 bits.
+#pragma once
+
+#include <cstdint>
+
+#include "common/orbit_rule.h"
+
+constexpr int kRowSamplesMax = 256;  // samples of one row at most (PMAX)
+
+// One parameter along a row: sample k has start + k step (modulo 2^B).
+struct RowParam {
+    std::int64_t start = 0, step = 0;
+
+    bool operator==(const RowParam&) const = default;
+};
+
+struct RowSamples {
+    int bits = 16;  // the width: 16, 32 or 64
+    int n = 0;      // samples, 0 ... kRowSamplesMax
+    RowParam AR, AI, BR, BI;
+    OrbitRule rule = OrbitRule::MinusA;
+    std::int32_t ITERMAX = 0;  // 32767 at most at 16 bits, 1 000 000 at 32 and 64
+    // n entries, 0 or 1: sample k is tested when skip[k] == 0.
+    const std::uint8_t* skip = nullptr;
+    // Which counts are handed back one by one; the others only add to the sums.
+    std::int32_t keep_min = 0, keep_max = 0;
+};
+
+struct RowCounts {
+    int tested = 0;                                // samples tested
+    std::uint64_t iter_sum = 0;                    // the sum of their counts
+    std::uint64_t kept[kRowSamplesMax / 64] = {};  // bit k % 64 of word k / 64: sample k is kept,
+                                                   // tested with a count in keep_min ... keep_max
+    std::int32_t it[kRowSamplesMax];  // the count of every kept sample (others undefined)
+};
+
+// A build of the row's tests: every one hands back exactly what
+// row_counts_portable does.
+using RowKernel = void (*)(const RowSamples&, RowCounts&);
+
+// Parameter p of sample k of a row at its width.
+std::int64_t row_value(const RowSamples& in, const RowParam& p, int k);
+
+// The row's tests, sample by sample with orbit_at (volume/orbit_at.h): the
+// definition that the fast kernels are held to.
+void row_counts_portable(const RowSamples& in, RowCounts& out);
+
+// Whether in is a row the kernels take: a width, 0 ... kRowSamplesMax
+// samples, a limit within the width's range, skip set when n > 0.
+bool row_samples_ok(const RowSamples& in);
+
+// The largest iteration limit at a width: 32767 at 16 bits, 1 000 000 at
+// 32 and 64.
+constexpr std::int32_t width_iter_max(int bits) {
+    return bits == 16 ? 32767 : 1000000;
+}
