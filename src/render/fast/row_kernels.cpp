@@ -1,0 +1,218 @@
+// The row kernels around their lanes: the set-up of every tested sample
+// and its start point, the orbit rule "both" as two rows, the counts into
+// the row's band and sums, and the choice of a kernel for a width.
+#include "render/fast/row_kernels.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+
+#include "common/fixed.h"
+#include "common/orbit_rule.h"
+#include "common/width.h"
+#include "render/fast/orbit.h"
+#include "render/fast/row_prep.h"
+#include "volume/orbit_at.h"
+#include "volume/row_samples.h"
+
+namespace {
+
+// The count of every tested sample of in, in count[k], the orbit starting
+// as rule says (not Both).
+using LanesFn = void (*)(const RowPrep&, int bits, std::int32_t ITERMAX, std::int32_t* count);
+
+// The set-up of the tested samples of in at width B: those that fail it
+// get 0, the others go to prep with their start points.
+template <int B>
+void row_prepare(const RowSamples& in, OrbitRule rule, RowPrep& prep, std::int32_t* count) {
+    using W = Width<B>;
+    // The four parameters stepped sample by sample in unsigned arithmetic
+    // (as row_value forms them).
+    std::uint64_t v[4] = {
+        static_cast<std::uint64_t>(in.AR.start), static_cast<std::uint64_t>(in.AI.start),
+        static_cast<std::uint64_t>(in.BR.start), static_cast<std::uint64_t>(in.BI.start)};
+    const std::uint64_t d[4] = {
+        static_cast<std::uint64_t>(in.AR.step), static_cast<std::uint64_t>(in.AI.step),
+        static_cast<std::uint64_t>(in.BR.step), static_cast<std::uint64_t>(in.BI.step)};
+    int n = 0;
+    for (int k = 0; k < in.n; ++k) {
+        if (in.skip[k] == 0) {
+            const std::int64_t AR = W::wrap(v[0]), AI = W::wrap(v[1]);
+            const OrbitSetup s = orbit_setup_at<B>(AR, AI);
+            if (s.ok) {
+                const std::int64_t BR = W::wrap(v[2]), BI = W::wrap(v[3]);
+                // -AR fits: an AR of -2^(B - 1) never passes the set-up.
+                prep.UR[n] = rule == OrbitRule::FromB ? BR : rule == OrbitRule::PlusA ? AR : -AR;
+                prep.UI[n] = rule == OrbitRule::FromB ? BI : rule == OrbitRule::PlusA ? AI : -AI;
+                prep.ARAI6[n] = s.ARAI6;
+                prep.AR2_AI2[n] = s.AR2_AI2;
+                prep.BR[n] = BR;
+                prep.BI[n] = BI;
+                prep.idx[n] = k;
+                ++n;
+            } else {
+                count[k] = 0;
+            }
+        }
+        for (int p = 0; p < 4; ++p) {
+            v[p] += d[p];
+        }
+    }
+    prep.n = n;
+}
+
+void row_counts_of(const RowSamples& in, OrbitRule rule, LanesFn lanes, std::int32_t* count) {
+    RowPrep prep;
+    switch (in.bits) {
+        case 16:
+            row_prepare<16>(in, rule, prep, count);
+            break;
+        case 32:
+            row_prepare<32>(in, rule, prep, count);
+            break;
+        default:
+            row_prepare<64>(in, rule, prep, count);
+            break;
+    }
+    // The limit test follows each iteration, so at least one is run.
+    lanes(prep, in.bits, std::max<std::int32_t>(in.ITERMAX, 1), count);
+}
+
+// The row's counts by lanes, both critical orbits for Both, handed back
+// as out.
+void row_counts_by(const RowSamples& in, RowCounts& out, LanesFn lanes) {
+    assert(row_samples_ok(in));
+    std::int32_t count[kRowSamplesMax];
+    if (in.rule == OrbitRule::Both) {
+        std::int32_t other[kRowSamplesMax];
+        row_counts_of(in, OrbitRule::MinusA, lanes, count);
+        row_counts_of(in, OrbitRule::PlusA, lanes, other);
+        for (int k = 0; k < in.n; ++k) {
+            count[k] = std::min(count[k], other[k]);
+        }
+    } else {
+        row_counts_of(in, in.rule, lanes, count);
+    }
+    out.tested = 0;
+    out.iter_sum = 0;
+    for (std::uint64_t& w : out.kept) {
+        w = 0;
+    }
+    for (int k = 0; k < in.n; ++k) {
+        if (in.skip[k] != 0) {
+            continue;
+        }
+        const std::int32_t it = count[k];
+        ++out.tested;
+        out.iter_sum += static_cast<std::uint64_t>(it);
+        if (it >= in.keep_min && it <= in.keep_max) {
+            out.kept[k / 64] |= std::uint64_t{1} << (k % 64);
+            out.it[k] = it;
+        }
+    }
+}
+
+void lanes_avx2(const RowPrep& prep, int bits, std::int32_t ITERMAX, std::int32_t* count) {
+    row_lanes_avx2(prep, bits, ITERMAX, count);
+}
+
+void lanes_wide64(const RowPrep& prep, int, std::int32_t ITERMAX, std::int32_t* count) {
+    row_lanes_wide64(prep, ITERMAX, count);
+}
+
+// A 16-bit row that the 16-bit lane kernel takes: Re a along it, the
+// orbit from -a or b.
+bool sweep_row16(const RowSamples& in) {
+    return in.bits == 16 && in.AI.step == 0 && in.BR.step == 0 && in.BI.step == 0 &&
+           (in.rule == OrbitRule::MinusA || in.rule == OrbitRule::FromB);
+}
+
+// v in 16-bit arithmetic.
+std::int16_t value16(std::int64_t v) {
+    return narrow16(static_cast<std::int32_t>(wrap_width(static_cast<std::uint64_t>(v), 16)));
+}
+
+void row_counts16(const RowSamples& in, RowCounts& out) {
+    OrbitRowIn t;
+    t.n = in.n;
+    t.XBEG = value16(in.AR.start);
+    t.XSTEP = value16(in.AR.step);
+    t.AI = value16(in.AI.start);
+    t.BR = value16(in.BR.start);
+    t.BI = value16(in.BI.start);
+    t.from_b = in.rule == OrbitRule::FromB;
+    t.ITERMAX = narrow16(in.ITERMAX);
+    t.skip = in.skip;
+    // Every count of a 16-bit row lies within 0 ... 32767: the band cut to
+    // that, an empty one as 1 ... 0.
+    const std::int32_t lo = std::max<std::int32_t>(in.keep_min, 0);
+    const std::int32_t hi = std::min<std::int32_t>(in.keep_max, kFixMax);
+    t.keep_min = lo <= hi ? narrow16(lo) : std::int16_t{1};
+    t.keep_max = lo <= hi ? narrow16(hi) : std::int16_t{0};
+    OrbitRowOut o;
+    orbit_row(t, o);
+    out.tested = o.tested;
+    out.iter_sum = o.iter_sum;
+    for (int w = 0; w < kRowSamplesMax / 64; ++w) {
+        out.kept[w] = o.kept[w];
+    }
+    for (int k = 0; k < in.n; ++k) {
+        if ((o.kept[k / 64] >> (k % 64) & 1) != 0) {
+            out.it[k] = o.it[k];
+        }
+    }
+}
+
+void row16_fastest(const RowSamples& in, RowCounts& out) {
+    if (sweep_row16(in)) {
+        row_counts16(in, out);
+    } else if (row_avx2_ok()) {
+        row_counts_by(in, out, lanes_avx2);
+    } else {
+        row_counts_portable(in, out);
+    }
+}
+
+void row32_fastest(const RowSamples& in, RowCounts& out) {
+    if (row_avx2_ok()) {
+        row_counts_by(in, out, lanes_avx2);
+    } else {
+        row_counts_portable(in, out);
+    }
+}
+
+}  // namespace
+
+bool row_avx2_ok() {
+#if defined(__x86_64__) || defined(__i386__)
+    return kRowAvx2Built && __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+void row_counts_avx2(const RowSamples& in, RowCounts& out) {
+    assert(in.bits == 16 || in.bits == 32);
+    row_counts_by(in, out, lanes_avx2);
+}
+
+void row_counts_wide64(const RowSamples& in, RowCounts& out) {
+    assert(in.bits == 64);
+    row_counts_by(in, out, lanes_wide64);
+}
+
+RowKernel row_kernel(int bits) {
+    switch (bits) {
+        case 16:
+            return row16_fastest;
+        case 32:
+            return row32_fastest;
+        default:
+            assert(bits == 64);
+            return row_counts_wide64;
+    }
+}
+
+void row_counts(const RowSamples& in, RowCounts& out) {
+    row_kernel(in.bits)(in, out);
+}

@@ -1,0 +1,29 @@
+// The fast kernels of a row of samples at 16, 32 and 64 bits
+// (volume/row_samples.h): each hands back exactly what row_counts_portable
+// does, for any parameters along the row and every orbit rule.
+//
+// - 16 and 32 bits: the orbits in 64-bit lanes of AVX2 registers, four to
+//   a register, each product exact from one signed 32 x 32 -> 64-bit
+//   multiplication (row_avx2.cpp); the portable kernel elsewhere.
+// - 64 bits: several orbits side by side in 128-bit integer arithmetic,
+//   one 64 x 64 -> 128-bit multiplication a product (row_wide64.cpp), on
+//   every processor.
+// - At 16 bits a row along Re a, from -a or b, goes to the 16-bit lane
+//   kernel of the sweep (render/fast/orbit.h), which is faster there.
+#pragma once
+
+#include "volume/row_samples.h"
+
+// The kernel for rows of width bits (16, 32 or 64) that this processor
+// runs fastest.
+RowKernel row_kernel(int bits);
+
+// The row's tests with row_kernel(in.bits).
+void row_counts(const RowSamples& in, RowCounts& out);
+
+// The builds, for tests and benchmarks. row_counts_avx2 takes 16 and 32
+// bits and may only be called when row_avx2_ok(); row_counts_wide64 takes
+// 64 bits.
+void row_counts_avx2(const RowSamples& in, RowCounts& out);
+void row_counts_wide64(const RowSamples& in, RowCounts& out);
+bool row_avx2_ok();
