@@ -15,7 +15,8 @@
 // times the orbits one multiplication serves, divided by the 6
 // multiplications of a step: the signed 32 x 32 -> 64-bit vector
 // multiplication of 4 lanes at 16 and 32 bits, the 64 x 64 -> 128-bit
-// one of the integer unit at 64 bits; for the 16-bit lanes of the 16-bit
+// one of the integer unit at 64 bits (MULX, where there is one, which is
+// limited by nothing but the multiplier); for the 16-bit lanes of the 16-bit
 // sweep (the fastest kernel at 16 bits on AVX2), the 16 x 16-bit vector
 // multiplications of 16 lanes. of_bound is the fraction of it reached.
 #include <benchmark/benchmark.h>
@@ -91,14 +92,38 @@ __attribute__((target("avx2"))) double vector_mul16_rate() {
 }
 #endif
 
-double scalar_mul128_rate() {
+// The 64 x 64 -> 128-bit multiplication: MULX where the processor has it,
+// which takes any registers, so that nothing but the multiplications
+// limits the loop; the one-operand IMUL otherwise.
+#if defined(__x86_64__)
+__attribute__((target("bmi2"))) double mulx_rate() {
+    std::uint64_t l0, l1, l2, l3, l4, l5, h0, h1, h2, h3, h4, h5;
+    const std::uint64_t b = 0x9E3779B97F4A7C15, c = 0xC2B2AE3D27D4EB4F;
+    constexpr long kRounds = 20000000;
+    const auto t0 = Clock::now();
+    // Independent products of the same two factors: nothing waits for a result.
+    for (long k = 0; k < kRounds; ++k) {
+        asm volatile(
+            "mulx %[b], %[l0], %[h0]\n\tmulx %[b], %[l1], %[h1]\n\t"
+            "mulx %[b], %[l2], %[h2]\n\tmulx %[b], %[l3], %[h3]\n\t"
+            "mulx %[b], %[l4], %[h4]\n\tmulx %[b], %[l5], %[h5]"
+            : [l0] "=&r"(l0), [l1] "=&r"(l1), [l2] "=&r"(l2), [l3] "=&r"(l3), [l4] "=&r"(l4),
+              [l5] "=&r"(l5), [h0] "=&r"(h0), [h1] "=&r"(h1), [h2] "=&r"(h2), [h3] "=&r"(h3),
+              [h4] "=&r"(h4), [h5] "=&r"(h5)
+            : [b] "r"(b), "d"(c));
+    }
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    return 6.0 * kRounds / s;
+}
+#endif
+
+double imul_rate() {
     std::int64_t a0 = 3, a1 = 5, a2 = 7, a3 = 9, a4 = 11, a5 = 13, a6 = 15, a7 = 17;
     std::int64_t b = 0x123456789;
     asm volatile("" : "+r"(b));
     constexpr long kRounds = 20000000;
     const auto t0 = Clock::now();
-    // Each product's two halves folded into the next factor: one 64 x 64
-    // -> 128-bit multiplication and one addition per product.
+    // Each product's two halves folded into the next factor.
     const auto m = [&](std::int64_t& a) {
         const __int128 p = static_cast<__int128>(a) * b;
         a = static_cast<std::int64_t>(p) + static_cast<std::int64_t>(p >> 64);
@@ -120,14 +145,35 @@ double scalar_mul128_rate() {
     return 8.0 * kRounds / s;
 }
 
+double scalar_mul128_rate() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("bmi2")) {
+        return mulx_rate();
+    }
+#endif
+    return imul_rate();
+}
+
 constexpr double kMulsPerStep = 6;
+
+// The best of a few runs of a rate: the processor's clock may take a
+// moment to rise.
+template <class Rate>
+double best_of(Rate&& rate) {
+    double best = 0;
+    for (int k = 0; k < 5; ++k) {
+        const double r = rate();
+        best = r > best ? r : best;
+    }
+    return best;
+}
 
 // The compute bound of a kernel, in orbit steps a second on one core.
 double bound(int bits, int kernel) {
 #if defined(__x86_64__)
     if (__builtin_cpu_supports("avx2")) {
-        static const double v32 = vector_mul_rate();
-        static const double v16 = vector_mul16_rate();
+        static const double v32 = best_of(vector_mul_rate);
+        static const double v16 = best_of(vector_mul16_rate);
         if (bits == 16 && kernel == 0) {
             return v16 * 16 / kMulsPerStep;
         }
@@ -136,7 +182,7 @@ double bound(int bits, int kernel) {
         }
     }
 #endif
-    static const double s128 = scalar_mul128_rate();
+    static const double s128 = best_of(scalar_mul128_rate);
     return s128 / kMulsPerStep;
 }
 
@@ -190,18 +236,20 @@ void BM_WIDTH(benchmark::State& state) {
     }
     const ViewRows v = view_rows(bits, static_cast<int>(state.range(2)));
     std::uint64_t steps = 0;
+    double seconds = 0;
     RowCounts o;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         for (const RowSamples& in : v.rows) {
             fn(in, o);
             steps += o.iter_sum;
         }
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
     }
-    state.counters["steps_per_s"] =
-        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+    const double rate = static_cast<double>(steps) / seconds;
+    state.counters["steps_per_s"] = rate;
     state.counters["bound"] = bound(bits, kernel);
-    state.counters["of_bound"] = benchmark::Counter(
-        static_cast<double>(steps) / bound(bits, kernel), benchmark::Counter::kIsRate);
+    state.counters["of_bound"] = rate / bound(bits, kernel);
 }
 
 BENCHMARK(BM_WIDTH)
