@@ -9,22 +9,47 @@
 
 namespace {
 
-// a + (b - a) * r / den, rounded to the nearest whole number, halves away
-// from zero, in exact integer arithmetic.
-std::int32_t step_between(std::int32_t a, std::int32_t b, std::int64_t r, std::int64_t den) {
-    const std::int64_t num = static_cast<std::int64_t>(b - a) * r;
+// a + (b - a) * r / den, the value itself rounded to the nearest whole
+// number, halves away from zero, in exact integer arithmetic: the frame
+// halfway from a to b is the frame halfway from b to a.
+std::int32_t value_between(std::int32_t a, std::int32_t b, std::int64_t r, std::int64_t den) {
+    const std::int64_t num = std::int64_t{a} * den + std::int64_t{b - a} * r;
     const std::int64_t q = (std::llabs(num) * 2 + den) / (den * 2);
-    return a + static_cast<std::int32_t>(num < 0 ? -q : q);
+    return static_cast<std::int32_t>(num < 0 ? -q : q);
+}
+
+std::int32_t fix(double r) {
+    return round_half(r * NORM);
+}
+
+double real(std::int32_t v) {
+    return v / static_cast<double>(NORM);
 }
 
 // A real value between two as a whole fixed-point value, as a real again.
 double real_between(double a, double b, std::int64_t r, std::int64_t den) {
-    const std::int32_t fa = round_half(a * NORM), fb = round_half(b * NORM);
-    return step_between(fa, fb, r, den) / static_cast<double>(NORM);
+    return real(value_between(fix(a), fix(b), r, den));
 }
 
 std::int16_t count_between(std::int16_t a, std::int16_t b, std::int64_t r, std::int64_t den) {
-    return static_cast<std::int16_t>(step_between(a, b, r, den));
+    return static_cast<std::int16_t>(value_between(a, b, r, den));
+}
+
+// The begin of an axis between two pictures, from their begins,
+// directions and edges: the cube's lower and upper end along the axis each
+// move by equal steps, and the begin is the end that the first picture's
+// direction starts from. So the cube stays between the two pictures'
+// cubes even where they run the axis opposite ways.
+double begin_between(double beg_a, std::int16_t dir_a, double len_a, double beg_b,
+                     std::int16_t dir_b, double len_b, std::int64_t r, std::int64_t den) {
+    const auto lower = [](double beg, std::int16_t dir, double len) {
+        return dir < 0 ? fix(beg) - fix(len) : fix(beg);
+    };
+    const std::int32_t lo_a = lower(beg_a, dir_a, len_a), lo_b = lower(beg_b, dir_b, len_b);
+    if (dir_a < 0) {
+        return real(value_between(lo_a + fix(len_a), lo_b + fix(len_b), r, den));
+    }
+    return real(value_between(lo_a, lo_b, r, den));
 }
 
 }  // namespace
@@ -44,9 +69,9 @@ PictureParams flight_picture(std::span<const PictureParams> pictures, int frames
     const PictureParams& a = pictures[i];
     const PictureParams& b = pictures[i + 1];
     PictureParams p = a;  // directions, switches and the slice pattern
-    p.XBEG_R = real_between(a.XBEG_R, b.XBEG_R, r, den);
-    p.YBEG_R = real_between(a.YBEG_R, b.YBEG_R, r, den);
-    p.ZBEG_R = real_between(a.ZBEG_R, b.ZBEG_R, r, den);
+    p.XBEG_R = begin_between(a.XBEG_R, a.XDIR, a.LEN_R, b.XBEG_R, b.XDIR, b.LEN_R, r, den);
+    p.YBEG_R = begin_between(a.YBEG_R, a.YDIR, a.LEN_R, b.YBEG_R, b.YDIR, b.LEN_R, r, den);
+    p.ZBEG_R = begin_between(a.ZBEG_R, a.ZDIR, a.LEN_R, b.ZBEG_R, b.ZDIR, b.LEN_R, r, den);
     p.TBEG_R = real_between(a.TBEG_R, b.TBEG_R, r, den);
     p.LEN_R = real_between(a.LEN_R, b.LEN_R, r, den);
     p.ITERMAX = count_between(a.ITERMAX, b.ITERMAX, r, den);
@@ -68,7 +93,7 @@ std::optional<std::string> flight_fault(std::span<const PictureParams> pictures,
                    " of the flight leaves the 16-bit range: " + kAxes[static_cast<int>(e->axis)] +
                    " reaches " + toml_number(e->value / static_cast<double>(NORM)) + " with " +
                    std::to_string(e->samples) +
-                   " samples a side (a picture's direction holds until the next is reached)";
+                   " samples a side (a picture's rules hold until the next is reached)";
         }
     }
     return std::nullopt;

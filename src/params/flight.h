@@ -4,9 +4,12 @@
 // lies at f * (k - 1) / (n - 1) along them: frame 0 is the first picture,
 // frame n - 1 the last, and the frames go through the pictures at an even
 // pace. Between picture i and picture i + 1 every number moves by equal
-// steps in fixed point (4096 = 1), the counts (iter_max, iter_min,
-// colour_step) rounded to whole numbers; the directions, the switches and
-// the slice pattern are those of picture i until picture i + 1 is reached.
+// steps in fixed point (4096 = 1), each frame's value rounded half away
+// from zero: Im b, the edge, the counts (iter_max, iter_min, colour_step)
+// and, on each axis, the lower and the upper end of the cube, so that every
+// frame's cube lies between the two pictures' cubes. The directions, the
+// switches and the slice pattern are those of picture i until picture
+// i + 1 is reached; an axis begins at the end its direction starts from.
 #pragma once
 
 #include <optional>

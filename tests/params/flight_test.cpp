@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "params/picture_file.h"
@@ -82,6 +84,67 @@ TEST(Flight, FramesReadBackFromAPictureFile) {
     }
 }
 
+// The ends of the cube along one axis, in fixed-point units, from a
+// picture's begin, direction and edge: [begin, begin + edge] when the axis
+// grows, [begin - edge, begin] when it falls.
+struct Ends {
+    long lo, hi;
+};
+Ends ends(double begin, int dir, double edge) {
+    const long b = std::lround(begin * 4096), e = std::lround(edge * 4096);
+    return dir < 0 ? Ends{b - e, b} : Ends{b, b + e};
+}
+std::vector<Ends> cube(const PictureParams& p) {
+    return {ends(p.XBEG_R, p.XDIR, p.LEN_R), ends(p.YBEG_R, p.YDIR, p.LEN_R),
+            ends(p.ZBEG_R, p.ZDIR, p.LEN_R)};
+}
+
+// Pictures 1 and 2 cover one cube, x and y run opposite ways: every frame
+// between them covers it too, with picture 1's directions. Through all
+// seven pictures every frame's cube lies between those of its two
+// pictures, within the unit of rounding.
+TEST(Flight, EveryFrameLiesBetweenItsTwoPictures) {
+    const std::vector<PictureParams> one_two = {kPresets[0], kPresets[1]};
+    for (int f = 0; f < 9; ++f) {
+        const PictureParams p = flight_picture(one_two, 9, f);
+        const std::vector<Ends> c = cube(p);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(c[axis].lo, -5120) << "frame " << f << " axis " << axis;
+            EXPECT_EQ(c[axis].hi, 5120) << "frame " << f << " axis " << axis;
+        }
+        if (f < 8) {
+            EXPECT_EQ(p.XDIR, 1);
+            EXPECT_EQ(p.XBEG_R, -1.25);
+        }
+    }
+    const std::vector<PictureParams> seven(kPresets.begin(), kPresets.end());
+    constexpr int kFrames = 100;
+    for (int f = 0; f < kFrames; ++f) {
+        const std::size_t leg = static_cast<std::size_t>(f * 6 / (kFrames - 1));
+        const std::vector<Ends> a = cube(seven[leg]);
+        const std::vector<Ends> b = cube(seven[std::min<std::size_t>(leg + 1, 6)]);
+        const std::vector<Ends> c = cube(flight_picture(seven, kFrames, f));
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_GE(c[axis].lo, std::min(a[axis].lo, b[axis].lo) - 1) << f << " " << axis;
+            EXPECT_LE(c[axis].hi, std::max(a[axis].hi, b[axis].hi) + 1) << f << " " << axis;
+        }
+    }
+}
+
+// Each frame's value is rounded, halves away from zero, not the step: Im b
+// from 0 to 1229 units (0.3) in three frames meets 614.5 halfway, which
+// gives 615 whichever way the flight goes; below zero, -615.
+TEST(Flight, BothWaysMeetInTheSameMiddleFrame) {
+    for (const double im_b : {0.3, -0.3}) {
+        PictureParams a = kPresets[0], b = kPresets[0];
+        b.TBEG_R = im_b;
+        const std::vector<PictureParams> there = {a, b}, back = {b, a};
+        const PictureParams mid = flight_picture(there, 3, 1);
+        EXPECT_EQ(mid, flight_picture(back, 3, 1));
+        EXPECT_EQ(mid.TBEG_R * 4096, im_b > 0 ? 615 : -615);
+    }
+}
+
 TEST(Flight, FaultsSayWhichFrame) {
     const std::vector<PictureParams> one = {kPresets[2]};
     EXPECT_EQ(flight_fault(one, 1), std::nullopt);
@@ -91,8 +154,8 @@ TEST(Flight, FaultsSayWhichFrame) {
     EXPECT_EQ(flight_fault(seven, 1),
               "a flight through 7 pictures needs at least 2 frames, the first and the last "
               "picture");
-    // Re a from -7 (growing, edge 1) to 7 (falling, edge 7): at 3/4 of the
-    // way it begins at 3.5 with an edge of 5.5, still growing, and reaches 9.
+    // Re a from [-7, -6] (growing, edge 1) to [0, 7] (falling from 7, edge
+    // 7): each end moves by equal steps, so every frame stays in range.
     PictureParams a = kPresets[0], b = kPresets[0];
     a.XBEG_R = -7;
     a.XDIR = 1;
@@ -100,9 +163,27 @@ TEST(Flight, FaultsSayWhichFrame) {
     b.XBEG_R = 7;
     b.XDIR = -1;
     b.LEN_R = 7;
-    const std::vector<PictureParams> out = {a, b};
+    ASSERT_EQ(picture_range_fault(a), std::nullopt);
+    ASSERT_EQ(picture_range_fault(b), std::nullopt);
+    const std::vector<PictureParams> far = {a, b};
+    for (const int frames : {2, 3, 5, 8, 13, 100}) {
+        EXPECT_EQ(flight_fault(far, frames), std::nullopt) << frames << " frames";
+    }
+    // The rule Im b = 2 Re b holds until the next picture is reached: from
+    // Re b up to 3.5 under it to Re b up to 7 without it, the frames on the
+    // way carry Im b past 8.
+    PictureParams twice = kPresets[2], plain = kPresets[0];
+    twice.ZBEG_R = 3.5 - 2.5;
+    twice.ZDIR = 1;
+    plain.ZBEG_R = 7 - 2.5;
+    plain.ZDIR = 1;
+    ASSERT_EQ(picture_range_fault(twice), std::nullopt);
+    ASSERT_EQ(picture_range_fault(plain), std::nullopt);
+    const std::vector<PictureParams> out = {twice, plain};
     const std::optional<std::string> fault = flight_fault(out, 5);
     ASSERT_TRUE(fault.has_value());
-    EXPECT_TRUE(fault->starts_with("frame 3 of the flight leaves the 16-bit range: Re a reaches"))
+    EXPECT_TRUE(
+        fault->starts_with("frame 1 of the flight leaves the 16-bit range: Im b (twice "
+                           "Re b) reaches"))
         << *fault;
 }

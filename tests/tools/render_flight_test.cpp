@@ -76,6 +76,27 @@ TEST_F(RenderFlight, EveryFrameIsThePictureThatItInterpolates) {
     EXPECT_EQ(child::slurp(dir + "/p7.png"), child::slurp(dir + "/f/012.png"));
 }
 
+// The flight through the seven pictures never leaves them: with the grid
+// and texts erased, every one of 100 frames still shows points, also
+// between pictures that run an axis opposite ways (1 to 2, 2 to 3).
+TEST_F(RenderFlight, NoFrameThroughTheSevenPicturesIsEmpty) {
+    fs::create_directory(dir + "/f");
+    const child::Result r = run({"--pictures", "seven.toml", "--flight", "--size", "160x120",
+                                 "--frames", "100", "--erase", "--output", "f/%03d.png"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<int> empty;
+    for (int f = 0; f < 100; ++f) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f/%03d.png", f);
+        const PngImage png = read_png(child::slurp(dir + "/" + name));
+        ASSERT_TRUE(png.ok) << name;
+        if (std::all_of(png.pix.begin(), png.pix.end(), [](std::uint8_t c) { return c == 0; })) {
+            empty.push_back(f);
+        }
+    }
+    EXPECT_EQ(empty, std::vector<int>{});
+}
+
 // The GIF of a flight plays the frames that the PNG files hold, 25 a second
 // by default, looping.
 TEST_F(RenderFlight, TheGifPlaysThePngFrames) {
@@ -127,13 +148,15 @@ TEST_F(RenderFlight, FramesSharedOutByGnuParallelAreThoseOfOneRun) {
 // A bad flight or recording is told why in one line, ends with exit code
 // 2, and writes nothing.
 TEST_F(RenderFlight, BadFlightsAndRecordingsWriteNothing) {
-    std::ofstream(dir + "/far.toml") << "[[picture]]\nre_a = -7.0\nre_a_dir = 1\nim_a = 0.0\n"
-                                        "im_a_dir = 1\nre_b = 0.0\nre_b_dir = 1\nim_b = 0.0\n"
-                                        "edge = 1.0\niter_max = 5\niter_min = 0\nfilled = true\n"
-                                        "colour_step = 1\n"
-                                        "[[picture]]\nre_a = 7.0\nre_a_dir = -1\nim_a = 0.0\n"
-                                        "im_a_dir = 1\nre_b = 0.0\nre_b_dir = 1\nim_b = 0.0\n"
-                                        "edge = 7.0\niter_max = 5\niter_min = 0\nfilled = true\n"
+    // Re b up to 3.5 under the rule Im b = 2 Re b, then up to 7 without it:
+    // the rule holds until the second picture, and Im b passes 8 before.
+    std::ofstream(dir + "/far.toml") << "[[picture]]\nre_a = -1.0\nre_a_dir = 1\nim_a = 0.0\n"
+                                        "im_a_dir = 1\nre_b = 1.0\nre_b_dir = 1\nim_b = 0.0\n"
+                                        "edge = 2.5\niter_max = 5\niter_min = 0\nfilled = true\n"
+                                        "colour_step = 1\nim_b_twice_re_b = true\n"
+                                        "[[picture]]\nre_a = -1.0\nre_a_dir = 1\nim_a = 0.0\n"
+                                        "im_a_dir = 1\nre_b = 4.5\nre_b_dir = 1\nim_b = 0.0\n"
+                                        "edge = 2.5\niter_max = 5\niter_min = 0\nfilled = true\n"
                                         "colour_step = 1\n";
     fs::create_directory(dir + "/full");
     std::ofstream(dir + "/full/keep.png") << "kept";
@@ -164,7 +187,7 @@ TEST_F(RenderFlight, BadFlightsAndRecordingsWriteNothing) {
         {{"--pictures", "seven.toml", "--flight", "--frames", "1", "--output", "f.gif"},
          "a flight through 7 pictures needs at least 2 frames"},
         {{"--pictures", "far.toml", "--flight", "--frames", "5", "--output", "f.gif"},
-         "frame 3 of the flight leaves the 16-bit range: Re a reaches"},
+         "frame 1 of the flight leaves the 16-bit range: Im b (twice Re b) reaches"},
         {{"--flight", "--frames", "5", "--output", "f.gif"}, "--flight needs --pictures FILE"},
         {{"--picture", "1", "--record", "nowhere/r.gif"},
          "cannot write nowhere/r.gif: No such file or directory"},
