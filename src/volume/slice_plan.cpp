@@ -2,15 +2,20 @@
 #include <string>
 #include <vector>
 
+#include "common/consts.h"
 #include "common/fixed.h"
 #include "volume/drawing.h"
 
 namespace {
 
-// Does the pattern draw slice PZ? Character (PZ mod L) + 1 governs it, so
-// the first character belongs to the bottom slice.
-bool slice_drawn(const std::string& SLICES, std::int16_t PZ) {
-    return SLICES[static_cast<std::size_t>(PZ) % SLICES.size()] != '-';
+// Does the pattern draw slice PZ of PLEN? Character (PZ mod L) + 1 governs
+// it, so the first character belongs to the bottom slice. A poster's cube
+// of more than PMAX slices reads the pattern as the cube of PMAX does,
+// slice PZ as slice PZ * PMAX / PLEN of it, so that it shows the same
+// plates as the screen, each thicker, rather than more and thinner ones.
+bool slice_drawn(const std::string& SLICES, std::int16_t PZ, std::int16_t PLEN) {
+    const std::int32_t at = PLEN > PMAX ? std::int32_t{PZ} * PMAX / PLEN : std::int32_t{PZ};
+    return SLICES[static_cast<std::size_t>(at) % SLICES.size()] != '-';
 }
 
 // What every slice of picture pic is given, but for PZ and b.
@@ -38,7 +43,7 @@ std::vector<SlicePlan> slice_plan(const Picture& pic) {
     std::int16_t BR = add16((PLEN - 1) * ZSTEP, in0.frame.ZBEG);
     for (std::int16_t PZ = static_cast<std::int16_t>(PLEN - 1); PZ >= 0; --PZ) {
         SlicePlan e;
-        e.drawn = slice_drawn(pic.params.SLICES, PZ);
+        e.drawn = slice_drawn(pic.params.SLICES, PZ, PLEN);
         if (e.drawn && pic.params.im_b_twice_re_b) {
             BI = add16(BR, BR);  // Im b = 2 Re b, slice by slice (picture 3)
         }
