@@ -186,7 +186,7 @@ ModeFault check_modes(const RenderArgs& r, const auto& given) {
             return "--samples draws one poster: it goes with neither --record, --flight nor "
                    "--erase";
         }
-        // The screen holds a cube of (min(W, H) + 1) / 2 - 2 samples a side.
+        // The screen holds a cube of min(W, H) / 2 - 2 samples a side.
         const int holds = screen_layout(static_cast<std::int16_t>(o.w - 1),
                                         static_cast<std::int16_t>(o.h - 1), kPosterMax)
                               .PLEN;
@@ -282,9 +282,10 @@ const RenderOption kOptions[] = {
      "the screen, 64x64 to 7680x7680 pixels (default 640x480)",
      take_size},
     {"--samples", "N", RenderOptionUse::Optional,
-     "a poster: a cube of N samples a side, 1 to 2048, or auto: as many as the screen holds "
-     "(min(W, H) / 2 - 2), at most 2048 and the edge's fixed-point units; the texts at N / "
-     "256 times the font (default: the program's cube, at most 256)",
+     "a poster: a cube of N samples a side, 1 to 2048 and at most the edge's fixed-point "
+     "units, or auto: as many as the screen holds (min(W, H) / 2 - 2), at most 2048 and the "
+     "edge's units, and beyond 256 only as many as span the edge within one step; the texts "
+     "at N / 256 times the font (default: the program's cube, at most 256)",
      take_samples},
     {"--erase", "", RenderOptionUse::Optional,
      "erase all but the plotted points afterwards (the A key)",

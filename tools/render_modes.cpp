@@ -166,16 +166,18 @@ bool picture_draw(const RenderOpts& o, SweepStats& stats, double& seconds, std::
 
 namespace {
 
-// The poster's layout for picture p. auto takes as many samples as the
-// screen holds, but no more than the edge has fixed-point units: the
-// samples of a row are then one unit apart or more, and the cube spans
-// the picture's edge (with more, the rounded step of one unit would make
-// it wider, and under half a unit the step is 0).
+// The poster's layout for picture p. auto takes poster_samples: beyond
+// the program's 256, the most samples the screen holds (at most 2048 and
+// the edge's fixed-point units) whose cube, stepping by the rounded step,
+// spans the picture's edge within one step.
 Layout poster_layout(const RenderOpts& o, const PictureParams& p) {
     std::int16_t most = static_cast<std::int16_t>(o.samples);
     if (o.samples == kSamplesAuto) {
         PictureParams q = p;
-        most = std::min(kPosterMax, std::max<std::int16_t>(1, frame_of(q, 1).LEN));
+        most = poster_samples(frame_of(q, 1).LEN,
+                              screen_layout(static_cast<std::int16_t>(o.w - 1),
+                                            static_cast<std::int16_t>(o.h - 1), kPosterMax)
+                                  .PLEN);
     }
     return screen_layout(static_cast<std::int16_t>(o.w - 1), static_cast<std::int16_t>(o.h - 1),
                          most);
@@ -186,14 +188,14 @@ Layout poster_layout(const RenderOpts& o, const PictureParams& p) {
 std::optional<std::string> poster_fault(const RenderOpts& o, const PictureParams& p) {
     const Picture pic = make_picture(p, poster_layout(o, p));
     const int n = pic.layout.PLEN;
-    if (pic.frame.XSTEP == 0) {
-        // The step is the edge over the samples, rounded: under half a unit
-        // it is 0, and every sample of a row would be the same.
+    if (n > pic.frame.LEN) {
+        // More samples than units lie closer than one unit: the rounded
+        // step, 1 or 0, would stretch the cube past the edge or flatten it.
         return "picture " + std::to_string(o.picture_number) + " has an edge of " +
                std::to_string(pic.frame.LEN) +
                " fixed-point units (4096 = 1): " + std::to_string(n) +
-               " samples a side step by under one unit; --samples takes " + "at most " +
-               std::to_string(2 * pic.frame.LEN) + " for it";
+               " samples a side would lie closer than one unit; --samples takes at most " +
+               std::to_string(pic.frame.LEN) + " for it";
     }
     if (const std::optional<RangeFault> e = picture_range_fault(p, n)) {
         static constexpr const char* kAxes[] = {"Re a", "Im a", "Re b", "Im b (twice Re b)"};

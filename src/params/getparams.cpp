@@ -3,6 +3,7 @@
 #include "params/getparams.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "common/consts.h"
@@ -88,6 +89,21 @@ Layout screen_layout(std::int16_t maxx, std::int16_t maxy, std::int16_t most) {
     l.VX0 = narrow16((static_cast<std::int32_t>(maxx) + 1) / 2 - plen);
     l.VY0 = narrow16((static_cast<std::int32_t>(maxy) + 1) / 2 + plen / 2);
     return l;
+}
+
+std::int16_t poster_samples(std::int16_t LEN, std::int16_t holds) {
+    const std::int32_t most =
+        std::min<std::int32_t>({holds, kPosterMax, std::max<std::int32_t>(1, LEN)});
+    if (holds <= PMAX) {
+        return narrow16(most);
+    }
+    for (std::int32_t n = most; n > PMAX; --n) {
+        const std::int32_t step = round_half(static_cast<double>(LEN) / static_cast<double>(n));
+        if (std::abs((n - 1) * step - LEN) <= step) {
+            return narrow16(n);
+        }
+    }
+    return narrow16(std::min<std::int32_t>(PMAX, most));
 }
 
 Picture make_picture(PictureParams p, const Layout& l) {

@@ -30,6 +30,16 @@ constexpr std::int16_t kPosterMax = 2048;
 // lies on the screen.
 Layout screen_layout(std::int16_t maxx, std::int16_t maxy, std::int16_t most = PMAX);
 
+// The samples a side of a poster's cube when the screen holds `holds`
+// (screen_layout's PLEN up to kPosterMax) and the picture's edge is LEN
+// fixed-point units. The cube of N samples spans (N - 1) * [LEN / N]
+// units, [x] rounded, which strays from LEN as N grows; so beyond PMAX
+// this is the largest N, up to holds, kPosterMax and LEN, whose cube spans
+// the edge within one step, |(N - 1) * [LEN / N] - LEN| <= [LEN / N], or
+// PMAX where none does. Up to PMAX it is as many as the screen holds, at
+// most LEN.
+std::int16_t poster_samples(std::int16_t LEN, std::int16_t holds);
+
 // The picture of parameters p on a screen of layout l: the fixed-point frame
 // for l.PLEN samples per edge and the normal form of the slice pattern.
 Picture make_picture(PictureParams p, const Layout& l);

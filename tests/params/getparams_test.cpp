@@ -165,6 +165,32 @@ TEST(FrameOf, FixedPointValuesAndSteps) {
     }
 }
 
+// auto's poster samples, by hand: picture 1's edge of 10240 units on a
+// 1920 x 1080 screen, which holds 538: at 514 the step is [19.92] = 20
+// and 513 * 20 = 10260 strays 20, one step; from 515 to 538 it strays
+// more (514 * 20 = 10280, 537 * 19 = 10203). 3840 x 2160 holds 1078:
+// 1026 steps by [9.98] = 10, 1025 * 10 = 10250. At 2048 the step is 5 and
+// 2047 * 5 = 10235. Picture 4's 6144 units: 1026 steps by [5.99] = 6,
+// 1025 * 6 = 6150. Pictures 5 and 6 have 287 units: 287 samples one unit
+// apart span 286. Up to 256 the screen's count stays, at most the edge.
+TEST(PosterSamples, SpanTheEdgeWithinOneStep) {
+    struct Case {
+        std::int16_t LEN, holds, want;
+    };
+    const Case cases[] = {
+        {10240, 538, 514},  {10240, 1078, 1026}, {10240, 2048, 2048}, {6144, 538, 514},
+        {6144, 1078, 1026}, {6144, 2048, 2048},  {287, 538, 287},     {287, 2048, 287},
+        {10240, 238, 238},  {10240, 256, 256},   {200, 238, 200},     {200, 1078, 200},
+        {257, 300, 257},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(poster_samples(c.LEN, c.holds), c.want) << c.LEN << " units, " << c.holds;
+    }
+    // A screen of 257 and an edge of 258 units: 257 samples step by 1 and
+    // span 256, two short: the program's 256.
+    EXPECT_EQ(poster_samples(258, 257), 256);
+}
+
 struct SliceCase {
     const char* what;
     std::string in, out;

@@ -69,17 +69,19 @@ TEST_F(RenderPoster, At256IsTheProgramsPicture) {
     EXPECT_TRUE(above_time_line(a, w, h, 1) == above_time_line(b, w, h, 1));
 }
 
-// auto on 1100 x 1100 holds 548 samples a side (picture 4's edge has 6144
-// units): the texts at twice the font, the caption at the top left and the
-// time line 18 rows from the bottom.
+// auto on 1100 x 1100, which holds 548 samples a side, takes 514 of
+// picture 4 (its edge has 6144 units: 514 samples step by [11.95] = 12 and
+// span 513 * 12 = 6156, one step more; 515 to 548 stray further): the
+// texts at twice the font, the caption at the top left and the time line
+// 18 rows from the bottom.
 TEST_F(RenderPoster, AutoScalesTheTextsWithTheCube) {
     const child::Result r = run({"--picture", "4", "--size", "1100x1100", "--samples", "auto",
                                  "--stats", "--output", "p.png"});
     ASSERT_EQ(r.exit, 0) << r.err;
-    // Whole slices of 548 x 548 samples (the pattern skips some).
+    // Whole slices of 514 x 514 samples (the pattern skips some).
     const std::size_t at = r.out.find("samples: ");
     ASSERT_NE(at, std::string::npos) << r.out;
-    EXPECT_EQ(std::stoull(r.out.substr(at + 9)) % (548ull * 548), 0u) << r.out;
+    EXPECT_EQ(std::stoull(r.out.substr(at + 9)) % (514ull * 514), 0u) << r.out;
     int w = 0, h = 0;
     const std::vector<std::uint8_t> got = png_indices(dir + "/p.png", w, h);
     ASSERT_EQ(got.size(), 1100u * 1100u);
@@ -116,14 +118,15 @@ TEST_F(RenderPoster, RefusesWhatCannotBeDrawn) {
         std::string err;
     };
     const Case cases[] = {
-        // Picture 5's edge of 0.07 is 287 units: 575 samples step by 0.
-        {{"--picture", "5", "--size", "1200x1200", "--samples", "575", "--output", "p.png"},
-         "cubic3d-render: picture 5 has an edge of 287 fixed-point units (4096 = 1): 575 samples "
-         "a side step by under one unit; --samples takes at most 574 for it\n"},
-        {{"--pictures", "edge.toml", "--picture", "1", "--size", "1300x1300", "--samples", "600",
+        // Picture 5's edge of 0.07 is 287 units: 288 samples would step by
+        // [0.997] = 1 and span 287, past the edge.
+        {{"--picture", "5", "--size", "1200x1200", "--samples", "288", "--output", "p.png"},
+         "cubic3d-render: picture 5 has an edge of 287 fixed-point units (4096 = 1): 288 samples "
+         "a side would lie closer than one unit; --samples takes at most 287 for it\n"},
+        {{"--pictures", "edge.toml", "--picture", "1", "--size", "1300x1300", "--samples", "400",
           "--output", "p.png"},
          "cubic3d-render: picture 1 leaves the 16-bit range with 257 samples a side, within "
-         "the 600 of the poster: Re a reaches 8.0\n"},
+         "the 400 of the poster: Re a reaches 8.0\n"},
         {{"--picture", "1", "--samples", "300", "--output", "p.png"},
          "cubic3d-render: --samples 300 needs a screen of at least 604x604 pixels (--size WxH); "
          "640x480 holds 238 samples a side\n"},
