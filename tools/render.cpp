@@ -1,6 +1,7 @@
 // cubic3d-render: draws one picture on the headless back end, exactly as one
 // pass of the picture cycle draws it, and saves the screen as an indexed PNG.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ int fail(const std::string& why) {
 
 int main(int argc, char** argv) {
     hold_standard_streams();
+    // At a file-size limit a write fails with EFBIG, which the tool reports,
+    // rather than ending it unannounced.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const RenderArgs a = render_args(args);
     if (a.help) {

@@ -5,6 +5,7 @@
 #include <png.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -465,7 +466,8 @@ TEST_F(PngTest, SaveNextShowsNoFileBeforeItIsWhole) {
     }
     const int watch = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+    // An unnamed file shows only as opened.
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_OPEN), 0);
     // The child only saves (glibc's fork leaves malloc and stdio usable in
     // it, whatever other threads do).
     const pid_t pid = fork();
@@ -486,5 +488,60 @@ TEST_F(PngTest, SaveNextShowsNoFileBeforeItIsWhole) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the save was over before the kill";
     for (const std::string& name : names(dir)) {
         EXPECT_NE(name.rfind("cubic3d-", 0), 0u) << name << " is there, cut off";
+    }
+    // Written as an unnamed file, it leaves nothing at all.
+    EXPECT_EQ(names(dir), std::set<std::string>{});
+}
+
+// Ended in the middle of a save, by any signal that ends a process or by a
+// file-size limit, a save leaves the old file as it was and nothing else:
+// an unnamed file (SIGKILL too), or a temporary name that the signal
+// removes where the file system has no unnamed files.
+TEST_F(PngTest, AnEndInTheMiddleLeavesNothingHalfWritten) {
+    const fs::path file = dir / "shot.png";
+    std::ofstream(file) << "old picture";
+    const int limit = -1;  // stands for the file-size limit in the list
+    for (const bool unnamed : {true, false}) {
+        for (const int end :
+             {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, SIGKILL, limit}) {
+            if (end == SIGKILL && !unnamed) {
+                continue;  // a temporary name outlives SIGKILL
+            }
+            SCOPED_TRACE(std::string(unnamed ? "unnamed, " : "named, ") +
+                         (end == limit ? "file-size limit" : strsignal(end)));
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                const rlimit none{0, 0};
+                setrlimit(RLIMIT_CORE, &none);
+                if (end == limit) {
+                    const rlimit small{1000, 1000};
+                    setrlimit(RLIMIT_FSIZE, &small);
+                }
+                file_save_unnamed(unnamed);
+                std::string error;
+                file_save(
+                    file.string(),
+                    [&](std::FILE* f, std::string&) {
+                        const std::string half(600, 'x');
+                        std::fwrite(half.data(), 1, half.size(), f);
+                        std::fflush(f);
+                        if (end != limit) {
+                            raise(end);
+                        }
+                        std::fwrite(half.data(), 1, half.size(), f);
+                        std::fflush(f);
+                        return true;
+                    },
+                    error);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, end == limit ? SIGXFSZ : end);
+            EXPECT_EQ(slurp(file), "old picture");
+            EXPECT_EQ(names(dir), std::set<std::string>{"shot.png"});
+        }
     }
 }

@@ -222,8 +222,8 @@ TEST_F(RenderFlight, ASignalLeavesFinishedFramesWholeAndNothingElse) {
         launch.dir = dir;
         const pid_t pid = child::start(launch, scratch + "/out", scratch + "/err");
         ASSERT_GT(pid, 0);
-        // Until two frames are done; for the GIF, until its temporary file
-        // is there and a little after.
+        // Until two frames are done; for the GIF, until its file is open (an
+        // unnamed file in the folder, or a temporary name) and a little after.
         const bool gif = out.ends_with(".gif");
         const auto started = [&] {
             if (!gif) {
@@ -232,6 +232,13 @@ TEST_F(RenderFlight, ASignalLeavesFinishedFramesWholeAndNothingElse) {
                                      [](const std::string& n) { return !n.starts_with("."); }) >= 2;
             }
             const std::vector<std::string> now = names();
+            std::error_code e;
+            for (const auto& fd :
+                 fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", e)) {
+                if (fs::read_symlink(fd.path(), e).string().starts_with(dir + "/#")) {
+                    return true;
+                }
+            }
             return std::any_of(now.begin(), now.end(),
                                [](const std::string& n) { return n.starts_with(".c3-"); });
         };

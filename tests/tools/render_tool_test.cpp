@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -162,31 +163,43 @@ TEST_F(RenderTool, ReplacesAnExistingFileAtOnce) {
     EXPECT_EQ(names(), std::vector<std::string>{"pic.png"});
 }
 
-// Ended by SIGINT, SIGTERM or SIGHUP while it writes, the tool leaves no
+// Ended by a signal while it writes, SIGKILL too, the tool leaves no
 // temporary file behind, and the file it would have replaced as it was.
 TEST_F(RenderTool, EndingSignalsLeaveNoTemporaryFile) {
     const std::string scratch = child::temp_dir();
     ASSERT_FALSE(scratch.empty());
     const std::string path = dir + "/pic.png";
     std::ofstream(path) << "an older picture";
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // SIGQUIT dumps no core here.
+    const rlimit no_core{0, 0};
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &no_core), 0);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, SIGKILL}) {
         SCOPED_TRACE(strsignal(sig));
         // A big picture takes a while to write; the signal comes as soon as
-        // its file is made. Should the writing ever be done first, try again.
+        // its file is made (an unnamed file is only opened). Should the
+        // writing ever be done first, try again.
         bool during = false;
         for (int attempt = 0; attempt < 3 && !during; ++attempt) {
             const int watch = inotify_init1(IN_CLOEXEC);
             ASSERT_GE(watch, 0);
-            ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+            ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_OPEN), 0);
             child::Launch launch;
             launch.argv = {C3_RENDERBIN, "--picture", "4",      "--size",
                            "4096x4096",  "--output",  "pic.png"};
             launch.dir = dir;
             const pid_t pid = child::start(launch, scratch + "/out", scratch + "/err");
             ASSERT_GT(pid, 0);
+            bool created = false;
             pollfd p{watch, POLLIN, 0};
-            alignas(inotify_event) char event[sizeof(inotify_event) + 256];
-            const bool created = poll(&p, 1, 60000) == 1 && read(watch, event, sizeof event) > 0;
+            alignas(inotify_event) char events[4096];
+            while (!created && poll(&p, 1, 60000) == 1) {
+                const ssize_t got = read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < got;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                    created = created || (e->len > 0 && std::string(e->name) != "pic.png");
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                }
+            }
             kill(pid, sig);
             bool timedout = false;
             const int exit = child::finish(pid, 60, timedout);
@@ -204,6 +217,25 @@ TEST_F(RenderTool, EndingSignalsLeaveNoTemporaryFile) {
         EXPECT_EQ(child::slurp(path), "an older picture");
     }
     fs::remove_all(scratch);
+}
+
+// At a file-size limit (the shell's ulimit -f, where SIGXFSZ would end the
+// tool) the write fails with a line that says so: exit code 1, the old file
+// as it was and nothing else left.
+TEST_F(RenderTool, AFileSizeLimitFailsCleanly) {
+    const std::string path = dir + "/pic.png";
+    std::ofstream(path) << "an older picture";
+    child::Launch launch;
+    launch.argv = {"/bin/sh",    "-c",        "ulimit -f 8 && exec \"$0\" \"$@\"",
+                   C3_RENDERBIN, "--picture", "1",
+                   "--size",     "1024x768",  "--output",
+                   "pic.png"};
+    launch.dir = dir;
+    const child::Result r = child::run(launch, dir);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, "cubic3d-render: cannot write pic.png: File too large\n");
+    EXPECT_EQ(names(), std::vector<std::string>{"pic.png"});
+    EXPECT_EQ(child::slurp(path), "an older picture");
 }
 
 TEST_F(RenderTool, AMissingDirectoryFailsAndCreatesNothing) {

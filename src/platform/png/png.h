@@ -16,10 +16,11 @@
 bool png_write(std::FILE* f, std::string& error);
 // Write the current screen to path (png_save.cpp): a device or FIFO there is
 // written in place; a symbolic link is followed; a regular file is replaced
-// atomically (a temporary file beside it, with the old file's mode and
-// owner, then a rename); nothing half-written is left, also when SIGINT,
-// SIGTERM or SIGHUP end the process meanwhile. A directory is refused, and
-// so is a regular file that replace_refusal refuses (EACCES).
+// atomically (an unnamed file in its folder, or a temporary file beside it,
+// with the old file's mode and owner, then a rename); nothing half-written
+// is left, also when a signal or a file-size limit ends the process
+// meanwhile. A directory is refused, and so is a regular file that
+// replace_refusal refuses (EACCES).
 bool png_save(const std::string& path, std::string& error);
 
 // Who replaces a file: the process's effective user, group and groups.
@@ -44,6 +45,10 @@ using FileWriter = std::function<bool(std::FILE*, std::string&)>;
 // Saves what write writes at path as png_save saves the screen: replaced
 // whole or not at all, and nothing half-written left behind.
 bool file_save(const std::string& path, const FileWriter& write, std::string& error);
+// Whether the saves may write unnamed files (O_TMPFILE), as they do where
+// the file system has them; the tests turn it off to try the temporary
+// names that other file systems get.
+void file_save_unnamed(bool allowed);
 // Save under the next free name prefix-0001.png, prefix-0002.png, ... in dir,
 // never overwriting a file, and never showing a file under such a name
 // before it is whole; the name used goes to saved.

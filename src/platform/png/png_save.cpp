@@ -9,15 +9,20 @@
 //   process may set it) and is then renamed over it. A file that the user
 //   could not write in place is refused first (replace_refusal).
 // - A directory is refused.
-// The temporary file's name is short, so that any name that fits the file
-// system will do for the target. While it exists, SIGINT, SIGTERM and SIGHUP
-// remove it before they end the process (a handler of the program's own, as
-// SDL's, is called instead: the save then ends and cleans up by itself).
+// The file is written as an unnamed file in the target's folder
+// (O_TMPFILE) where the file system has them, and only linked in once it
+// is whole: a process that dies meanwhile, by any signal, SIGKILL too, or
+// at a file-size limit, leaves nothing behind. A replaced file is linked to
+// a temporary name and renamed over the old one at once, with the ending
+// signals held. Elsewhere the file is written under a temporary name, which
+// is short, so that any name that fits the file system will do for the
+// target; while it exists, the signals that end a process remove it before
+// they do (a handler of the program's own, as SDL's, is called instead: the
+// save then ends and cleans up by itself).
 //
-// Numbered files (Print Screen) are written under a temporary name as well
-// and then linked to their final name, which fails rather than overwrite a
-// file; so a death in the middle of writing never leaves a cut-off
-// cubic3d-NNNN.png.
+// Numbered files (Print Screen) are linked to their final name, which
+// fails rather than overwrite a file; so a death in the middle of writing
+// never leaves a cut-off cubic3d-NNNN.png.
 #include <fcntl.h>
 #include <grp.h>
 #include <pthread.h>
@@ -30,6 +35,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,7 +47,12 @@ namespace {
 constexpr int kFileMode = 0666;    // narrowed by the umask, like any new file
 constexpr int kCreateTries = 100;  // temporary names tried before giving up
 constexpr int kLinkHops = 40;      // symbolic links followed, as the kernel does
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default ends the process, but for SIGKILL and SIGSTOP.
+constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGUSR1,
+                            SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGXFSZ};
+constexpr std::size_t kSignalCount = std::size(kSignals);
+
+bool unnamed_files = true;  // file_save_unnamed
 
 std::atomic<unsigned> temp_counter{0};  // temporary names of this process
 
@@ -51,7 +62,7 @@ std::atomic<unsigned> temp_counter{0};  // temporary names of this process
 // armed and armed with a release that the handler's acquire pairs with.
 char armed_path[8192];
 std::atomic<int> armed{0};
-struct sigaction previous_actions[3];
+struct sigaction previous_actions[kSignalCount];
 
 std::string errno_text(const std::string& what, int e) {
     return what + ": " + std::strerror(e);
@@ -66,7 +77,7 @@ std::string dir_of(const std::string& path) {
 }
 
 extern "C" void on_ending_signal(int sig, siginfo_t* info, void* context) {
-    int i = 0;
+    std::size_t i = 0;
     while (kSignals[i] != sig) {
         ++i;
     }
@@ -117,7 +128,7 @@ struct TempFile {
 };
 
 void restore_signals() {
-    for (int s = 0; s < 3; ++s) {
+    for (std::size_t s = 0; s < kSignalCount; ++s) {
         sigaction(kSignals[s], &previous_actions[s], nullptr);
     }
 }
@@ -128,14 +139,14 @@ bool make_temp(const std::string& dir, TempFile& temp, std::string& error) {
     // a signal that comes while it is made, on whichever thread, removes it
     // too. The actions before are read first, so that the handler never
     // sees them half written.
-    for (int s = 0; s < 3; ++s) {
+    for (std::size_t s = 0; s < kSignalCount; ++s) {
         sigaction(kSignals[s], nullptr, &previous_actions[s]);
     }
     struct sigaction remove {};
     remove.sa_sigaction = on_ending_signal;
     remove.sa_flags = SA_SIGINFO;
     sigemptyset(&remove.sa_mask);
-    for (int s = 0; s < 3; ++s) {
+    for (std::size_t s = 0; s < kSignalCount; ++s) {
         sigaction(kSignals[s], &remove, nullptr);
     }
     const std::string head = dir + (dir.back() == '/' ? "" : "/") + ".c3-";
@@ -166,6 +177,58 @@ bool make_temp(const std::string& dir, TempFile& temp, std::string& error) {
         return true;
     }
     restore_signals();
+    error = "cannot create a temporary file in " + dir;
+    return false;
+}
+
+// An unnamed file in dir, to be linked in once written; -1 with errno set
+// where there is none. Unnamed files need a file system that has them and
+// /proc, which names them for the link.
+int make_unnamed(const std::string& dir) {
+    if (!unnamed_files || access("/proc/self/fd", X_OK) != 0) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kFileMode);
+}
+
+// Does this errno of make_unnamed mean that the temporary name must do?
+bool no_unnamed_files(int e) {
+    return e == EOPNOTSUPP || e == EISDIR || e == ENOENT || e == EINVAL;
+}
+
+// The unnamed file fd under name, unless name exists (then false with errno
+// EEXIST).
+bool link_unnamed(int fd, const std::string& name) {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// The unnamed file fd in place of target: linked to a free temporary name
+// beside it, then renamed over it. Called with the signals held, so that
+// the temporary name does not outlive the call.
+bool replace_with_unnamed(int fd, const std::string& target, std::string& error) {
+    const std::string dir = dir_of(target);
+    const std::string head = dir + (dir.back() == '/' ? "" : "/") + ".c3-";
+    for (int i = 0; i < kCreateTries; ++i) {
+        char tail[32];
+        std::snprintf(tail, sizeof tail, "%x-%x", static_cast<unsigned>(getpid()), temp_counter++);
+        const std::string name = head + tail;
+        if (!link_unnamed(fd, name)) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            error = errno_text("cannot save " + target, errno);
+            return false;
+        }
+        if (rename(name.c_str(), target.c_str()) != 0) {
+            error = errno_text("cannot save " + target, errno);
+            unlink(name.c_str());
+            return false;
+        }
+        return true;
+    }
     error = "cannot create a temporary file in " + dir;
     return false;
 }
@@ -268,6 +331,10 @@ std::string mode_text(mode_t mode) {
 
 }  // namespace
 
+void file_save_unnamed(bool allowed) {
+    unnamed_files = allowed;
+}
+
 FileUser this_file_user() {
     FileUser user;
     user.uid = geteuid();
@@ -353,6 +420,28 @@ bool file_save(const std::string& path, const FileWriter& write, std::string& er
             return false;
         }
     }
+    if (const int fd = make_unnamed(dir_of(target)); fd >= 0) {
+        if (replacing) {
+            keep_owner_and_mode(fd, old);
+        }
+        bool saved = write_fd(dup(fd), path, true, write, error);
+        if (saved) {
+            const SignalsHeld held;
+            // Nothing there: the name is taken at once, unless another
+            // process took it meanwhile.
+            saved = !replacing && link_unnamed(fd, target);
+            if (!saved && (replacing || errno == EEXIST)) {
+                saved = replace_with_unnamed(fd, target, error);
+            } else if (!saved) {
+                error = errno_text("cannot save " + path, errno);
+            }
+        }
+        close(fd);
+        return saved;
+    } else if (!no_unnamed_files(errno)) {
+        error = errno_text("cannot create a file in " + dir_of(target), errno);
+        return false;
+    }
     TempFile temp;
     if (!make_temp(dir_of(target), temp, error)) {
         return false;
@@ -379,6 +468,31 @@ bool png_save_next(const std::string& dir, const std::string& prefix, std::strin
                    std::string& error) {
     const std::string where = dir.empty() ? "." : dir;
     const std::string head = where + (where.back() == '/' ? "" : "/") + prefix;
+    if (const int fd = make_unnamed(where); fd >= 0) {
+        bool ok = write_fd(dup(fd), head + "-NNNN.png", true, png_write, error);
+        for (unsigned n = 1; ok && n <= kScreenNumberMax; ++n) {
+            const std::string name = numbered_name(head, n);
+            // A name that exists, or that another process takes first, is
+            // passed over, never overwritten.
+            if (link_unnamed(fd, name)) {
+                close(fd);
+                saved = name;
+                return true;
+            }
+            if (errno != EEXIST) {
+                error = errno_text("cannot save " + name, errno);
+                ok = false;
+            }
+        }
+        close(fd);
+        if (ok) {
+            error = "no free name " + head + "-NNNN.png left in " + where;
+        }
+        return false;
+    } else if (!no_unnamed_files(errno)) {
+        error = errno_text("cannot create a file in " + where, errno);
+        return false;
+    }
     TempFile temp;
     if (!make_temp(where, temp, error)) {
         return false;
