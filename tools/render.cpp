@@ -1,5 +1,7 @@
 // cubic3d-render: draws one picture on the headless back end, exactly as one
 // pass of the picture cycle draws it, and saves the screen as an indexed PNG.
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -123,12 +125,22 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (o.flight || !o.record.empty()) {
+    if (!o.record.empty() && !o.output.empty() &&
+        (o.output == "-" ? same_file_as(STDOUT_FILENO, o.record) : same_file(o.output, o.record))) {
+        // The one written last would hold what the other lost.
+        std::fprintf(stderr,
+                     "cubic3d-render: --output %s and --record %s are one file: the picture and "
+                     "its recording need a file each\n",
+                     o.output == "-" ? "- (standard output)" : echo_name(o.output).c_str(),
+                     echo_name(o.record).c_str());
+        return 2;
+    }
+    {
         // Refused before anything is drawn, so that a long run does not end
-        // in nothing.
+        // in nothing, and every kind of output alike.
         std::string why;
         if (!output_writable(o, why)) {
-            std::fprintf(stderr, "cubic3d-render: %s\n", why.c_str());
+            std::fprintf(stderr, "cubic3d-render: %s\n", echo_name(why).c_str());
             return 2;
         }
     }

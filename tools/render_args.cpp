@@ -469,6 +469,6 @@ std::string render_usage() {
     }
     return u +
            "Exit status: 0 done, 1 the PNG (or the list) could not be written, 2 bad\n"
-           "arguments or a bad picture file (then a line FILE:LINE: what is wrong for each\n"
-           "of its mistakes).\n";
+           "arguments, an output with no folder to go to, or a bad picture file (then a\n"
+           "line FILE:LINE: what is wrong for each of its mistakes).\n";
 }

@@ -232,8 +232,11 @@ void poster_draw(const RenderOpts& o, SweepStats& stats, double& seconds) {
 }
 
 bool output_writable(const RenderOpts& o, std::string& error) {
-    if (!o.record.empty()) {
-        return file_writable(o.record, error);
+    if (!o.record.empty() && !file_writable(o.record, error)) {
+        return false;
+    }
+    if (!o.flight) {
+        return o.output.empty() || o.output == "-" || file_writable(o.output, error);
     }
     std::string why;
     const std::optional<FramePattern> pattern = frame_pattern(o.output, why);

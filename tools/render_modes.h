@@ -9,9 +9,9 @@
 #include "render/sweep.h"
 #include "render_args.h"
 
-// Can the GIF of --record, or the output of a flight (every frame's name
-// with a pattern), be written where it is to go? Else why not. Nothing is
-// created.
+// Can the outputs be written where they are to go: the PNG of --output,
+// the GIF of --record, or the output of a flight (every frame's name with a
+// pattern)? Else why not. Nothing is created.
 bool output_writable(const RenderOpts& o, std::string& error);
 
 // Draws picture o.picture_number as one pass of the picture cycle draws it (with

@@ -280,9 +280,10 @@ TEST(BadInput, NoAudioDeviceStillDraws) {
 #ifdef C3_RENDERBIN
 
 // The render tool: bad arguments give exit code 2 (and the usage where the
-// command line has the wrong shape, not for a bad value); a PNG that
-// cannot be written gives exit code 1 and leaves nothing behind, and an
-// existing file is either replaced by a whole PNG or kept as it was.
+// command line has the wrong shape, not for a bad value), and so does an
+// output that has no folder to go to or is a folder; a PNG that cannot be
+// written gives exit code 1 and leaves nothing behind, and an existing
+// file is either replaced by a whole PNG or kept as it was.
 TEST(BadInput, RenderToolRefusesOrWritesAWholeFile) {
     constexpr const char* kUsage = "usage: cubic3d-render";
     const char* const size = "--size must be";
@@ -309,12 +310,12 @@ TEST(BadInput, RenderToolRefusesOrWritesAWholeFile) {
         {"picture x", {"--picture", "x", "--output", out}, {}, 2, "", PICTURE},
         {"size with an escape sequence", {"--picture", "1", "--size", "\x1b[2J", "--output", out}, {}, 2, "", "not \"\\x1B[2J\"\n"},
         {"100 KB option", {"--picture", "1", long_option, "--output", out}, {}, 2, "", long_said.c_str()},
-        {"output name with a newline", {"--picture", "1", "--size", "64x64", "--output", "@DIR@/no\nne/b.png"}, {}, 1, "", "/no\\x0Ane: No such file or directory\n"},
+        {"output name with a newline", {"--picture", "1", "--size", "64x64", "--output", "@DIR@/no\nne/b.png"}, {}, 2, "", "/no\\x0Ane/b.png: No such file or directory\n"},
         {"no picture", {"--output", out}, {}, 2, "", kUsage},
         {"no output", {"--picture", "1"}, {}, 2, "", kUsage},
-        {"output directory missing", {"--picture", "1", "--size", "64x64", "--output", "@DIR@/missing/bild.png"}, {}, 1, "", why},
-        {"output is a directory", {"--picture", "1", "--size", "64x64", "--output", "@DIR@"}, {}, 1, "", ": Is a directory\n"},
-        {"output is the current directory", {"--picture", "1", "--size", "64x64", "--output", "."}, {}, 1, "", "cubic3d-render: cannot write .: Is a directory\n"},
+        {"output directory missing", {"--picture", "1", "--size", "64x64", "--output", "@DIR@/missing/bild.png"}, {}, 2, "", why},
+        {"output is a directory", {"--picture", "1", "--size", "64x64", "--output", "@DIR@"}, {}, 2, "", ": Is a directory\n"},
+        {"output is the current directory", {"--picture", "1", "--size", "64x64", "--output", "."}, {}, 2, "", "cubic3d-render: cannot write .: Is a directory\n"},
         {"output where no file can be made", {"--picture", "1", "--size", "64x64", "--output", "/proc/cubic3d-render.png"}, {}, 1, "", why},
         {"existing output replaced", {"--picture", "2", "--size", "320x240", "--output", out}, {}, 0, "", "", true},
         {"existing output kept when the disk fills up", {"--picture", "2", "--size", "320x240", "--output", out}, {}, 1, "", "/regular.txt: File too large\n", false, 1000},

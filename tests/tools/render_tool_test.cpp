@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -238,22 +239,78 @@ TEST_F(RenderTool, AFileSizeLimitFailsCleanly) {
     EXPECT_EQ(child::slurp(path), "an older picture");
 }
 
+// A missing folder is refused before anything is drawn, with exit code 2
+// and one line, whatever the output: a PNG, a recording, a flight's GIF or
+// its numbered PNG files.
 TEST_F(RenderTool, AMissingDirectoryFailsAndCreatesNothing) {
-    const child::Result r =
-        run({"--picture", "2", "--size", "64x64", "--output", "nowhere/pic.png"});
-    EXPECT_EQ(r.exit, 1);
-    EXPECT_EQ(r.out, "");
-    // One line that says what went wrong.
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_NE(r.err.find("nowhere"), std::string::npos) << r.err;
-    EXPECT_TRUE(names().empty());
+    std::ofstream(dir + "/two.toml") << picture_file_text(std::span(kPresets).first(2));
+    const std::vector<std::string> outputs[] = {
+        {"--picture", "2", "--output", "nowhere/pic.png"},
+        {"--picture", "2", "--record", "nowhere/pic.gif"},
+        {"--pictures", "two.toml", "--flight", "--frames", "3", "--output", "nowhere/f.gif"},
+        {"--pictures", "two.toml", "--flight", "--frames", "3", "--output", "nowhere/%d.png"},
+    };
+    for (std::vector<std::string> args : outputs) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        args.insert(args.end(), {"--size", "64x64"});
+        const child::Result r = run(args);
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_EQ(r.out, "");
+        // One line that says what went wrong.
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("cannot write nowhere/"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(": No such file or directory"), std::string::npos) << r.err;
+        EXPECT_EQ(names(), std::vector<std::string>{"two.toml"});
+    }
+}
+
+// Two outputs of one run at one path, by name, through a link or as
+// standard output: refused with exit code 2 before anything is drawn, as
+// the recording would be lost to the picture.
+TEST_F(RenderTool, TwoOutputsAtOnePathAreRefused) {
+    std::ofstream(dir + "/old") << "an old recording";
+    fs::create_symlink("same", dir + "/link");
+    fs::create_symlink("old", dir + "/old-link");
+    fs::create_hard_link(dir + "/old", dir + "/hard");
+    const std::vector<std::string> before = names();
+    struct Case {
+        std::string output, record;
+    };
+    const Case cases[] = {
+        {"same", "same"},    {"./same", "same"}, {"link", "same"},
+        {"old-link", "old"}, {"hard", "old"},    {"-", "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output + " and " + c.record);
+        child::Launch launch;
+        launch.argv = {C3_RENDERBIN, "--picture", "1",        "--size", "64x64",
+                       "--record",   c.record,    "--output", c.output};
+        launch.dir = dir;
+        // Standard output goes to the file, as the shell's > makes it (and
+        // empties it, which no one can undo).
+        launch.stdout_to = c.output == "-" ? dir + "/old" : "";
+        const child::Result r = child::run(launch, dir);
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_EQ(r.err, "cubic3d-render: --output " +
+                             (c.output == "-" ? "- (standard output)" : c.output) +
+                             " and --record " + c.record +
+                             " are one file: the picture and its recording need a file each\n");
+        EXPECT_EQ(names(), before);
+        if (c.output != "-") {
+            EXPECT_EQ(child::slurp(dir + "/old"), "an old recording");
+        }
+    }
+    // Two files, the same picture: each is written.
+    EXPECT_EQ(
+        run({"--picture", "1", "--size", "64x64", "--record", "r.gif", "--output", "r.png"}).exit,
+        0);
 }
 
 TEST_F(RenderTool, AFileThatCannotBeReplacedIsLeftAlone) {
-    // The output is a directory: it is refused as such.
+    // The output is a directory: it is refused as such, before drawing.
     fs::create_directory(dir + "/pic.png");
     const child::Result r = run({"--picture", "2", "--size", "64x64", "--output", "pic.png"});
-    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.exit, 2);
     EXPECT_EQ(r.err, "cubic3d-render: cannot write pic.png: Is a directory\n");
     EXPECT_TRUE(fs::is_directory(dir + "/pic.png"));
     EXPECT_EQ(names(), std::vector<std::string>{"pic.png"});

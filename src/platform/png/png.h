@@ -45,6 +45,12 @@ using FileWriter = std::function<bool(std::FILE*, std::string&)>;
 // Saves what write writes at path as png_save saves the screen: replaced
 // whole or not at all, and nothing half-written left behind.
 bool file_save(const std::string& path, const FileWriter& write, std::string& error);
+// Do the names a and b end at one file, their symbolic links followed: one
+// file by its inode (hard links too), or where one does not exist yet,
+// one name in one folder?
+bool same_file(const std::string& a, const std::string& b);
+// Is the open file fd (standard output, say) the file that path ends at?
+bool same_file_as(int fd, const std::string& path);
 // Whether the saves may write unnamed files (O_TMPFILE), as they do where
 // the file system has them; the tests turn it off to try the temporary
 // names that other file systems get.

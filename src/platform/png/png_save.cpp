@@ -331,6 +331,50 @@ std::string mode_text(mode_t mode) {
 
 }  // namespace
 
+namespace {
+
+// Where a name ends, its links followed: the file, if there is one, and
+// its folder and name in it.
+struct FileAt {
+    bool exists = false, in_folder = false;
+    struct stat file {};
+    struct stat folder {};
+    std::string name;
+};
+
+FileAt file_at(const std::string& path) {
+    FileAt at;
+    std::string target, error;
+    if (!follow_links(path, target, error)) {
+        target = path;
+    }
+    at.exists = stat(target.c_str(), &at.file) == 0;
+    at.in_folder = stat(dir_of(target).c_str(), &at.folder) == 0;
+    const std::size_t slash = target.rfind('/');
+    at.name = slash == std::string::npos ? target : target.substr(slash + 1);
+    return at;
+}
+
+bool same_inode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+    const FileAt x = file_at(a), y = file_at(b);
+    if (x.exists && y.exists) {
+        return same_inode(x.file, y.file);
+    }
+    return x.in_folder && y.in_folder && same_inode(x.folder, y.folder) && x.name == y.name;
+}
+
+bool same_file_as(int fd, const std::string& path) {
+    struct stat open_file {};
+    const FileAt at = file_at(path);
+    return fstat(fd, &open_file) == 0 && at.exists && same_inode(open_file, at.file);
+}
+
 void file_save_unnamed(bool allowed) {
     unnamed_files = allowed;
 }
