@@ -88,6 +88,29 @@ bool names_a_gif(std::string_view name) {
     return tail == ".gif";
 }
 
+std::string asked_format(std::string_view name) {
+    static constexpr std::string_view kFormats[] = {
+        "png",  "gif",  "jpg",  "jpeg", "jpe", "jfif", "webp", "avif", "bmp", "tif",
+        "tiff", "heic", "heif", "jxl",  "ico", "ppm",  "pgm",  "pbm",  "pnm", "tga",
+        "svg",  "pdf",  "eps",  "mp4",  "mkv", "webm", "avi",  "mov",  "mpg", "mpeg"};
+    const std::size_t slash = name.rfind('/');
+    const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    const std::size_t dot = base.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) {
+        return {};
+    }
+    std::string ending(base.substr(dot + 1));
+    for (char& c : ending) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    for (const std::string_view f : kFormats) {
+        if (ending == f) {
+            return ending;
+        }
+    }
+    return {};
+}
+
 std::optional<FrameRange> frame_range(std::string_view text, std::string& error) {
     const std::size_t dash = text.find('-');
     const std::optional<int> a =

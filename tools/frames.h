@@ -27,6 +27,13 @@ std::string frame_name(const FramePattern& p, int n);
 // letter case), rather than a pattern for numbered PNG files?
 bool names_a_gif(std::string_view name);
 
+// The picture or video format that name's ending asks for, in lower case
+// ("jpg" for "bild.JPG"), or empty where it asks for none known (a name
+// without an ending, "bild.txt"): the tool writes PNG and GIF only, and
+// refuses a name that asks for another format rather than write a PNG
+// under it.
+std::string asked_format(std::string_view name);
+
 // Frames first ... last, both counted from 0.
 struct FrameRange {
     int first = 0, last = 0;

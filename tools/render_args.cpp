@@ -203,12 +203,21 @@ ModeFault check_modes(const RenderArgs& r, const auto& given) {
             return std::string(name) + " goes with --flight";
         }
     }
+    if (const std::string f = asked_format(o.record); !f.empty() && f != "gif") {
+        return {"--record writes a GIF (NAME.gif), not " + quoted(o.record), false};
+    }
     if (!o.flight) {
         if (!given("--picture")) {
             return "--picture is missing";
         }
         if (!given("--output") && o.record.empty()) {
             return "--output is missing";
+        }
+        if (const std::string f = asked_format(o.output); !f.empty() && f != "png") {
+            return {"--output writes a PNG (NAME.png, or - for standard output), not " +
+                        quoted(o.output) +
+                        (f == "gif" ? "; --record writes the drawing as a GIF" : ""),
+                    false};
         }
         return {};
     }
@@ -254,6 +263,21 @@ ModeFault check_modes(const RenderArgs& r, const auto& given) {
     }
     if (o.output == "-") {
         return {"--output of a flight must be a file, not standard output", false};
+    }
+    if (const std::string f = asked_format(o.output); !f.empty() && f != "png" && f != "gif") {
+        return {
+            "--output of a flight writes a GIF (NAME.gif) or numbered PNG files "
+            "(frames/%05d.png), not " +
+                quoted(o.output),
+            false};
+    }
+    if (o.only && names_a_gif(o.output)) {
+        // A GIF is the whole flight; some of its frames are drawn elsewhere
+        // as numbered files, which the whole run makes the same.
+        return {
+            "--frames A-B draws frames of a flight as numbered PNG files "
+            "(frames/%05d.png), not into one GIF: a GIF takes the whole flight, --frames N",
+            false};
     }
     if (!names_a_gif(o.output)) {
         // Numbered PNG files, then: the name needs its number field.
@@ -319,7 +343,7 @@ const RenderOption kOptions[] = {
      [](std::string_view, RenderArgs& a) { a.opts.flight = true; return std::string(); }},
     {"--frames", "N|A-B", RenderOptionUse::Optional,
      "with --flight, the N frames of the flight, 1 to 32767; or only frames A to B "
-     "(counted from 0) of a flight of --of N frames",
+     "(counted from 0) of a flight of --of N frames, as numbered PNG files",
      take_frames},
     {"--of", "N", RenderOptionUse::Optional,
      "the frames of the whole flight, with --frames A-B",

@@ -77,3 +77,18 @@ TEST(Progress, SaysHowFarAndHowLongStill) {
     EXPECT_EQ(progress_text("slice", 1, 2048, 10.0), "slice 1 of 2048, 5:41:10 left");
     EXPECT_EQ(progress_text("frame", 240, 240, 100.0), "frame 240 of 240");
 }
+
+// The ending of a name as the format it asks for, in lower case; none for
+// a name without one or with an ending that names no format.
+TEST(AskedFormat, IsTheEndingOfTheName) {
+    struct Case {
+        const char* name;
+        const char* format;
+    };
+    for (const Case& c :
+         {Case{"bild.png", "png"}, Case{"a/b.c/BILD.JPG", "jpg"}, Case{"f%05d.gif", "gif"},
+          Case{"x.tar.webp", "webp"}, Case{"bild", ""}, Case{"bild.txt", ""},
+          Case{"dir.png/bild", ""}, Case{".png", ""}, Case{"bild.", ""}, Case{"-", ""}}) {
+        EXPECT_EQ(asked_format(c.name), c.format) << c.name;
+    }
+}

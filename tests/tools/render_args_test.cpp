@@ -392,7 +392,7 @@ TEST(RenderArgs, RecordingsAndFlightsByTable) {
     EXPECT_EQ(all.opts.frames, 240);
     EXPECT_FALSE(all.opts.only.has_value());
     const RenderArgs part = parse({"--pictures", "v.toml", "--flight", "--frames", "60-119", "--of",
-                                   "240", "--output", "f.GIF"});
+                                   "240", "--output", "f/%05d.png"});
     ASSERT_EQ(part.error, "");
     EXPECT_EQ(part.opts.frames, 240);
     ASSERT_TRUE(part.opts.only.has_value());
@@ -400,10 +400,11 @@ TEST(RenderArgs, RecordingsAndFlightsByTable) {
     EXPECT_EQ(part.opts.only->last, 119);
     EXPECT_EQ(parse({"--pictures", "v", "--flight", "--frames", "2", "--list-frames"}).error, "");
     EXPECT_EQ(parse({"--pictures", "v", "--flight", "--frames", "999", "--list-frames"}).error, "");
-    EXPECT_EQ(parse({"--pictures", "v", "--flight", "--frames", "0-239", "--of", "240", "--output",
-                     "f.gif"})
-                  .error,
+    EXPECT_EQ(parse({"--pictures", "v", "--flight", "--frames", "240", "--output", "f.GIF"}).error,
               "");
+    // Names without a format's ending are the user's to choose.
+    EXPECT_EQ(parse({"--picture", "1", "--output", "bild.txt"}).error, "");
+    EXPECT_EQ(parse({"--picture", "1", "--record", "bild", "--output", "bild.3"}).error, "");
 
     struct Case {
         std::vector<std::string> args;
@@ -463,6 +464,28 @@ TEST(RenderArgs, RecordingsAndFlightsByTable) {
         {flight({"--frames", "9", "--fps", "30", "--output", "f%d.png"}),
          "--fps is the frame rate of a GIF", true},
         {{"--picture", "1", "--record", "r.gif", "--flight"}, "--record records one picture", true},
+        // Frame ranges are for numbered PNG files: a GIF is the whole flight.
+        {flight({"--frames", "0-4", "--of", "9", "--output", "f.gif"}),
+         "--frames A-B draws frames of a flight as numbered PNG files (frames/%05d.png), not into "
+         "one GIF: a GIF takes the whole flight, --frames N",
+         false},
+        {flight({"--frames", "0-8", "--of", "9", "--output", "F.GIF"}), "not into one GIF", false},
+        // A name that asks for a format the tool does not write.
+        {{"--picture", "1", "--output", "x.jpg"},
+         "--output writes a PNG (NAME.png, or - for standard output), not \"x.jpg\"",
+         false},
+        {{"--picture", "1", "--output", "dir.png/x.JPEG"}, "not \"dir.png/x.JPEG\"", false},
+        {{"--picture", "1", "--output", "x.gif"},
+         "not \"x.gif\"; --record writes the drawing as a GIF",
+         false},
+        {{"--picture", "1", "--record", "r.png"},
+         "--record writes a GIF (NAME.gif), not \"r.png\"",
+         false},
+        {flight({"--frames", "9", "--output", "f/%03d.jpg"}),
+         "--output of a flight writes a GIF (NAME.gif) or numbered PNG files (frames/%05d.png), "
+         "not \"f/%03d.jpg\"",
+         false},
+        {flight({"--frames", "9", "--output", "f.webp"}), "not \"f.webp\"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
