@@ -10,5 +10,6 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 "$HERE/scripts/deps.sh"
 cmake -S "$HERE" -B "$HERE/build-run" -DCMAKE_BUILD_TYPE=Release \
     -DC3_TESTS=OFF -DC3_BENCH=OFF -DC3_FUZZ=OFF -DC3_SANITIZE=OFF >/dev/null
-cmake --build "$HERE/build-run" -j"$(nproc)" --target cubic3d
+# The render tool too, for the README's examples (build-run/tools/cubic3d-render).
+cmake --build "$HERE/build-run" -j"$(nproc)" --target cubic3d cubic3d-render
 exec "$HERE/build-run/src/platform/sdl/cubic3d" "$@"

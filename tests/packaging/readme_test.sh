@@ -33,6 +33,8 @@ grep -q '^    cubic3d-render --picture 3 --size 1024x768 --output bild3.png' "$O
     fail "the render tool's example is not cubic3d-render"
 grep -q '^    cubic3d-render --pictures /usr/share/doc/cubic3d/examples/deep_band.toml ' "$OUT" ||
     fail "the picture file example is not the installed one"
+grep -q '^    cubic3d-render --pictures /usr/share/doc/cubic3d/docs/explored.toml ' "$OUT" ||
+    fail "the explored view's example is not the installed one: $(grep -n 'explored.toml' "$OUT")"
 # What it keeps of the README is the README's own: the keys and the settings.
 for heading in '## Keys' '## Settings' '## Your own pictures'; do
     grep -qx "$heading" "$OUT" || fail "the installed README lacks $heading"

@@ -41,6 +41,9 @@ grep -q "^cmake in .*: -S $REPO -B $REPO/build-run " "$WORK/log" ||
     fail "not configured in the repository: $(cat "$WORK/log")"
 grep -q "^cmake in .*: --build $REPO/build-run " "$WORK/log" ||
     fail "not built in the repository: $(cat "$WORK/log")"
+# The render tool as well, which the README's examples use.
+grep -q "^cmake in .*: --build $REPO/build-run .*--target .*cubic3d-render" "$WORK/log" ||
+    fail "the render tool is not built: $(cat "$WORK/log")"
 # build/ is ./test.sh's, with warnings as errors: run.sh leaves it alone.
 if grep -q -e " $REPO/build " -e 'C3_WERROR=ON' "$WORK/log"; then
     fail "run.sh uses ./test.sh's build or its settings: $(cat "$WORK/log")"
