@@ -61,12 +61,13 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+# apt_get, which waits for apt's lock and asks sudo where needed.
+source "$(dirname "$0")/apt.sh"
+
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
-  SUDO=""
-  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The browser test's driver, puppeteer-core, from npm at the version in
