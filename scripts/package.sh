@@ -3,8 +3,21 @@
 # release build with Debian's build flags (hardening included), packed by
 # CPack, its dependencies on the runtime libraries found by dpkg-shlibdeps.
 # Prints the package's path.
+#
+#   package.sh             builds the package
+#   package.sh --install   builds it and installs it with apt (through sudo
+#                          where not run as root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+INSTALL=0
+case ${1:-} in
+  "") ;;
+  --install) INSTALL=1 ;;
+  *)
+    echo "usage: $0 [--install]" >&2
+    exit 2
+    ;;
+esac
 scripts/deps.sh
 OUT=build-package
 
@@ -24,3 +37,7 @@ if ((${#debs[@]} != 1)) || [[ ! -f ${debs[0]} ]]; then
     exit 1
 fi
 echo "${debs[0]}"
+if ((INSTALL)); then
+  source scripts/apt.sh
+  apt_get install -y --no-install-recommends "./${debs[0]}" >&2
+fi
