@@ -275,8 +275,13 @@ ok "the menu's command (${EXEC[*]}) opens a ${WIDTH}x$HEIGHT window"
 
 # ---- 3. Installed (root only) ----------------------------------------------------
 
+# In CI (CI=true) a part that cannot run fails the test instead.
+skip_part() {
+    [[ ${CI:-} != true ]] || fail "CI=true, where no test may be skipped: $*"
+    echo "skipped: $*"
+}
 if (($(id -u) != 0)); then
-    echo "skipped: installing with dpkg -i (needs root)"
+    skip_part "installing with dpkg -i (needs root)"
     OK=1
     echo "package: $CHECKS passed, 0 failed"
     exit 0
@@ -291,7 +296,7 @@ flock -w 600 9 || fail "another package test holds $LOCK"
 mapfile -t FILES < <(dpkg-deb --fsys-tarfile "$DEB" | tar -t | sed -n 's|^\./|/|; /[^/]$/p')
 status=$(dpkg-query -W -f='${db:Status-Status}' cubic3d 2>/dev/null || true)
 if [[ -n $status && $status != not-installed ]]; then
-    echo "skipped: installing with dpkg -i (cubic3d is on this system already: $status)"
+    skip_part "installing with dpkg -i (cubic3d is on this system already: $status)"
     OK=1
     echo "package: $CHECKS passed, 0 failed"
     exit 0

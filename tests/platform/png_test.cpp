@@ -26,6 +26,7 @@
 #include "platform/graph.h"
 #include "platform/graphfixture.h"
 #include "platform/screen.h"
+#include "support/skip.h"
 
 namespace fs = std::filesystem;
 
@@ -329,7 +330,7 @@ TEST_F(PngTest, WriteErrorsAreReported) {
     draw_sample();
     std::FILE* full = std::fopen("/dev/full", "wb");
     if (full == nullptr) {
-        GTEST_SKIP() << "no /dev/full";
+        C3_SKIP("no /dev/full");
     }
     std::string error;
     EXPECT_FALSE(png_write(full, error));
@@ -374,7 +375,7 @@ TEST_F(PngTest, DeviceIsWrittenInPlace) {
     // A null device of our own, where this process may make one (as root).
     const fs::path dev = dir / "null";
     if (mknod(dev.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
-        GTEST_SKIP() << "cannot make a device here: " << std::strerror(errno);
+        C3_SKIP("cannot make a device here: " << std::strerror(errno));
     }
     std::string error;
     EXPECT_TRUE(png_save(dev.string(), error)) << error;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/child.h"
+#include "support/skip.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ long lit_pixels(const std::string& ppm) {
 TEST(BadInput, NoAudioDeviceStillDraws) {
     const std::string xvfb = child::on_path("Xvfb"), grab = child::on_path("import");
     if (xvfb.empty() || grab.empty()) {
-        GTEST_SKIP() << "needs Xvfb and ImageMagick's import (scripts/deps.sh installs them)";
+        C3_SKIP("needs Xvfb and ImageMagick's import (scripts/deps.sh installs them)");
     }
     child::XServer x(xvfb);
     ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";

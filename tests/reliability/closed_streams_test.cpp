@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/child.h"
+#include "support/skip.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST(ClosedStreams, RenderToolHoldsThemAndWritesTheWholePicture) {
 TEST(ClosedStreams, WindowProgramHoldsThemSavesTheScreenAndEndsOnEsc) {
     const std::string xvfb = child::on_path("Xvfb"), xdotool = child::on_path("xdotool");
     if (xvfb.empty() || xdotool.empty()) {
-        GTEST_SKIP() << "needs Xvfb and xdotool (scripts/deps.sh installs them)";
+        C3_SKIP("needs Xvfb and xdotool (scripts/deps.sh installs them)");
     }
     child::XServer x(xvfb);
     ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/child.h"
+#include "support/skip.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ long fewest_ticks(pid_t pid, int seconds) {
 TEST(Idle, WaitingProgramTakesNoProcessorTime) {
     const std::string xvfb = child::on_path("Xvfb"), xdotool = child::on_path("xdotool");
     if (xvfb.empty() || xdotool.empty()) {
-        GTEST_SKIP() << "needs Xvfb and xdotool (scripts/deps.sh installs them)";
+        C3_SKIP("needs Xvfb and xdotool (scripts/deps.sh installs them)");
     }
     child::XServer x(xvfb);
     ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";

@@ -43,6 +43,7 @@
 #include "support/orbit_row_model.h"
 #include "support/program.h"
 #include "support/program_end.h"
+#include "support/skip.h"
 #include "testing/slice_sweep.h"
 #include "volume/orbit.h"
 
@@ -866,7 +867,7 @@ TEST(PoolEach, RunsEveryJobOnAThreadOfItsOwnAllAtOnce) {
 TEST(PoolRun, KeepsEveryThreadToACoreOfItsOwn) {
     const std::vector<int> cores = usable_cores();
     if (cores.size() < 3) {
-        GTEST_SKIP() << "needs three cores";
+        C3_SKIP("needs three cores");
     }
     const int threads = static_cast<int>(cores.size());
     // The pool takes the cores it may use from the thread that first calls

@@ -65,8 +65,12 @@ stop_desktop() {
 # ---- Wayland: a headless sway ---------------------------------------------------
 
 # skip WHY: the test cannot run here; ctest counts exit code 77 as skipped
-# (SKIP_RETURN_CODE).
+# (SKIP_RETURN_CODE). In CI (CI=true) it fails instead, so that a green run
+# there means that every test ran.
 skip() {
+    if [[ ${CI:-} == true ]]; then
+        fail "CI=true, where no test may be skipped: $*"
+    fi
     echo "skipped: $*"
     OK=1 # nothing to keep
     exit 77

@@ -41,6 +41,7 @@
 #include "support/png_read.h"
 #include "support/program.h"
 #include "support/render_run.h"
+#include "support/skip.h"
 
 namespace {
 
@@ -382,7 +383,7 @@ TEST_F(RenderTool, HelpExitsZeroWithTheUsage) {
 // write-protected file of one's own, are refused and stay as they were.
 TEST_F(RenderTool, RefusesToReplaceWhatTheUserMayNotWrite) {
     if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
-        GTEST_SKIP() << "needs root and setpriv to run the tool as nobody";
+        C3_SKIP("needs root and setpriv to run the tool as nobody");
     }
     const uid_t nobody = 65534;
     ASSERT_EQ(chmod(dir.c_str(), 0711), 0);

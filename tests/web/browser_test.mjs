@@ -750,8 +750,12 @@ async function main() {
             args: ["--no-sandbox", "--window-size=1280,1024"],
         });
     } catch (e) {
-        console.log(`SKIPPED: the browser test: Chromium (${CHROMIUM}) cannot start: ` +
-                    e.message.split("\n")[0]);
+        const why = `Chromium (${CHROMIUM}) cannot start: ` + e.message.split("\n")[0];
+        // In CI (CI=true) a test that cannot run fails.
+        if (process.env.CI === "true") {
+            throw new Error(`CI=true, where no test may be skipped: ${why}`);
+        }
+        console.log(`SKIPPED: the browser test: ${why}`);
         ok = true;
         return "skipped";
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_parts.h"
+#include "support/skip.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST(SoundRest, SilenceClosesTheDeviceAndASoundOpensItAgain) {
     sound_rest();
     if (!sound_resting()) {
         sound_close();
-        GTEST_SKIP() << "no sound device";
+        C3_SKIP("no sound device");
     }
     // Asks until the sound is done; how long that took.
     const auto rests_after = [] {

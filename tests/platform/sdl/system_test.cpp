@@ -23,6 +23,7 @@
 #include "platform/screen.h"
 #include "platform/sdl/sdl_parts.h"
 #include "support/program_end.h"
+#include "support/skip.h"
 
 namespace {
 
@@ -487,7 +488,7 @@ TEST_F(SdlRun, NoDisplayIsNoAdapter) {
     const std::string fallback = SDL_GetCurrentVideoDriver();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (fallback != "offscreen" && fallback != "dummy") {
-        GTEST_SKIP() << "this machine has a display without X11 or Wayland: " << fallback;
+        C3_SKIP("this machine has a display without X11 or Wayland: " << fallback);
     }
     EXPECT_EQ(open(), GRNOTDETECTED);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
