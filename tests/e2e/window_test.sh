@@ -10,9 +10,9 @@
 #   1. windowed (CUBIC3D_WINDOW=1, CUBIC3D_SCALE=integer) on a 1600x1200 screen: picture 1, Print
 #      Screen twice, a refused key rings the bell, Alt+A rings it and erases
 #      nothing, Alt+Enter there and back,
-#      Enter to picture 2, A, D twice, Enter and Esc during the drawing of
-#      picture 3, then Esc, which ends the process within 200 ms
-#      (C3_E2E_EXIT_MS);
+#      Enter to picture 2, A, D twice, then Esc, which ends the process
+#      within 200 ms (C3_E2E_EXIT_MS); then, held to one core, Enter twice
+#      and Esc during the drawing of picture 3, and Esc;
 #   2. windowed: resized, minimised and restored, then closed by the window
 #      manager (Alt+F4);
 #   3. full screen (the default) on a 1280x1024 screen, under the window
@@ -93,20 +93,19 @@ wait_exit() {
     PROG_PID=""
 }
 
-# The visible window of the program, focused.
+# The visible window of the program, focused. xdotool waits for the window
+# to be mapped, and for the window manager to make it active, however long
+# a loaded machine takes, within the test's time limit.
 find_window() {
-    local deadline=$(($(now_ms) + 20000))
-    WIN=""
-    until [[ -n $WIN ]]; do
-        alive
-        (($(now_ms) < deadline)) || fail "no cubic3d window"
-        WIN=$(xdotool search --onlyvisible --name '^cubic3d$' 2>/dev/null | head -n1 || true)
-        [[ -n $WIN ]] || sleep 0.05
-    done
+    WIN=$(timeout 60 xdotool search --sync --onlyvisible --name '^cubic3d$' 2>/dev/null |
+        head -n1) || true
+    alive
+    [[ -n $WIN ]] || fail "no cubic3d window"
+    local deadline=$(($(now_ms) + 60000))
     until [[ $(xdotool getwindowfocus 2>/dev/null) == "$WIN" ]]; do
+        alive
         (($(now_ms) < deadline)) || fail "the cubic3d window does not get the focus"
-        xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
-        sleep 0.05
+        timeout 10 xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
     done
 }
 
@@ -202,12 +201,8 @@ start_x 1600x1200
 step "windowed: picture 1"
 # Whole-number scaling (CUBIC3D_SCALE=integer) in runs 1 and 2, so that full
 # screen (1600 x 1200 is 2.5 times the picture) and a resized window are
-# compared pixel by pixel. On one core (taskset): the program draws on the
-# cores it may use, and on all of them picture 3 can be finished within the
-# few milliseconds between the Return and the Escape that xdotool types
-# below, which then end the program instead of stopping the drawing.
-start_prog win CUBIC3D_WINDOW=1 CUBIC3D_SCALE=integer SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw \
-    taskset -c 0
+# compared pixel by pixel.
+start_prog win CUBIC3D_WINDOW=1 CUBIC3D_SCALE=integer SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw
 find_window
 # 640 x 480 at the largest whole number that fits 1600 x 1200: 2.
 [[ $(window_size) == "1280 960" ]] || fail "the window is $(window_size), not 1280 960"
@@ -278,16 +273,7 @@ wait_screen "the label Demo ein" "$R/demo-ein.png"
 key d
 wait_screen "the label Demo aus" "$R/demo-aus.png"
 
-step "Enter and Esc: picture 3 stopped; Esc ends the program"
-# Esc arrives while picture 3 is drawn: it stops the drawing, and the
-# command wait follows.
-alive
-xdotool key --delay 0 Return Escape
-wait_screen "the caption Bild 3" "$R/bild3.png" --region 0,0,48,8
-wait_screen "the time line of the stopped picture 3" "$R/zeit.png" --region 0,471,56,8
-if "$IMG" compare "$SHOT" "$R/pic3.png" --mask $BOTTOM >/dev/null; then
-    fail "Esc did not stop the drawing of picture 3"
-fi
+step "Esc ends the program"
 sleep 0.3
 alive
 # The time from the Esc to the end of the process: xdotool sends the key at
@@ -300,6 +286,28 @@ ms=$(($(now_ms) - t0))
 echo "   ended $ms ms after the Esc"
 ((ms < ${C3_E2E_EXIT_MS:-200})) ||
     fail "Esc: the process ended $ms ms after the key, not within ${C3_E2E_EXIT_MS:-200} ms"
+
+step "Enter and Esc: picture 3 stopped; Esc ends the program"
+# Esc arrives while picture 3 is drawn: it stops the drawing, and the
+# command wait follows. On one core (taskset), in a run of its own: on all
+# the cores it may use, picture 3 can be finished within the few
+# milliseconds between the Return and the Escape that xdotool types, which
+# then end the program instead of stopping the drawing.
+start_prog stop CUBIC3D_WINDOW=1 CUBIC3D_SCALE=integer SDL_AUDIODRIVER=dummy taskset -c 0
+find_window
+wait_screen "picture 1 on one core" "$R/pic1.png" --scale 2 --mask $BOTTOM
+key Return
+wait_screen "picture 2 on one core" "$R/pic2.png" --scale 2 --mask $BOTTOM
+alive
+xdotool key --delay 0 Return Escape
+wait_screen "the caption Bild 3" "$R/bild3.png" --region 0,0,48,8
+wait_screen "the time line of the stopped picture 3" "$R/zeit.png" --region 0,471,56,8
+if "$IMG" compare "$SHOT" "$R/pic3.png" --mask $BOTTOM >/dev/null; then
+    fail "Esc did not stop the drawing of picture 3"
+fi
+key Escape
+wait_exit 1000
+((RC == 0)) || fail "Esc after the stopped picture: exit code $RC, not 0"
 stop_x
 
 # ---- Run 2: closing the window ------------------------------------------------
