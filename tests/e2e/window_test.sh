@@ -24,6 +24,8 @@
 #   4. full screen on a 1366x768 screen, no whole multiple of the picture:
 #      it fills the height (1024x768, smoothed); with CUBIC3D_SCALE=integer
 #      it is shown once, exactly, with black borders;
+#   5. full screen on a bare X server, without a window manager: the whole
+#      screen, as under one;
 #   and a start with no display at all.
 # Every wait polls (screenshots, files, processes) against a deadline; the
 # whole test has a time limit. On failure (or with C3_E2E_KEEP=1) the work
@@ -54,12 +56,14 @@ trap 'exit 124' TERM INT
 
 # ---- X server and window manager ------------------------------------------
 
-# start_x SIZE [stock]: the window manager with the test's configuration, or
-# with the one Debian installs.
+# start_x SIZE [stock | bare]: the window manager with the test's
+# configuration, with the one Debian installs, or none.
 start_x() {
     local config=$HERE/openbox-rc.xml
     if [[ ${2:-} == stock ]]; then
         config=/etc/xdg/openbox/rc.xml
+    elif [[ ${2:-} == bare ]]; then
+        config=none
     fi
     start_desktop "$1" "$config"
 }
@@ -94,8 +98,9 @@ wait_exit() {
 }
 
 # The visible window of the program, focused. xdotool waits for the window
-# to be mapped, and for the window manager to make it active, however long
-# a loaded machine takes, within the test's time limit.
+# to be mapped, and for it to be made active (by the window manager; on a
+# bare X server it is given the focus itself), however long a loaded
+# machine takes, within the test's time limit.
 find_window() {
     WIN=$(timeout 60 xdotool search --sync --onlyvisible --name '^cubic3d$' 2>/dev/null |
         head -n1) || true
@@ -105,7 +110,11 @@ find_window() {
     until [[ $(xdotool getwindowfocus 2>/dev/null) == "$WIN" ]]; do
         alive
         (($(now_ms) < deadline)) || fail "the cubic3d window does not get the focus"
-        timeout 10 xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
+        if [[ -n $WM_PID ]]; then
+            timeout 10 xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
+        else
+            timeout 10 xdotool windowfocus --sync "$WIN" >/dev/null 2>&1 || true
+        fi
     done
 }
 
@@ -420,6 +429,19 @@ step "CUBIC3D_SCALE=integer on 1366x768: once, exactly, with borders"
 start_prog whole CUBIC3D_SCALE=integer SDL_AUDIODRIVER=dummy
 find_window
 wait_screen "picture 1 at scale 1" "$R/pic1.png" --scale 1 --mask $BOTTOM
+key Escape
+wait_exit 1000
+((RC == 0)) || fail "Esc: exit code $RC, not 0"
+stop_x
+
+# ---- Run 5: full screen without a window manager ------------------------------
+
+start_x 1280x1024 bare
+step "full screen on a bare X server: the whole screen, as under openbox"
+start_prog bare SDL_AUDIODRIVER=dummy
+find_window
+wait_geometry "0 0 1280 1024" "full screen without a window manager"
+wait_screen "picture 1 and its caption in full screen" "$R/pic1.png" --scale 2 --mask $BOTTOM
 key Escape
 wait_exit 1000
 ((RC == 0)) || fail "Esc: exit code $RC, not 0"

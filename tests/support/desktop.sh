@@ -24,7 +24,8 @@ stop_pid() {
 }
 
 # start_desktop SIZE CONFIG: an X server of SIZE (WxH) and openbox with the
-# configuration file CONFIG; DISPLAY set and exported once both are up.
+# configuration file CONFIG, or none for a bare X server; DISPLAY set and
+# exported once both are up.
 start_desktop() {
     local size=$1 config=$2
     : >"$WORK/display"
@@ -45,6 +46,9 @@ start_desktop() {
         sleep 0.05
     done
     xset r off  # no key repeat: every key is typed once
+    if [[ $config == none ]]; then
+        return
+    fi
     openbox --config-file "$config" >"$WORK/openbox.log" 2>&1 &
     WM_PID=$!
     # The window manager is up once it has announced itself on the root window.

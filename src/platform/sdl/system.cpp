@@ -36,10 +36,11 @@ struct SdlSystem {
     SDL_Window* win = nullptr;
     SDL_Renderer* ren = nullptr;
     Video video;
-    int win_w = 0, win_h = 0;    // window size to come back to from full screen
-    Clock::time_point pumped{};  // the last time the poll asked for events
-    int strip_h = 0;             // the status strip's height the window was sized for
-    AltKeyHold alt_key;          // an Alt+letter waiting for its text
+    int win_w = 0, win_h = 0;      // window size to come back to from full screen
+    bool centre_on_leave = false;  // made full screen: the window is centred when it leaves
+    Clock::time_point pumped{};    // the last time the poll asked for events
+    int strip_h = 0;               // the status strip's height the window was sized for
+    AltKeyHold alt_key;            // an Alt+letter waiting for its text
 };
 
 SdlSystem sys;
@@ -105,6 +106,10 @@ void toggle_full_screen() {
     if ((SDL_GetWindowFlags(sys.win) & SDL_WINDOW_FULLSCREEN) != 0) {
         SDL_SetWindowFullscreen(sys.win, 0);
         SDL_SetWindowSize(sys.win, sys.win_w, sys.win_h);
+        if (sys.centre_on_leave) {
+            SDL_SetWindowPosition(sys.win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            sys.centre_on_leave = false;
+        }
         SDL_ShowCursor(SDL_ENABLE);
     } else {
         SDL_GetWindowSize(sys.win, &sys.win_w, &sys.win_h);
@@ -423,8 +428,22 @@ std::int16_t backend_open(int w, int h, bool nonsquare) {
     default_size(w, h, nonsquare, ww, wh);
     const Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE |
                          (windowed ? 0u : Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
-    sys.win =
-        SDL_CreateWindow("cubic3d", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
+    // Full screen is the window manager's to give: on a bare X server SDL
+    // takes the window for full screen while it keeps the size and place
+    // it was made with. So a full-screen window is made on the whole
+    // display at once, and is centred only when it leaves full screen.
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    int cw = ww;
+    int ch = wh;
+    if (SDL_Rect all; !windowed && SDL_GetDisplayBounds(0, &all) == 0) {
+        x = all.x;
+        y = all.y;
+        cw = all.w;
+        ch = all.h;
+        sys.centre_on_leave = true;
+    }
+    sys.win = SDL_CreateWindow("cubic3d", x, y, cw, ch, flags);
     if (sys.win != nullptr) {
         sys.ren = make_renderer(sys.win);
     }
