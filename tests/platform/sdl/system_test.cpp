@@ -223,12 +223,6 @@ TEST(SettingScale, FillOrIntegerInAnyCase) {
     }
 }
 
-TEST_F(SdlRun, UnknownScaleSettingEndsWith2) {
-    setenv("CUBIC3D_SCALE", "whole", 1);
-    EXPECT_EXIT(end_as_program([&] { open(); }), ::testing::ExitedWithCode(2),
-                "^cubic3d: CUBIC3D_SCALE must be fill or integer\n$");
-}
-
 TEST_F(SdlRun, WindowSettingInWordsOrDigits) {
     for (const char* value : {"yes", "TRUE", "1"}) {
         setenv("CUBIC3D_WINDOW", value, 1);
@@ -242,12 +236,6 @@ TEST_F(SdlRun, WindowSettingInWordsOrDigits) {
         EXPECT_TRUE(full_screen()) << value;
         CLOSEGRAPH();
     }
-}
-
-TEST_F(SdlRun, UnknownWindowSettingEndsWith2) {
-    setenv("CUBIC3D_WINDOW", "window", 1);
-    EXPECT_EXIT(end_as_program([&] { open(); }), ::testing::ExitedWithCode(2),
-                "^cubic3d: CUBIC3D_WINDOW must be 1, 0, yes, no, true or false\n$");
 }
 
 // Held, the window keeps its picture through polls and pauses; shown on
@@ -405,24 +393,6 @@ TEST_F(PrintScreen, FailureSaysWhyOnOneLine) {
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
 }
 
-TEST_F(SdlRun, ClosingTheWindowEndsWithZero) {
-    EXPECT_EXIT(end_as_program([&] {
-                    open();
-                    push(SDL_QUIT);
-                    READKEY();
-                }),
-                ::testing::ExitedWithCode(0), "");
-}
-
-TEST_F(SdlRun, CtrlBreakEndsWith255) {
-    EXPECT_EXIT(end_as_program([&] {
-                    open();
-                    key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL);
-                    KEYPRESSED();
-                }),
-                ::testing::ExitedWithCode(255), "");
-}
-
 // Twenty keys typed ahead: fifteen wait, the rest are lost; Esc typed after
 // them still gets in, and Ctrl+Break still ends the program at once.
 TEST_F(SdlRun, AFullQueueStillTakesEscAndCtrlBreak) {
@@ -445,32 +415,66 @@ TEST_F(SdlRun, AFullQueueStillTakesEscAndCtrlBreak) {
                 ::testing::ExitedWithCode(255), "");
 }
 
-TEST_F(SdlRun, CancelKeyEndsWith255) {
-    EXPECT_EXIT(end_as_program([&] {
-                    open();
-                    key(SDL_SCANCODE_CANCEL, SDLK_CANCEL);
-                    DELAY(10);
-                }),
-                ::testing::ExitedWithCode(255), "");
-}
-
-TEST_F(SdlRun, InterruptDuringAKeyWaitEndsWithZero) {
-    EXPECT_EXIT(end_as_program([&] {
-                    open();
-                    raise(SIGINT);
-                    READKEY();
-                }),
-                ::testing::ExitedWithCode(0), "");
-}
-
-TEST_F(SdlRun, TerminateDuringADelayEndsWithZero) {
-    EXPECT_EXIT(end_as_program([&] {
-                    open();
-                    raise(SIGTERM);
-                    DELAY(60000);
-                    std::exit(1);
-                }),
-                ::testing::ExitedWithCode(0), "");
+// Every way the program ends from the back end, each with its exit code
+// and what it says: the window closed, Ctrl+Break and the Cancel key,
+// SIGINT during a key wait and SIGTERM during a delay, and a setting the
+// back end does not know.
+TEST_F(SdlRun, EachWayToEndHasItsExitCode) {
+    struct End {
+        const char* what;
+        const char *setting, *value;  // a setting given first, or null
+        void (*then)();               // after the window is open
+        int code;
+        const char* says;  // a regular expression that standard error matches
+    };
+    const End ends[] = {
+        {"the window closed", nullptr, nullptr,
+         [] {
+             push(SDL_QUIT);
+             READKEY();
+         },
+         0, ""},
+        {"Ctrl+Break", nullptr, nullptr,
+         [] {
+             key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL);
+             KEYPRESSED();
+         },
+         255, ""},
+        {"the Cancel key", nullptr, nullptr,
+         [] {
+             key(SDL_SCANCODE_CANCEL, SDLK_CANCEL);
+             DELAY(10);
+         },
+         255, ""},
+        {"SIGINT during a key wait", nullptr, nullptr,
+         [] {
+             raise(SIGINT);
+             READKEY();
+         },
+         0, ""},
+        {"SIGTERM during a delay", nullptr, nullptr,
+         [] {
+             raise(SIGTERM);
+             DELAY(60000);
+             std::exit(1);
+         },
+         0, ""},
+        {"an unknown CUBIC3D_SCALE", "CUBIC3D_SCALE", "whole", [] { std::exit(1); }, 2,
+         "^cubic3d: CUBIC3D_SCALE must be fill or integer\n$"},
+        {"an unknown CUBIC3D_WINDOW", "CUBIC3D_WINDOW", "window", [] { std::exit(1); }, 2,
+         "^cubic3d: CUBIC3D_WINDOW must be 1, 0, yes, no, true or false\n$"},
+    };
+    for (const End& e : ends) {
+        SCOPED_TRACE(e.what);
+        EXPECT_EXIT(end_as_program([&] {
+                        if (e.setting != nullptr) {
+                            setenv(e.setting, e.value, 1);
+                        }
+                        open();
+                        e.then();
+                    }),
+                    ::testing::ExitedWithCode(e.code), e.says);
+    }
 }
 
 TEST_F(SdlRun, NoVideoDriverIsNoAdapterWithNothingLeftOpen) {
