@@ -82,14 +82,44 @@ int bits(const AHIDETYP& m) {
 
 }  // namespace
 
+// What GETPARAMS loads, against the presets' fixed-point values and steps
+// worked out by hand: on 800 x 600 the cube has 256 samples a side, its
+// origin at (400 - 256, 300 + 128); the steps are the edge over 256,
+// rounded (10240 / 256 = 40, 6144 / 256 = 24, 287 / 256 = 1.12), signed by
+// the directions; the patterns in normal form.
 TEST(Picture, IsWhatGetParamsLoads) {
+    const std::string p4 = std::string(8, '*') + std::string(15, '-');
+    const std::string p6 = std::string(5, '*') + std::string(51, '-');
+    const struct {
+        FixedFrame frame;  // XBEG, YBEG, ZBEG, TBEG, LEN, XSTEP, YSTEP, ZSTEP
+        std::int16_t XDIR, YDIR, ZDIR;
+        std::string SLICES;
+    } want[7] = {
+        {{-5120, -5120, 5120, 0, 10240, 40, 40, -40}, 1, 1, -1, "*"},
+        {{5120, 5120, 5120, 5612, 10240, -40, -40, -40}, -1, -1, -1, "*"},
+        {{-5120, -5120, 5120, 0, 10240, 40, 40, -40}, 1, 1, -1, "*"},
+        {{-1024, -4096, 1024, 0, 6144, 24, 24, -24}, 1, 1, -1, p4},
+        {{2867, -696, 0, 0, 287, 1, 1, 1}, 1, 1, 1, "*"},
+        {{2867, -696, 0, 0, 287, 1, 1, 1}, 1, 1, 1, p6},
+        {{-5120, -5120, 5120, 0, 10240, 40, 40, -40}, 1, 1, -1, "*"},
+    };
     reset_program();
     screen_custom(800, 600);
     PROGINIT();
     for (std::int16_t n = 1; n <= 7; ++n) {
+        SCOPED_TRACE("picture " + std::to_string(n));
         run_state.PICNUM = n;
         GETPARAMS();
-        EXPECT_EQ(make_picture(preset(n), once_state.layout), current_picture()) << "picture " << n;
+        const Picture pic = current_picture();
+        const auto& w = want[n - 1];
+        EXPECT_EQ(pic.layout, (Layout{256, 144, 428}));
+        EXPECT_EQ(pic.frame, w.frame);
+        EXPECT_EQ(pic.params.XDIR, w.XDIR);
+        EXPECT_EQ(pic.params.YDIR, w.YDIR);
+        EXPECT_EQ(pic.params.ZDIR, w.ZDIR);
+        EXPECT_EQ(pic.params.SLICES, w.SLICES);
+        EXPECT_EQ(pic.params.im_b_twice_re_b, n == 3);
+        EXPECT_EQ(pic.params.orbit_from_b, n == 7);
     }
     PROGEXIT();
 }
