@@ -11,6 +11,8 @@
 #include "common/consts.h"
 #include "common/state.h"
 #include "params/getparams.h"
+#include "params/picture.h"
+#include "platform/canvas.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
@@ -189,6 +191,52 @@ TEST_F(AxisDraw640, LabelsThePresetDirections) {
         expect_label(s, 279, 471, c.x, flip_sign(c.x));
         expect_label(s, 299, 232, c.y, flip_sign(c.y));
         expect_label(s, 60, 113, c.z, flip_sign(c.z));
+    }
+}
+
+// On a poster the labels grow with the font and keep their places,
+// derived here by hand: picture 1 at 1920 x 1080 with 514 samples a side
+// draws its texts twice the font. VX0 = 960 - 514 = 446, VY0 = 540 + 257 =
+// 797; a label stands 8 font rows above the end of its axis's last line
+// and dx font columns left of it. The x axis ends at sample (514, -1, -1),
+// view (513, 258): "+x" at (513 - 80 + 446, 258 - 16 + 797); y at
+// (-1, 514, -1), view (513, -257): "+y" at (513 - 40 + 446, -257 - 16 +
+// 797); z at (-1, -1, 514), view (-2, -514): "-z" at (-2 - 40 + 446, -514 -
+// 16 + 797); "0" 30 columns left of the origin.
+TEST(AxisDraw, APostersLabelsGrowWithTheFont) {
+    const Picture pic = make_picture(preset(1), screen_layout(1919, 1079, 514));
+    ASSERT_EQ(pic.layout, (Layout{514, 446, 797}));
+    CanvasImage drawn(1920, 1080);
+    axis_draw(pic, drawn.canvas(), 2);
+    const struct {
+        int x, y;
+        const char *text, *other;
+    } labels[] = {{879, 1039, "+x", "-x"},
+                  {919, 524, "+y", "-y"},
+                  {404, 267, "-z", "+z"},
+                  {416, 797, "0", ""}};
+    for (const auto& l : labels) {
+        SCOPED_TRACE(l.text);
+        CanvasImage want(1920, 1080), wrong(1920, 1080);
+        canvas_text(want.canvas(), COLAXIS, l.x, l.y, l.text, 2);
+        canvas_text(wrong.canvas(), COLAXIS, l.x, l.y, l.other, 2);
+        int glyph = 0, missing = 0, extra = 0, extra_lit = 0;
+        for (std::size_t i = 0; i < want.pix.size(); ++i) {
+            if (want.pix[i] != 0) {
+                ++glyph;
+                missing += drawn.pix[i] != COLAXIS;
+            } else if (wrong.pix[i] != 0) {
+                ++extra;
+                extra_lit += drawn.pix[i] != 0;
+            }
+        }
+        // Twice the font: four pixels for every pixel of a glyph.
+        EXPECT_GT(glyph, 0);
+        EXPECT_EQ(glyph % 4, 0);
+        EXPECT_EQ(missing, 0) << "at (" << l.x << ", " << l.y << ")";
+        if (extra > 0) {
+            EXPECT_LT(extra_lit, extra) << "\"" << l.other << "\" instead";
+        }
     }
 }
 
