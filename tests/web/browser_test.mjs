@@ -382,6 +382,11 @@ async function run(browser, R, kind) {
     if (said !== "cubic3d has ended.") {
         fail("after Esc the page says: " + said);
     }
+    // What the program said, with nothing of the toolchain's among it.
+    const console = await page.$eval("#ended-said", (e) => e.textContent);
+    if (console.includes("Blocking on the main thread")) {
+        fail("after Esc the page shows the toolchain's warning: " + console);
+    }
     await Promise.all([page.waitForNavigation(), page.click("#again")]);
     await waitMarks(page, "cubic3d tone", 1);
     await waitScreen(page, "picture 1 after starting again", path.join(R, "pic1.png"),
