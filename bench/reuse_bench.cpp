@@ -1,5 +1,5 @@
 // Walks of views with and without the cache of escape counts
-// (render/fast/count_cache.h), side by side in one run.
+// (render/fast/count_table.h), side by side in one run.
 //
 // BM_WALK/picture/w/h/threads walks 20 moves by a tenth of the edge from
 // picture n (1 ... 7 the built-in ones, 8 examples/deep_band.toml) on a
@@ -15,7 +15,7 @@
 //             draw (no cache);
 //   warm_ms   the drawing with the cache that drew every view before, as
 //             the program uses it: it stands aside after a drawing of short
-//             orbits (CountCache::end_drawing);
+//             orbits (CountTable::end_drawing);
 //   always_ms the same with a cache that is always used (pays_from 0),
 //             beside the first hits too;
 //   empty_ms  the drawing with a cache of the same size that is always used,
@@ -47,7 +47,7 @@
 #include "params/picture.h"
 #include "params/picture_file.h"
 #include "platform/canvas.h"
-#include "render/fast/count_cache.h"
+#include "render/fast/count_table.h"
 #include "render/fast/pool.h"
 #include "render/sweep.h"
 #include "volume/drawing.h"
@@ -67,7 +67,7 @@ double median(std::vector<double> v) {
 // Milliseconds for drawing pic onto to on threads threads, with reuse when
 // it is not null, after a real 50 ms wait (the cores idle, the pool's
 // threads asleep, as when a key comes).
-double draw_ms(const Picture& pic, const SweepTarget& to, int threads, CountCache* reuse,
+double draw_ms(const Picture& pic, const SweepTarget& to, int threads, CountTable* reuse,
                SweepStats& st) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const Clock::time_point t0 = Clock::now();
@@ -107,7 +107,7 @@ void BM_WALK(benchmark::State& state) {
         state.SkipWithError("cannot read " C3_EXAMPLES "/deep_band.toml");
         return;
     }
-    const std::size_t bytes = count_cache_bytes_setting();
+    const std::size_t bytes = count_table_bytes_setting();
     const Layout layout = screen_layout(static_cast<std::int16_t>(state.range(1) - 1),
                                         static_cast<std::int16_t>(state.range(2) - 1));
     const int threads = pool_threads(static_cast<int>(state.range(3)));
@@ -121,11 +121,11 @@ void BM_WALK(benchmark::State& state) {
         // their pages; then the one of the warm drawings, as the program
         // makes its cache: the system gives its pages while the first view
         // is drawn.
-        CountCache other(bytes, 0), always(bytes, 0);
+        CountTable other(bytes, 0), always(bytes, 0);
         while (!other.given() || !always.given()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        CountCache cache(bytes);
+        CountTable cache(bytes);
         PictureParams view = start;
         for (int i = 0; i <= kMoves; ++i) {
             const Picture pic = make_picture(view, layout);
@@ -145,7 +145,7 @@ void BM_WALK(benchmark::State& state) {
                 reused_always += st.reused;
             }
             if (i == 0) {
-                CountCache fresh(bytes);
+                CountTable fresh(bytes);
                 first.push_back(draw_ms(pic, to, threads, &fresh, st));
             }
             other.clear();

@@ -28,7 +28,7 @@
 #include "platform/present.h"
 #include "platform/strip.h"
 #include "render/axis.h"
-#include "render/fast/count_cache.h"
+#include "render/fast/count_table.h"
 #include "render/fast/pool.h"
 #include "render/sweep.h"
 #include "stopwatch/timer.h"
@@ -45,7 +45,7 @@ struct Screen {
     // Successive views share most of their samples (the moves keep the
     // lattice): the escape counts of the views drawn so far, from view to
     // view. The pictures are the same without it.
-    std::unique_ptr<CountCache> counts;
+    std::unique_ptr<CountTable> counts;
 };
 
 // The sample whose point is on the screen under the pointer: it must have
@@ -172,9 +172,9 @@ bool take_keys(Explore& e, const Layout& l) {
     return changed;
 }
 
-// The count cache's size: CUBIC3D_REUSE_MIB, a bad value ends the program.
+// The count table's size: CUBIC3D_REUSE_MIB, a bad value ends the program.
 std::size_t reuse_bytes() {
-    std::size_t bytes = count_cache_bytes_setting();
+    std::size_t bytes = count_table_bytes_setting();
 #if defined(__EMSCRIPTEN__)
     // The page's memory grows by what it takes and never shrinks: there the
     // counts get at most 64 MiB.
@@ -200,7 +200,7 @@ void explore_run(int picture, const std::optional<ExploreView>& view, std::size_
                     ? explore_start(view->view, view->picture, pictures)
                     : explore_start(pictures[static_cast<std::size_t>(first - 1)], first, pictures);
     Screen s;
-    s.counts = std::make_unique<CountCache>(reuse);
+    s.counts = std::make_unique<CountTable>(reuse);
     bool draw = true;
     bool whole = false;  // the view on the screen is drawn whole
     // The pointer and its read-out, looked up again only when either the

@@ -68,7 +68,7 @@ SweepStats draw_picture_by(SliceFn slice, const Picture& pic, const SweepTarget&
 }
 
 SweepStats draw_picture(const Picture& pic, const SweepTarget& to, int threads,
-                        const SliceCallback& after_slice, CountCache* reuse) {
+                        const SliceCallback& after_slice, CountTable* reuse) {
     std::vector<SlicePlan> plan = slice_plan(pic);
     // The orbit tests run in the lane kernel the program is set to (the
     // fastest, but for tests and benchmarks that name one).

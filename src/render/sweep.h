@@ -25,7 +25,7 @@
 #include "common/state.h"
 #include "params/picture.h"
 #include "platform/canvas.h"
-#include "render/fast/count_cache.h"
+#include "render/fast/count_table.h"
 #include "volume/drawing.h"
 #include "volume/sweep_slice.h"
 
@@ -43,9 +43,9 @@ SweepStats reference_slice(const SliceIn& in, const Canvas& to, SweepState& s, A
 // coverage, and calls after_slice (when given) after every slice. Returns
 // the counts of the slices drawn. With reuse, the counts that earlier
 // drawings left in it are taken from there and this drawing's are left in
-// it (render/fast/count_cache.h): the same pixels, fewer orbit tests.
+// it (render/fast/count_table.h): the same pixels, fewer orbit tests.
 SweepStats draw_picture(const Picture& pic, const SweepTarget& to, int threads,
-                        const SliceCallback& after_slice = {}, CountCache* reuse = nullptr);
+                        const SliceCallback& after_slice = {}, CountTable* reuse = nullptr);
 
 // The same with slice drawing each slice that the pattern marks, one after
 // the other on the calling thread.

@@ -51,9 +51,9 @@ struct SweepStats {
     std::uint64_t tested = 0;      // orbit tests run
     std::uint64_t iterations = 0;  // sum of the escape counts of the tests, but the known ones
     std::uint64_t plotted = 0;     // points plotted
-    std::uint64_t reused = 0;      // of the tests, counts taken from a CountCache
+    std::uint64_t reused = 0;      // of the tests, counts taken from a CountTable
     // Of the tests, samples whose outcome the drawing before told (a
-    // CountCache's first hits): not plotted, or plotted with a known count.
+    // CountTable's first hits): not plotted, or plotted with a known count.
     // They add nothing to iterations.
     std::uint64_t known = 0;
 

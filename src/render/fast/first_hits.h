@@ -1,4 +1,4 @@
-// What the last drawing with a CountCache saw along every line of sight: the
+// What the last drawing with a CountTable saw along every line of sight: the
 // slice that plotted each view position and the count of the sample it
 // plotted there. A view moved by whole sample steps has most of its samples
 // in common with that drawing, and of those it knows more than their counts:

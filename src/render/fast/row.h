@@ -13,7 +13,7 @@
 #include "common/consts.h"
 #include "common/fixed.h"
 #include "platform/canvas.h"
-#include "render/fast/count_cache.h"
+#include "render/fast/count_table.h"
 #include "render/fast/orbit.h"
 #include "volume/hide.h"
 #include "volume/sweep_slice.h"
@@ -200,7 +200,7 @@ void row_hidden_by(ByteFn&& byte, std::int16_t PLEN, std::int16_t PY, std::int16
 // through every sample.
 template <CoverageAdapter Coverage, PriorAdapter Prior = NoPrior>
 void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t PY, FastRow& r,
-              FastPlot* plots, CountCache* reuse = nullptr, const Prior& prior = {}) {
+              FastPlot* plots, CountTable* reuse = nullptr, const Prior& prior = {}) {
     const std::int16_t PLEN = in.layout.PLEN;
     const std::int16_t PZ = in.PZ;
 

@@ -143,7 +143,7 @@ constexpr int kOwnBaseMax = 65535 / kOwnBaseStep * kOwnBaseStep - kOwnBaseStep;
 struct WaveBuffer {
     std::vector<std::uint16_t> own = std::vector<std::uint16_t>(kOwnSize);
     // The count of the sample plotted at each position (where own is this
-    // picture's), for the first hits of a CountCache.
+    // picture's), for the first hits of a CountTable.
     std::vector<std::int16_t> cnt = std::vector<std::int16_t>(kOwnSize);
     int base = kOwnBaseMax;  // the last picture's base: the first one clears the map
     // The numbers of the last picture's slices end below this one; the
@@ -213,7 +213,7 @@ struct Wave {
     std::unique_ptr<Cur[]> cur;
     std::atomic<int> applied{0};  // drawn slices applied
     std::atomic<bool> stop{false};
-    CountCache* reuse = nullptr;  // where the rows take counts from, if anywhere
+    CountTable* reuse = nullptr;  // where the rows take counts from, if anywhere
     PriorRows prior;              // what the drawing before tells the rows
     int lowest_pz = 0;            // the lowest slice ended so far (PLEN: none)
 };
@@ -563,7 +563,7 @@ void work_blocks(Wave& w) {
 }  // namespace
 
 SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const SweepTarget& to,
-                      const SliceCallback& after_slice, CountCache* reuse) {
+                      const SliceCallback& after_slice, CountTable* reuse) {
     const WaveLease lease;
     WaveBuffer& buf = lease.get();
     Wave w(plan, buf);

@@ -9,7 +9,7 @@
 
 #include "common/ahide.h"
 #include "common/state.h"
-#include "render/fast/count_cache.h"
+#include "render/fast/count_table.h"
 #include "volume/drawing.h"
 #include "volume/sweep_slice.h"
 
@@ -22,6 +22,6 @@
 // below are being drawn already on the other threads. Returns the counts of
 // the slices applied. Several threads may each run a sweep at the same time.
 // With reuse, the rows take the counts it has from it and leave theirs in it
-// (render/fast/count_cache.h); without, they test every sample.
+// (render/fast/count_table.h); without, they test every sample.
 SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const SweepTarget& to,
-                      const SliceCallback& after_slice, CountCache* reuse = nullptr);
+                      const SliceCallback& after_slice, CountTable* reuse = nullptr);

@@ -1,6 +1,6 @@
-// The cache of escape counts (render/fast/count_cache.h): its table, its
+// The cache of escape counts (render/fast/count_table.h): its table, its
 // lattice lines and the rows drawn with it.
-#include "render/fast/count_cache.h"
+#include "render/fast/count_table.h"
 
 #include <algorithm>
 #include <bit>
@@ -126,7 +126,7 @@ void spin_pause() {
 constexpr int kWords = kCountRun / 4;  // words of a run
 constexpr int kReadTries = 64;         // reads of a set being written before giving up
 constexpr int kKeyWords = sizeof(TileKey) / 8;
-struct CountCache::Set {
+struct CountTable::Set {
     std::uint64_t key[2][kKeyWords];
     std::uint32_t used[2];
     std::uint32_t rows[2];  // bit i: row i of the tile is written (else all unknown)
@@ -135,7 +135,7 @@ struct CountCache::Set {
     std::uint8_t spare[128 - 2 * sizeof(TileKey) - 6 * sizeof(std::uint32_t)];
     std::uint64_t count[2][kCountRows][kWords];
 };
-static_assert(sizeof(CountCache::Set) == CountCache::kSetBytes);
+static_assert(sizeof(CountTable::Set) == CountTable::kSetBytes);
 static_assert(sizeof(TileKey) % 8 == 0);
 
 namespace {
@@ -150,7 +150,7 @@ void store_relaxed(t& x, t v) {
 }
 
 // Takes the lock and makes the version odd.
-void lock(CountCache::Set& s) {
+void lock(CountTable::Set& s) {
     while (__atomic_exchange_n(&s.lock, 1u, __ATOMIC_ACQUIRE) != 0) {
         while (__atomic_load_n(&s.lock, __ATOMIC_RELAXED) != 0) {
             spin_pause();
@@ -161,7 +161,7 @@ void lock(CountCache::Set& s) {
 }
 
 // Makes the version even again and leaves the lock.
-void unlock(CountCache::Set& s) {
+void unlock(CountTable::Set& s) {
     __atomic_store_n(&s.version, s.version + 1, __ATOMIC_RELEASE);
     __atomic_store_n(&s.lock, 0u, __ATOMIC_RELEASE);
 }
@@ -175,7 +175,7 @@ KeyWords words_of(const TileKey& key) {
     return k;
 }
 
-int way_of(const CountCache::Set& s, const KeyWords& key) {
+int way_of(const CountTable::Set& s, const KeyWords& key) {
     for (int w = 0; w < 2; ++w) {
         bool same = true;
         for (int i = 0; i < kKeyWords; ++i) {
@@ -202,7 +202,7 @@ std::uint64_t hash_of(const TileKey& key) {
 
 // The set of a key: the top 32 bits of the hash scaled to the number of
 // sets (no division; there are fewer than 2^32 sets).
-CountCache::Set& set_of(CountCache::Set* table, std::size_t sets, const TileKey& key) {
+CountTable::Set& set_of(CountTable::Set* table, std::size_t sets, const TileKey& key) {
     return table[((hash_of(key) >> 32) * sets) >> 32];
 }
 
@@ -232,23 +232,23 @@ bool any_bit(const std::uint64_t* set, int k0, int k1) {
 
 }  // namespace
 
-std::optional<std::size_t> count_cache_mib_of(std::string_view text) {
+std::optional<std::size_t> count_table_mib_of(std::string_view text) {
     if (text.empty()) {
-        return kCountCacheDefaultMib;
+        return kCountTableDefaultMib;
     }
     std::size_t mib = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), mib);
-    if (ec != std::errc{} || end != text.data() + text.size() || mib > kCountCacheMaxMib) {
+    if (ec != std::errc{} || end != text.data() + text.size() || mib > kCountTableMaxMib) {
         return std::nullopt;
     }
     return mib;
 }
 
-std::size_t count_cache_bytes_setting() {
-    return setting_or_exit(setting("CUBIC3D_REUSE_MIB"), count_cache_mib_of) << 20;
+std::size_t count_table_bytes_setting() {
+    return setting_or_exit(setting("CUBIC3D_REUSE_MIB"), count_table_mib_of) << 20;
 }
 
-CountCache::CountCache(std::size_t bytes, std::uint64_t pays_from)
+CountTable::CountTable(std::size_t bytes, std::uint64_t pays_from)
     : pays_from_(pays_from), on_(pays_from == 0), long_(pays_from == 0), use_(pays_from == 0) {
     const std::size_t sets = bytes / sizeof(Set);
     if (sets == 0) {
@@ -298,7 +298,7 @@ CountCache::CountCache(std::size_t bytes, std::uint64_t pays_from)
     sets_ = sets;
 }
 
-CountCache::~CountCache() {
+CountTable::~CountTable() {
     if (populate_.joinable()) {
         populate_.join();
     }
@@ -311,7 +311,7 @@ CountCache::~CountCache() {
 #endif
 }
 
-void CountCache::clear() {
+void CountTable::clear() {
     on_ = long_ = use_ = pays_from_ == 0;
     first_hits_.valid = false;
     if (sets_ != 0) {
@@ -325,7 +325,7 @@ void CountCache::clear() {
 // keep their counts; with less than half of that they stop looking. Which thread decides does not
 // matter. Keeping the counts of the rest of a drawing costs it about what a drawing that finds
 // nothing costs (docs/speed.md).
-void CountCache::probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowOut& out) {
+void CountTable::probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowOut& out) {
     std::int32_t line = 0;
     std::uint16_t phase = 0;
     lattice(in.AI, YSTEP < 0 ? -std::int32_t{YSTEP} : YSTEP == 0 ? 1 : YSTEP, line, phase);
@@ -351,7 +351,7 @@ void CountCache::probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowO
     }
 }
 
-int CountCache::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut& out,
+int CountTable::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut& out,
                           OrbitRowFn kernel) {
     const OrbitRowFn test = kernel != nullptr ? kernel : ::orbit_row;
     // A limit below 1 still runs one iteration, which min(c, L) would not

@@ -1,7 +1,7 @@
 // The cache of escape counts: every row drawn with it hands back what the
 // orbit test gives sample by sample, whatever the cache held before, and it
 // takes counts only where they are exact.
-#include "render/fast/count_cache.h"
+#include "render/fast/count_table.h"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +58,10 @@ constexpr std::int16_t kYStep = 1;
 // place and again moved by a few steps along its line, with other hidden
 // samples, limits and keep ranges: the cache's answers are always exact, and
 // a row drawn the second time takes every count it had.
-TEST(CountCache, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
+TEST(CountTable, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
     std::mt19937 rng(24);
     std::uniform_int_distribution<int> any16(kFixMin, kFixMax);
-    CountCache cache(4 * kMiB, 0);
+    CountTable cache(4 * kMiB, 0);
     std::vector<std::uint8_t> skip(kOrbitRowMax), skip2(kOrbitRowMax, 0);
     for (int r = 0; r < 3000; ++r) {
         cache.begin_drawing();
@@ -105,9 +105,9 @@ TEST(CountCache, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
 
 // A limit that goes down takes every count; one that goes up tests again
 // exactly the samples that had reached the old limit, and those only.
-TEST(CountCache, TakesACountForAnotherLimitOnlyWhereItIsExact) {
+TEST(CountTable, TakesACountForAnotherLimitOnlyWhereItIsExact) {
     const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
-    CountCache cache(kMiB, 0);
+    CountTable cache(kMiB, 0);
     const OrbitRowIn at20 = row_near_zero(200, -6000, 60, 20, none.data());
     OrbitRowOut out;
     cache.begin_drawing();
@@ -140,7 +140,7 @@ TEST(CountCache, TakesACountForAnotherLimitOnlyWhereItIsExact) {
 // cache in any of Im a, Re b, Im b, the orbit rule, the step or the phase of
 // its lattice, or the step of Im a from row to row takes nothing; one moved by whole steps, or with
 // the step's sign turned round over the same samples, takes them all.
-TEST(CountCache, TakesCountsOnlyFromTheSameSamples) {
+TEST(CountTable, TakesCountsOnlyFromTheSameSamples) {
     const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
     const OrbitRowIn base = row_near_zero(100, -1000, 20, 30, none.data());
     struct Case {
@@ -167,7 +167,7 @@ TEST(CountCache, TakesCountsOnlyFromTheSameSamples) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CountCache cache(kMiB, 0);
+        CountTable cache(kMiB, 0);
         OrbitRowOut out;
         cache.begin_drawing();
         cache.orbit_row(base, kYStep, out);
@@ -183,7 +183,7 @@ TEST(CountCache, TakesCountsOnlyFromTheSameSamples) {
 // limit below 1 (one iteration all the same) and a step of 0 are never
 // kept; a row of one sample, a whole row, one that reaches over the end of
 // the 16-bit range, and one with every sample hidden are.
-TEST(CountCache, EdgeRows) {
+TEST(CountTable, EdgeRows) {
     std::vector<std::uint8_t> none(kOrbitRowMax, 0), all(kOrbitRowMax, 1);
     struct Case {
         const char* what;
@@ -204,7 +204,7 @@ TEST(CountCache, EdgeRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CountCache cache(kMiB, 0);
+        CountTable cache(kMiB, 0);
         const OrbitRowIn in = row_near_zero(c.n, c.XBEG, c.XSTEP, c.ITERMAX, c.skip->data());
         OrbitRowOut out;
         cache.orbit_row(in, kYStep, out);
@@ -216,9 +216,9 @@ TEST(CountCache, EdgeRows) {
 
 // A cache too small for what it is given forgets, the run used longest ago
 // first, and stays exact; one of no memory keeps nothing.
-TEST(CountCache, ForgetsTheRunsUsedLongestAgo) {
+TEST(CountTable, ForgetsTheRunsUsedLongestAgo) {
     const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
-    CountCache one_set(CountCache::kSetBytes + 10, 0);
+    CountTable one_set(CountTable::kSetBytes + 10, 0);
     ASSERT_EQ(one_set.capacity(), 2u * kCountRows * kCountRun);
     // Three lines of one run each, in tiles of their own; the cache holds two.
     OrbitRowIn line[3];
@@ -242,7 +242,7 @@ TEST(CountCache, ForgetsTheRunsUsedLongestAgo) {
     one_set.clear();
     EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out), 0);
 
-    CountCache nothing(0, 0);
+    CountTable nothing(0, 0);
     EXPECT_EQ(nothing.capacity(), 0u);
     nothing.orbit_row(line[0], kYStep, out);
     EXPECT_EQ(nothing.orbit_row(line[0], kYStep, out), 0);
@@ -250,8 +250,8 @@ TEST(CountCache, ForgetsTheRunsUsedLongestAgo) {
 }
 
 // Threads drawing rows at once, partly the same ones, all get exact counts.
-TEST(CountCache, ThreadsShareItExactly) {
-    CountCache cache(kMiB / 4, 0);
+TEST(CountTable, ThreadsShareItExactly) {
+    CountTable cache(kMiB / 4, 0);
     cache.begin_drawing();
     std::vector<std::thread> threads;
     std::vector<int> wrong(4, 0);
@@ -274,7 +274,7 @@ TEST(CountCache, ThreadsShareItExactly) {
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
-TEST(CountCache, SettingTakesWholeMiB) {
+TEST(CountTable, SettingTakesWholeMiB) {
     struct Case {
         const char* text;
         std::optional<std::size_t> mib;
@@ -293,7 +293,7 @@ TEST(CountCache, SettingTakesWholeMiB) {
         {"99999999999999999999", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(count_cache_mib_of(c.text), c.mib) << '"' << c.text << '"';
+        EXPECT_EQ(count_table_mib_of(c.text), c.mib) << '"' << c.text << '"';
     }
 }
 
@@ -326,7 +326,7 @@ struct Drawn {
 // The view drawn on a w x h screen of its own, by the reference sweep or,
 // with reuse, by the program's drawing on every core taking counts from it;
 // that one stopped after slice stop_at, when given.
-Drawn draw_view(const PictureParams& view, int w, int h, CountCache* reuse,
+Drawn draw_view(const PictureParams& view, int w, int h, CountTable* reuse,
                 std::optional<std::int16_t> stop_at = std::nullopt) {
     const Picture pic = make_picture(view, screen_layout(narrow16(w - 1), narrow16(h - 1)));
     CanvasImage image(w, h);
@@ -433,7 +433,7 @@ PictureParams walk_step(const PictureParams& view, std::int16_t PLEN, std::mt199
 // Seeded random walks from every built-in picture and a heavy one of
 // one's own: every view drawn with reuse equals the reference sweep, and
 // the walks take most of their counts from the cache.
-TEST(CountCacheWalk, EveryViewEqualsTheReferenceSweep) {
+TEST(CountTableWalk, EveryViewEqualsTheReferenceSweep) {
     struct Walk {
         PictureParams start;
         int w, h, steps;
@@ -451,7 +451,7 @@ TEST(CountCacheWalk, EveryViewEqualsTheReferenceSweep) {
     std::mt19937 rng(2324);
     std::uint64_t tested = 0, reused = 0, known = 0;
     for (const Walk& walk : walks) {
-        CountCache cache(64 * kMiB, 0);  // used for every picture, short orbits too
+        CountTable cache(64 * kMiB, 0);  // used for every picture, short orbits too
         PictureParams view = walk.start;
         std::string what = "start";
         for (int i = 0; i <= walk.steps; ++i) {
@@ -477,7 +477,7 @@ TEST(CountCacheWalk, EveryViewEqualsTheReferenceSweep) {
 // next drawing tests every sample as without a cache; a drawing of long
 // orbits keeps its counts even when it does without the cache, and the next
 // one takes what it can.
-TEST(CountCacheWalk, StandsAsideWhereOrbitsAreShort) {
+TEST(CountTableWalk, StandsAsideWhereOrbitsAreShort) {
     const PictureParams heavy = {-0.5, 1,  -0.5,  1,  -0.5, 1,     0,    1.0,
                                  400,  30, false, 10, "",   false, false};
     // The first drawing does without the cache, and after it the second,
@@ -485,7 +485,7 @@ TEST(CountCacheWalk, StandsAsideWhereOrbitsAreShort) {
     // its first rows show long orbits, and its later rows keep their
     // counts; the next drawing takes them. A new cache's first drawing of
     // the heavy view keeps them too.
-    CountCache cache(16 * kMiB), fresh(16 * kMiB);
+    CountTable cache(16 * kMiB), fresh(16 * kMiB);
     // Until the system has given the table's pages, nothing is kept then.
     while (!cache.given() || !fresh.given()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -508,10 +508,10 @@ TEST(CountCacheWalk, StandsAsideWhereOrbitsAreShort) {
 // was stopped half way, and nothing across a change of the limit; every
 // view equals the reference sweep. Picture 3 has Im b = 2 Re b slice by
 // slice, picture 5 long orbits, and 1 and 5 skip slices.
-TEST(CountCacheWalk, MovedViewsKnowMostSamplesFromTheDrawingBefore) {
+TEST(CountTableWalk, MovedViewsKnowMostSamplesFromTheDrawingBefore) {
     for (const int n : {1, 3, 5}) {
         SCOPED_TRACE("picture " + std::to_string(n));
-        CountCache cache(16 * kMiB);
+        CountTable cache(16 * kMiB);
         PictureParams view = preset(n);
         const std::int16_t PLEN = screen_layout(319, 199).PLEN;
         draw_view(view, 320, 200, &cache, narrow16(PLEN / 2));

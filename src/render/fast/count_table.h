@@ -60,29 +60,29 @@
 // The setting CUBIC3D_REUSE_MIB (platform/settings.h): how much memory the
 // cache may take, in MiB; 0 turns reuse off. Read from the environment by
 // whoever makes the cache.
-constexpr std::size_t kCountCacheDefaultMib = 256;
-constexpr std::size_t kCountCacheMaxMib = 65536;
+constexpr std::size_t kCountTableDefaultMib = 256;
+constexpr std::size_t kCountTableMaxMib = 65536;
 
 // The setting's value for the text of the variable: the default when it is
-// empty, nothing when it is not a whole number from 0 to kCountCacheMaxMib.
-std::optional<std::size_t> count_cache_mib_of(std::string_view text);
+// empty, nothing when it is not a whole number from 0 to kCountTableMaxMib.
+std::optional<std::size_t> count_table_mib_of(std::string_view text);
 // The setting as the environment gives it, in bytes; a value it does not
 // take ends the program with exit code 2 and a line naming what it takes.
-std::size_t count_cache_bytes_setting();
+std::size_t count_table_bytes_setting();
 
 constexpr int kCountRun = 128;  // samples of one run of a lattice line
 constexpr int kCountRows = 16;  // runs of a tile: the same run of 16 lines one after the other
 
-class CountCache {
+class CountTable {
   public:
     // A cache of at most bytes of memory (0: one that keeps nothing). When
     // the memory cannot be had, it keeps nothing either. pays_from: see
     // end_drawing; the first drawing does without the cache unless it is 0
     // (always used), so that a view drawn once costs what it costs without.
-    explicit CountCache(std::size_t bytes, std::uint64_t pays_from = kPaysFrom);
-    ~CountCache();
-    CountCache(const CountCache&) = delete;
-    CountCache& operator=(const CountCache&) = delete;
+    explicit CountTable(std::size_t bytes, std::uint64_t pays_from = kPaysFrom);
+    ~CountTable();
+    CountTable(const CountTable&) = delete;
+    CountTable& operator=(const CountTable&) = delete;
 
     // Before every drawing that uses the cache, never while one runs: the
     // runs it uses from then on count as the newest. beside_hits: the
