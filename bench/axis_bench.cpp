@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/picture_pass.h"
 #include "common/state.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"

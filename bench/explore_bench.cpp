@@ -20,14 +20,16 @@
 #include "params/picture.h"
 #include "platform/canvas.h"
 #include "render/axis.h"
-#include "render/fast/pool.h"
+#include "render/context.h"
 #include "render/sweep.h"
 
 namespace {
 
 void BM_EXPLORE_STEP(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const int threads = pool_threads(static_cast<int>(state.range(1)));
+    DrawingOptions o;
+    o.threads = static_cast<int>(state.range(1));
+    DrawingContext ctx(o);
     const Layout l = screen_layout(639, 479);
     CanvasImage image(640, 480);
     auto maps = std::make_unique<SweepBuffers>();
@@ -43,7 +45,7 @@ void BM_EXPLORE_STEP(benchmark::State& state) {
         canvas_clear(c);
         canvas_text(c, COLAXIS, 0, 0, "Bild 1");
         axis_draw(pic, c);
-        draw_picture(pic, maps->on(c), threads, [](const SliceReport&) { return SliceNext::Go; });
+        draw_picture(pic, maps->on(c), ctx, [](const SliceReport&) { return SliceNext::Go; });
         const double step =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();

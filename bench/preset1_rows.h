@@ -16,8 +16,10 @@ constexpr std::int32_t XSTEP = 43, YSTEP = 43, ZSTEP = -43;
 constexpr std::int16_t ITERMAX = 11;
 
 // The tests of the top SLICES slices, every sample tested (none hidden), by
-// kernel: the sum of their counts.
-inline std::uint64_t top_slices(int SLICES, OrbitRowFn kernel = orbit_row) {
+// kernel (the fastest this processor runs, unless one is named): the sum
+// of their counts.
+inline std::uint64_t top_slices(int SLICES,
+                                OrbitRowFn kernel = orbit_kernel(OrbitKernel::Fastest)) {
     static const std::uint8_t no_skip[kOrbitRowMax] = {};
     OrbitRowIn t;
     t.n = PLEN;

@@ -62,6 +62,7 @@
 #include "platform/cores.h"
 #include "platform/screen.h"
 #include "preset1_rows.h"
+#include "render/context.h"
 #include "render/fast/orbit.h"
 #include "render/sweep.h"
 #include "testing/slice_sweep.h"
@@ -86,8 +87,8 @@ void open_screen(int w, int h) {
     PROGINIT();
 }
 
-// Milliseconds for the sweep of picture n with slice on threads threads, or
-// for the program's own drawing, PICTURE, when slice is null; set up as the
+// Milliseconds for the sweep of picture n with slice, or for the program's
+// own drawing, PICTURE with ctx, when slice is empty; set up as the
 // picture cycle does, after a wait as in the program (its shortest between
 // two pictures, the 50 ms of the beep). The wait is real on every back end
 // (the headless one's DELAY takes no time): the processor's cores sit idle
@@ -95,24 +96,30 @@ void open_screen(int w, int h) {
 // the virtual machine these figures were taken on, the drawing on all
 // cores took some 10 % longer after 50 ms idle than after 5 ms), and the
 // pool's threads are asleep.
-double draw_ms(int n, SliceFn slice, int threads) {
+double draw_ms(int n, DrawingContext& ctx, const SliceFn& slice = {}) {
     const Clock::time_point waited = Clock::now() + std::chrono::milliseconds(50);
     DELAY(50);
     std::this_thread::sleep_until(waited);
     run_state.PICNUM = static_cast<std::int16_t>(n);
-    once_state.threads = threads;
     double ms = 0;
     // Only the drawing is timed.
-    picture_pass([&] {
+    picture_pass([&](const Picture&) {
         const Clock::time_point t0 = Clock::now();
-        if (slice != nullptr) {
+        if (slice) {
             picture_by(slice);
         } else {
-            PICTURE();
+            PICTURE(ctx);
         }
         ms = ms_since(t0);
     });
     return ms;
+}
+
+DrawingOptions on_threads(int threads, OrbitKernel build = OrbitKernel::Fastest) {
+    DrawingOptions o;
+    o.threads = threads;
+    o.kernel.build = build;
+    return o;
 }
 
 // Orbit tests on every core of core_list but core C, each thread held to its
@@ -172,24 +179,23 @@ void draw_rounds(benchmark::State& state, int n, int w, int h,
     std::size_t round = 0;
     open_screen(w, h);
     once_state.pictures = pictures;
+    DrawingContext one(on_threads(1)), one_other(on_threads(1, other)), all(on_threads(0));
     for (auto _ : state) {
         const int caller_core = core_list[round++ % core_list.size()];
         keep_to_cores({caller_core});
-        ref.push_back(draw_ms(n, reference_slice, 1));
-        fast1.push_back(draw_ms(n, nullptr, 1));
+        ref.push_back(draw_ms(n, one, reference_slice));
+        fast1.push_back(draw_ms(n, one));
         if (other != OrbitKernel::Fastest) {
-            once_state.orbit_kernel = other;
-            fast1other.push_back(draw_ms(n, nullptr, 1));
-            once_state.orbit_kernel = OrbitKernel::Fastest;
+            fast1other.push_back(draw_ms(n, one_other));
         }
         {
             const Load lane_load(core_list, caller_core);
-            fast1load.push_back(draw_ms(n, nullptr, 1));
+            fast1load.push_back(draw_ms(n, one));
         }
         keep_to_cores(core_list);
         double sum = 0;
         for (int k = 0; k < 3; ++k) {
-            fastN.push_back(draw_ms(n, nullptr, 0));
+            fastN.push_back(draw_ms(n, all));
             sum += fastN.back();
         }
         state.SetIterationTime(sum / 3 / 1000);
@@ -262,24 +268,24 @@ BENCHMARK(BM_HEAVY)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The slice of the program's drawing, timed.
-double inside_ms = 0;
-SweepStats timed_slice(const SliceIn& in, const Canvas& to, SweepState& s, AHIDETYP& AHIDE,
-                       const AHIDETYP& snap) {
-    const Clock::time_point t0 = Clock::now();
-    const SweepStats st = fast_slice(in, to, s, AHIDE, snap);
-    inside_ms += ms_since(t0);
-    return st;
-}
-
 void BM_POLL(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0));
     const int h = static_cast<int>(state.range(1));
     double total = 0, inside = 0;
     open_screen(w, h);
+    DrawingContext all(on_threads(0));
+    // The slice of the program's drawing, timed.
+    double inside_ms = 0;
+    const SliceFn timed_slice = [&](const SliceIn& in, const Canvas& to, SweepState& s,
+                                    AHIDETYP& AHIDE, const AHIDETYP& snap) {
+        const Clock::time_point t0 = Clock::now();
+        const SweepStats st = fast_slice_on(all, in, to, s, AHIDE, snap);
+        inside_ms += ms_since(t0);
+        return st;
+    };
     for (auto _ : state) {
         inside_ms = 0;
-        const double ms = draw_ms(5, timed_slice, 0);
+        const double ms = draw_ms(5, all, timed_slice);
         total += ms;
         inside += inside_ms;
         state.SetIterationTime(ms / 1000);

@@ -1,5 +1,6 @@
-// Walks of views with and without the cache of escape counts
-// (render/fast/count_table.h), side by side in one run.
+// Walks of views drawn with and without the memories of a drawing context
+// (render/context.h: the first hits and the count table), side by side in
+// one run.
 //
 // BM_WALK/picture/w/h/threads walks 20 moves by a tenth of the edge from
 // picture n (1 ... 7 the built-in ones, 8 examples/deep_band.toml) on a
@@ -8,30 +9,33 @@
 // edge is round(PLEN / 10) sample steps, so that every view's samples lie
 // on the lattice of the one before: Re a (Im a) of the first sample moves by
 // that many times XSTEP (YSTEP), in fixed point. Each view is drawn in
-// these ways, each drawing after a real 50 ms wait, as a key of explore mode
-// follows one:
+// these ways, each with a context of its own that drew every view before,
+// each drawing after a real 50 ms wait, as a key of explore mode follows
+// one:
 //
 //   cold_ms   the program's drawing as the picture cycle and the render tool
-//             draw (no cache);
-//   warm_ms   the drawing with the cache that drew every view before, as
-//             the program uses it: it stands aside after a drawing of short
+//             draw (no memories);
+//   hits_ms   with the first hits alone;
+//   warm_ms   with the first hits and the count table, as explore mode
+//             draws: the table stands aside after a drawing of short
 //             orbits (CountTable::end_drawing);
-//   always_ms the same with a cache that is always used (pays_from 0),
+//   always_ms the same with a table that is always used (pays_from 0),
 //             beside the first hits too;
-//   empty_ms  the drawing with a cache of the same size that is always used,
-//             emptied (clear) before: what a drawing that finds nothing and
-//             keeps everything costs;
-//   first_ms  for the first view only: the drawing with a new cache as the
-//             program makes it (which stands aside for the first drawing),
-//             while the system gives the cache's pages.
+//   empty_ms  with a table of the same size that is always used, both
+//             memories emptied (forget) before: what a drawing that finds
+//             nothing and keeps everything costs;
+//   first_ms  for the first view only: the drawing with a new context as
+//             explore mode makes it (whose table stands aside for the
+//             first drawing), while the system gives the table's pages.
 //
-// The medians over the walk (the first view left out of warm_ms, which has
-// nothing before it), the ratios warm = cold_ms / warm_ms, always =
-// cold_ms / always_ms and empty = empty_ms / cold_ms, the part of the
-// tested samples whose counts came from the cache (reused_pct,
-// always_reused_pct) and, of the warm drawings, the part whose outcome the
-// first hits of the view before told (known_pct). The cache has the size
-// of the setting (CUBIC3D_REUSE_MIB, 256 MiB by default).
+// The medians over the walk (the first view left out of hits_ms and
+// warm_ms, which have nothing before them), the ratios hits = cold_ms /
+// hits_ms, warm = cold_ms / warm_ms, always = cold_ms / always_ms and
+// empty = empty_ms / cold_ms, the part of the tested samples whose counts
+// came from the table (reused_pct, always_reused_pct) and, of the warm
+// drawings, the part whose outcome the first hits of the view before told
+// (known_pct). The table has the size of the setting (CUBIC3D_REUSE_MIB,
+// 256 MiB by default).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,13 +46,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/drawing_settings.h"
 #include "common/state.h"
 #include "params/getparams.h"
 #include "params/picture.h"
 #include "params/picture_file.h"
 #include "platform/canvas.h"
-#include "render/fast/count_table.h"
-#include "render/fast/pool.h"
+#include "render/context.h"
 #include "render/sweep.h"
 #include "volume/drawing.h"
 
@@ -64,14 +68,12 @@ double median(std::vector<double> v) {
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Milliseconds for drawing pic onto to on threads threads, with reuse when
-// it is not null, after a real 50 ms wait (the cores idle, the pool's
-// threads asleep, as when a key comes).
-double draw_ms(const Picture& pic, const SweepTarget& to, int threads, CountTable* reuse,
-               SweepStats& st) {
+// Milliseconds for drawing pic onto to with ctx, after a real 50 ms wait
+// (the cores idle, the pool's threads asleep, as when a key comes).
+double draw_ms(const Picture& pic, const SweepTarget& to, DrawingContext& ctx, SweepStats& st) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const Clock::time_point t0 = Clock::now();
-    st = draw_picture(pic, to, threads, {}, reuse);
+    st = draw_picture(pic, to, ctx, {});
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
@@ -107,60 +109,76 @@ void BM_WALK(benchmark::State& state) {
         state.SkipWithError("cannot read " C3_EXAMPLES "/deep_band.toml");
         return;
     }
-    const std::size_t bytes = count_table_bytes_setting();
+    // Explore mode's context, on the threads asked for.
+    DrawingOptions warm_options = explore_drawing(drawing_settings());
+    warm_options.threads = static_cast<int>(state.range(3));
+    DrawingOptions cold_options, hits_options = warm_options, always_options = warm_options;
+    cold_options.threads = warm_options.threads;
+    hits_options.count_table_bytes = 0;
+    always_options.count_table_pays_from = 0;
     const Layout layout = screen_layout(static_cast<std::int16_t>(state.range(1) - 1),
                                         static_cast<std::int16_t>(state.range(2) - 1));
-    const int threads = pool_threads(static_cast<int>(state.range(3)));
     CanvasImage image(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     const auto maps = std::make_unique<SweepBuffers>();
     const SweepTarget to = maps->on(image.canvas());
-    std::vector<double> cold, warm, warm_always, empty, first;
+    std::vector<double> cold, hits, warm, warm_always, empty, first;
     std::uint64_t tested = 0, reused = 0, known = 0, tested_always = 0, reused_always = 0;
     for (auto _ : state) {
-        // The caches of the other drawings first, once the system has given
-        // their pages; then the one of the warm drawings, as the program
-        // makes its cache: the system gives its pages while the first view
-        // is drawn.
-        CountTable other(bytes, 0), always(bytes, 0);
-        while (!other.given() || !always.given()) {
+        // The tables of the other drawings first, once the system has given
+        // their pages; then the one of the warm drawings, as explore mode
+        // makes its context: the system gives its pages while the first
+        // view is drawn.
+        DrawingContext cold_ctx(cold_options), hits_ctx(hits_options);
+        DrawingContext other(always_options), always(always_options);
+        const auto given = [](DrawingContext& c) {
+            return c.count_table() == nullptr || c.count_table()->given();
+        };
+        while (!given(other) || !given(always)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        CountTable cache(bytes);
+        DrawingContext warm_ctx(warm_options);
         PictureParams view = start;
         for (int i = 0; i <= kMoves; ++i) {
             const Picture pic = make_picture(view, layout);
             SweepStats st;
-            cold.push_back(draw_ms(pic, to, threads, nullptr, st));
-            const double w = draw_ms(pic, to, threads, &cache, st);
+            cold.push_back(draw_ms(pic, to, cold_ctx, st));
+            const double h = draw_ms(pic, to, hits_ctx, st);
+            if (i > 0) {
+                hits.push_back(h);
+            }
+            const double w = draw_ms(pic, to, warm_ctx, st);
             if (i > 0) {
                 warm.push_back(w);
                 tested += st.tested;
                 reused += st.reused;
                 known += st.known;
             }
-            const double a = draw_ms(pic, to, threads, &always, st);
+            const double a = draw_ms(pic, to, always, st);
             if (i > 0) {
                 warm_always.push_back(a);
                 tested_always += st.tested;
                 reused_always += st.reused;
             }
             if (i == 0) {
-                CountTable fresh(bytes);
-                first.push_back(draw_ms(pic, to, threads, &fresh, st));
+                DrawingContext fresh(warm_options);
+                first.push_back(draw_ms(pic, to, fresh, st));
             }
-            other.clear();
-            empty.push_back(draw_ms(pic, to, threads, &other, st));
+            other.forget();
+            empty.push_back(draw_ms(pic, to, other, st));
             if (i < kMoves) {
                 view = moved(view, layout.PLEN, i);
             }
         }
         state.SetIterationTime(median(warm) / 1000);
     }
-    const double cold_ms = median(cold), warm_ms = median(warm), empty_ms = median(empty);
+    const double cold_ms = median(cold), hits_ms = median(hits), warm_ms = median(warm),
+                 empty_ms = median(empty);
     state.counters["cold_ms"] = cold_ms;
+    state.counters["hits_ms"] = hits_ms;
     state.counters["warm_ms"] = warm_ms;
     state.counters["empty_ms"] = empty_ms;
     state.counters["first_ms"] = median(first);
+    state.counters["hits"] = cold_ms / hits_ms;
     state.counters["warm"] = cold_ms / warm_ms;
     state.counters["empty"] = empty_ms / cold_ms;
     const auto pct = [](std::uint64_t part, std::uint64_t whole) {

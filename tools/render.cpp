@@ -156,7 +156,6 @@ int main(int argc, char** argv) {
     headless_real_clock(!o.flight);
     // With the picture on stdout, what start-up says goes to stderr.
     console_to_stderr(to_stdout);
-    once_state.threads = o.threads;
     double seconds = 0;
     SweepStats stats;
     std::string error;

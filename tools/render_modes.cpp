@@ -23,7 +23,7 @@
 #include "platform/screen.h"
 #include "progress.h"
 #include "render/axis.h"
-#include "render/fast/pool.h"
+#include "render/context.h"
 #include "render/poster.h"
 #include "stopwatch/timer.h"
 
@@ -69,10 +69,20 @@ int last_frame(const RenderOpts& o) {
     return o.only ? o.only->last : o.frames - 1;
 }
 
-// Frame f drawn on the screen: picture f + 1 of the frames, "Bild f + 1".
-void draw_frame(const RenderOpts& o, int f) {
+// The drawing context of the tool's drawings: the threads asked for, and
+// no memories (each picture or frame is drawn whole, as the picture cycle
+// draws it).
+DrawingOptions tool_drawing(const RenderOpts& o) {
+    DrawingOptions d;
+    d.threads = o.threads;
+    return d;
+}
+
+// Frame f drawn on the screen with ctx: picture f + 1 of the frames,
+// "Bild f + 1".
+void draw_frame(const RenderOpts& o, int f, DrawingContext& ctx) {
     run_state.PICNUM = static_cast<std::int16_t>(f + 1);
-    picture_pass();
+    picture_pass(ctx);
     if (o.erase) {
         AXISERASE();
     }
@@ -81,34 +91,18 @@ void draw_frame(const RenderOpts& o, int f) {
 constexpr int kRecordSeconds = 4;  // a recording's frames take about this long by default
 constexpr int kHoldDelay = 200;    // the finished picture is held this long, in hundredths
 
-// What PICTURE does in the picture cycle, with after called after every
-// slice as well: the stopwatch started, the wave sweep into the screen and
-// the picture's coverage map, and the time line.
-SweepStats watched_picture(int threads, const std::function<void(const SliceReport&)>& after) {
-    run_state.CH = 0;
-    TIMER(TimerMode::Start);
-    const SweepTarget to{screen_canvas(), picture_state.AHIDE, *once_state.AHIDOLDPTR, sweep_state};
-    const SweepStats st =
-        draw_picture(current_picture(), to, pool_threads(threads), [&](const SliceReport& r) {
-            after(r);
-            return SliceNext::Go;
-        });
-    TIMER(TimerMode::StopAndShow);
-    return st;
-}
-
-// The pass of picture o.picture_number: before runs once the grid is drawn and
-// the picture is known (current_picture), on_slice after every slice.
+// The pass of picture o.picture_number: before(pic) runs once the grid is
+// drawn, watch after every slice.
 void draw_pass(const RenderOpts& o, SweepStats& stats, double& seconds,
-               const std::function<void()>& before,
-               const std::function<void(const SliceReport&)>& on_slice) {
+               const std::function<void(const Picture&)>& before, const SliceWatch& watch) {
+    DrawingContext ctx(tool_drawing(o));
     run_state.PICNUM = static_cast<std::int16_t>(o.picture_number);
     // No key is waiting, so the drawing runs to the end. Only the drawing
     // is timed.
-    picture_pass([&] {
-        before();
+    picture_pass([&](const Picture& pic) {
+        before(pic);
         const auto t0 = std::chrono::steady_clock::now();
-        stats = watched_picture(o.threads, on_slice);
+        stats = cycle_picture(pic, ctx, watch);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     });
     if (o.erase) {
@@ -121,8 +115,8 @@ void draw_pass(const RenderOpts& o, SweepStats& stats, double& seconds,
 bool picture_draw(const RenderOpts& o, SweepStats& stats, double& seconds, std::string& error) {
     std::optional<Progress> progress;
     int slices = 0, drawn = 0;  // of the picture, and of them drawn
-    const auto plan = [&] {
-        const std::vector<SlicePlan> plan = slice_plan(current_picture());
+    const auto plan = [&](const Picture& pic) {
+        const std::vector<SlicePlan> plan = slice_plan(pic);
         slices = static_cast<int>(plan.size());
         drawn = static_cast<int>(
             std::count_if(plan.begin(), plan.end(), [](const SlicePlan& e) { return e.drawn; }));
@@ -143,8 +137,8 @@ bool picture_draw(const RenderOpts& o, SweepStats& stats, double& seconds, std::
             };
             draw_pass(
                 o, stats, seconds,
-                [&] {
-                    plan();
+                [&](const Picture& pic) {
+                    plan(pic);
                     if (every == 0) {
                         // About kRecordSeconds of frames for the drawn slices.
                         const int frames = kRecordSeconds * fps;
@@ -222,8 +216,9 @@ void poster_draw(const RenderOpts& o, SweepStats& stats, double& seconds) {
     // PLEN^2 2-byte counts: what the poster needs beyond its screen.
     PosterBuffers maps(l.PLEN);
     Progress progress("slice", l.PLEN, o.quiet);
+    DrawingContext ctx(tool_drawing(o));
     const auto t0 = std::chrono::steady_clock::now();
-    stats = draw_poster(pic, maps, to, pool_threads(o.threads), [&](const SliceReport& r) {
+    stats = draw_poster(pic, maps, to, ctx, [&](const SliceReport& r) {
         progress.step(r.slices);
         return SliceNext::Go;
     });
@@ -257,11 +252,12 @@ bool output_writable(const RenderOpts& o, std::string& error) {
 bool flight_draw(const RenderOpts& o, std::string& error) {
     const int first = first_frame(o), last = last_frame(o);
     Progress progress("frame", last - first + 1, o.quiet);
+    DrawingContext ctx(tool_drawing(o));
     std::string why;
     const std::optional<FramePattern> pattern = frame_pattern(o.output, why);
     if (!names_a_gif(o.output) && pattern) {
         for (int f = first; f <= last; ++f) {
-            draw_frame(o, f);
+            draw_frame(o, f, ctx);
             if (!png_save(frame_name(*pattern, f), error)) {
                 return false;
             }
@@ -277,7 +273,7 @@ bool flight_draw(const RenderOpts& o, std::string& error) {
         [&](std::FILE* f, std::string& e) {
             GifWriter gif(f, screen_width(), screen_height(), gif_screen_palette());
             for (int n = first; n <= last; ++n) {
-                draw_frame(o, n);
+                draw_frame(o, n, ctx);
                 if (!gif.add(screen_pixels(), gif_delay(n - first, fps))) {
                     break;  // finish says why
                 }

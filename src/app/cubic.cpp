@@ -27,7 +27,7 @@
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "platform/settings.h"
-#include "render/axis.h"
+#include "render/context.h"
 #include "stopwatch/timer.h"
 
 namespace {
@@ -336,9 +336,14 @@ int cubic_main(int argc, char** argv) {
         return explore_main(start.picture, start.view);
     }
     PROGINIT();
+    // Seven different pictures, one after the other: nothing to take from
+    // the picture before.
+    DrawingOptions cycle_drawing;
+    cycle_drawing.threads = once_state.threads;
+    DrawingContext ctx(cycle_drawing);
     run_state.PICNUM = narrow16(start.picture);
     do {
-        picture_pass();
+        picture_pass(ctx);
         // The end-of-picture beep, after a finished or a stopped drawing alike.
         SOUND(440);
         DELAY(50);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "app/drawing_settings.h"
 #include "app/proginit.h"
 #include "common/consts.h"
 #include "common/numstr.h"
@@ -28,8 +29,7 @@
 #include "platform/present.h"
 #include "platform/strip.h"
 #include "render/axis.h"
-#include "render/fast/count_table.h"
-#include "render/fast/pool.h"
+#include "render/context.h"
 #include "render/sweep.h"
 #include "stopwatch/timer.h"
 #include "volume/hide.h"
@@ -38,14 +38,16 @@ namespace {
 
 constexpr std::uint16_t kIdlePollMs = 10;  // the wait for a key or a pointer move
 
-// The mode's state beyond the view: what is on the screen and its coverage.
+// The mode's state beyond the view: what is on the screen and its coverage,
+// and the drawing context. Successive views share most of their samples
+// (the moves keep the lattice): the context's first hits and count table
+// carry what the views drawn so far found from view to view. The pictures
+// are the same without them.
 struct Screen {
+    explicit Screen(const DrawingOptions& o) : ctx(o) {}
     PictureParams shown;  // the view last drawn, wholly or in part
     std::unique_ptr<SweepBuffers> maps = std::make_unique<SweepBuffers>();
-    // Successive views share most of their samples (the moves keep the
-    // lattice): the escape counts of the views drawn so far, from view to
-    // view. The pictures are the same without it.
-    std::unique_ptr<CountTable> counts;
+    DrawingContext ctx;
 };
 
 // The sample whose point is on the screen under the pointer: it must have
@@ -123,17 +125,14 @@ bool draw_view(Explore& e, Screen& s, const Layout& l) {
     screen_hold(true);
     const auto start = std::chrono::steady_clock::now();
     const auto refresh = std::chrono::microseconds(display_refresh_us());
-    draw_picture(
-        pic, s.maps->on(screen), pool_threads(once_state.threads),
-        [&](const SliceReport&) {
-            if (screen_held() && std::chrono::steady_clock::now() - start > refresh) {
-                screen_hold(false);
-            }
-            // KEYPRESSED also lets the back end show the progress.
-            stopped = KEYPRESSED() || pointer_event_waiting();
-            return stopped ? SliceNext::Stop : SliceNext::Go;
-        },
-        s.counts.get());
+    draw_picture(pic, s.maps->on(screen), s.ctx, [&](const SliceReport&) {
+        if (screen_held() && std::chrono::steady_clock::now() - start > refresh) {
+            screen_hold(false);
+        }
+        // KEYPRESSED also lets the back end show the progress.
+        stopped = KEYPRESSED() || pointer_event_waiting();
+        return stopped ? SliceNext::Stop : SliceNext::Go;
+    });
     if (!stopped) {
         TIMER(TimerMode::StopAndShow);
         screen_hold(false);
@@ -172,15 +171,10 @@ bool take_keys(Explore& e, const Layout& l) {
     return changed;
 }
 
-// The count table's size: CUBIC3D_REUSE_MIB, a bad value ends the program.
-std::size_t reuse_bytes() {
-    std::size_t bytes = count_table_bytes_setting();
-#if defined(__EMSCRIPTEN__)
-    // The page's memory grows by what it takes and never shrinks: there the
-    // counts get at most 64 MiB.
-    bytes = std::min<std::size_t>(bytes, std::size_t{64} << 20);
-#endif
-    return bytes;
+// The options of the mode's drawing context, as the settings say: a bad
+// CUBIC3D_REUSE_MIB ends the program.
+DrawingOptions explore_options() {
+    return explore_drawing(drawing_settings());
 }
 
 // The strip, the pointer's input and no note left from before.
@@ -192,15 +186,15 @@ void explore_begin() {
 
 // The keys and drawings from picture number picture, or view, on the open
 // screen, until Esc.
-void explore_run(int picture, const std::optional<ExploreView>& view, std::size_t reuse) {
+void explore_run(int picture, const std::optional<ExploreView>& view,
+                 const DrawingOptions& drawing) {
     const Layout l = once_state.layout;
     const std::span<const PictureParams> pictures = picture_list();
     const int first = picture >= 1 && picture <= std::ssize(pictures) ? picture : 1;
     Explore e = view
                     ? explore_start(view->view, view->picture, pictures)
                     : explore_start(pictures[static_cast<std::size_t>(first - 1)], first, pictures);
-    Screen s;
-    s.counts = std::make_unique<CountTable>(reuse);
+    Screen s(drawing);
     bool draw = true;
     bool whole = false;  // the view on the screen is drawn whole
     // The pointer and its read-out, looked up again only when either the
@@ -244,19 +238,19 @@ void explore_run(int picture, const std::optional<ExploreView>& view, std::size_
 
 int explore_main(int picture, const std::optional<ExploreView>& view) {
     // A bad CUBIC3D_REUSE_MIB ends the program before anything opens.
-    const std::size_t reuse = reuse_bytes();
+    const DrawingOptions drawing = explore_options();
     // The strip's lines before start-up, so that the window has room for it.
     explore_begin();
     PROGINIT();
-    explore_run(picture, view, reuse);
+    explore_run(picture, view, drawing);
     PROGEXIT();
     return 0;
 }
 
 void explore_from_cycle(int picture) {
-    const std::size_t reuse = reuse_bytes();
+    const DrawingOptions drawing = explore_options();
     explore_begin();
-    explore_run(picture, std::nullopt, reuse);
+    explore_run(picture, std::nullopt, drawing);
     pointer_input(false);
     strip_set({});
     share_view("");

@@ -53,15 +53,10 @@ struct PictureParams {
     bool operator==(const PictureParams&) const = default;
 };
 
-// The lane kernel of the fast renderer's orbit tests (render/fast/orbit.h):
-// the fastest this processor runs, or one named, for the tests.
-enum class OrbitKernel { Fastest, Portable, Avx2, Wide };
-
 struct OnceState {
     Layout layout;
     AHIDETYP* AHIDOLDPTR = nullptr;  // the snapshot block, taken by PROGINIT, returned by PROGEXIT
-    int threads = 0;                 // worker threads of the renderer; 0 means all cores
-    OrbitKernel orbit_kernel = OrbitKernel::Fastest;
+    int threads = 0;  // drawing threads of the program's drawing contexts; 0 means all cores
     // The pictures of a picture file, in its order; empty: the seven
     // built-in presets.
     std::vector<PictureParams> pictures;

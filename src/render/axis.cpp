@@ -5,7 +5,6 @@
 
 #include "common/consts.h"
 #include "common/fixed.h"
-#include "params/getparams.h"
 #include "platform/graph.h"
 
 namespace {
@@ -104,12 +103,6 @@ void axis_draw(const Picture& pic, const Canvas& to, std::int32_t scale) {
     family_draw(to, l, kFamilies[5]);
 }
 
-void AXISDRAW() {
-    // The grid leaves the drawing colour at COLAXIS, as its lines set it.
-    SETCOLOR(COLAXIS);
-    axis_draw(current_picture(), screen_canvas());
-}
-
 // The bounds are strict on purpose: column VX = 0, where the samples with
 // PX = PY = 0 fall, is cleared even where a point was plotted, and so is row
 // VY = 128, which no point reaches.
@@ -142,8 +135,4 @@ void axis_erase(const Layout& l, const AHIDETYP& AHIDE, const Canvas& to) {
         }
         clear_run(to, x, bottom + 1, maxy);
     }
-}
-
-void AXISERASE() {
-    axis_erase(once_state.layout, picture_state.AHIDE, screen_canvas());
 }

@@ -30,9 +30,6 @@ ViewPos AXISLINE(const Layout& l, std::int16_t x1, std::int16_t y1, std::int16_t
 // Draw the axis grid of picture pic with its labels onto to, the labels at
 // scale times the 8 x 8 font (a poster's) and as far off the grid.
 void axis_draw(const Picture& pic, const Canvas& to, std::int32_t scale = 1);
-// axis_draw of the current picture (GETPARAMS has run) on the screen; the
-// drawing colour is COLAXIS afterwards.
-void AXISDRAW();
 
 // Whether view position (VX, VY) keeps its pixel in the erase: it lies inside
 // the strict bounds 0 < VX < 512, -384 < VY < 128 and AHIDE marks it.
@@ -41,5 +38,3 @@ bool axis_keep(const AHIDETYP& AHIDE, std::int32_t VX, std::int32_t VY);
 // Set every pixel of to that shows no point plotted on layout l, as AHIDE
 // marks them, to colour 0.
 void axis_erase(const Layout& l, const AHIDETYP& AHIDE, const Canvas& to);
-// axis_erase of the current picture on the screen.
-void AXISERASE();

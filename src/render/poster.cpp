@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "common/check.h"
 #include "common/fixed.h"
 #include "render/fast/orbit.h"
-#include "render/fast/pool.h"
 #include "render/plain_slice.h"
 
 namespace {
@@ -68,7 +68,7 @@ void row_tests(const SliceIn& in, const CoverMap& snap, std::int16_t PY, SliceTe
         r.keep_min = in.ITERMIN;
         r.keep_max = in.FILLED ? narrow16(kFixMax) : narrow16(in.ITERMAX - 1);
         OrbitRowOut o;
-        (in.kernel != nullptr ? in.kernel : orbit_row)(r, o);
+        in.kernel(r, o);
         for (int k = 0; k < n; ++k) {
             if (hid[k] == 0) {
                 const bool kept = ((o.kept[k / 64] >> (k % 64)) & 1) != 0;
@@ -95,16 +95,21 @@ SweepStats draw_poster_by(PosterSliceFn slice, const Picture& pic, PosterBuffers
     });
 }
 
-SweepStats draw_poster(const Picture& pic, PosterBuffers& maps, const Canvas& to, int threads,
-                       const SliceCallback& after_slice) {
+SweepStats draw_poster(const Picture& pic, PosterBuffers& maps, const Canvas& to,
+                       DrawingContext& ctx, const SliceCallback& after_slice) {
+    const DrawingContext::InUse in_use(ctx);
     const std::int16_t PLEN = pic.layout.PLEN;
     SliceTests t;
     t.counts.resize(static_cast<std::size_t>(PLEN) * static_cast<std::size_t>(PLEN));
     t.tested.resize(static_cast<std::size_t>(PLEN));
     t.iter_sum.resize(static_cast<std::size_t>(PLEN));
-    return poster_loop(pic, maps, to, after_slice, [&](const SliceIn& in) {
-        pool_run(threads, PLEN,
-                 [&](int PY, int) { row_tests(in, maps.snap, static_cast<std::int16_t>(PY), t); });
+    return poster_loop(pic, maps, to, after_slice, [&](const SliceIn& slice_in) {
+        SliceIn in = slice_in;
+        in.kernel = kernel_for(ctx.kernel(), in);
+        C3_ASSERT(in.kernel != nullptr, "a context's kernel runs on this processor");
+        ctx.pool().run(ctx.threads(), PLEN, [&](int PY, int) {
+            row_tests(in, maps.snap, static_cast<std::int16_t>(PY), t);
+        });
         // The sweep asks for the counts row by row, in the order they were
         // stored; a row without tests asks for none.
         std::size_t row = 0;

@@ -12,6 +12,7 @@
 
 #include "params/picture.h"
 #include "platform/canvas.h"
+#include "render/context.h"
 #include "volume/cover_map.h"
 #include "volume/drawing.h"
 #include "volume/sweep_slice.h"
@@ -37,6 +38,7 @@ SweepStats poster_reference_slice(const SliceIn& in, const Canvas& to, SweepStat
 SweepStats draw_poster_by(PosterSliceFn slice, const Picture& pic, PosterBuffers& maps,
                           const Canvas& to, const SliceCallback& after_slice = {});
 
-// The same picture, the orbit tests of every slice on threads threads.
-SweepStats draw_poster(const Picture& pic, PosterBuffers& maps, const Canvas& to, int threads,
-                       const SliceCallback& after_slice = {});
+// The same picture, the orbit tests of every slice on ctx's threads, with
+// its kernel (a poster takes nothing from the drawings before).
+SweepStats draw_poster(const Picture& pic, PosterBuffers& maps, const Canvas& to,
+                       DrawingContext& ctx, const SliceCallback& after_slice = {});

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/fast/pool.h"
+#include "common/check.h"
 #include "render/fast/row.h"
 #include "volume/hide.h"
 
@@ -43,8 +43,13 @@ FastSliceBuffer& buf() {
 
 }  // namespace
 
-SweepStats fast_slice_on(int threads, const SliceIn& in, const Canvas& to, SweepState& s,
-                         AHIDETYP& AHIDE, const AHIDETYP& snap) {
+SweepStats fast_slice_on(DrawingContext& ctx, const SliceIn& slice_in, const Canvas& to,
+                         SweepState& s, AHIDETYP& AHIDE, const AHIDETYP& snap) {
+    const DrawingContext::InUse in_use(ctx);
+    SliceIn in = slice_in;
+    in.kernel = kernel_for(ctx.kernel(), in);
+    C3_ASSERT(in.kernel != nullptr, "a context's kernel runs on this processor");
+    int threads = ctx.threads();
     const std::int16_t PLEN = in.layout.PLEN;
     SweepStats st;
     st.samples = static_cast<std::uint64_t>(PLEN) * static_cast<std::uint64_t>(PLEN);
@@ -64,7 +69,7 @@ SweepStats fast_slice_on(int threads, const SliceIn& in, const Canvas& to, Sweep
     }
     const bool PLANE1 = s.PLANE1;
     const MapCoverage map_cov{AHIDE, snap};
-    pool_run(threads, PLEN, [&](int PY, int w) {
+    ctx.pool().run(threads, PLEN, [&](int PY, int w) {
         FastPlot plots[PMAX];
         FastRow r;
         fast_row(in, PLANE1, map_cov, static_cast<std::int16_t>(PY), r, plots);
@@ -97,7 +102,7 @@ SweepStats fast_slice_on(int threads, const SliceIn& in, const Canvas& to, Sweep
     return st;
 }
 
-SweepStats fast_slice(const SliceIn& in, const Canvas& to, SweepState& s, AHIDETYP& AHIDE,
-                      const AHIDETYP& snap) {
-    return fast_slice_on(pool_threads(once_state.threads), in, to, s, AHIDE, snap);
+SliceFn fast_slice(DrawingContext& ctx) {
+    return [&ctx](const SliceIn& in, const Canvas& to, SweepState& s, AHIDETYP& AHIDE,
+                  const AHIDETYP& snap) { return fast_slice_on(ctx, in, to, s, AHIDE, snap); };
 }

@@ -5,7 +5,8 @@
 //
 // The fast slice: draws a slice exactly as reference_slice does (the same pixels,
 // the same coverage bits, the same counts and the same registers left in
-// sweep_state), with its rows on every core and the orbit tests in SIMD lanes.
+// sweep_state), with its rows on the context's threads and the orbit tests in
+// SIMD lanes.
 //
 // Why the rows of a slice can run side by side: every question the sweep
 // asks of the coverage while it draws a slice has the same answer before the
@@ -23,12 +24,14 @@
 #include "common/ahide.h"
 #include "common/state.h"
 #include "platform/canvas.h"
+#include "render/context.h"
+#include "render/sweep.h"
 #include "volume/sweep_slice.h"
 
-// A SliceFn for draw_picture_by, on pool_threads(once_state.threads) threads.
-SweepStats fast_slice(const SliceIn& in, const Canvas& to, SweepState& s, AHIDETYP& AHIDE,
-                      const AHIDETYP& snap);
-
-// fast_slice on threads threads (1: the calling thread alone).
-SweepStats fast_slice_on(int threads, const SliceIn& in, const Canvas& to, SweepState& s,
+// The fast slice on ctx's threads with its kernel, one slice of a drawing:
+// ctx serves it for the time of the slice.
+SweepStats fast_slice_on(DrawingContext& ctx, const SliceIn& in, const Canvas& to, SweepState& s,
                          AHIDETYP& AHIDE, const AHIDETYP& snap);
+
+// fast_slice_on with ctx as a SliceFn, for draw_picture_by and picture_by.
+SliceFn fast_slice(DrawingContext& ctx);

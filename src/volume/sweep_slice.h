@@ -32,7 +32,7 @@ struct SliceIn {
     bool orbit_from_b = false;  // the orbit starts at b instead of -a (picture 7)
     std::int16_t PZ = 0;        // the slice, 0 ... PLEN - 1
     std::int16_t BR = 0, BI = 0;
-    OrbitRowFn kernel = nullptr;  // the fast renderer's orbit kernel; null: orbit_row
+    OrbitRowFn kernel = nullptr;  // the fast renderer's orbit kernel (its drawing's choice)
 };
 
 // One slice of the whole sweep, top down: whether the pattern draws it, what

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/state.h"
 #include "keywait/getch.h"
@@ -58,7 +59,8 @@ TEST(Present, APictureDrawnHeldAppearsWhole) {
     int polls = 0;
     headless_on_poll([&](std::uint64_t) { ++polls; });
     screen_hold(true);
-    PICTURE();
+    DrawingContext ctx;
+    PICTURE(ctx);
     headless_on_poll({});
     EXPECT_GT(polls, 90);
     EXPECT_EQ(headless_shown_version(), before);

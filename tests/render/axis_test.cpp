@@ -382,7 +382,7 @@ class AxisPicture : public ::testing::Test {
     // the grid, drawn before, depends on neither setting.
     void draw_picture(std::int16_t n, bool solid = false) {
         run_state.PICNUM = n;
-        picture_pass([solid] {
+        picture_pass([solid](const Picture&) {
             if (solid) {
                 picture_state.params.ITERMIN = 0;
                 picture_state.params.FILLED = true;

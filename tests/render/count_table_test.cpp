@@ -22,8 +22,8 @@
 #include "params/picture.h"
 #include "params/picture_file.h"
 #include "platform/canvas.h"
+#include "render/context.h"
 #include "render/fast/orbit.h"
-#include "render/fast/pool.h"
 #include "render/sweep.h"
 #include "support/orbit_row_model.h"
 #include "volume/drawing.h"
@@ -51,6 +51,8 @@ OrbitRowIn row_near_zero(int n, std::int16_t XBEG, std::int16_t XSTEP, std::int1
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 // The step of Im a between rows: every Im a of the tests on one lattice.
 constexpr std::int16_t kYStep = 1;
+// The kernel the rows test their samples with.
+const OrbitRowFn kFastest = orbit_kernel(OrbitKernel::Fastest);
 
 }  // namespace
 
@@ -86,9 +88,9 @@ TEST(CountTable, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
         in.keep_max = r % 2 == 0 ? narrow16(kFixMax) : narrow16(in.ITERMAX - 1);
         const std::int16_t ystep = narrow16(any16(rng) >> (r % 14));  // 0 too
         OrbitRowOut got;
-        EXPECT_EQ(cache.orbit_row(in, ystep, got), 0) << "a line never seen before";
+        EXPECT_EQ(cache.orbit_row(in, ystep, got, kFastest), 0) << "a line never seen before";
         ASSERT_TRUE(same_row(in, got, model_row(in)));
-        EXPECT_EQ(cache.orbit_row(in, ystep, got), got.tested) << "the same row again";
+        EXPECT_EQ(cache.orbit_row(in, ystep, got, kFastest), got.tested) << "the same row again";
         ASSERT_TRUE(same_row(in, got, model_row(in)));
 
         // Moved along the line by d steps, every sample tested, the limit
@@ -99,7 +101,8 @@ TEST(CountTable, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
         moved.skip = skip2.data();
         moved.ITERMAX = narrow16(1 + static_cast<int>(rng() % 60));
         moved.keep_max = narrow16(moved.ITERMAX - 1);
-        ASSERT_TRUE(same_row(moved, (cache.orbit_row(moved, ystep, got), got), model_row(moved)));
+        ASSERT_TRUE(
+            same_row(moved, (cache.orbit_row(moved, ystep, got, kFastest), got), model_row(moved)));
     }
 }
 
@@ -111,7 +114,7 @@ TEST(CountTable, TakesACountForAnotherLimitOnlyWhereItIsExact) {
     const OrbitRowIn at20 = row_near_zero(200, -6000, 60, 20, none.data());
     OrbitRowOut out;
     cache.begin_drawing();
-    ASSERT_EQ(cache.orbit_row(at20, kYStep, out), 0);
+    ASSERT_EQ(cache.orbit_row(at20, kYStep, out, kFastest), 0);
     int reached = 0;
     for (int k = 0; k < at20.n; ++k) {
         reached += out.it[k] == 20;
@@ -122,17 +125,17 @@ TEST(CountTable, TakesACountForAnotherLimitOnlyWhereItIsExact) {
     OrbitRowIn at10 = at20;
     at10.ITERMAX = 10;
     cache.begin_drawing();
-    EXPECT_EQ(cache.orbit_row(at10, kYStep, out), at10.n);
+    EXPECT_EQ(cache.orbit_row(at10, kYStep, out, kFastest), at10.n);
     EXPECT_TRUE(same_row(at10, out, model_row(at10)));
 
     OrbitRowIn at40 = at20;
     at40.ITERMAX = 40;
     cache.begin_drawing();
-    EXPECT_EQ(cache.orbit_row(at40, kYStep, out), at40.n - reached);
+    EXPECT_EQ(cache.orbit_row(at40, kYStep, out, kFastest), at40.n - reached);
     EXPECT_TRUE(same_row(at40, out, model_row(at40)));
     // The higher limit's counts serve the lower one again.
     cache.begin_drawing();
-    EXPECT_EQ(cache.orbit_row(at20, kYStep, out), at20.n);
+    EXPECT_EQ(cache.orbit_row(at20, kYStep, out, kFastest), at20.n);
     EXPECT_TRUE(same_row(at20, out, model_row(at20)));
 }
 
@@ -170,11 +173,11 @@ TEST(CountTable, TakesCountsOnlyFromTheSameSamples) {
         CountTable cache(kMiB, 0);
         OrbitRowOut out;
         cache.begin_drawing();
-        cache.orbit_row(base, kYStep, out);
+        cache.orbit_row(base, kYStep, out, kFastest);
         OrbitRowIn in = base;
         c.change(in);
         cache.begin_drawing();
-        EXPECT_EQ(cache.orbit_row(in, c.ystep, out), c.taken);
+        EXPECT_EQ(cache.orbit_row(in, c.ystep, out, kFastest), c.taken);
         EXPECT_TRUE(same_row(in, out, model_row(in)));
     }
 }
@@ -207,9 +210,9 @@ TEST(CountTable, EdgeRows) {
         CountTable cache(kMiB, 0);
         const OrbitRowIn in = row_near_zero(c.n, c.XBEG, c.XSTEP, c.ITERMAX, c.skip->data());
         OrbitRowOut out;
-        cache.orbit_row(in, kYStep, out);
+        cache.orbit_row(in, kYStep, out, kFastest);
         EXPECT_TRUE(same_row(in, out, model_row(in)));
-        EXPECT_EQ(cache.orbit_row(in, kYStep, out), c.taken);
+        EXPECT_EQ(cache.orbit_row(in, kYStep, out, kFastest), c.taken);
         EXPECT_TRUE(same_row(in, out, model_row(in)));
     }
 }
@@ -229,23 +232,23 @@ TEST(CountTable, ForgetsTheRunsUsedLongestAgo) {
     OrbitRowOut out;
     for (int i = 0; i < 3; ++i) {
         one_set.begin_drawing();
-        EXPECT_EQ(one_set.orbit_row(line[i], kYStep, out), 0);
+        EXPECT_EQ(one_set.orbit_row(line[i], kYStep, out, kFastest), 0);
     }
     // Line 0 was used longest ago and went for line 2; line 1 is still there.
     one_set.begin_drawing();
-    EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out), 50);
+    EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out, kFastest), 50);
     one_set.begin_drawing();
-    EXPECT_EQ(one_set.orbit_row(line[0], kYStep, out), 0);  // takes line 2's place
+    EXPECT_EQ(one_set.orbit_row(line[0], kYStep, out, kFastest), 0);  // takes line 2's place
     EXPECT_TRUE(same_row(line[0], out, model_row(line[0])));
     one_set.begin_drawing();
-    EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out), 50);
+    EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out, kFastest), 50);
     one_set.clear();
-    EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out), 0);
+    EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out, kFastest), 0);
 
     CountTable nothing(0, 0);
     EXPECT_EQ(nothing.capacity(), 0u);
-    nothing.orbit_row(line[0], kYStep, out);
-    EXPECT_EQ(nothing.orbit_row(line[0], kYStep, out), 0);
+    nothing.orbit_row(line[0], kYStep, out, kFastest);
+    EXPECT_EQ(nothing.orbit_row(line[0], kYStep, out, kFastest), 0);
     EXPECT_TRUE(same_row(line[0], out, model_row(line[0])));
 }
 
@@ -263,7 +266,7 @@ TEST(CountTable, ThreadsShareItExactly) {
                     row_near_zero(256, narrow16(-3000 + 20 * ((r + t) % 50)), 20, 40, none.data());
                 in.AI = narrow16(10 * (r % 37));
                 OrbitRowOut out;
-                cache.orbit_row(in, kYStep, out);
+                cache.orbit_row(in, kYStep, out, kFastest);
                 wrong[static_cast<std::size_t>(t)] += !same_row(in, out, model_row(in));
             }
         });
@@ -272,29 +275,6 @@ TEST(CountTable, ThreadsShareItExactly) {
         t.join();
     }
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
-}
-
-TEST(CountTable, SettingTakesWholeMiB) {
-    struct Case {
-        const char* text;
-        std::optional<std::size_t> mib;
-    };
-    const Case cases[] = {
-        {"", 256},
-        {"0", 0},
-        {"1", 1},
-        {"1024", 1024},
-        {"65536", 65536},
-        {"65537", {}},
-        {"-1", {}},
-        {"12x", {}},
-        {" 12", {}},
-        {"1.5", {}},
-        {"99999999999999999999", {}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(count_table_mib_of(c.text), c.mib) << '"' << c.text << '"';
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -315,6 +295,16 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
+// A context on every core with both memories: first hits, and a count table
+// of bytes that pays from pays_from steps a test (0: always used).
+DrawingOptions with_memories(std::size_t bytes, std::uint64_t pays_from = CountTable::kPaysFrom) {
+    DrawingOptions o;
+    o.first_hits = true;
+    o.count_table_bytes = bytes;
+    o.count_table_pays_from = pays_from;
+    return o;
+}
+
 struct Drawn {
     std::vector<std::uint8_t> screen;
     AHIDETYP AHIDE;
@@ -324,9 +314,9 @@ struct Drawn {
 };
 
 // The view drawn on a w x h screen of its own, by the reference sweep or,
-// with reuse, by the program's drawing on every core taking counts from it;
+// with ctx, by the program's drawing on every core with ctx's memories;
 // that one stopped after slice stop_at, when given.
-Drawn draw_view(const PictureParams& view, int w, int h, CountTable* reuse,
+Drawn draw_view(const PictureParams& view, int w, int h, DrawingContext* ctx,
                 std::optional<std::int16_t> stop_at = std::nullopt) {
     const Picture pic = make_picture(view, screen_layout(narrow16(w - 1), narrow16(h - 1)));
     CanvasImage image(w, h);
@@ -335,9 +325,8 @@ Drawn draw_view(const PictureParams& view, int w, int h, CountTable* reuse,
         return stop_at && r.PZ <= *stop_at ? SliceNext::Stop : SliceNext::Go;
     };
     Drawn d;
-    d.st = reuse != nullptr
-               ? draw_picture(pic, maps->on(image.canvas()), pool_threads(0), stop, reuse)
-               : draw_picture_by(reference_slice, pic, maps->on(image.canvas()));
+    d.st = ctx != nullptr ? draw_picture(pic, maps->on(image.canvas()), *ctx, stop)
+                          : draw_picture_by(reference_slice, pic, maps->on(image.canvas()));
     d.screen = image.pix;
     d.AHIDE = maps->AHIDE;
     d.sweep_state = maps->regs;
@@ -451,7 +440,7 @@ TEST(CountTableWalk, EveryViewEqualsTheReferenceSweep) {
     std::mt19937 rng(2324);
     std::uint64_t tested = 0, reused = 0, known = 0;
     for (const Walk& walk : walks) {
-        CountTable cache(64 * kMiB, 0);  // used for every picture, short orbits too
+        DrawingContext cache(with_memories(64 * kMiB, 0));  // the table used for short orbits too
         PictureParams view = walk.start;
         std::string what = "start";
         for (int i = 0; i <= walk.steps; ++i) {
@@ -485,9 +474,9 @@ TEST(CountTableWalk, StandsAsideWhereOrbitsAreShort) {
     // its first rows show long orbits, and its later rows keep their
     // counts; the next drawing takes them. A new cache's first drawing of
     // the heavy view keeps them too.
-    CountTable cache(16 * kMiB), fresh(16 * kMiB);
+    DrawingContext cache(with_memories(16 * kMiB)), fresh(with_memories(16 * kMiB));
     // Until the system has given the table's pages, nothing is kept then.
-    while (!cache.given() || !fresh.given()) {
+    while (!cache.count_table()->given() || !fresh.count_table()->given()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // (The views after the heavy one have a lower limit, which every count
@@ -511,7 +500,7 @@ TEST(CountTableWalk, StandsAsideWhereOrbitsAreShort) {
 TEST(CountTableWalk, MovedViewsKnowMostSamplesFromTheDrawingBefore) {
     for (const int n : {1, 3, 5}) {
         SCOPED_TRACE("picture " + std::to_string(n));
-        CountTable cache(16 * kMiB);
+        DrawingContext cache(with_memories(16 * kMiB));
         PictureParams view = preset(n);
         const std::int16_t PLEN = screen_layout(319, 199).PLEN;
         draw_view(view, 320, 200, &cache, narrow16(PLEN / 2));

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/state.h"
 #include "params/getparams.h"
@@ -20,8 +21,8 @@
 #include "platform/headless/headless.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
-#include "render/fast/pool.h"
 #include "render/sweep.h"
+#include "support/drawing.h"
 #include "support/program.h"
 
 namespace {
@@ -40,7 +41,8 @@ Screen cycle_volume(int n, int w, int h) {
     run_state.PICNUM = static_cast<std::int16_t>(n);
     GETPARAMS();
     CLEARDEVICE();
-    PICTURE();
+    DrawingContext ctx;
+    PICTURE(ctx);
     Screen s;
     s.pix.assign(screen_pixels(), screen_pixels() + static_cast<std::size_t>(w) * (h - 9));
     s.st = sweep_stats();
@@ -55,16 +57,22 @@ struct Drawing {
     std::unique_ptr<SweepBuffers> maps = std::make_unique<SweepBuffers>();
     SweepStats st;
 };
-Drawing draw_alone(const PictureParams& p, int w, int h, int threads, SliceFn slice = nullptr,
-                   const SliceCallback& after_slice = {}) {
+Drawing draw_alone(const PictureParams& p, int w, int h, DrawingContext& ctx,
+                   const SliceFn& slice = {}, const SliceCallback& after_slice = {}) {
     Drawing d;
     d.image = CanvasImage(w, h);
     const Picture pic = make_picture(
         p, screen_layout(static_cast<std::int16_t>(w - 1), static_cast<std::int16_t>(h - 1)));
     const SweepTarget to = d.maps->on(d.image.canvas());
-    d.st = slice != nullptr ? draw_picture_by(slice, pic, to, after_slice)
-                            : draw_picture(pic, to, threads, after_slice);
+    d.st = slice ? draw_picture_by(slice, pic, to, after_slice)
+                 : draw_picture(pic, to, ctx, after_slice);
     return d;
+}
+// The same with a context of its own on threads threads.
+Drawing draw_alone(const PictureParams& p, int w, int h, int threads, const SliceFn& slice = {},
+                   const SliceCallback& after_slice = {}) {
+    DrawingContext ctx(on_threads(threads));
+    return draw_alone(p, w, h, ctx, slice, after_slice);
 }
 
 std::vector<std::uint8_t> above_bottom_row(const Drawing& d) {
@@ -152,7 +160,7 @@ TEST(DrawPicture, OntoACanvasOfItsOwnIsThePictureCyclesScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "picture " << c.n << " at " << c.w << " x " << c.h);
         const Screen want = cycle_volume(c.n, c.w, c.h);
-        const Drawing wave = draw_alone(preset(c.n), c.w, c.h, pool_threads(c.threads));
+        const Drawing wave = draw_alone(preset(c.n), c.w, c.h, c.threads);
         EXPECT_EQ(above_bottom_row(wave), want.pix);
         EXPECT_EQ(wave.st.plotted, want.st.plotted);
         EXPECT_EQ(wave.st.iterations, want.st.iterations);
@@ -172,8 +180,8 @@ TEST(DrawPicture, ReportsEverySlice) {
         std::vector<SliceReport> seen;
         int bits_before = 0;
         SweepStats sum;
-        const Drawing d =
-            draw_alone(p, 320, 200, 3, wave ? nullptr : reference_slice, [&](const SliceReport& r) {
+        const Drawing d = draw_alone(
+            p, 320, 200, 3, wave ? SliceFn{} : reference_slice, [&](const SliceReport& r) {
                 seen.push_back(r);
                 const int now = bits(*r.AHIDE);
                 EXPECT_EQ(static_cast<std::uint64_t>(now - bits_before), r.slice.plotted)
@@ -218,7 +226,7 @@ TEST(DrawPicture, StopsWhereTheCallbackSays) {
             return stop_at(80)(r);
         });
     EXPECT_EQ(calls, 148 - 80);
-    const Drawing wave = draw_alone(preset(4), 400, 300, 4, nullptr, stop_at(80));
+    const Drawing wave = draw_alone(preset(4), 400, 300, 4, {}, stop_at(80));
     EXPECT_EQ(wave.image.pix, ref.image.pix);
     EXPECT_EQ(wave.st.plotted, ref.st.plotted);
     const Drawing whole = draw_alone(preset(4), 400, 300, 4);
@@ -226,12 +234,13 @@ TEST(DrawPicture, StopsWhereTheCallbackSays) {
 }
 
 // The program ends in the poll of a drawing on every core (halt unwinds
-// through it to headless_run); the next drawing in the same process draws
+// through it to headless_run); the next drawing with the same context draws
 // what a fresh one draws.
 TEST(DrawPicture, TheProgramEndingInAPollLeavesTheNextDrawingWhole) {
     reset_program();
     screen_custom(400, 300);
     int polls = 0;
+    DrawingContext ctx;
     const int code = headless_run([&] {
         PROGINIT();
         run_state.PICNUM = 6;
@@ -241,13 +250,13 @@ TEST(DrawPicture, TheProgramEndingInAPollLeavesTheNextDrawingWhole) {
                 halt(3);
             }
         });
-        PICTURE();
+        PICTURE(ctx);
         return 0;
     });
     headless_on_poll({});
     EXPECT_EQ(code, 3);
     EXPECT_EQ(polls, 40);
-    const Drawing after = draw_alone(preset(6), 400, 300, pool_threads(0));
+    const Drawing after = draw_alone(preset(6), 400, 300, ctx);
     const Screen want = cycle_volume(6, 400, 300);
     EXPECT_EQ(above_bottom_row(after), want.pix);
 }

@@ -40,6 +40,7 @@
 #include "render/fast/orbit.h"
 #include "render/fast/pool.h"
 #include "render/sweep.h"
+#include "support/drawing.h"
 #include "support/orbit_row_model.h"
 #include "support/program.h"
 #include "support/program_end.h"
@@ -75,7 +76,8 @@ struct Kernel {
 
 // The builds this processor can run.
 std::vector<Kernel> kernels() {
-    std::vector<Kernel> k = {{"portable", orbit_row_portable}, {"dispatched", orbit_row}};
+    std::vector<Kernel> k = {{"portable", orbit_row_portable},
+                             {"the fastest", orbit_kernel(OrbitKernel::Fastest)}};
     if (orbit_avx2_ok()) {
         k.push_back({"avx2", orbit_row_avx2});
         k.push_back({"avx2, 16-bit lanes", orbit_row_wide});
@@ -280,24 +282,27 @@ struct Drawn {
     int PLEN;                // slices of the cube
 };
 
-// Picture n on a W x H screen, drawn as one pass of the picture cycle with
-// slice on threads threads (once_state.threads), or by PICTURE when slice is null.
+// How a test draws: the reference sweep, the fast slice one slice at a time,
+// or the program's drawing (PICTURE, the wave sweep).
+enum class By { Reference, FastSlice, Wave };
+
+// Picture n on a W x H screen, drawn as one pass of the picture cycle by
+// sweep on threads threads (a context of its own).
 // With stop_after > 0, key is pressed during the poll after that many slices.
 // The pictures are the built-in ones, or those of pictures when there are any;
 // the orbit tests run in kernel.
-Drawn draw(Size s, int n, SliceFn slice, int threads, int stop_after = 0, std::uint8_t key = CR,
+Drawn draw(Size s, int n, By sweep, int threads, int stop_after = 0, std::uint8_t key = CR,
            const std::vector<PictureParams>& pictures = {},
            OrbitKernel kernel = OrbitKernel::Fastest) {
     reset_program();
     once_state.pictures = pictures;
-    once_state.orbit_kernel = kernel;
     screen_custom(s.w, s.h);
     PROGINIT();
-    once_state.threads = threads;
+    DrawingContext ctx(on_threads(threads, kernel));
     run_state.PICNUM = static_cast<std::int16_t>(n);
     int polls = 0;
     std::uint64_t before = 0;
-    picture_pass([&] {
+    picture_pass([&](const Picture&) {
         if (stop_after > 0) {
             headless_on_poll([&](std::uint64_t now) {
                 if (++polls == stop_after) {
@@ -306,10 +311,12 @@ Drawn draw(Size s, int n, SliceFn slice, int threads, int stop_after = 0, std::u
             });
         }
         before = screen_version();
-        if (slice != nullptr) {
-            picture_by(slice);
+        if (sweep == By::Reference) {
+            picture_by(reference_slice);
+        } else if (sweep == By::FastSlice) {
+            picture_by(fast_slice(ctx));
         } else {
-            PICTURE();
+            PICTURE(ctx);
         }
     });
     Drawn d;
@@ -430,17 +437,17 @@ std::vector<OrbitKernel> forced_kernels() {
 
 TEST_P(FastPicture, DrawsWhatTheReferenceDraws) {
     const PictureCase& c = GetParam();
-    const Drawn want_row = draw(c.s, c.n, reference_slice, 1);
+    const Drawn want_row = draw(c.s, c.n, By::Reference, 1);
     ASSERT_GT(want_row.st.plotted, 0u);
     for (const int threads : {1, 2, 0}) {
         SCOPED_TRACE("ONCE.THREADS " + std::to_string(threads));
-        expect_same(draw(c.s, c.n, fast_slice, threads), want_row);
+        expect_same(draw(c.s, c.n, By::FastSlice, threads), want_row);
         SCOPED_TRACE("PICTURE");
-        expect_same(draw(c.s, c.n, nullptr, threads), want_row);
+        expect_same(draw(c.s, c.n, By::Wave, threads), want_row);
     }
     for (const OrbitKernel kernel : forced_kernels()) {
         SCOPED_TRACE("orbit kernel " + std::to_string(static_cast<int>(kernel)));
-        expect_same(draw(c.s, c.n, nullptr, 0, 0, CR, {}, kernel), want_row);
+        expect_same(draw(c.s, c.n, By::Wave, 0, 0, CR, {}, kernel), want_row);
     }
 }
 
@@ -506,15 +513,15 @@ TEST(OwnPictures, FastSweepDrawsWhatTheReferenceDraws) {
         const std::vector<PictureParams> one = {random_picture(rng)};
         const Size s = sizes[static_cast<std::size_t>(k) % sizes.size()];
         SCOPED_TRACE("random picture " + std::to_string(k) + ": " + picture_file_text(one));
-        const Drawn want_row = draw(s, 1, reference_slice, 1, 0, CR, one);
+        const Drawn want_row = draw(s, 1, By::Reference, 1, 0, CR, one);
         drawn += want_row.st.plotted > 0 ? 1 : 0;
         for (const int threads : {1, 0}) {
             SCOPED_TRACE("PICTURE on ONCE.THREADS " + std::to_string(threads));
-            expect_same(draw(s, 1, nullptr, threads, 0, CR, one), want_row);
+            expect_same(draw(s, 1, By::Wave, threads, 0, CR, one), want_row);
         }
         for (const OrbitKernel kernel : forced_kernels()) {
             SCOPED_TRACE("orbit kernel " + std::to_string(static_cast<int>(kernel)));
-            expect_same(draw(s, 1, nullptr, 0, 0, CR, one, kernel), want_row);
+            expect_same(draw(s, 1, By::Wave, 0, 0, CR, one, kernel), want_row);
         }
     }
     // Most of them show something.
@@ -534,14 +541,14 @@ TEST(FastPictureStopped, StopsWhereTheReferenceStops) {
     for (const StopCase& c : cases) {
         SCOPED_TRACE("picture " + std::to_string(c.n) + ", stopped after poll " +
                      std::to_string(c.stop_after));
-        const Drawn want_row = draw({640, 350}, c.n, reference_slice, 1, c.stop_after);
+        const Drawn want_row = draw({640, 350}, c.n, By::Reference, 1, c.stop_after);
         EXPECT_EQ(want_row.CH, CR);
         EXPECT_LT(want_row.st.samples, 173ull * 173 * 173);
-        expect_same(draw({640, 350}, c.n, fast_slice, 0, c.stop_after), want_row);
-        expect_same(draw({640, 350}, c.n, fast_slice, 3, c.stop_after), want_row);
+        expect_same(draw({640, 350}, c.n, By::FastSlice, 0, c.stop_after), want_row);
+        expect_same(draw({640, 350}, c.n, By::FastSlice, 3, c.stop_after), want_row);
         for (const int threads : {1, 3, 0}) {
             SCOPED_TRACE("PICTURE on ONCE.THREADS " + std::to_string(threads));
-            expect_same(draw({640, 350}, c.n, nullptr, threads, c.stop_after), want_row);
+            expect_same(draw({640, 350}, c.n, By::Wave, threads, c.stop_after), want_row);
         }
     }
 }
@@ -587,9 +594,9 @@ TEST(FastPictureStopped, StopsAfterEverySlice) {
                              " threads");
                 CanvasImage image(s.w, s.h);
                 auto maps = std::make_unique<SweepBuffers>();
-                const SweepStats st = draw_picture(
-                    pic, maps->on(image.canvas()), pool_threads(threads),
-                    [&](const SliceReport& r) {
+                DrawingContext ctx(on_threads(threads));
+                const SweepStats st =
+                    draw_picture(pic, maps->on(image.canvas()), ctx, [&](const SliceReport& r) {
                         return r.slices == stop_after ? SliceNext::Stop : SliceNext::Go;
                     });
                 const AfterSlice& want = *after[static_cast<std::size_t>(stop_after - 1)];
@@ -629,14 +636,14 @@ TEST(FastPictureStopped, EscStopsAndOtherKeysRingTheBell) {
         for (const int stop_after : {1, 20, 21}) {
             SCOPED_TRACE("picture " + std::to_string(n) + ", Esc after poll " +
                          std::to_string(stop_after));
-            const Drawn want_row = draw(s, n, reference_slice, 1, stop_after, ESC);
+            const Drawn want_row = draw(s, n, By::Reference, 1, stop_after, ESC);
             EXPECT_EQ(want_row.CH, ESC);
-            expect_same(draw(s, n, nullptr, 0, stop_after, ESC), want_row);
+            expect_same(draw(s, n, By::Wave, 0, stop_after, ESC), want_row);
         }
         SCOPED_TRACE("another key, picture " + std::to_string(n));
-        const Drawn want_row = draw(s, n, reference_slice, 1, 5, 'x');
+        const Drawn want_row = draw(s, n, By::Reference, 1, 5, 'x');
         EXPECT_EQ(want_row.CH, 0);
-        expect_same(draw(s, n, nullptr, 0, 5, 'x'), want_row);
+        expect_same(draw(s, n, By::Wave, 0, 5, 'x'), want_row);
     }
 }
 
@@ -658,11 +665,11 @@ TEST(FastPictureStopped, ProgramEndsFromThePoll) {
                         reset_program();
                         screen_custom(640, 350);
                         PROGINIT();
-                        once_state.threads = c.threads;
+                        DrawingContext ctx(on_threads(c.threads));
                         run_state.PICNUM = 5;
                         int polls = 0;
                         std::uint64_t woken = 0;  // when the pause's wait ends
-                        picture_pass([&] {
+                        picture_pass([&](const Picture&) {
                             headless_on_poll([&](std::uint64_t now) {
                                 ++polls;
                                 if (c.paused && polls == 20) {
@@ -676,7 +683,7 @@ TEST(FastPictureStopped, ProgramEndsFromThePoll) {
                                     halt(3);
                                 }
                             });
-                            PICTURE();
+                            PICTURE(ctx);
                         });
                     }),
                     ::testing::ExitedWithCode(3), "");
@@ -690,16 +697,16 @@ TEST(FastPictureStopped, ProgramEndsFromThePoll) {
 TEST(FastPictureManyThreads, DrawsWhatOneThreadDraws) {
     const Size s{320, 200};
     for (const int n : {1, 4, 7}) {
-        const Drawn want = draw(s, n, nullptr, 1);
-        const Drawn stopped = draw(s, n, nullptr, 1, 30);
+        const Drawn want = draw(s, n, By::Wave, 1);
+        const Drawn stopped = draw(s, n, By::Wave, 1, 30);
         ASSERT_GT(want.st.plotted, 0u);
         ASSERT_LT(stopped.st.samples, want.st.samples);
         for (const int threads : {128, 200, 256}) {
             SCOPED_TRACE("picture " + std::to_string(n) + " on " + std::to_string(threads) +
                          " threads");
             const Watchdog watchdog("a drawing on many threads", std::chrono::seconds(120));
-            expect_same(draw(s, n, nullptr, threads), want);
-            expect_same(draw(s, n, nullptr, threads, 30), stopped);
+            expect_same(draw(s, n, By::Wave, threads), want);
+            expect_same(draw(s, n, By::Wave, threads, 30), stopped);
         }
     }
 }
@@ -716,12 +723,12 @@ TEST(FastPicturePaused, UsesNextToNoProcessorTime) {
     constexpr double kPauseSeconds = kMeasuredMs / 1000.0;
     constexpr double kMostCpu = kPauseSeconds / 10;  // a tenth of one core
     const int threads = std::max(4, pool_threads(0));
-    const Drawn want = draw({640, 350}, 5, nullptr, 1);
+    const Drawn want = draw({640, 350}, 5, By::Wave, 1);
 
     reset_program();
     screen_custom(640, 350);
     PROGINIT();
-    once_state.threads = threads;
+    DrawingContext ctx(on_threads(threads));
     run_state.PICNUM = 5;
     int polls = 0;
     std::uint64_t woken = 0;  // when the pause's wait ends
@@ -740,7 +747,7 @@ TEST(FastPicturePaused, UsesNextToNoProcessorTime) {
             paused_cpu = process_cpu_seconds() - cpu_at_start;
         }
     });
-    picture_pass();
+    picture_pass(ctx);
     headless_on_poll({});
     ASSERT_GE(paused_cpu, 0) << "the drawing was not paused";
     EXPECT_LT(paused_cpu, kMostCpu)
@@ -763,12 +770,13 @@ TEST(FastPicturePaused, UsesNextToNoProcessorTime) {
 
 // The program's own drawing, PICTURE, gives what the reference gives.
 TEST(FastPictureStopped, PictureDrawsWhatTheReferenceDraws) {
-    const Drawn want_row = draw({320, 200}, 3, reference_slice, 1);
+    const Drawn want_row = draw({320, 200}, 3, By::Reference, 1);
     reset_program();
     screen_custom(320, 200);
     PROGINIT();
     run_state.PICNUM = 3;
-    picture_pass();
+    DrawingContext ctx;
+    picture_pass(ctx);
     const std::uint8_t* p = screen_pixels();
     EXPECT_TRUE(std::vector<std::uint8_t>(p, p + 320 * 200) == want_row.screen);
     EXPECT_EQ(std::memcmp(&picture_state.AHIDE, &want_row.AHIDE, sizeof(AHIDETYP)), 0);
@@ -780,6 +788,7 @@ TEST(FastPictureStopped, PictureDrawsWhatTheReferenceDraws) {
 
 TEST(PoolRun, RunsEveryJobOnce) {
     std::mt19937 rng(7);
+    WorkerPool pool;
     const int hw = static_cast<int>(std::thread::hardware_concurrency());
     // Thread counts below, at and above the number of cores, and counts of
     // jobs from nothing to more than there are threads, call after call.
@@ -788,11 +797,11 @@ TEST(PoolRun, RunsEveryJobOnce) {
         const int n = static_cast<int>(rng() % 300);
         std::vector<std::atomic<int>> runs(static_cast<std::size_t>(n));
         std::vector<int> by(static_cast<std::size_t>(n), -1);
-        pool_run(threads, n, [&](int i, int w) {
+        pool.run(threads, n, [&](int i, int w) {
             runs[static_cast<std::size_t>(i)].fetch_add(1, std::memory_order_relaxed);
             by[static_cast<std::size_t>(i)] = w;
         });
-        // Every job has returned, and its writes are seen, when pool_run returns.
+        // Every job has returned, and its writes are seen, when run returns.
         for (int i = 0; i < n; ++i) {
             ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(std::memory_order_relaxed), 1)
                 << "job " << i << " of " << n << " on " << threads << " threads";
@@ -806,10 +815,11 @@ TEST(PoolRun, UsesTheThreadsAskedFor) {
     // With as many jobs as threads, each waiting until all have started, the
     // jobs can only finish when they run side by side, each on its own
     // thread.
+    WorkerPool pool;
     for (const int threads : {2, 4}) {
         std::atomic<int> started{0};
         std::vector<std::atomic<int>> on(static_cast<std::size_t>(threads));
-        pool_run(threads, threads, [&](int, int w) {
+        pool.run(threads, threads, [&](int, int w) {
             on[static_cast<std::size_t>(w)].fetch_add(1);
             started.fetch_add(1);
             while (started.load() < threads) {
@@ -823,22 +833,23 @@ TEST(PoolRun, UsesTheThreadsAskedFor) {
     }
 }
 
-// pool_each on thread counts below, at and far above the number of cores
-// (up to the most the render tool may ask for; at 128 and 200 pool_run hands
+// run_each on thread counts below, at and far above the number of cores
+// (up to the most the render tool may ask for; at 128 and 200 run hands
 // out its jobs two and three at a time): every job
 // once, each on a thread of its own, job 0 on the calling thread, and all at
 // the same time (each waits until all have started); call after call, with
-// pool_run calls in between, which still run every job once.
+// run calls in between, which still run every job once.
 TEST(PoolEach, RunsEveryJobOnAThreadOfItsOwnAllAtOnce) {
     const int cores = pool_threads(0);
+    WorkerPool pool;
     for (const int threads : {1, 2, cores, 128, 200, 256, 3, 129}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        const Watchdog watchdog("a call of pool_each", std::chrono::seconds(120));
+        const Watchdog watchdog("a call of run_each", std::chrono::seconds(120));
         for (int call = 0; call < 3; ++call) {
             std::atomic<int> started{0};
             std::vector<std::atomic<int>> runs(static_cast<std::size_t>(threads));
             std::vector<std::thread::id> on(static_cast<std::size_t>(threads));
-            pool_each(threads, [&](int w) {
+            pool.run_each(threads, [&](int w) {
                 runs[static_cast<std::size_t>(w)].fetch_add(1);
                 on[static_cast<std::size_t>(w)] = std::this_thread::get_id();
                 started.fetch_add(1);
@@ -855,7 +866,7 @@ TEST(PoolEach, RunsEveryJobOnAThreadOfItsOwnAllAtOnce) {
 
             const int job_count = 300;
             std::vector<std::atomic<int>> jobs(job_count);
-            pool_run(threads, job_count,
+            pool.run(threads, job_count,
                      [&](int i, int) { jobs[static_cast<std::size_t>(i)].fetch_add(1); });
             for (const std::atomic<int>& n : jobs) {
                 ASSERT_EQ(n.load(), 1);
@@ -872,7 +883,8 @@ TEST(PoolRun, KeepsEveryThreadToACoreOfItsOwn) {
     const int threads = static_cast<int>(cores.size());
     // The pool takes the cores it may use from the thread that first calls
     // it.
-    pool_run(threads, threads, [](int, int) {});
+    WorkerPool pool;
+    pool.run(threads, threads, [](int, int) {});
     // Called from the first core (left to the caller), from a worker's core,
     // and from that worker's core again: the worker moves off it, and back
     // when the caller is elsewhere.
@@ -880,7 +892,7 @@ TEST(PoolRun, KeepsEveryThreadToACoreOfItsOwn) {
         ASSERT_TRUE(keep_to_cores({c}));
         std::atomic<int> started{0};
         std::vector<int> on(static_cast<std::size_t>(threads), -1);
-        pool_run(threads, threads, [&](int, int w) {
+        pool.run(threads, threads, [&](int, int w) {
             on[static_cast<std::size_t>(w)] = sched_getcpu();
             started.fetch_add(1);
             while (started.load() < threads) {

@@ -18,9 +18,9 @@
 #include "platform/canvas.h"
 #include "platform/screen.h"
 #include "render/axis.h"
-#include "render/fast/pool.h"
 #include "render/sweep.h"
 #include "support/child.h"
+#include "support/drawing.h"
 #include "support/png_read.h"
 #include "support/program.h"
 
@@ -66,7 +66,7 @@ std::vector<std::uint8_t> tool_run(const Shot& s) {
 
 // The picture cycle's pass of the shot drawn as a value onto a canvas of its
 // own: cleared, the caption, the axis grid, the volume.
-void draw_pass(const Shot& s, CanvasImage& image, SweepBuffers& maps, int threads) {
+void draw_pass(const Shot& s, CanvasImage& image, SweepBuffers& maps, DrawingContext& ctx) {
     image = CanvasImage(s.w, s.h);
     const Canvas c = image.canvas();
     const Picture pic = make_picture(
@@ -75,7 +75,7 @@ void draw_pass(const Shot& s, CanvasImage& image, SweepBuffers& maps, int thread
     canvas_clear(c);
     canvas_text(c, COLAXIS, 0, 0, "Bild " + std::to_string(s.n));
     axis_draw(pic, c);
-    draw_picture(pic, maps.on(c), threads);
+    draw_picture(pic, maps.on(c), ctx);
 }
 
 class ManyPictures : public ::testing::Test {
@@ -98,31 +98,34 @@ std::vector<std::vector<std::uint8_t>> ManyPictures::tool;
 TEST_F(ManyPictures, OneAfterTheOtherAreEachTheirOwnRun) {
     reset_program();
     auto maps = std::make_unique<SweepBuffers>();
+    DrawingContext ctx;
     for (std::size_t i = 0; i < std::size(kShots); ++i) {
         const Shot& s = kShots[i];
         SCOPED_TRACE("picture " + std::to_string(s.n));
         screen_custom(s.w, s.h);
         PROGINIT();
         run_state.PICNUM = static_cast<std::int16_t>(s.n);
-        picture_pass();
+        picture_pass(ctx);
         EXPECT_EQ(above_time_line(screen_pixels(), s.w, s.h), tool[i]);
         PROGEXIT();
 
         CanvasImage image;
-        draw_pass(s, image, *maps, pool_threads(0));
+        draw_pass(s, image, *maps, ctx);
         EXPECT_EQ(above_time_line(image.pix.data(), s.w, s.h), tool[i]);
     }
 }
 
-// Two pictures at once, each on a thread of its own with its own canvas and
-// buffers, both sweeps on several threads: each is its own run of the tool.
+// Two pictures at once, each on a thread of its own with its own canvas,
+// buffers and context, both sweeps on several threads: each is its own run
+// of the tool.
 TEST_F(ManyPictures, TwoAtOnceOnTwoThreadsAreEachTheirOwnRun) {
+    DrawingContext ctx_a(on_threads(3)), ctx_b(on_threads(4));
     for (int round = 0; round < 3; ++round) {
         CanvasImage a, b;
         auto maps_a = std::make_unique<SweepBuffers>();
         auto maps_b = std::make_unique<SweepBuffers>();
-        std::thread ta([&] { draw_pass(kShots[0], a, *maps_a, 3); });
-        std::thread tb([&] { draw_pass(kShots[1], b, *maps_b, 4); });
+        std::thread ta([&] { draw_pass(kShots[0], a, *maps_a, ctx_a); });
+        std::thread tb([&] { draw_pass(kShots[1], b, *maps_b, ctx_b); });
         ta.join();
         tb.join();
         EXPECT_EQ(above_time_line(a.pix.data(), a.w, a.h), tool[0]) << "round " << round;

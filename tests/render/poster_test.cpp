@@ -14,8 +14,8 @@
 #include "params/getparams.h"
 #include "params/picture.h"
 #include "platform/canvas.h"
-#include "render/fast/pool.h"
 #include "render/sweep.h"
+#include "support/drawing.h"
 
 namespace {
 
@@ -67,14 +67,15 @@ TEST(PosterMap, IsSizedForTheCube) {
 TEST(PosterSweep, EqualsTheProgramsSweepAt256) {
     const Layout l = screen_layout(1023, 767);
     ASSERT_EQ(l.PLEN, 256);
+    DrawingContext ctx;
     for (int n = 1; n <= 7; ++n) {
         SCOPED_TRACE("picture " + std::to_string(n));
         const Picture pic = make_picture(preset(n), l);
         CanvasImage program(1024, 768), poster(1024, 768);
         auto maps = std::make_unique<SweepBuffers>();
-        const SweepStats want = draw_picture(pic, maps->on(program.canvas()), pool_threads(0));
+        const SweepStats want = draw_picture(pic, maps->on(program.canvas()), ctx);
         PosterBuffers big(l.PLEN);
-        const SweepStats got = draw_poster(pic, big, poster.canvas(), pool_threads(0));
+        const SweepStats got = draw_poster(pic, big, poster.canvas(), ctx);
         EXPECT_TRUE(program.pix == poster.pix);
         expect_same_counts(got, want);
         EXPECT_TRUE(big.AHIDE.b ==
@@ -101,10 +102,11 @@ TEST_P(PosterBeyond256, EqualsTheReference) {
                                            });
     EXPECT_EQ(ref_slices, 384);
     EXPECT_GT(want.plotted, 0u);
-    for (const int threads : {1, pool_threads(0)}) {
+    for (const int threads : {1, 0}) {
         CanvasImage fast(772, 772);
         PosterBuffers maps(l.PLEN);
-        const SweepStats got = draw_poster(pic, maps, fast.canvas(), threads);
+        DrawingContext ctx(on_threads(threads));
+        const SweepStats got = draw_poster(pic, maps, fast.canvas(), ctx);
         EXPECT_TRUE(fast.pix == ref.pix) << threads << " threads";
         expect_same_counts(got, want);
         EXPECT_TRUE(maps.AHIDE.b == ref_maps.AHIDE.b);
@@ -122,7 +124,8 @@ TEST(PosterSweep, StopsWhereTheCallbackSays) {
     CanvasImage image(772, 772);
     PosterBuffers maps(pic.layout.PLEN);
     int last = 0;
-    draw_poster(pic, maps, image.canvas(), 2, [&](const SliceReport& r) {
+    DrawingContext ctx(on_threads(2));
+    draw_poster(pic, maps, image.canvas(), ctx, [&](const SliceReport& r) {
         last = r.slices;
         return r.slices == 10 ? SliceNext::Stop : SliceNext::Go;
     });

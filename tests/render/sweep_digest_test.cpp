@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/state.h"
 #include "params/getparams.h"
@@ -22,6 +23,7 @@
 #include "platform/screen.h"
 #include "render/fast/orbit.h"
 #include "render/sweep.h"
+#include "support/drawing.h"
 #include "support/program.h"
 
 namespace {
@@ -60,14 +62,14 @@ TEST_P(VolumeDigest, MatchesTheRecordedPicture) {
         SCOPED_TRACE("orbit kernel " + std::to_string(static_cast<int>(kernel)));
         reset_program();
         PROGINIT();
-        once_state.orbit_kernel = kernel;
+        DrawingContext ctx(on_threads(0, kernel));
         ASSERT_EQ(screen_width(), 640);
         ASSERT_EQ(screen_height(), 480);
         run_state.PICNUM = c.picnum;
         CLEARDEVICE();
         GETPARAMS();
         CLEARDEVICE();
-        PICTURE();
+        PICTURE(ctx);
 
         const SweepStats& st = sweep_stats();
         EXPECT_EQ(st.tested + st.hidden, st.samples);

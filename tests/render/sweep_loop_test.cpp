@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/state.h"
 #include "params/getparams.h"
@@ -176,7 +177,8 @@ TEST_F(SliceLoop, AllSkippedDrawsNothingButPollsAndTimes) {
     picture_state.params.SLICES = std::string(1, '-');  // every slice skipped
     int polls = 0;
     headless_on_poll([&](std::uint64_t) { ++polls; });
-    PICTURE();
+    DrawingContext ctx;
+    PICTURE(ctx);
     headless_on_poll({});
     EXPECT_EQ(polls, 238);
     EXPECT_EQ(sweep_stats().samples, 0u);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/picture_pass.h"
 #include "app/proginit.h"
 #include "common/state.h"
 #include "platform/graph.h"

@@ -15,7 +15,6 @@
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
-#include "render/fast/pool.h"
 #include "render/sweep.h"
 #include "support/child.h"
 #include "support/gif_read.h"
@@ -34,13 +33,14 @@ std::vector<std::uint8_t> pass_after(int n, int w, int h, int slices) {
     screen_custom(w, h);
     PROGINIT();
     run_state.PICNUM = static_cast<std::int16_t>(n);
-    picture_pass([&] {
+    DrawingContext ctx;
+    picture_pass([&](const Picture& pic) {
         if (slices == 0) {
             return;  // the grid alone
         }
         const SweepTarget to{screen_canvas(), picture_state.AHIDE, *once_state.AHIDOLDPTR,
                              sweep_state};
-        draw_picture(current_picture(), to, pool_threads(0), [&](const SliceReport& r) {
+        draw_picture(pic, to, ctx, [&](const SliceReport& r) {
             return r.drawn_slices >= slices ? SliceNext::Stop : SliceNext::Go;
         });
     });

@@ -60,7 +60,8 @@ Pass pass(int n, int w, int h, bool erase, const std::vector<PictureParams>& pic
     screen_custom(w, h);
     PROGINIT();
     run_state.PICNUM = static_cast<std::int16_t>(n);
-    picture_pass();
+    DrawingContext ctx;
+    picture_pass(ctx);
     if (erase) {
         AXISERASE();
     }

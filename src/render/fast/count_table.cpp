@@ -4,14 +4,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "common/check.h"
 #include "common/fixed.h"
-#include "platform/runtime.h"
-#include "platform/settings.h"
 #include "render/fast/vec16.h"
 
 #if defined(__linux__)
@@ -232,22 +230,6 @@ bool any_bit(const std::uint64_t* set, int k0, int k1) {
 
 }  // namespace
 
-std::optional<std::size_t> count_table_mib_of(std::string_view text) {
-    if (text.empty()) {
-        return kCountTableDefaultMib;
-    }
-    std::size_t mib = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), mib);
-    if (ec != std::errc{} || end != text.data() + text.size() || mib > kCountTableMaxMib) {
-        return std::nullopt;
-    }
-    return mib;
-}
-
-std::size_t count_table_bytes_setting() {
-    return setting_or_exit(setting("CUBIC3D_REUSE_MIB"), count_table_mib_of) << 20;
-}
-
 CountTable::CountTable(std::size_t bytes, std::uint64_t pays_from)
     : pays_from_(pays_from), on_(pays_from == 0), long_(pays_from == 0), use_(pays_from == 0) {
     const std::size_t sets = bytes / sizeof(Set);
@@ -313,7 +295,6 @@ CountTable::~CountTable() {
 
 void CountTable::clear() {
     on_ = long_ = use_ = pays_from_ == 0;
-    first_hits_.valid = false;
     if (sets_ != 0) {
         std::memset(static_cast<void*>(set_), 0, sets_ * sizeof(Set));
     }
@@ -353,7 +334,8 @@ void CountTable::probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowO
 
 int CountTable::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut& out,
                           OrbitRowFn kernel) {
-    const OrbitRowFn test = kernel != nullptr ? kernel : ::orbit_row;
+    C3_ASSERT(kernel != nullptr, "a row is tested with the kernel its drawing chose");
+    const OrbitRowFn test = kernel;
     // A limit below 1 still runs one iteration, which min(c, L) would not
     // give; a step of 0 puts the whole row on one sample. Neither is worth
     // keeping, nor are the counts of short orbits (end_drawing).

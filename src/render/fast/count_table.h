@@ -33,9 +33,9 @@
 // copy of its part of a run; a row that looks counts up takes no lock, and
 // reads again when the set was written meanwhile (a version tells it).
 //
-// The cache also holds the first hits of the last drawing with it
-// (render/fast/first_hits.h): a view moved from that one by whole steps
-// knows the outcome of every sample that one tested, and only its other
+// A drawing that has the first hits of the one before as well
+// (render/fast/first_hits.h), as a view moved from that one by whole steps
+// has, knows the outcome of every sample that one tested: only its other
 // samples come here.
 //
 // Where orbits end after a few steps (the built-in pictures), looking a
@@ -50,25 +50,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string_view>
 #include <thread>
 
-#include "render/fast/first_hits.h"
 #include "render/fast/orbit.h"
-
-// The setting CUBIC3D_REUSE_MIB (platform/settings.h): how much memory the
-// cache may take, in MiB; 0 turns reuse off. Read from the environment by
-// whoever makes the cache.
-constexpr std::size_t kCountTableDefaultMib = 256;
-constexpr std::size_t kCountTableMaxMib = 65536;
-
-// The setting's value for the text of the variable: the default when it is
-// empty, nothing when it is not a whole number from 0 to kCountTableMaxMib.
-std::optional<std::size_t> count_table_mib_of(std::string_view text);
-// The setting as the environment gives it, in bytes; a value it does not
-// take ends the program with exit code 2 and a line naming what it takes.
-std::size_t count_table_bytes_setting();
 
 constexpr int kCountRun = 128;  // samples of one run of a lattice line
 constexpr int kCountRows = 16;  // runs of a tile: the same run of 16 lines one after the other
@@ -87,7 +71,7 @@ class CountTable {
     // Before every drawing that uses the cache, never while one runs: the
     // runs it uses from then on count as the newest. beside_hits: the
     // drawing takes most of its samples from the first hits of the one
-    // before (first_hits), and only the others go through the cache.
+    // before, and only the others go through the cache.
     void begin_drawing(bool beside_hits = false) {
         ++drawing_;
         use_ = beside_hits ? long_ : on_;
@@ -123,18 +107,13 @@ class CountTable {
     bool given() const { return sets_ == 0 || given_.load(std::memory_order_acquire); }
     // How many samples the cache can hold.
     std::size_t capacity() const { return sets_ * 2 * kCountRows * kCountRun; }
-    // What the last drawing with the cache saw of its lines of sight
-    // (render/fast/first_hits.h): a cache that keeps nothing keeps none.
-    FirstHits* first_hits() { return sets_ == 0 ? nullptr : &first_hits_; }
 
-    // What orbit_row(in, out) gives, with the counts taken from the cache
-    // where it has them; the counts it had to test are kept for later.
-    // YSTEP is the step of Im a from one row of the slice to the next: the
-    // rows of one lattice of Im a are kept together. Returns how many counts
-    // it took. Any number of threads may call it at once.
-    // The samples it must test go through kernel (null: orbit_row).
-    int orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut& out,
-                  OrbitRowFn kernel = nullptr);
+    // What kernel(in, out) gives, with the counts taken from the cache
+    // where it has them; the counts it had to test (with kernel) are kept
+    // for later. YSTEP is the step of Im a from one row of the slice to the
+    // next: the rows of one lattice of Im a are kept together. Returns how
+    // many counts it took. Any number of threads may call it at once.
+    int orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut& out, OrbitRowFn kernel);
 
     // A set of the table: two runs and what tells them apart.
     struct Set;
@@ -164,6 +143,5 @@ class CountTable {
     ProbeSums probe_sums_;
     void probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowOut& out);
     std::atomic<bool> given_{false};  // the system has given every page of the table
-    FirstHits first_hits_;
     void probe(int tested, std::uint64_t iterations);
 };

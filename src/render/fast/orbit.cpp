@@ -1,8 +1,7 @@
-// orbit_row: the portable build of the lane kernel, and the choice between
-// it and the AVX2 builds, made once from what the processor offers.
+// The portable build of the lane kernel, and which builds this processor
+// runs.
 #include "render/fast/orbit.h"
 
-#include "common/state.h"
 #include "render/fast/orbit_lanes.h"
 
 void orbit_row_portable(const OrbitRowIn& in, OrbitRowOut& out) {
@@ -29,9 +28,4 @@ OrbitRowFn orbit_kernel(OrbitKernel kernel) {
             return orbit_avx2_ok() ? orbit_row_wide : nullptr;
     }
     return nullptr;
-}
-
-void orbit_row(const OrbitRowIn& in, OrbitRowOut& out) {
-    static const OrbitRowFn fastest = orbit_kernel(OrbitKernel::Fastest);
-    fastest(in, out);
 }

@@ -2,7 +2,7 @@
 //
 // Within a row of a slice only Re(a) changes from sample to sample, and the
 // tests of the samples that are not hidden are independent of each other;
-// orbit_row runs them side by side. Every count equals what orbit (orbit.h)
+// the row kernel runs them side by side. Every count equals what orbit (orbit.h)
 // gives for that sample, whatever the inputs.
 #pragma once
 
@@ -31,23 +31,24 @@ struct OrbitRowOut {
     std::int16_t it[kOrbitRowMax];  // the count of every kept sample (others undefined)
 };
 
-// A build of orbit_row (also named in volume/sweep_slice.h).
+// A build of the row kernel (also named in volume/sweep_slice.h).
 using OrbitRowFn = void (*)(const OrbitRowIn&, OrbitRowOut&);
-enum class OrbitKernel;  // common/state.h
 
-// The orbit tests of row in, with the fastest code this processor runs.
-void orbit_row(const OrbitRowIn& in, OrbitRowOut& out);
+// The builds of the row kernel: the fastest this processor runs, or one
+// named, for the tests and benchmarks.
+enum class OrbitKernel { Fastest, Portable, Avx2, Wide };
 
-// The builds of orbit_row, for tests and benchmarks: the portable one, and
-// the two for AVX2, in 32-bit and in 16-bit lanes (orbit_wide.h), which may
-// only be called when orbit_avx2_ok() is true.
+// The builds: the portable one, and the two for AVX2, in 32-bit and in
+// 16-bit lanes (orbit_wide.h), which may only be called when
+// orbit_avx2_ok() is true.
 void orbit_row_portable(const OrbitRowIn& in, OrbitRowOut& out);
 void orbit_row_avx2(const OrbitRowIn& in, OrbitRowOut& out);
 void orbit_row_wide(const OrbitRowIn& in, OrbitRowOut& out);
 // The one of the two AVX2 builds that is faster for the row's limit.
 void orbit_row_avx2_auto(const OrbitRowIn& in, OrbitRowOut& out);
-// The build that kernel names (Fastest: the one orbit_row runs); null when
-// this processor cannot run it.
+// The build that kernel names (Fastest: the AVX2 one for the row's limit
+// where the processor has AVX2, else the portable one); null when this
+// processor cannot run it.
 OrbitRowFn orbit_kernel(OrbitKernel kernel);
 // Whether this build has the AVX2 code and this processor can run it.
 bool orbit_avx2_ok();

@@ -11,20 +11,23 @@
 // Each worker keeps to a core of its own (thread affinity): the drawing is
 // over in a few milliseconds, less than the system takes to spread threads
 // that it has woken onto the same core, and two threads on one core halve
-// the speed of the whole sweep. Worker k has the (k + 1)th core the process may use, the
-// first is left to the calling thread, and a worker whose core the calling
+// the speed of the whole sweep. Worker k has the (k + 1)th core the
+// process may use, the first is left to the calling thread, and a worker whose core the calling
 // thread is on when a call starts takes that first core for the call. The
 // calling thread moves the workers before it wakes them: one woken on the
 // core that the caller is running on would wait there until the caller gave
-// way, and the caller draws too, so that could be the whole call.
+// way, and the caller draws too, so that could be the whole call. (Two
+// pools drawing at once, two contexts on threads of their own, keep their
+// workers to the same cores: each then draws at about half the speed, and
+// both finish.)
 //
 // The jobs are handed out through one 64-bit ticket: the call's number, how
 // many jobs there are, and the next one to take. A worker takes jobs by
 // moving the ticket on, so a worker that comes late finds them all taken
-// and takes nothing, and a job is never run twice. In pool_run the caller
+// and takes nothing, and a job is never run twice. In run the caller
 // takes jobs too, counts the jobs done and never waits for workers that
 // took none: as soon as the last job is done, the call returns and the next
-// one can start. In pool_each every worker takes one job at most, and the
+// one can start. In run_each every worker takes one job at most, and the
 // caller's job (0) is never handed out: each job has a thread of its own, so
 // jobs that wait for one another all run, however many there are.
 #include "render/fast/pool.h"
@@ -43,6 +46,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/check.h"
 #include "platform/cores.h"
 
 namespace {
@@ -53,7 +57,7 @@ constexpr auto kYieldFor = std::chrono::microseconds(200);  // then giving way b
 constexpr int kPoolMax = 1024;                              // threads at most
 
 // The ticket: bits 33 ... 63 the call's number (wrapping), bit 32 set when
-// every worker takes one job at most (pool_each), 16 ... 31 how many jobs it
+// every worker takes one job at most (run_each), 16 ... 31 how many jobs it
 // has, 0 ... 15 the next one to take.
 constexpr int kJobsMax = 0xFFFF;
 constexpr std::uint32_t kCallNumberMask = 0x7FFFFFFF;
@@ -126,13 +130,15 @@ bool keep_to(std::thread& t, int c) {
 #endif
 }
 
-class WorkerPool {
-  public:
-    WorkerPool() = default;
-    WorkerPool(const WorkerPool&) = delete;
-    WorkerPool& operator=(const WorkerPool&) = delete;
+}  // namespace
 
-    ~WorkerPool() {
+class WorkerPool::Workers {
+  public:
+    Workers() = default;
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    ~Workers() {
         {
             std::lock_guard<std::mutex> lock(m);
             stop = true;
@@ -145,8 +151,6 @@ class WorkerPool {
     }
 
     void run(int threads, int n, const std::function<void(int, int)>& fn) {
-        // One caller at a time: the pool has one job slot.
-        std::lock_guard<std::mutex> one(caller);
         const int helpers = std::min({threads, n, kPoolMax}) - 1;
         const std::uint32_t no = start_call(helpers, false, n, 0, fn);
         while (take(no, 0)) {
@@ -155,14 +159,13 @@ class WorkerPool {
     }
 
     void run_each(int threads, const std::function<void(int)>& job) {
-        std::lock_guard<std::mutex> one(caller);
         const int helpers = std::min(threads - 1, kPoolMax);
         const std::function<void(int, int)> fn = [&job](int i, int) { job(i); };
         // Jobs 1 ... helpers go to the workers, one each; 0 is the caller's.
         start_call(helpers, true, helpers + 1, 1, fn);
         // Also when job 0 throws, the call ends only after the workers' jobs.
         struct WaitDone {
-            WorkerPool& pool;
+            Workers& pool;
             int jobs;
             ~WaitDone() { pool.wait_done(jobs); }
         } waiting{*this, helpers};
@@ -218,7 +221,7 @@ class WorkerPool {
     }
 
     // Take the next jobs of call number no, if there are any left, and run
-    // them as thread W (a job of pool_each as the job's own number); false
+    // them as thread W (a job of run_each as the job's own number); false
     // when there were none.
     bool take(std::uint32_t no, int w) {
         std::uint64_t t = ticket.load(std::memory_order_acquire);
@@ -301,7 +304,6 @@ class WorkerPool {
         }
     }
 
-    std::mutex caller;
     std::mutex m;  // with wake and spare_wake: sleeping workers, stop
     std::condition_variable wake;
     std::condition_variable spare_wake;  // for the spare workers
@@ -316,29 +318,53 @@ class WorkerPool {
     alignas(64) std::atomic<int> jobs_done{0};  // jobs of the call done, on a line of its own
 };
 
-WorkerPool& pool() {
-    static WorkerPool pool;
-    return pool;
-}
+namespace {
+
+// Marks the pool busy for the time of one call.
+class OneCall {
+  public:
+    explicit OneCall(std::atomic<bool>& busy) : busy_(busy) {
+        const bool was = busy_.exchange(true, std::memory_order_acquire);
+        C3_ASSERT(!was, "a pool runs one call at a time, and a job never calls its own pool");
+    }
+    ~OneCall() { busy_.store(false, std::memory_order_release); }
+    OneCall(const OneCall&) = delete;
+    OneCall& operator=(const OneCall&) = delete;
+
+  private:
+    std::atomic<bool>& busy_;
+};
 
 }  // namespace
 
-void pool_run(int threads, int n, const std::function<void(int, int)>& job) {
+WorkerPool::WorkerPool() = default;
+WorkerPool::~WorkerPool() = default;
+
+WorkerPool::Workers& WorkerPool::workers() {
+    if (!workers_) {
+        workers_ = std::make_unique<Workers>();
+    }
+    return *workers_;
+}
+
+void WorkerPool::run(int threads, int n, const std::function<void(int, int)>& job) {
+    const OneCall one(busy_);
     if (threads <= 1 || n <= 1 || n > kJobsMax) {
         for (int i = 0; i < n; ++i) {
             job(i, 0);
         }
         return;
     }
-    pool().run(threads, n, job);
+    workers().run(threads, n, job);
 }
 
-void pool_each(int threads, const std::function<void(int)>& job) {
+void WorkerPool::run_each(int threads, const std::function<void(int)>& job) {
+    const OneCall one(busy_);
     if (threads <= 1) {
         job(0);
         return;
     }
-    pool().run_each(threads, job);
+    workers().run_each(threads, job);
 }
 
 int pool_threads(int threads) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/check.h"
 #include "common/consts.h"
 #include "common/fixed.h"
 #include "platform/canvas.h"
@@ -190,8 +191,8 @@ void row_hidden_by(ByteFn&& byte, std::int16_t PLEN, std::int16_t PY, std::int16
 // plots them into plots (room for PMAX: every sample of the row is plotted at
 // most once). cov answers what the row asks of the coverage: row for its
 // own positions, now for the probes above a sample, old for the edge probe
-// (all of them as the slices above this one left it). With reuse, the
-// counts come from that cache where it has them; prior tells the outcome of
+// (all of them as the slices above this one left it). With counts, the
+// counts come from that table where it has them; prior tells the outcome of
 // the samples that the drawing before tested, which then take no test.
 //
 // First which samples are hidden; then the orbit tests of the others, all at
@@ -200,9 +201,10 @@ void row_hidden_by(ByteFn&& byte, std::int16_t PLEN, std::int16_t PY, std::int16
 // through every sample.
 template <CoverageAdapter Coverage, PriorAdapter Prior = NoPrior>
 void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t PY, FastRow& r,
-              FastPlot* plots, CountTable* reuse = nullptr, const Prior& prior = {}) {
+              FastPlot* plots, CountTable* counts = nullptr, const Prior& prior = {}) {
     const std::int16_t PLEN = in.layout.PLEN;
     const std::int16_t PZ = in.PZ;
+    C3_ASSERT(in.kernel != nullptr, "a row is tested with the kernel its drawing chose");
 
     // Room for PLEN rounded up to 16 (the first hits look at 16 at a time),
     // the samples past the row hidden.
@@ -235,10 +237,10 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
     if (n_known > 0 && n_rest == 0) {
         o.tested = 0;
         o.iter_sum = 0;
-    } else if (reuse != nullptr) {
-        reused = reuse->orbit_row(t, in.frame.YSTEP, o, in.kernel);
+    } else if (counts != nullptr) {
+        reused = counts->orbit_row(t, in.frame.YSTEP, o, in.kernel);
     } else {
-        (in.kernel != nullptr ? in.kernel : orbit_row)(t, o);
+        in.kernel(t, o);
     }
     if (n_known > 0) {
         o.tested += n_known;

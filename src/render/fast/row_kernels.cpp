@@ -150,7 +150,7 @@ void row_counts16(const RowSamples& in, RowCounts& out) {
     t.keep_min = lo <= hi ? narrow16(lo) : std::int16_t{1};
     t.keep_max = lo <= hi ? narrow16(hi) : std::int16_t{0};
     OrbitRowOut o;
-    orbit_row(t, o);
+    orbit_kernel(OrbitKernel::Fastest)(t, o);
     out.tested = o.tested;
     out.iter_sum = o.iter_sum;
     for (int w = 0; w < kRowSamplesMax / 64; ++w) {

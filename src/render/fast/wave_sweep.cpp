@@ -56,7 +56,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "common/consts.h"
@@ -140,10 +139,12 @@ constexpr int kNumsMax = 1 << 30;
 constexpr int kOwnBaseStep = 512;  // above any PZ + 1
 constexpr int kOwnBaseMax = 65535 / kOwnBaseStep * kOwnBaseStep - kOwnBaseStep;
 
-struct WaveBuffer {
+}  // namespace
+
+struct WaveMemory::Buffer {
     std::vector<std::uint16_t> own = std::vector<std::uint16_t>(kOwnSize);
     // The count of the sample plotted at each position (where own is this
-    // picture's), for the first hits of a CountTable.
+    // picture's), for the first hits.
     std::vector<std::int16_t> cnt = std::vector<std::int16_t>(kOwnSize);
     int base = kOwnBaseMax;  // the last picture's base: the first one clears the map
     // The numbers of the last picture's slices end below this one; the
@@ -155,43 +156,19 @@ struct WaveBuffer {
     std::atomic<std::uint32_t> turn{0};
 };
 
-// The buffers of the sweeps: one for every sweep running at the same time,
-// kept for the next one.
-struct WaveBuffers {
-    std::mutex m;
-    std::vector<std::unique_ptr<WaveBuffer>> all;
-    std::vector<WaveBuffer*> free;
-};
-WaveBuffers& wave_buffers() {
-    static WaveBuffers bufs;
-    return bufs;
+WaveMemory::WaveMemory() = default;
+WaveMemory::~WaveMemory() = default;
+
+WaveMemory::Buffer& WaveMemory::buffer() {
+    if (!buf_) {
+        buf_ = std::make_unique<Buffer>();
+    }
+    return *buf_;
 }
 
-// A buffer of wave_buffers for the time of one sweep.
-class WaveLease {
-  public:
-    WaveLease() {
-        WaveBuffers& bufs = wave_buffers();
-        const std::lock_guard<std::mutex> lock(bufs.m);
-        if (bufs.free.empty()) {
-            bufs.all.push_back(std::make_unique<WaveBuffer>());
-            bufs.free.push_back(bufs.all.back().get());
-        }
-        buf = bufs.free.back();
-        bufs.free.pop_back();
-    }
-    ~WaveLease() {
-        WaveBuffers& bufs = wave_buffers();
-        const std::lock_guard<std::mutex> lock(bufs.m);
-        bufs.free.push_back(buf);
-    }
-    WaveLease(const WaveLease&) = delete;
-    WaveLease& operator=(const WaveLease&) = delete;
-    WaveBuffer& get() const { return *buf; }
+namespace {
 
-  private:
-    WaveBuffer* buf = nullptr;
-};
+using WaveBuffer = WaveMemory::Buffer;
 
 // One picture's wave.
 struct Wave {
@@ -213,9 +190,9 @@ struct Wave {
     std::unique_ptr<Cur[]> cur;
     std::atomic<int> applied{0};  // drawn slices applied
     std::atomic<bool> stop{false};
-    CountTable* reuse = nullptr;  // where the rows take counts from, if anywhere
-    PriorRows prior;              // what the drawing before tells the rows
-    int lowest_pz = 0;            // the lowest slice ended so far (PLEN: none)
+    CountTable* counts = nullptr;  // where the rows take counts from, if anywhere
+    PriorRows prior;               // what the drawing before tells the rows
+    int lowest_pz = 0;             // the lowest slice ended so far (PLEN: none)
 };
 
 bool stopped(const Wave& w) {
@@ -368,7 +345,7 @@ void run_block(Wave& w, int i, int k) {
         }
         FastPlot plots[PMAX];
         FastRow r;
-        fast_row(in, e.PLANE1, cov, static_cast<std::int16_t>(PY), r, plots, w.reuse, w.prior);
+        fast_row(in, e.PLANE1, cov, static_cast<std::int16_t>(PY), r, plots, w.counts, w.prior);
         for (int q = 0; q < r.n_plots; ++q) {
             const FastPlot& pt = plots[q];
             const auto at = static_cast<std::size_t>(own_idx(pt.VX, pt.VY));
@@ -562,12 +539,11 @@ void work_blocks(Wave& w) {
 
 }  // namespace
 
-SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const SweepTarget& to,
-                      const SliceCallback& after_slice, CountTable* reuse) {
-    const WaveLease lease;
-    WaveBuffer& buf = lease.get();
+SweepStats wave_sweep(const WaveTools& tools, const std::vector<SlicePlan>& plan,
+                      const SweepTarget& to, const SliceCallback& after_slice) {
+    WaveBuffer& buf = tools.memory.buffer();
     Wave w(plan, buf);
-    w.reuse = reuse;
+    w.counts = tools.counts;
     for (std::size_t e = 0; e < plan.size(); ++e) {
         if (plan[e].drawn) {
             w.drawn.push_back(static_cast<int>(e));
@@ -576,13 +552,15 @@ SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const Swe
     const int PLEN = plan.empty() ? 0 : plan.front().in.layout.PLEN;
     w.PLEN = PLEN;
     w.lowest_pz = PLEN;
-    if (reuse != nullptr) {
-        w.prior = prior_rows(plan, reuse->first_hits());
-        reuse->begin_drawing(w.prior.own != nullptr);
+    if (tools.first_hits != nullptr) {
+        w.prior = prior_rows(plan, tools.first_hits);
+    }
+    if (tools.counts != nullptr) {
+        tools.counts->begin_drawing(w.prior.own != nullptr);
     }
     w.n_drawn = static_cast<int>(w.drawn.size());
     w.nb = (PLEN + kRowsPerJob - 1) / kRowsPerJob;
-    threads = std::max(1, threads);
+    const int threads = std::max(1, tools.threads);
     // Every thread but the calling one has a home range of a block or more.
     w.nh = std::min(threads - 1, w.nb);
     w.cur = std::make_unique<Wave::Cur[]>(static_cast<std::size_t>(std::max(1, w.nh)));
@@ -609,19 +587,20 @@ SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const Swe
     // The calling thread applies the slices, each of the others draws: a
     // job for every thread, so that no job waits for one that nobody runs.
     SweepStats stats;
-    pool_each(threads, [&](int job) {
+    tools.pool.run_each(threads, [&](int job) {
         if (job == 0) {
             stats = apply_all(w, to, after_slice);
         } else {
             work_blocks(w);
         }
     });
-    if (reuse != nullptr) {
+    if (tools.counts != nullptr) {
         // The known samples say nothing of how long their orbits are.
-        reuse->end_drawing(stats.tested - stats.known, stats.iterations);
-        if (FirstHits* hits = reuse->first_hits()) {
-            keep_first_hits(*hits, buf.own.data(), buf.cnt.data(), w.base, plan, w.lowest_pz);
-        }
+        tools.counts->end_drawing(stats.tested - stats.known, stats.iterations);
+    }
+    if (tools.first_hits != nullptr) {
+        keep_first_hits(*tools.first_hits, buf.own.data(), buf.cnt.data(), w.base, plan,
+                        w.lowest_pz);
     }
     return stats;
 }

@@ -1,27 +1,61 @@
-// The wave sweep: the fast renderer that the program draws with (PICTURE).
-// Every row of every slice is a job for the worker pool; a row starts as soon
-// as the rows of the slice above that it reads are done, so the slices run
-// down the cube as a wavefront (render/fast/wave_sweep.cpp says why that is
-// exact). It draws what the reference sweep (render/sweep.h) draws.
+// The wave sweep: the fast renderer that the program draws with
+// (draw_picture). Every row of every slice is a job for the worker pool; a
+// row starts as soon as the rows of the slice above that it reads are done,
+// so the slices run down the cube as a wavefront (render/fast/wave_sweep.cpp
+// says why that is exact). It draws what the reference sweep
+// (render/sweep.h) draws.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "common/ahide.h"
 #include "common/state.h"
 #include "render/fast/count_table.h"
+#include "render/fast/first_hits.h"
+#include "render/fast/pool.h"
 #include "volume/drawing.h"
 #include "volume/sweep_slice.h"
 
-// The whole sweep on threads threads, slice by slice as plan lists them from
-// the top: the drawn slices' points go to to.AHIDE and to.canvas and the
-// registers they leave to to.regs (PLANE1 too), exactly as fast_slice gives
-// them slice by slice (to.snap is left alone); after every slice, drawn or
-// not, after_slice (when given) runs on the calling thread, and the sweep
-// ends early when it answers Stop. While one slice is applied, the slices
-// below are being drawn already on the other threads. Returns the counts of
-// the slices applied. Several threads may each run a sweep at the same time.
-// With reuse, the rows take the counts it has from it and leave theirs in it
-// (render/fast/count_table.h); without, they test every sample.
-SweepStats wave_sweep(int threads, const std::vector<SlicePlan>& plan, const SweepTarget& to,
-                      const SliceCallback& after_slice, CountTable* reuse = nullptr);
+// What the wave sweep keeps from one drawing to the next: the owner map,
+// the counts of its points and the places of the slices in the works (some
+// 2.5 MB), made by the first drawing. One drawing at a time.
+class WaveMemory {
+  public:
+    WaveMemory();
+    ~WaveMemory();
+    WaveMemory(const WaveMemory&) = delete;
+    WaveMemory& operator=(const WaveMemory&) = delete;
+
+    struct Buffer;
+    Buffer& buffer();
+
+  private:
+    std::unique_ptr<Buffer> buf_;
+};
+
+// What a wave sweep draws with, all of it a drawing context's
+// (render/context.h): its pool and threads, its memory, and the two
+// memories of the drawings before, each null when it is off. The first
+// hits tell the rows the outcome of every sample that the drawing before
+// tested (and are left for the next); the count table gives the counts it
+// has and keeps those it was missing.
+struct WaveTools {
+    WorkerPool& pool;
+    int threads = 1;
+    WaveMemory& memory;
+    FirstHits* first_hits = nullptr;
+    CountTable* counts = nullptr;
+};
+
+// The whole sweep with tools, slice by slice as plan lists them from the
+// top (each drawn slice's kernel in its in.kernel): the drawn slices'
+// points go to to.AHIDE and to.canvas and the registers they leave to
+// to.regs (PLANE1 too), exactly as the slice-at-a-time sweeps give them
+// (to.snap is left alone); after every slice, drawn or not, after_slice
+// (when given) runs on the calling thread, and the sweep ends early when
+// it answers Stop. While one slice is applied, the slices below are being
+// drawn already on the other threads. Returns the counts of the slices
+// applied.
+SweepStats wave_sweep(const WaveTools& tools, const std::vector<SlicePlan>& plan,
+                      const SweepTarget& to, const SliceCallback& after_slice);

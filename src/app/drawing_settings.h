@@ -1,0 +1,33 @@
+// How explore mode draws, as the settings say (platform/settings.h):
+// CUBIC3D_REUSE_MIB sizes its count table (render/context.h).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "render/context.h"
+
+constexpr std::size_t kCountTableDefaultMib = 256;
+constexpr std::size_t kCountTableMaxMib = 65536;
+// The page's memory grows by what it takes and never gives it back: there
+// the count table gets at most this.
+constexpr std::size_t kPageCountTableMib = 64;
+
+// CUBIC3D_REUSE_MIB's value for the text of the variable: the default when
+// it is empty, nothing when it is not a whole number from 0 to
+// kCountTableMaxMib.
+std::optional<std::size_t> count_table_mib_of(std::string_view text);
+
+struct DrawingSettings {
+    std::size_t count_table_mib = kCountTableDefaultMib;
+};
+
+// The settings as the environment gives them; a value they do not take
+// ends the program with exit code 2 and a line naming what they take.
+DrawingSettings drawing_settings();
+
+// The options of explore mode's drawing context: the program's threads
+// (once_state.threads), and the memories the settings ask for: the first
+// hits and a count table, unless the table has no memory.
+DrawingOptions explore_drawing(const DrawingSettings& s);
