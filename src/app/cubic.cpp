@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/drawing_settings.h"
 #include "app/explore_mode.h"
 #include "app/picture_pass.h"
 #include "app/proginit.h"
@@ -296,8 +297,9 @@ std::uint8_t up_case(std::uint8_t c) {
 // The wait after a picture: the first GETCH defaults to A, so that demo mode
 // erases the grid ten seconds after the picture, and every further one to
 // Enter, which moves on to the next picture. Ends on Enter or Esc, or after
-// explore mode (E) with true: the picture is to be drawn again.
-bool command_wait() {
+// explore mode (E, with the drawing settings) with true: the picture is to
+// be drawn again.
+bool command_wait(const DrawingSettings& settings) {
     std::uint8_t CHDEF = 'A';
     do {
         GETCH(CHDEF);
@@ -314,7 +316,7 @@ bool command_wait() {
                 TIMER(TimerMode::Hide);
                 break;
             case 'E':
-                explore_from_cycle(run_state.PICNUM);
+                explore_from_cycle(settings, run_state.PICNUM);
                 run_state.CH = 0;
                 return true;
             default:
@@ -332,8 +334,11 @@ int cubic_main(int argc, char** argv) {
     if (const std::optional<int> end = take_options(argc, argv, start)) {
         return *end;
     }
+    // Read by the picture cycle too, which draws without them (but for E):
+    // a bad value ends every run alike, before anything opens.
+    const DrawingSettings settings = drawing_settings();
     if (start.explore || start.view) {
-        return explore_main(start.picture, start.view);
+        return explore_main(settings, start.picture, start.view);
     }
     PROGINIT();
     // Seven different pictures, one after the other: nothing to take from
@@ -348,7 +353,7 @@ int cubic_main(int argc, char** argv) {
         SOUND(440);
         DELAY(50);
         NOSOUND();
-        if (!command_wait()) {
+        if (!command_wait(settings)) {
             run_state.PICNUM = narrow16(run_state.PICNUM + 1);
         }
     } while (run_state.CH != ESC);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
 
 #include "common/state.h"
 #include "platform/settings.h"
@@ -25,13 +27,24 @@ DrawingSettings drawing_settings() {
 }
 
 DrawingOptions explore_drawing(const DrawingSettings& s) {
-    std::size_t bytes = s.count_table_mib << 20;
+    std::size_t mib = s.count_table_mib;
 #if defined(__EMSCRIPTEN__)
-    bytes = std::min(bytes, kPageCountTableMib << 20);
+    mib = std::min(mib, kPageCountTableMib);
 #endif
+    // A 32-bit size_t (the page) holds less than 4096 MiB in bytes.
+    mib = std::min(mib, SIZE_MAX >> 20);
     DrawingOptions o;
     o.threads = once_state.threads;
-    o.first_hits = bytes > 0;
-    o.count_table_bytes = bytes;
+    o.first_hits = mib > 0;
+    o.count_table_bytes = mib << 20;
     return o;
+}
+
+void tell_missing_table(const DrawingOptions& o, DrawingContext& ctx) {
+    if (o.count_table_bytes > 0 && ctx.count_table() == nullptr) {
+        std::fprintf(stderr,
+                     "cubic3d: CUBIC3D_REUSE_MIB: the %zu MiB of the count table cannot be had; "
+                     "explore mode draws without it\n",
+                     o.count_table_bytes >> 20);
+    }
 }

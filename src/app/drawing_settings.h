@@ -1,5 +1,8 @@
-// How explore mode draws, as the settings say (platform/settings.h):
-// CUBIC3D_REUSE_MIB sizes its count table (render/context.h).
+// How the program draws, as the settings say (platform/settings.h):
+// CUBIC3D_REUSE_MIB sizes explore mode's count table (render/context.h).
+// Every program that reads the settings reads it at start-up, whether it
+// draws with it or not, so that a bad value ends it with exit code 2 before
+// anything opens.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +31,10 @@ struct DrawingSettings {
 DrawingSettings drawing_settings();
 
 // The options of explore mode's drawing context: the program's threads
-// (once_state.threads), and the memories the settings ask for: the first
-// hits and a count table, unless the table has no memory.
+// (once_state.threads), and the memories the settings ask for, the table's size capped where it
+// must be (in the page, and to what a size_t holds) before it is taken in bytes.
 DrawingOptions explore_drawing(const DrawingSettings& s);
+
+// A count table asked for in o that ctx could not have (its memory was not
+// to be had) is said on standard error; the drawings go on without it.
+void tell_missing_table(const DrawingOptions& o, DrawingContext& ctx);

@@ -171,12 +171,6 @@ bool take_keys(Explore& e, const Layout& l) {
     return changed;
 }
 
-// The options of the mode's drawing context, as the settings say: a bad
-// CUBIC3D_REUSE_MIB ends the program.
-DrawingOptions explore_options() {
-    return explore_drawing(drawing_settings());
-}
-
 // The strip, the pointer's input and no note left from before.
 void explore_begin() {
     strip_set(std::vector<std::string>(kStatusLines));
@@ -195,6 +189,7 @@ void explore_run(int picture, const std::optional<ExploreView>& view,
                     ? explore_start(view->view, view->picture, pictures)
                     : explore_start(pictures[static_cast<std::size_t>(first - 1)], first, pictures);
     Screen s(drawing);
+    tell_missing_table(drawing, s.ctx);
     bool draw = true;
     bool whole = false;  // the view on the screen is drawn whole
     // The pointer and its read-out, looked up again only when either the
@@ -236,9 +231,9 @@ void explore_run(int picture, const std::optional<ExploreView>& view,
 
 }  // namespace
 
-int explore_main(int picture, const std::optional<ExploreView>& view) {
-    // A bad CUBIC3D_REUSE_MIB ends the program before anything opens.
-    const DrawingOptions drawing = explore_options();
+int explore_main(const DrawingSettings& settings, int picture,
+                 const std::optional<ExploreView>& view) {
+    const DrawingOptions drawing = explore_drawing(settings);
     // The strip's lines before start-up, so that the window has room for it.
     explore_begin();
     PROGINIT();
@@ -247,8 +242,8 @@ int explore_main(int picture, const std::optional<ExploreView>& view) {
     return 0;
 }
 
-void explore_from_cycle(int picture) {
-    const DrawingOptions drawing = explore_options();
+void explore_from_cycle(const DrawingSettings& settings, int picture) {
+    const DrawingOptions drawing = explore_drawing(settings);
     explore_begin();
     explore_run(picture, std::nullopt, drawing);
     pointer_input(false);

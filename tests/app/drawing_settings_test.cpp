@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 
 TEST(DrawingSettings, CountTableTakesWholeMiB) {
@@ -27,4 +28,17 @@ TEST(DrawingSettings, CountTableTakesWholeMiB) {
     for (const Case& c : cases) {
         EXPECT_EQ(count_table_mib_of(c.text), c.mib) << '"' << c.text << '"';
     }
+}
+
+// The table's size is capped before it is taken in bytes, so that the
+// largest setting cannot wrap a 32-bit size_t.
+TEST(DrawingSettings, ExploreModeHasTheMemoriesTheSettingsAskFor) {
+    DrawingSettings s;
+    s.count_table_mib = kCountTableMaxMib;
+    const DrawingOptions o = explore_drawing(s);
+    EXPECT_TRUE(o.first_hits);
+    EXPECT_EQ(o.count_table_bytes, std::min<std::size_t>(kCountTableMaxMib, SIZE_MAX >> 20) << 20);
+    s.count_table_mib = 0;
+    EXPECT_EQ(explore_drawing(s).count_table_bytes, 0u);
+    EXPECT_FALSE(explore_drawing(s).first_hits);
 }
