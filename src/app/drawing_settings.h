@@ -1,8 +1,8 @@
 // How the program draws, as the settings say (platform/settings.h):
-// CUBIC3D_REUSE_MIB sizes explore mode's count table (render/context.h).
-// Every program that reads the settings reads it at start-up, whether it
-// draws with it or not, so that a bad value ends it with exit code 2 before
-// anything opens.
+// CUBIC3D_FIRST_HITS switches explore mode's first hits, CUBIC3D_REUSE_MIB
+// sizes its count table (render/context.h). Every program that reads the
+// settings reads these at start-up, whether it draws with them or not, so
+// that a bad value ends it with exit code 2 before anything opens.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +21,12 @@ constexpr std::size_t kPageCountTableMib = 64;
 // it is empty, nothing when it is not a whole number from 0 to
 // kCountTableMaxMib.
 std::optional<std::size_t> count_table_mib_of(std::string_view text);
+// CUBIC3D_FIRST_HITS's: on for 1, yes, true and the empty text, off for 0,
+// no and false, in any letter case; nothing for anything else.
+std::optional<bool> first_hits_of(std::string_view text);
 
 struct DrawingSettings {
+    bool first_hits = true;
     std::size_t count_table_mib = kCountTableDefaultMib;
 };
 

@@ -35,9 +35,12 @@ inline constexpr Setting kSettings[] = {
     {"CUBIC3D_SCALE", "fill|integer", "fill or integer",
      "on a screen that is no whole multiple of the picture: fill it (smoothed; the default), "
      "or whole-number scaling with black borders"},
+    {"CUBIC3D_FIRST_HITS", "1|0", "1, 0, yes, no, true or false",
+     "explore mode's first hits: a moved view takes from the view before what it saw along "
+     "every line of sight, and draws faster (also yes/no, true/false; default 1)"},
     {"CUBIC3D_REUSE_MIB", "MIB", "a whole number of MiB from 0 to 65536",
-     "memory for the escape counts that explore mode keeps to draw a moved view faster, 0 "
-     "(none) to 65536 MiB (default 256)"},
+     "memory for explore mode's count table, the escape counts of recent views, for the "
+     "samples the first hits do not know: 0 (none) to 65536 MiB (default 256)"},
 };
 
 // The row of NAME; a name that has none does not compile.

@@ -1,5 +1,6 @@
-// The program reads the settings of explore mode's memories: a bad value
-// ends every run, the picture cycle's too, before anything opens; the size
+// The program reads the settings of explore mode's memories (the first
+// hits and the count table): a bad value ends every run, the picture
+// cycle's too, before anything opens; the size
 // of the count table is the one asked for, and one that cannot be had is
 // said on standard error while explore mode draws on without the table.
 #include <gtest/gtest.h>
@@ -16,9 +17,6 @@
 #include "support/progrun.h"
 
 namespace {
-
-constexpr const char* kBadReuse =
-    "cubic3d: CUBIC3D_REUSE_MIB must be a whole number of MiB from 0 to 65536\n";
 
 // The address space the process has now, in bytes (VmSize, in kB).
 long long address_space() {
@@ -54,16 +52,27 @@ long long address_space() {
 
 }  // namespace
 
-TEST(ReuseSetting, ABadValueEndsEveryRunBeforeAnythingOpens) {
-    for (const bool explore : {false, true}) {
-        SCOPED_TRACE(explore ? "explore mode" : "the picture cycle");
-        reset_program();
-        const EnvSet env("CUBIC3D_REUSE_MIB", "abc");
-        testing::internal::CaptureStderr();
-        const int code = explore ? run_cubic({"cubic3d", "--explore"}) : run_cubic({"cubic3d"});
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), kBadReuse);
-        EXPECT_EQ(code, 2);
-        EXPECT_EQ(headless_close_count(), 0) << "graphics were started";
+TEST(MemorySettings, ABadValueEndsEveryRunBeforeAnythingOpens) {
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* said;
+    };
+    for (const Case c :
+         {Case{"CUBIC3D_REUSE_MIB", "abc",
+               "cubic3d: CUBIC3D_REUSE_MIB must be a whole number of MiB from 0 to 65536\n"},
+          Case{"CUBIC3D_FIRST_HITS", "on",
+               "cubic3d: CUBIC3D_FIRST_HITS must be 1, 0, yes, no, true or false\n"}}) {
+        for (const bool explore : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (explore ? " in explore mode" : " in the cycle"));
+            reset_program();
+            const EnvSet env(c.name, c.value);
+            testing::internal::CaptureStderr();
+            const int code = explore ? run_cubic({"cubic3d", "--explore"}) : run_cubic({"cubic3d"});
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+            EXPECT_EQ(code, 2);
+            EXPECT_EQ(headless_close_count(), 0) << "graphics were started";
+        }
     }
 }
 
@@ -71,7 +80,7 @@ TEST(ReuseSetting, ABadValueEndsEveryRunBeforeAnythingOpens) {
 // room left is said, the default fits into 512 MiB but not into 128, and 0
 // asks for no table at all, however little room there is. Explore mode
 // goes on either way and ends with Esc.
-TEST(ReuseSetting, TheTableHasTheSizeAskedForOrSaysItCannot) {
+TEST(MemorySettings, TheTableHasTheSizeAskedForOrSaysItCannot) {
     const std::string cannot =
         "cubic3d: CUBIC3D_REUSE_MIB: the [0-9]+ MiB of the count table cannot be had; explore "
         "mode draws without it";

@@ -30,15 +30,31 @@ TEST(DrawingSettings, CountTableTakesWholeMiB) {
     }
 }
 
+TEST(DrawingSettings, FirstHitsAreOnUnlessSwitchedOff) {
+    struct Case {
+        const char* text;
+        std::optional<bool> on;
+    };
+    const Case cases[] = {
+        {"", true},    {"1", true},      {"yes", true}, {"TRUE", true}, {"0", false},
+        {"No", false}, {"false", false}, {"2", {}},     {"on", {}},     {" 1", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(first_hits_of(c.text), c.on) << '"' << c.text << '"';
+    }
+}
+
 // The table's size is capped before it is taken in bytes, so that the
 // largest setting cannot wrap a 32-bit size_t.
 TEST(DrawingSettings, ExploreModeHasTheMemoriesTheSettingsAskFor) {
     DrawingSettings s;
+    s.first_hits = false;
     s.count_table_mib = kCountTableMaxMib;
     const DrawingOptions o = explore_drawing(s);
-    EXPECT_TRUE(o.first_hits);
+    EXPECT_FALSE(o.first_hits);
     EXPECT_EQ(o.count_table_bytes, std::min<std::size_t>(kCountTableMaxMib, SIZE_MAX >> 20) << 20);
     s.count_table_mib = 0;
+    s.first_hits = true;
     EXPECT_EQ(explore_drawing(s).count_table_bytes, 0u);
-    EXPECT_FALSE(explore_drawing(s).first_hits);
+    EXPECT_TRUE(explore_drawing(s).first_hits);
 }
