@@ -45,6 +45,7 @@
 #include "support/program.h"
 #include "support/program_end.h"
 #include "support/skip.h"
+#include "support/watchdog.h"
 #include "testing/slice_sweep.h"
 #include "volume/orbit.h"
 
@@ -333,38 +334,6 @@ Drawn draw(Size s, int n, By sweep, int threads, int stop_after = 0, std::uint8_
     PROGEXIT();
     return d;
 }
-
-// Ends the test program with a message when what it guards has not ended
-// within the limit: a drawing or a pool call that never ends fails instead
-// of hanging.
-class Watchdog {
-  public:
-    Watchdog(const char* what, std::chrono::seconds limit)
-        : guard([this, what, limit] {
-              std::unique_lock<std::mutex> lock(mutex);
-              if (!ended.wait_for(lock, limit, [this] { return done; })) {
-                  std::fprintf(stderr, "%s did not end within %lld s\n", what,
-                               static_cast<long long>(limit.count()));
-                  std::_Exit(1);
-              }
-          }) {}
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-    ~Watchdog() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-        }
-        ended.notify_one();
-        guard.join();
-    }
-
-  private:
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::thread guard;  // last: it starts when the others are set up
-};
 
 // Processor time of the whole process, all its threads, in seconds.
 double process_cpu_seconds() {
