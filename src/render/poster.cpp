@@ -38,6 +38,15 @@ struct SliceTests {
     std::vector<std::uint64_t> iter_sum;  // of every row
 };
 
+// How many counts the rows of a slice stored.
+[[maybe_unused]] std::uint64_t stored(const SliceTests& t) {
+    std::uint64_t n = 0;
+    for (const int k : t.tested) {
+        n += static_cast<std::uint64_t>(k);
+    }
+    return n;
+}
+
 void row_tests(const SliceIn& in, const CoverMap& snap, std::int16_t PY, SliceTests& t) {
     const std::int16_t PLEN = in.layout.PLEN;
     const std::size_t at = static_cast<std::size_t>(PY) * static_cast<std::size_t>(PLEN);
@@ -114,19 +123,25 @@ SweepStats draw_poster(const Picture& pic, PosterBuffers& maps, const Canvas& to
         // stored; a row without tests asks for none.
         std::size_t row = 0;
         int k = 0;
+        std::uint64_t asked = 0;
         SweepStats st = sweep_slice(
             in, maps.regs, maps.AHIDE, maps.snap,
             [&](std::int16_t, std::int16_t, std::int16_t, std::int16_t, bool, std::int16_t) {
                 while (k == t.tested[row]) {
                     ++row;
                     k = 0;
+                    C3_ASSERT(row < t.tested.size(), "the sweep asks for the counts stored");
                 }
+                ++asked;
                 return t
                     .counts[row * static_cast<std::size_t>(PLEN) + static_cast<std::size_t>(k++)];
             },
             [&to](std::int16_t x, std::int16_t y, std::int16_t colour) {
                 canvas_put(to, x, y, colour);
             });
+        // The sweep asked for every count stored, no more: it tested the
+        // samples the rows tested.
+        C3_ASSERT(asked == stored(t), "the sweep asks for every count stored, in order");
         // The counts stood in for those the kernel did not hand back: the
         // sum of the escape counts is the kernel's.
         st.iterations = 0;

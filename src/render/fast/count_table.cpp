@@ -335,6 +335,7 @@ void CountTable::probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowO
 int CountTable::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut& out,
                           OrbitRowFn kernel) {
     C3_ASSERT(kernel != nullptr, "a row is tested with the kernel its drawing chose");
+    C3_ASSERT(in.n >= 0 && in.n <= kOrbitRowMax, "a row is one row of the kernel at most");
     const OrbitRowFn test = kernel;
     // A limit below 1 still runs one iteration, which min(c, L) would not
     // give; a step of 0 puts the whole row on one sample. Neither is worth

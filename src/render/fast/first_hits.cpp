@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/check.h"
+
 namespace {
 
 // The s with to = from + s step exactly, |s| < PLEN; false when there is none.
@@ -68,6 +70,8 @@ void keep_first_hits(FirstHits& hits, const std::uint16_t* own, const std::int16
     const int PLEN = plan.empty() ? 0 : plan.front().in.layout.PLEN;
     const auto b = static_cast<std::uint16_t>(base);
     const int m0 = kOwnLine0 / 2;
+    C3_ASSERT(PLEN <= PMAX && (m0 + 2 * PLEN - 1) * 512 <= kOwnSize,
+              "the lines the cube's rows read lie in the map");
     for (int m = m0; m < m0 + 2 * PLEN - 1; ++m) {
         for (int odd = 0; odd < 2; ++odd) {
             const std::uint16_t* from = own + (2 * m + odd) * 256;

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/check.h"
 #include "common/consts.h"
 #include "render/fast/vec16.h"
 #include "volume/sweep_slice.h"
@@ -83,6 +84,9 @@ struct PriorRows {
         // Sample PX of the row at row0 + PX; those outside the cube before
         // are never known.
         const std::ptrdiff_t row0 = (PYo + PZo + kOwnLine0 / 2) * 512 + PYo + sx;
+        C3_ASSERT(PLEN <= PMAX && PZo >= 0 && PZo < PLEN, "a known sample lies in the cube before");
+        C3_ASSERT(row0 + px0 >= 0 && row0 + px1 <= kOwnSize,
+                  "the first hits of a row lie in the map");
         constexpr std::int16_t kNever = 0x7FFF;  // above every PZ + 1
         alignas(16) std::int16_t o[PMAX + 16];
         std::fill(o, o + px0, kNever);

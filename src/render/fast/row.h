@@ -204,6 +204,7 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
               FastPlot* plots, CountTable* counts = nullptr, const Prior& prior = {}) {
     const std::int16_t PLEN = in.layout.PLEN;
     const std::int16_t PZ = in.PZ;
+    C3_ASSERT(PLEN >= 0 && PLEN <= PMAX, "a row of the cube is one row of the kernel at most");
     C3_ASSERT(in.kernel != nullptr, "a row is tested with the kernel its drawing chose");
 
     // Room for PLEN rounded up to 16 (the first hits look at 16 at a time),
@@ -301,6 +302,7 @@ struct alignas(64) FastPart {
 // slice lie on distinct positions, so their order does not matter.
 inline void plot_part(const FastPart& p, const Layout& l, const Canvas& to, AHIDETYP& AHIDE) {
     for (const FastPlot& q : p.plots) {
+        C3_ASSERT(!HIDDEN(AHIDE, q.VX, q.VY), "every view position is plotted once at most");
         SETHIDDEN(AHIDE, q.VX, q.VY);
         canvas_put(to, add16(q.VX, l.VX0), add16(q.VY, l.VY0), q.col);
     }

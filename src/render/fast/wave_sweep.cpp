@@ -58,6 +58,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/check.h"
 #include "common/consts.h"
 #include "common/relaxed.h"
 #include "platform/cores.h"
@@ -349,6 +350,8 @@ void run_block(Wave& w, int i, int k) {
         for (int q = 0; q < r.n_plots; ++q) {
             const FastPlot& pt = plots[q];
             const auto at = static_cast<std::size_t>(own_idx(pt.VX, pt.VY));
+            C3_ASSERT(relaxed_load(w.buf.own[at]) <= w.base,
+                      "every view position is plotted once at most");
             relaxed_store(w.buf.own[at], self);
             w.buf.cnt[at] = pt.it;
         }
@@ -550,6 +553,7 @@ SweepStats wave_sweep(const WaveTools& tools, const std::vector<SlicePlan>& plan
         }
     }
     const int PLEN = plan.empty() ? 0 : plan.front().in.layout.PLEN;
+    C3_ASSERT(PLEN <= PMAX, "the wave sweeps a cube of PMAX samples a side at most");
     w.PLEN = PLEN;
     w.lowest_pz = PLEN;
     if (tools.first_hits != nullptr) {
