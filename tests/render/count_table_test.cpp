@@ -18,6 +18,7 @@
 
 #include "common/fixed.h"
 #include "common/state.h"
+#include "explore/view.h"
 #include "params/getparams.h"
 #include "params/picture.h"
 #include "params/picture_file.h"
@@ -544,4 +545,72 @@ TEST(CountTableWalk, MovedViewsKnowMostSamplesFromTheDrawingBefore) {
             }
         }
     }
+}
+
+// Walks of explore mode's own moves and zooms (explore/view.h), which keep
+// a view on the lattice of the one before where they can and put a zoomed
+// one on whole steps of its new lattice: every view drawn with the first
+// hits alone, the count table alone, and both, equals the reference sweep.
+TEST(CountTableWalk, ExploreModesMovesEqualTheReferenceSweep) {
+    DrawingOptions hits_only = with_memories(0);
+    DrawingOptions table_only = with_memories(16 * kMiB, 0);
+    table_only.first_hits = false;
+    const DrawingOptions both = with_memories(16 * kMiB, 0);
+    const int steps = kSanitized ? 6 : 14;
+    std::mt19937 rng(3232);
+    std::uint64_t known = 0, reused = 0;
+    for (const int n : {1, 5, 7}) {
+        DrawingContext hits(hits_only), table(table_only), all(both);
+        PictureParams view = preset(n);
+        const std::int16_t PLEN = screen_layout(319, 199).PLEN;
+        std::string what = "start";
+        for (int i = 0; i <= steps; ++i) {
+            SCOPED_TRACE("picture " + std::to_string(n) + ", step " + std::to_string(i) + ", " +
+                         what + ": " + picture_file_text(std::vector<PictureParams>{view}));
+            const Drawn want = draw_view(view, 320, 200, nullptr);
+            for (DrawingContext* ctx : {&hits, &table, &all}) {
+                const Drawn got = draw_view(view, 320, 200, ctx);
+                expect_same(got, want);
+                known += got.st.known;
+                reused += got.st.reused;
+            }
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+            const int sign = rng() % 2 == 0 ? 1 : -1;
+            const auto axis = static_cast<ViewAxis>(rng() % 4);
+            ViewChange c;
+            switch (rng() % 6) {
+                case 0:
+                case 1:
+                    c = move_view(view, axis, sign, false, PLEN);
+                    what = "move along axis " + std::to_string(static_cast<int>(axis));
+                    break;
+                case 2:
+                    c = move_view(view, axis, sign, true, PLEN);
+                    what = "fine move along axis " + std::to_string(static_cast<int>(axis));
+                    break;
+                case 3:
+                    c = zoom_view(view, sign > 0, PLEN);
+                    what = sign > 0 ? "zoom in" : "zoom out";
+                    break;
+                case 4: {
+                    const auto at = [&] { return static_cast<std::int16_t>(rng() % PLEN); };
+                    c = zoom_view_about(view, sign > 0, {at(), at(), at()}, PLEN);
+                    what = sign > 0 ? "zoom in about a sample" : "zoom out about a sample";
+                    break;
+                }
+                default:
+                    c = iterations_view(view, sign > 0);
+                    what = sign > 0 ? "limit up" : "limit down";
+                    break;
+            }
+            if (!c.refused.empty()) {
+                what += " (refused: " + c.refused + ")";
+            }
+            view = c.view;
+        }
+    }
+    EXPECT_GT(known, 0u);
+    EXPECT_GT(reused, 0u);
 }
