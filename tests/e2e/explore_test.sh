@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The explore test: cubic3d --explore in a window under Xvfb and openbox,
 # driven by xdotool as a person drives it: a click and a drag, keys, the
-# wheel, S to save the view; the screenshots' picture area compared pixel
-# by pixel with the render tool's pictures of the views (the pointer's from
-# c3e2eimg, the last one read from the saved views file), and the status
-# strip below it with the whole read-out of the sample under the pointer.
+# wheel, S to save the view, F12 to save the picture; the screenshots'
+# picture area and the saved picture compared pixel by pixel with the
+# render tool's pictures of the views (the pointer's from c3e2eimg, the
+# last one read from the saved views file), and the status strip below it
+# with the whole read-out of the sample under the pointer.
 # Then E in the picture cycle: explore mode in the cycle's window, which
 # makes room for the strip, and Esc back.
 #
@@ -190,6 +191,12 @@ fi
 # The wheel moved the cube's edge: 2.5 halved by one turn out and two in.
 grep -q '^edge = 1.25 ' "$RUN/cubic3d-views.toml" ||
     fail "the wheel did not zoom: $(grep '^edge' "$RUN/cubic3d-views.toml")"
+
+step "F12 saves the picture as it is drawn, without the strip"
+key F12
+wait_file "$RUN/cubic3d-0001.png"
+out=$("$IMG" compare "$RUN/cubic3d-0001.png" "$WORK/ref/view.png" --indexed --mask $BOTTOM) ||
+    fail "F12 did not save the view's picture: $out"
 
 step "Esc ends it"
 key Escape
