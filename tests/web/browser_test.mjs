@@ -12,7 +12,9 @@
 //      no sound was made before the first key.
 //   2. F12 downloads cubic3d-0001.png: the render tool's picture 1 in colour
 //      indices (outside the time line), and what the canvas shows.
-//   3. x rings the bell (Web Audio, now that a key has been pressed).
+//   3. x rings the bell (Web Audio, now that a key has been pressed);
+//      Alt+Enter and a double click on the picture go to full screen and
+//      back, and picture 1 stays.
 //   4. Enter: picture 2, with its end-of-picture beep; A erases all but the
 //      volume (the render tool's --erase); D shows "Demo ein", D again
 //      "Demo aus"; F12 downloads cubic3d-0002.png, equal to that screen.
@@ -347,6 +349,29 @@ async function run(browser, R, kind) {
     await page.keyboard.press("x");
     await page.waitForFunction(() => window.c3sound.started.some((o) => o.hz === 750),
                                {timeout: 5000}).catch(() => fail("x rang no bell"));
+
+    step("Alt+Enter, and a double click on the picture: full screen and back");
+    const fullScreen = async (what, want) => {
+        await page.waitForFunction((w) => (document.fullscreenElement !== null) === w,
+                                   {timeout: 5000}, want)
+            .catch(() => fail(`${what}: the page is ${want ? "not " : ""}in full screen`));
+    };
+    const altEnter = async () => {
+        await page.keyboard.down("Alt");
+        await page.keyboard.press("Enter");
+        await page.keyboard.up("Alt");
+    };
+    await altEnter();
+    await fullScreen("Alt+Enter", true);
+    await altEnter();
+    await fullScreen("Alt+Enter again", false);
+    await page.click("#canvas", {clickCount: 2});
+    await fullScreen("a double click", true);
+    await page.click("#canvas", {clickCount: 2});
+    await fullScreen("another double click", false);
+    // Alt+Enter is the page's, not the program's Enter.
+    await waitScreen(page, "picture 1 after full screen", path.join(R, "pic1.png"), "--scale", "2",
+                     "--mask", BOTTOM);
 
     step("Enter: picture 2, and its beep");
     await page.keyboard.press("Enter");
