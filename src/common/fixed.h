@@ -35,12 +35,6 @@ constexpr std::int16_t narrow16(std::int32_t v) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(v)));
 }
 
-// The exact product of two fixed-point values, rescaled to 12 fraction bits.
-// The result may not fit into 16 bits; callers test it with fits16.
-constexpr std::int32_t fix_mul(std::int32_t a, std::int32_t b) {
-    return sar(a * b, LDNORM);
-}
-
 // 16-bit signed addition and subtraction with the wrap of the 16-bit machine
 // word, for the incremental sample parameters that are known to stay in range.
 constexpr std::int16_t add16(std::int32_t a, std::int32_t b) {

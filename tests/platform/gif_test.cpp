@@ -49,8 +49,7 @@ TEST(Gif, PlaysBackEveryPictureFromTheChangedRectanglesAndLoops) {
         GifWriter g(f, kW, kH, test_palette());
         EXPECT_TRUE(g.add(a.data(), 4));
         EXPECT_TRUE(g.add(b.data(), 4));
-        EXPECT_TRUE(g.add(c.data(), 3));
-        g.hold(200);
+        EXPECT_TRUE(g.add(c.data(), 203));
         EXPECT_TRUE(g.finish(error)) << error;
     }
     std::fclose(f);

@@ -120,10 +120,6 @@ bool GifWriter::add(const std::uint8_t* screen, int delay) {
     return true;
 }
 
-void GifWriter::hold(int delay) {
-    pending_.delay += delay;
-}
-
 bool GifWriter::put_pending() {
     if (gif_ == nullptr) {
         // The file begins with the first frame, so that a writer without

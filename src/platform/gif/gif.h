@@ -33,8 +33,6 @@ class GifWriter {
     // which it differs from the picture before. A picture equal to the one
     // before adds its time to that one instead. False when a write failed.
     bool add(const std::uint8_t* screen, int delay);
-    // Shows the last picture delay hundredths of a second longer.
-    void hold(int delay);
     // Writes what is left and the end of the file; false with error set
     // when a write failed (or there was no picture).
     bool finish(std::string& error);

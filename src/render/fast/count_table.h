@@ -143,5 +143,4 @@ class CountTable {
     ProbeSums probe_sums_;
     void probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowOut& out);
     std::atomic<bool> given_{false};  // the system has given every page of the table
-    void probe(int tested, std::uint64_t iterations);
 };
