@@ -15,6 +15,15 @@ Explore explore_start(const PictureParams& start, int picture,
 
 namespace {
 
+// v kept as the newest of the views before; beyond kExploreHistoryMax the
+// oldest goes, but for the first view, where Home goes.
+void remember(Explore& e, const PictureParams& v) {
+    e.before.push_back(v);
+    if (e.before.size() > kExploreHistoryMax) {
+        e.before.erase(e.before.begin() + 1);
+    }
+}
+
 // The view of a change, kept with the one before it, or the refusal; said
 // is the message for a change.
 ExploreStep take(Explore& e, const ViewChange& c, const std::string& said) {
@@ -26,7 +35,7 @@ ExploreStep take(Explore& e, const ViewChange& c, const std::string& said) {
     if (c.view == e.view) {
         return {};
     }
-    e.before.push_back(e.view);
+    remember(e, e.view);
     e.view = c.view;
     return {.redraw = true};
 }
@@ -81,7 +90,7 @@ ExploreStep picture(Explore& e, int sign) {
 // The drag ends: the view it reached is one move from the view it began on.
 void end_drag(Explore& e) {
     if (e.drag && e.view != e.drag->from) {
-        e.before.push_back(e.drag->from);
+        remember(e, e.drag->from);
     }
     e.drag.reset();
 }

@@ -3,6 +3,7 @@
 // and the pure step from one key to the next.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +23,10 @@ struct ExploreDrag {
     bool moved = false;    // beyond a click's slack: a drag, not a click
     bool refused = false;  // the bell rang for this drag already
 };
+
+// The views before that Backspace goes back to, at most; beyond them the
+// oldest go, all but the first view, where Home goes.
+constexpr std::size_t kExploreHistoryMax = 4096;
 
 struct Explore {
     PictureParams view;

@@ -114,6 +114,23 @@ TEST(ExploreSession, BackspaceAndHomeReturnExactly) {
     EXPECT_FALSE(e.message.empty());
 }
 
+// A long session keeps the last kExploreHistoryMax views to go back to, and
+// the first view for Home.
+TEST(ExploreSession, TheHistoryKeepsTheLastViewsAndTheFirst) {
+    Explore e = explore_start(preset(1), 1);
+    const int keys = static_cast<int>(kExploreHistoryMax) + 100;
+    for (int i = 0; i < keys; ++i) {
+        ASSERT_TRUE(explore_step(e, chr('c'), std::nullopt, kPlen).redraw) << i;
+    }
+    EXPECT_EQ(e.before.size(), kExploreHistoryMax);
+    EXPECT_EQ(e.before.front(), preset(1));
+    EXPECT_EQ(e.before[1].COLSTEP, preset(1).COLSTEP + keys - kExploreHistoryMax + 1);
+    EXPECT_EQ(e.before.back().COLSTEP, preset(1).COLSTEP + keys - 1);
+    EXPECT_TRUE(explore_step(e, ext(71), std::nullopt, kPlen).redraw);  // Home
+    EXPECT_EQ(e.view, preset(1));
+    EXPECT_EQ(e.before.size(), kExploreHistoryMax);
+}
+
 // A refused key rings, says why, and is no step to go back from.
 TEST(ExploreSession, RefusedKeysLeaveTheHistory) {
     Explore e = explore_start(preset(5), 5);
