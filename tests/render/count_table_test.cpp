@@ -1,5 +1,5 @@
-// The cache of escape counts: every row drawn with it hands back what the
-// orbit test gives sample by sample, whatever the cache held before, and it
+// The table of escape counts: every row drawn with it hands back what the
+// orbit test gives sample by sample, whatever the table held before, and it
 // takes counts only where they are exact.
 #include "render/fast/count_table.h"
 
@@ -57,17 +57,17 @@ const OrbitRowFn kFastest = orbit_kernel(OrbitKernel::Fastest);
 
 }  // namespace
 
-// Random rows over the whole range, each drawn with the cache at its own
+// Random rows over the whole range, each drawn with the table at its own
 // place and again moved by a few steps along its line, with other hidden
-// samples, limits and keep ranges: the cache's answers are always exact, and
+// samples, limits and keep ranges: the table's answers are always exact, and
 // a row drawn the second time takes every count it had.
-TEST(CountTable, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
+TEST(CountTable, RowsEqualTheOrbitTestWhateverTheTableHeld) {
     std::mt19937 rng(24);
     std::uniform_int_distribution<int> any16(kFixMin, kFixMax);
-    CountTable cache(4 * kMiB, 0);
+    CountTable table(4 * kMiB, 0);
     std::vector<std::uint8_t> skip(kOrbitRowMax), skip2(kOrbitRowMax, 0);
     for (int r = 0; r < 3000; ++r) {
-        cache.begin_drawing();
+        table.begin_drawing();
         OrbitRowIn in;
         in.n = 1 + static_cast<int>(rng() % kOrbitRowMax);
         in.XBEG = narrow16(any16(rng));
@@ -89,9 +89,9 @@ TEST(CountTable, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
         in.keep_max = r % 2 == 0 ? narrow16(kFixMax) : narrow16(in.ITERMAX - 1);
         const std::int16_t ystep = narrow16(any16(rng) >> (r % 14));  // 0 too
         OrbitRowOut got;
-        EXPECT_EQ(cache.orbit_row(in, ystep, got, kFastest), 0) << "a line never seen before";
+        EXPECT_EQ(table.orbit_row(in, ystep, got, kFastest), 0) << "a line never seen before";
         ASSERT_TRUE(same_row(in, got, model_row(in)));
-        EXPECT_EQ(cache.orbit_row(in, ystep, got, kFastest), got.tested) << "the same row again";
+        EXPECT_EQ(table.orbit_row(in, ystep, got, kFastest), got.tested) << "the same row again";
         ASSERT_TRUE(same_row(in, got, model_row(in)));
 
         // Moved along the line by d steps, every sample tested, the limit
@@ -103,7 +103,7 @@ TEST(CountTable, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
         moved.ITERMAX = narrow16(1 + static_cast<int>(rng() % 60));
         moved.keep_max = narrow16(moved.ITERMAX - 1);
         ASSERT_TRUE(
-            same_row(moved, (cache.orbit_row(moved, ystep, got, kFastest), got), model_row(moved)));
+            same_row(moved, (table.orbit_row(moved, ystep, got, kFastest), got), model_row(moved)));
     }
 }
 
@@ -111,11 +111,11 @@ TEST(CountTable, RowsEqualTheOrbitTestWhateverTheCacheHeld) {
 // exactly the samples that had reached the old limit, and those only.
 TEST(CountTable, TakesACountForAnotherLimitOnlyWhereItIsExact) {
     const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
-    CountTable cache(kMiB, 0);
+    CountTable table(kMiB, 0);
     const OrbitRowIn at20 = row_near_zero(200, -6000, 60, 20, none.data());
     OrbitRowOut out;
-    cache.begin_drawing();
-    ASSERT_EQ(cache.orbit_row(at20, kYStep, out, kFastest), 0);
+    table.begin_drawing();
+    ASSERT_EQ(table.orbit_row(at20, kYStep, out, kFastest), 0);
     int reached = 0;
     for (int k = 0; k < at20.n; ++k) {
         reached += out.it[k] == 20;
@@ -125,23 +125,23 @@ TEST(CountTable, TakesACountForAnotherLimitOnlyWhereItIsExact) {
 
     OrbitRowIn at10 = at20;
     at10.ITERMAX = 10;
-    cache.begin_drawing();
-    EXPECT_EQ(cache.orbit_row(at10, kYStep, out, kFastest), at10.n);
+    table.begin_drawing();
+    EXPECT_EQ(table.orbit_row(at10, kYStep, out, kFastest), at10.n);
     EXPECT_TRUE(same_row(at10, out, model_row(at10)));
 
     OrbitRowIn at40 = at20;
     at40.ITERMAX = 40;
-    cache.begin_drawing();
-    EXPECT_EQ(cache.orbit_row(at40, kYStep, out, kFastest), at40.n - reached);
+    table.begin_drawing();
+    EXPECT_EQ(table.orbit_row(at40, kYStep, out, kFastest), at40.n - reached);
     EXPECT_TRUE(same_row(at40, out, model_row(at40)));
     // The higher limit's counts serve the lower one again.
-    cache.begin_drawing();
-    EXPECT_EQ(cache.orbit_row(at20, kYStep, out, kFastest), at20.n);
+    table.begin_drawing();
+    EXPECT_EQ(table.orbit_row(at20, kYStep, out, kFastest), at20.n);
     EXPECT_TRUE(same_row(at20, out, model_row(at20)));
 }
 
 // What decides a count is in the key: a row that differs from one in the
-// cache in any of Im a, Re b, Im b, the orbit rule, the step or the phase of
+// table in any of Im a, Re b, Im b, the orbit rule, the step or the phase of
 // its lattice, or the step of Im a from row to row takes nothing; one moved by whole steps, or with
 // the step's sign turned round over the same samples, takes them all.
 TEST(CountTable, TakesCountsOnlyFromTheSameSamples) {
@@ -171,14 +171,14 @@ TEST(CountTable, TakesCountsOnlyFromTheSameSamples) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CountTable cache(kMiB, 0);
+        CountTable table(kMiB, 0);
         OrbitRowOut out;
-        cache.begin_drawing();
-        cache.orbit_row(base, kYStep, out, kFastest);
+        table.begin_drawing();
+        table.orbit_row(base, kYStep, out, kFastest);
         OrbitRowIn in = base;
         c.change(in);
-        cache.begin_drawing();
-        EXPECT_EQ(cache.orbit_row(in, c.ystep, out, kFastest), c.taken);
+        table.begin_drawing();
+        EXPECT_EQ(table.orbit_row(in, c.ystep, out, kFastest), c.taken);
         EXPECT_TRUE(same_row(in, out, model_row(in)));
     }
 }
@@ -208,23 +208,23 @@ TEST(CountTable, EdgeRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CountTable cache(kMiB, 0);
+        CountTable table(kMiB, 0);
         const OrbitRowIn in = row_near_zero(c.n, c.XBEG, c.XSTEP, c.ITERMAX, c.skip->data());
         OrbitRowOut out;
-        cache.orbit_row(in, kYStep, out, kFastest);
+        table.orbit_row(in, kYStep, out, kFastest);
         EXPECT_TRUE(same_row(in, out, model_row(in)));
-        EXPECT_EQ(cache.orbit_row(in, kYStep, out, kFastest), c.taken);
+        EXPECT_EQ(table.orbit_row(in, kYStep, out, kFastest), c.taken);
         EXPECT_TRUE(same_row(in, out, model_row(in)));
     }
 }
 
-// A cache too small for what it is given forgets, the run used longest ago
+// A table too small for what it is given forgets, the run used longest ago
 // first, and stays exact; one of no memory keeps nothing.
 TEST(CountTable, ForgetsTheRunsUsedLongestAgo) {
     const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
     CountTable one_set(CountTable::kSetBytes + 10, 0);
     ASSERT_EQ(one_set.capacity(), 2u * kCountRows * kCountRun);
-    // Three lines of one run each, in tiles of their own; the cache holds two.
+    // Three lines of one run each, in tiles of their own; the table holds two.
     OrbitRowIn line[3];
     for (int i = 0; i < 3; ++i) {
         line[i] = row_near_zero(50, 0, 16, 25, none.data());
@@ -255,19 +255,19 @@ TEST(CountTable, ForgetsTheRunsUsedLongestAgo) {
 
 // Threads drawing rows at once, partly the same ones, all get exact counts.
 TEST(CountTable, ThreadsShareItExactly) {
-    CountTable cache(kMiB / 4, 0);
-    cache.begin_drawing();
+    CountTable table(kMiB / 4, 0);
+    table.begin_drawing();
     std::vector<std::thread> threads;
     std::vector<int> wrong(4, 0);
     for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&cache, &wrong, t] {
+        threads.emplace_back([&table, &wrong, t] {
             const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
             for (int r = 0; r < 400; ++r) {
                 OrbitRowIn in =
                     row_near_zero(256, narrow16(-3000 + 20 * ((r + t) % 50)), 20, 40, none.data());
                 in.AI = narrow16(10 * (r % 37));
                 OrbitRowOut out;
-                cache.orbit_row(in, kYStep, out, kFastest);
+                table.orbit_row(in, kYStep, out, kFastest);
                 wrong[static_cast<std::size_t>(t)] += !same_row(in, out, model_row(in));
             }
         });
@@ -279,7 +279,7 @@ TEST(CountTable, ThreadsShareItExactly) {
 }
 
 // ---------------------------------------------------------------------------
-// Walks: views drawn one after the other with one cache, each against the
+// Walks: views drawn one after the other with one table, each against the
 // reference sweep.
 
 namespace {
@@ -315,7 +315,7 @@ struct Drawn {
 };
 
 // The view drawn on a w x h screen of its own, by the reference sweep or,
-// with ctx, by the program's drawing on every core with ctx's memories;
+// with table, by the program's drawing on every core with table's memories;
 // that one stopped after slice stop_at, when given.
 Drawn draw_view(const PictureParams& view, int w, int h, DrawingContext* ctx,
                 std::optional<std::int16_t> stop_at = std::nullopt) {
@@ -422,7 +422,7 @@ PictureParams walk_step(const PictureParams& view, std::int16_t PLEN, std::mt199
 
 // Seeded random walks from every built-in picture and a heavy one of
 // one's own: every view drawn with reuse equals the reference sweep, and
-// the walks take most of their counts from the cache.
+// the walks take most of their counts from the table.
 TEST(CountTableWalk, EveryViewEqualsTheReferenceSweep) {
     struct Walk {
         PictureParams start;
@@ -441,13 +441,13 @@ TEST(CountTableWalk, EveryViewEqualsTheReferenceSweep) {
     std::mt19937 rng(2324);
     std::uint64_t tested = 0, reused = 0, known = 0;
     for (const Walk& walk : walks) {
-        DrawingContext cache(with_memories(64 * kMiB, 0));  // the table used for short orbits too
+        DrawingContext ctx(with_memories(64 * kMiB, 0));  // the table used for short orbits too
         PictureParams view = walk.start;
         std::string what = "start";
         for (int i = 0; i <= walk.steps; ++i) {
             SCOPED_TRACE("step " + std::to_string(i) + ", " + what + ": " +
                          picture_file_text(std::vector<PictureParams>{view}));
-            const Drawn got = draw_view(view, walk.w, walk.h, &cache);
+            const Drawn got = draw_view(view, walk.w, walk.h, &ctx);
             expect_same(got, draw_view(view, walk.w, walk.h, nullptr));
             tested += got.st.tested;
             reused += got.st.reused;
@@ -464,20 +464,20 @@ TEST(CountTableWalk, EveryViewEqualsTheReferenceSweep) {
 }
 
 // The built-in pictures' orbits are short: after a drawing of one, the
-// next drawing tests every sample as without a cache; a drawing of long
-// orbits keeps its counts even when it does without the cache, and the next
+// next drawing tests every sample as without a table; a drawing of long
+// orbits keeps its counts even when it does without the table, and the next
 // one takes what it can.
 TEST(CountTableWalk, StandsAsideWhereOrbitsAreShort) {
     const PictureParams heavy = {-0.5, 1,  -0.5,  1,  -0.5, 1,     0,    1.0,
                                  400,  30, false, 10, "",   false, false};
-    // The first drawing does without the cache, and after it the second,
+    // The first drawing does without the table, and after it the second,
     // of the same view, of short orbits; the heavy view after them too, but
     // its first rows show long orbits, and its later rows keep their
-    // counts; the next drawing takes them. A new cache's first drawing of
+    // counts; the next drawing takes them. A new table's first drawing of
     // the heavy view keeps them too.
-    DrawingContext cache(with_memories(16 * kMiB)), fresh(with_memories(16 * kMiB));
+    DrawingContext ctx(with_memories(16 * kMiB)), fresh(with_memories(16 * kMiB));
     // Until the system has given the table's pages, nothing is kept then.
-    while (!cache.count_table()->given() || !fresh.count_table()->given()) {
+    while (!ctx.count_table()->given() || !fresh.count_table()->given()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // (The views after the heavy one have a lower limit, which every count
@@ -486,7 +486,7 @@ TEST(CountTableWalk, StandsAsideWhereOrbitsAreShort) {
     lower.ITERMAX = 200;
     for (const auto& [view, reuses] : {std::pair{preset(1), false}, std::pair{preset(1), false},
                                        std::pair{heavy, false}, std::pair{lower, true}}) {
-        const Drawn d = draw_view(view, 200, 150, &cache);
+        const Drawn d = draw_view(view, 200, 150, &ctx);
         EXPECT_EQ(d.st.reused > 0, reuses) << d.st.reused;
     }
     EXPECT_EQ(draw_view(heavy, 200, 150, &fresh).st.reused, 0u);
@@ -501,10 +501,10 @@ TEST(CountTableWalk, StandsAsideWhereOrbitsAreShort) {
 TEST(CountTableWalk, MovedViewsKnowMostSamplesFromTheDrawingBefore) {
     for (const int n : {1, 3, 5}) {
         SCOPED_TRACE("picture " + std::to_string(n));
-        DrawingContext cache(with_memories(16 * kMiB));
+        DrawingContext ctx(with_memories(16 * kMiB));
         PictureParams view = preset(n);
         const std::int16_t PLEN = screen_layout(319, 199).PLEN;
-        draw_view(view, 320, 200, &cache, narrow16(PLEN / 2));
+        draw_view(view, 320, 200, &ctx, narrow16(PLEN / 2));
         const int tenth = std::max(1, (PLEN + 5) / 10);
         enum class Known { None, Some, Most };  // Most: more than half the tests
         struct Step {
@@ -534,7 +534,7 @@ TEST(CountTableWalk, MovedViewsKnowMostSamplesFromTheDrawingBefore) {
                     break;
             }
             ASSERT_FALSE(picture_range_fault(view));
-            const Drawn got = draw_view(view, 320, 200, &cache);
+            const Drawn got = draw_view(view, 320, 200, &ctx);
             expect_same(got, draw_view(view, 320, 200, nullptr));
             const Known known = got.st.known == 0                  ? Known::None
                                 : got.st.known > got.st.tested / 2 ? Known::Most
@@ -560,7 +560,7 @@ TEST(CountTableWalk, ExploreModesMovesEqualTheReferenceSweep) {
     std::mt19937 rng(3232);
     std::uint64_t known = 0, reused = 0;
     for (const int n : {1, 5, 7}) {
-        DrawingContext hits(hits_only), table(table_only), all(both);
+        DrawingContext hits(hits_only), ctx(table_only), all(both);
         PictureParams view = preset(n);
         const std::int16_t PLEN = screen_layout(319, 199).PLEN;
         std::string what = "start";
@@ -568,7 +568,7 @@ TEST(CountTableWalk, ExploreModesMovesEqualTheReferenceSweep) {
             SCOPED_TRACE("picture " + std::to_string(n) + ", step " + std::to_string(i) + ", " +
                          what + ": " + picture_file_text(std::vector<PictureParams>{view}));
             const Drawn want = draw_view(view, 320, 200, nullptr);
-            for (DrawingContext* ctx : {&hits, &table, &all}) {
+            for (DrawingContext* ctx : {&hits, &ctx, &all}) {
                 const Drawn got = draw_view(view, 320, 200, ctx);
                 expect_same(got, want);
                 known += got.st.known;

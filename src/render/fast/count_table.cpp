@@ -1,4 +1,4 @@
-// The cache of escape counts (render/fast/count_table.h): its table, its
+// The count table (render/fast/count_table.h): its sets, its
 // lattice lines and the rows drawn with it.
 #include "render/fast/count_table.h"
 
@@ -255,7 +255,7 @@ CountTable::CountTable(std::size_t bytes, std::uint64_t pays_from)
     // thread of its own has them given meanwhile. A few MiB at a time: while
     // the system gives pages it holds the process's map of memory, and
     // whoever maps memory meanwhile waits (a new thread's stack, a large
-    // allocation: a first drawing just after the cache was made took up to
+    // allocation: a first drawing just after the table was made took up to
     // a second, the whole table's time, instead of 30 to 100 ms).
     populate_ = std::thread([this, m, n = bytes_] {
         constexpr std::size_t kChunk = std::size_t{1} << 20;
@@ -300,7 +300,7 @@ void CountTable::clear() {
     }
 }
 
-// The counts of a row drawn without the cache, one row in 16 of a slice
+// The counts of a row drawn without the table, one row in 16 of a slice
 // (so that the threads seldom meet on the sums). Once the rows so far have
 // tested kProbeSamples samples with kPaysFrom steps a test, the later rows
 // keep their counts; with less than half of that they stop looking. Which thread decides does not
@@ -321,7 +321,7 @@ void CountTable::probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowO
         return;
     }
     // Not while the system is still giving the table's pages: the rows
-    // would wait for them (a view drawn just after the cache was made).
+    // would wait for them (a view drawn just after the table was made).
     // Orbits of less than half the steps are short for good: the rows are
     // no longer looked at.
     Probe open = Probe::Open;
@@ -395,7 +395,7 @@ int CountTable::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
     const int v0 = kt0 / kVec, v1 = kt1 / kVec + 1;
     const int at0 = kVec * v0, at1 = kVec * v1;
 
-    // What the cache holds for the row, by sample: the runs that have a
+    // What the table holds for the row, by sample: the runs that have a
     // sample the row tests copied, kUnknown elsewhere.
     Line line = line_of(in, YSTEP);
     const std::int32_t r0 = line.first_run(), r1 = line.last_run();
@@ -470,7 +470,7 @@ int CountTable::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
         }
     }
 
-    // Vector by vector: the count of every sample that the cache answers
+    // Vector by vector: the count of every sample that the table answers
     // for this limit (a count c below the limit it was tested with:
     // min(c, L); one that reached B >= L: L), and which of the tested ones
     // it does not answer (lanes -1 in miss).
@@ -500,7 +500,7 @@ int CountTable::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
 
     if (n_missed > 0) {
         // The samples left, tested in the lanes with every count handed
-        // back, and merged into the counts and into what the cache holds.
+        // back, and merged into the counts and into what the table holds.
         alignas(32) std::uint8_t rest_skip[kOrbitRowMax];
         std::memset(rest_skip, 1, static_cast<std::size_t>(n));
         for (int k = at0; k < std::min(at1, n); ++k) {
@@ -520,7 +520,7 @@ int CountTable::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
             std::memcpy(out.it + at, &c, sizeof c);
             std::memcpy(held + at, &h, sizeof h);
         }
-        // Into the cache: the counts just tested, in the runs that have any.
+        // Into the table: the counts just tested, in the runs that have any.
         for (std::int32_t r = r0; r <= r1; ++r) {
             int k0 = 0, k1 = 0;
             std::int32_t slot0 = 0;

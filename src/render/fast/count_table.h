@@ -1,9 +1,10 @@
-// The escape counts of the samples tested for recent views, so that a view
-// moved by whole sample steps takes most of its counts from there instead of
-// iterating again (explore mode, the walk benchmark).
+// The count table: the escape counts of the samples tested for recent
+// views, so that a view moved by whole sample steps takes most of its
+// counts from there instead of iterating again (explore mode, the walk
+// benchmark).
 //
 // An orbit test is a pure function of the sample's 16-bit coordinates (Re a,
-// Im a, Re b, Im b), the iteration limit and the orbit rule. The cache keeps
+// Im a, Re b, Im b), the iteration limit and the orbit rule. The table keeps
 // counts by lattice line: the samples of a row lie on the line Im a = AI,
 // b = BR + i BI, with Re a on the lattice phase + n |XSTEP|; a run is
 // kCountRun of them (n = 128 r ... 128 r + 127), and a tile the same run of
@@ -28,7 +29,7 @@
 // by a hash of the key, allocated at once (the system gives its pages as
 // they are first written). A tile that does not find its key in its set
 // takes the place of the one of the two used by the older drawing (the
-// cache counts drawings): it forgets what was used longest ago. The wave
+// table counts drawings): it forgets what was used longest ago. The wave
 // sweep's threads share it: a row that stores counts locks the set for the
 // copy of its part of a run; a row that looks counts up takes no lock, and
 // reads again when the set was written meanwhile (a version tells it).
@@ -41,10 +42,10 @@
 // Where orbits end after a few steps (the built-in pictures), looking a
 // count up and keeping it costs about what the test does, and memory is
 // slower than the test: after a drawing of fewer than kPaysFrom steps a
-// test the next one does without the cache (end_drawing). A drawing that
+// test the next one does without the table (end_drawing). A drawing that
 // does without it still looks at its rows as they come: once their orbits
 // have been long, its later rows keep their counts, so that the next
-// drawing, which uses the cache again, finds them.
+// drawing, which uses the table again, finds them.
 #pragma once
 
 #include <atomic>
@@ -59,19 +60,19 @@ constexpr int kCountRows = 16;  // runs of a tile: the same run of 16 lines one 
 
 class CountTable {
   public:
-    // A cache of at most bytes of memory (0: one that keeps nothing). When
+    // A table of at most bytes of memory (0: one that keeps nothing). When
     // the memory cannot be had, it keeps nothing either. pays_from: see
-    // end_drawing; the first drawing does without the cache unless it is 0
+    // end_drawing; the first drawing does without the table unless it is 0
     // (always used), so that a view drawn once costs what it costs without.
     explicit CountTable(std::size_t bytes, std::uint64_t pays_from = kPaysFrom);
     ~CountTable();
     CountTable(const CountTable&) = delete;
     CountTable& operator=(const CountTable&) = delete;
 
-    // Before every drawing that uses the cache, never while one runs: the
+    // Before every drawing that uses the table, never while one runs: the
     // runs it uses from then on count as the newest. beside_hits: the
     // drawing takes most of its samples from the first hits of the one
-    // before, and only the others go through the cache.
+    // before, and only the others go through the table.
     void begin_drawing(bool beside_hits = false) {
         ++drawing_;
         use_ = beside_hits ? long_ : on_;
@@ -80,10 +81,10 @@ class CountTable {
         probe_.store(beside_hits ? Probe::Aside : Probe::Open, std::memory_order_relaxed);
     }
     // After it, with the counts of its tests (those not known from first
-    // hits): whether the next drawing uses the cache. Where orbits end
+    // hits): whether the next drawing uses the table. Where orbits end
     // after a step or two (built-in pictures 1 to 4 and 7), a test costs
     // less than looking its count up and keeping it, and the rows then test
-    // every sample, as without a cache; from kPaysFrom steps a test on
+    // every sample, as without a table; from kPaysFrom steps a test on
     // (pictures 5 and 6 make 9 to 12), they use it. Beside first hits a row
     // has only a few samples to test, and looking them up costs nearly what
     // a whole row does: from kPaysBesideHits on (deep_band's new samples
@@ -95,20 +96,20 @@ class CountTable {
     static constexpr std::uint64_t kPaysFrom = 5;
     static constexpr std::uint64_t kPaysBesideHits = 64;
     // The tested samples of the rows looked at before a drawing that does
-    // without the cache may keep its later rows' counts.
+    // without the table may keep its later rows' counts.
     static constexpr std::uint64_t kProbeSamples = 16384;
-    // Whether the rows of the drawing use the cache.
+    // Whether the rows of the drawing use the table.
     bool on() const { return use_; }
-    // Forget everything, as a new cache.
+    // Forget everything, as a new table.
     void clear();
     // Whether the system has given every page of the table (a thread of
-    // the cache's own has it give them when the cache is made); until then
-    // a drawing that does without the cache keeps nothing.
+    // the table's own has it give them when the table is made); until then
+    // a drawing that does without the table keeps nothing.
     bool given() const { return sets_ == 0 || given_.load(std::memory_order_acquire); }
-    // How many samples the cache can hold.
+    // How many samples the table can hold.
     std::size_t capacity() const { return sets_ * 2 * kCountRows * kCountRun; }
 
-    // What kernel(in, out) gives, with the counts taken from the cache
+    // What kernel(in, out) gives, with the counts taken from the table
     // where it has them; the counts it had to test (with kernel) are kept
     // for later. YSTEP is the step of Im a from one row of the slice to the
     // next: the rows of one lattice of Im a are kept together. Returns how
@@ -128,10 +129,10 @@ class CountTable {
     std::uint32_t drawing_ = 1;
     std::thread populate_;  // has the system give the memory's pages
     std::uint64_t pays_from_;
-    bool on_;    // the next drawing uses the cache
+    bool on_;    // the next drawing uses the table
     bool long_;  // the next drawing beside first hits uses it
     bool use_;   // this drawing uses it
-    // The rows of a drawing without the cache so far (one in 16): whether
+    // The rows of a drawing without the table so far (one in 16): whether
     // the later rows keep their counts (Keep), not (Aside) or are still
     // looked at (Open), and what they tested, on a line of its own, so that
     // the rows that read probe_ do not wait for the rows that add to it.

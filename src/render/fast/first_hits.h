@@ -1,4 +1,4 @@
-// What the last drawing with a CountTable saw along every line of sight: the
+// The first hits: what the last drawing saw along every line of sight: the
 // slice that plotted each view position and the count of the sample it
 // plotted there. A view moved by whole sample steps has most of its samples
 // in common with that drawing, and of those it knows more than their counts:
@@ -6,8 +6,9 @@
 // position) and not plotted there is not plotted now either, and one that
 // was plotted has the count kept here. Only the samples that the drawing
 // before never tested (new to the cube, or hidden then) need a count from
-// the cache or a test. The wave sweep (render/fast/wave_sweep.cpp) keeps
-// the map at the end of every drawing with a cache and reads it in the next.
+// the count table or a test. The wave sweep (render/fast/wave_sweep.cpp)
+// keeps the map at the end of every drawing whose context has first hits
+// (render/context.h) and reads it in the next.
 #pragma once
 
 #include <algorithm>
@@ -45,9 +46,9 @@ static_assert(kOwnLine0 % 2 == 0 && kOwnLines % 2 == 0);
 struct FirstHits {
     FirstHits() { plan.reserve(PMAX); }
     // By view position, interleaved as above: PZ + 1 of the slice that
-    // plotted it, 0 for none; and that sample's count. Made with the cache,
-    // before its thread has the system give the table's pages: memory asked
-    // for meanwhile would wait for that thread.
+    // plotted it, 0 for none; and that sample's count. A context makes them
+    // before its count table, whose thread has the system give the table's
+    // pages: memory asked for meanwhile would wait for that thread.
     std::vector<std::int16_t> own = std::vector<std::int16_t>(kOwnSize);
     std::vector<std::int16_t> count = std::vector<std::int16_t>(kOwnSize);
     // The drawing's slices, top down, and the lowest slice it ended: a
