@@ -250,13 +250,12 @@ CountTable::CountTable(std::size_t bytes, std::uint64_t pays_from)
     memory_ = static_cast<std::byte*>(m);
     set_ = static_cast<Set*>(m);
 #if defined(MADV_POPULATE_WRITE)
-    // The system clears every page it gives (on a virtual machine here some
-    // 3 ms a MiB), and the first drawing would wait for most of them: a
-    // thread of its own has them given meanwhile. A few MiB at a time: while
-    // the system gives pages it holds the process's map of memory, and
-    // whoever maps memory meanwhile waits (a new thread's stack, a large
-    // allocation: a first drawing just after the table was made took up to
-    // a second, the whole table's time, instead of 30 to 100 ms).
+    // The system clears every page it gives, and the first drawing would
+    // wait for most of them: a thread of its own has them given meanwhile.
+    // A MiB at a time: while the system gives pages it holds the process's
+    // map of memory, and whoever maps memory meanwhile (a new thread's
+    // stack, a large allocation) waits; given all at once, a first drawing
+    // waited for the whole table (docs/speed.md).
     populate_ = std::thread([this, m, n = bytes_] {
         constexpr std::size_t kChunk = std::size_t{1} << 20;
         for (std::size_t at = 0; at < n; at += kChunk) {

@@ -84,11 +84,10 @@ class CountTable {
     // hits): whether the next drawing uses the table. Where orbits end
     // after a step or two (built-in pictures 1 to 4 and 7), a test costs
     // less than looking its count up and keeping it, and the rows then test
-    // every sample, as without a table; from kPaysFrom steps a test on
-    // (pictures 5 and 6 make 9 to 12), they use it. Beside first hits a row
-    // has only a few samples to test, and looking them up costs nearly what
-    // a whole row does: from kPaysBesideHits on (deep_band's new samples
-    // make some 170 steps a test, picture 5's 21, picture 6's 24).
+    // every sample, as without a table; from kPaysFrom steps a test on,
+    // they use it. Beside first hits a row has only a few samples to test,
+    // and looking them up costs nearly what a whole row does: from
+    // kPaysBesideHits on. docs/speed.md has the pictures' figures.
     void end_drawing(std::uint64_t tested, std::uint64_t iterations) {
         on_ = iterations >= pays_from_ * tested;
         long_ = pays_from_ == 0 || iterations >= kPaysBesideHits * tested;

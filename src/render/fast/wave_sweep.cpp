@@ -420,8 +420,7 @@ SweepStats apply_all(Wave& w, const SweepTarget& to, const SliceCallback& after_
             // but the threads drawing them. From the top down: the other
             // threads draw their ranges from the bottom up, and the blocks
             // this thread claims on the way are those they come to last
-            // (on 2 cores a warm step of picture 1 took 1.6 times as long
-            // when both went from the bottom).
+            // (docs/speed.md, "What the view before saw").
             for (int k = 0; k < w.nb; ++k) {
                 wait_row(w, i, last_row(w, k), true);
             }
