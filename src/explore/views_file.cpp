@@ -220,6 +220,15 @@ void sync_dir(const std::string& path) {
 // why it is left alone. exists false when there is nothing.
 bool look(const std::string& path, struct stat& st, bool& exists, std::string& error) {
     exists = ::stat(path.c_str(), &st) == 0;
+    for (int i = 0; !exists && i < kTries; ++i) {
+        // Nothing there, but something by that name: a link that leads
+        // nowhere, or a file another writer made between the two looks.
+        struct stat lst {};
+        if (errno != ENOENT || ::lstat(path.c_str(), &lst) != 0 || S_ISLNK(lst.st_mode)) {
+            break;
+        }
+        exists = ::stat(path.c_str(), &st) == 0;
+    }
     if (!exists) {
         const int e = errno;
         struct stat lst {};
@@ -242,6 +251,17 @@ bool look(const std::string& path, struct stat& st, bool& exists, std::string& e
 
 std::string write_protected(const std::string& path, mode_t mode) {
     return "not saved: " + path + " is write-protected (mode " + mode_text(mode) + "), left alone";
+}
+
+// Whether the file read as old is still being written: a program that
+// appends without the lock may have been halfway through its write, and
+// the half it had written does not read as a picture. Looked at again a
+// moment later, such a file has changed.
+bool still_changing(int fd, const std::string& path, const std::string& old) {
+    const timespec pause{0, kLockPollMs * 1000000L};
+    ::nanosleep(&pause, nullptr);
+    std::string now, error;
+    return read_all(fd, path, now, error) && now != old;
 }
 
 // One try at the save; retry when another saver made or replaced the file
@@ -319,6 +339,10 @@ std::string try_save(const std::string& path, const PictureParams& v, std::strin
     }
     const ViewsText t = views_text_with(old, path, v, comment);
     if (!t.error.empty()) {
+        if (still_changing(fd.get(), path, old)) {
+            retry = true;
+            return {};
+        }
         return "not saved: " + t.error;
     }
     if (!append(fd.get(), t.text, write_fn, error)) {
