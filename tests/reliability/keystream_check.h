@@ -10,7 +10,8 @@
 // Input format:
 //   byte 0, byte 1   screen width and height: 1 + byte mod kSideMax
 //   then events      a gap byte, then a key byte; key 0 is an extended key
-//                    and takes one more byte, its second code
+//                    and takes one more byte, its second code; E and e
+//                    (explore mode) are left out
 // The gap byte g waits (g >> 2) units of 1, 10, 100 or 1000 ms (g & 3)
 // after the key before. Keys at 0 ms come before start-up has emptied the
 // keyboard buffer, so they are dropped; the model knows that.
@@ -71,6 +72,12 @@ inline Script decode(const std::uint8_t* data, std::size_t size) {
             break;
         }
         const std::uint8_t code = data[i++];
+        if (code == 'E' || code == 'e') {
+            // E after a picture opens explore mode, whose keys are a world
+            // of their own (tests/app/explore_mode_test.cpp, the window
+            // tests): the stream keeps to the picture cycle.
+            continue;
+        }
         if (code != 0) {
             s.keys.push_back({at, code, false});
         } else if (i < size) {
