@@ -78,7 +78,8 @@ struct Kernel {
 // The builds this processor can run.
 std::vector<Kernel> kernels() {
     std::vector<Kernel> k = {{"portable", orbit_row_portable},
-                             {"the fastest", orbit_kernel(OrbitKernel::Fastest)}};
+                             {"the fastest", orbit_kernel(OrbitKernel::Fastest)},
+                             {"16-bit lanes of 128 bits", orbit_row_pairs}};
     if (orbit_avx2_ok()) {
         k.push_back({"avx2", orbit_row_avx2});
         k.push_back({"avx2, 16-bit lanes", orbit_row_wide});
@@ -394,7 +395,8 @@ class FastPicture : public ::testing::TestWithParam<PictureCase> {};
 // Every orbit kernel this processor runs, named.
 std::vector<OrbitKernel> forced_kernels() {
     std::vector<OrbitKernel> k;
-    for (const OrbitKernel kernel : {OrbitKernel::Portable, OrbitKernel::Avx2, OrbitKernel::Wide}) {
+    for (const OrbitKernel kernel :
+         {OrbitKernel::Portable, OrbitKernel::Avx2, OrbitKernel::Wide, OrbitKernel::Pairs}) {
         if (orbit_kernel(kernel) != nullptr) {
             k.push_back(kernel);
         }

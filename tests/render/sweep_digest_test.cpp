@@ -54,8 +54,8 @@ class VolumeDigest : public ::testing::TestWithParam<DigestCase> {};
 // With every orbit kernel this processor runs.
 TEST_P(VolumeDigest, MatchesTheRecordedPicture) {
     const DigestCase& c = GetParam();
-    for (const OrbitKernel kernel :
-         {OrbitKernel::Fastest, OrbitKernel::Portable, OrbitKernel::Avx2, OrbitKernel::Wide}) {
+    for (const OrbitKernel kernel : {OrbitKernel::Fastest, OrbitKernel::Portable, OrbitKernel::Avx2,
+                                     OrbitKernel::Wide, OrbitKernel::Pairs}) {
         if (orbit_kernel(kernel) == nullptr) {
             continue;
         }

@@ -1,11 +1,16 @@
-// The portable build of the lane kernel, and which builds this processor
+// The portable builds of the lane kernel, and which builds this processor
 // runs.
 #include "render/fast/orbit.h"
 
 #include "render/fast/orbit_lanes.h"
+#include "render/fast/orbit_pairs.h"
 
 void orbit_row_portable(const OrbitRowIn& in, OrbitRowOut& out) {
     orbit_lanes(in, out);
+}
+
+void orbit_row_pairs(const OrbitRowIn& in, OrbitRowOut& out) {
+    orbit_pairs(in, out);
 }
 
 bool orbit_avx2_ok() {
@@ -26,6 +31,8 @@ OrbitRowFn orbit_kernel(OrbitKernel kernel) {
             return orbit_avx2_ok() ? orbit_row_avx2 : nullptr;
         case OrbitKernel::Wide:
             return orbit_avx2_ok() ? orbit_row_wide : nullptr;
+        case OrbitKernel::Pairs:
+            return orbit_row_pairs;
     }
     return nullptr;
 }

@@ -36,12 +36,14 @@ using OrbitRowFn = void (*)(const OrbitRowIn&, OrbitRowOut&);
 
 // The builds of the row kernel: the fastest this processor runs, or one
 // named, for the tests and benchmarks.
-enum class OrbitKernel { Fastest, Portable, Avx2, Wide };
+enum class OrbitKernel { Fastest, Portable, Avx2, Wide, Pairs };
 
-// The builds: the portable one, and the two for AVX2, in 32-bit and in
+// The builds: the portable one, the one in 16-bit lanes of 128-bit vectors
+// (orbit_pairs.h, the page's), and the two for AVX2, in 32-bit and in
 // 16-bit lanes (orbit_wide.h), which may only be called when
 // orbit_avx2_ok() is true.
 void orbit_row_portable(const OrbitRowIn& in, OrbitRowOut& out);
+void orbit_row_pairs(const OrbitRowIn& in, OrbitRowOut& out);
 void orbit_row_avx2(const OrbitRowIn& in, OrbitRowOut& out);
 void orbit_row_wide(const OrbitRowIn& in, OrbitRowOut& out);
 // The one of the two AVX2 builds that is faster for the row's limit.
