@@ -24,7 +24,13 @@ bool orbit_avx2_ok() {
 OrbitRowFn orbit_kernel(OrbitKernel kernel) {
     switch (kernel) {
         case OrbitKernel::Fastest:
+#if defined(__wasm_simd128__)
+            // The page: WebAssembly's SIMD has 128-bit vectors and the
+            // multiply-add of 16-bit pairs.
+            return orbit_row_pairs;
+#else
             return orbit_avx2_ok() ? orbit_row_avx2_auto : orbit_row_portable;
+#endif
         case OrbitKernel::Portable:
             return orbit_row_portable;
         case OrbitKernel::Avx2:

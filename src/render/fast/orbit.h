@@ -48,9 +48,10 @@ void orbit_row_avx2(const OrbitRowIn& in, OrbitRowOut& out);
 void orbit_row_wide(const OrbitRowIn& in, OrbitRowOut& out);
 // The one of the two AVX2 builds that is faster for the row's limit.
 void orbit_row_avx2_auto(const OrbitRowIn& in, OrbitRowOut& out);
-// The build that kernel names (Fastest: the AVX2 one for the row's limit
-// where the processor has AVX2, else the portable one); null when this
-// processor cannot run it.
+// The build that kernel names (Fastest: in the page the one in 16-bit lanes
+// of 128-bit vectors, elsewhere the AVX2 one for the row's limit where the
+// processor has AVX2, else the portable one); null when this processor
+// cannot run it.
 OrbitRowFn orbit_kernel(OrbitKernel kernel);
 // Whether this build has the AVX2 code and this processor can run it.
 bool orbit_avx2_ok();
