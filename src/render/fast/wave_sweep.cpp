@@ -65,6 +65,7 @@
 #include "render/fast/first_hits.h"
 #include "render/fast/pool.h"
 #include "render/fast/row.h"
+#include "render/fast/vec16.h"
 #include "volume/hide.h"
 
 using namespace fast;
@@ -101,7 +102,24 @@ struct OwnerCoverage {
         const int nq = ((PY + PLEN - 1) >> 1) - q0 + 1;  // entries the row spans
         // T[2 q] and T[2 q + 1]: the samples at PX + PY = 2 (q0 + q) and one on.
         alignas(32) std::uint8_t t[PMAX + 2];
-        for (int q = 0; q < nq; ++q) {
+        // Eight entries of each line at a time, their flags interleaved (the
+        // compilers' own vectors of the loop below scatter the bytes one by
+        // one in the page); the rest one by one.
+        using Marks = std::uint16_t __attribute__((vector_size(16)));
+        const Marks above = Marks{} + self;
+        int q = 0;
+        for (; q + 8 <= nq; q += 8) {
+            Marks e, o;
+            std::memcpy(&e, even + q0 + q, sizeof e);
+            std::memcpy(&o, odd + q0 + q, sizeof o);
+            const vec16::Vec8 de = e > above, d_o = o > above;
+            const vec16::Bytes b =
+                vec16::pack(__builtin_shufflevector(de, d_o, 0, 8, 1, 9, 2, 10, 3, 11),
+                            __builtin_shufflevector(de, d_o, 4, 12, 5, 13, 6, 14, 7, 15)) &
+                1;
+            std::memcpy(t + 2 * q, &b, sizeof b);
+        }
+        for (; q < nq; ++q) {
             t[2 * q] = even[q0 + q] > self;
             t[2 * q + 1] = odd[q0 + q] > self;
         }
