@@ -129,8 +129,7 @@ inline PairI16 pair_subs(PairI16 a, PairI16 b) {
 #endif
 }
 
-// The 32-bit lanes of lo, then of hi, saturated to 16 bits: signed, or
-// unsigned.
+// The 32-bit lanes of lo, then of hi, saturated to 16 bits.
 inline PairI16 pair_narrow(PairI32 lo, PairI32 hi) {
 #if defined(__wasm_simd128__)
     return reinterpret_cast<PairI16>(
@@ -144,20 +143,6 @@ inline PairI16 pair_narrow(PairI32 lo, PairI32 hi) {
     return r;
 #endif
 }
-inline PairI16 pair_narrow_u(PairI32 lo, PairI32 hi) {
-#if defined(__wasm_simd128__)
-    return reinterpret_cast<PairI16>(
-        wasm_u16x8_narrow_i32x4(reinterpret_cast<v128_t>(lo), reinterpret_cast<v128_t>(hi)));
-#else
-    PairI16 r;
-    for (int l = 0; l < kPairWidth; ++l) {
-        const std::int32_t v = l < 4 ? lo[l] : hi[l - 4];
-        const std::int32_t c = v < 0 ? 0 : v > 65535 ? 65535 : v;
-        r[l] = static_cast<std::int16_t>(static_cast<std::uint16_t>(c));
-    }
-    return r;
-#endif
-}
 
 // Bit l set for every lane l that is -1 (the others are 0).
 inline unsigned pair_mask(PairI16 m) {
@@ -167,6 +152,33 @@ inline unsigned pair_mask(PairI16 m) {
     unsigned bits = 0;
     for (int l = 0; l < kPairWidth; ++l) {
         bits |= static_cast<unsigned>(m[l] & 1) << l;
+    }
+    return bits;
+#endif
+}
+
+// Bit l set for every lane l of a that is -1, bit 8 + l for every lane l
+// of b (the others are 0).
+inline unsigned pair_masks(PairI16 a, PairI16 b) {
+#if defined(__wasm_simd128__)
+    return static_cast<unsigned>(wasm_i8x16_bitmask(
+        wasm_i8x16_narrow_i16x8(reinterpret_cast<v128_t>(a), reinterpret_cast<v128_t>(b))));
+#else
+    return pair_mask(a) | pair_mask(b) << kPairWidth;
+#endif
+}
+
+// Bit l set for every byte l of the 16 at p that is 0.
+inline unsigned pair_zeros(const std::uint8_t* p) {
+    PairU8 v;
+    std::memcpy(&v, p, sizeof v);
+#if defined(__wasm_simd128__)
+    return static_cast<unsigned>(
+        wasm_i8x16_bitmask(wasm_i8x16_eq(reinterpret_cast<v128_t>(v), wasm_i8x16_splat(0))));
+#else
+    unsigned bits = 0;
+    for (int l = 0; l < 16; ++l) {
+        bits |= (v[l] == 0 ? 1u : 0u) << l;
     }
     return bits;
 #endif
@@ -265,30 +277,31 @@ inline PairI16 pair_squares(PairI32 lo, PairI32 hi) {
 
 // The new point of an iteration from fr and fi: UT = BR + (fr UR + 3 Im(a^2)
 // UI) sar 12 and UN = BI - (fi UI + 3 Im(a^2) UR) sar 12, each sum of two
-// products one multiply-add. Into to, with its squares; -1 in the lanes
-// where UT and UN fit.
+// products one multiply-add. Into to, with its squares; nonzero in the
+// lanes where UT or UN does not fit.
 inline PairI16 pair_point(const PairPoint& u, PairI16 fr, PairI16 fi, PairI16 arai6,
                           const PairRow& r, PairPoint& to) {
-    // Lanes 0-3 in lo, 4-7 in hi, with 32768 added.
-    const PairI32 t_lo =
-        pair_add32(r.br_b, pair_madd(pair_lo(fr, arai6), pair_lo(u.ur, u.ui)) >> kLaneShift);
-    const PairI32 t_hi =
-        pair_add32(r.br_b, pair_madd(pair_hi(fr, arai6), pair_hi(u.ur, u.ui)) >> kLaneShift);
-    const PairI32 n_lo =
-        pair_sub32(r.bi_b, pair_madd(pair_lo(fi, arai6), pair_lo(u.ui, u.ur)) >> kLaneShift);
-    const PairI32 n_hi =
-        pair_sub32(r.bi_b, pair_madd(pair_hi(fi, arai6), pair_hi(u.ui, u.ur)) >> kLaneShift);
+    // Lanes 0-3 in lo, 4-7 in hi, with 32768 added; both sums multiply the
+    // pairs (UR, UI).
+    const PairI16 u_lo = pair_lo(u.ur, u.ui);
+    const PairI16 u_hi = pair_hi(u.ur, u.ui);
+    const PairI32 t_lo = pair_add32(r.br_b, pair_madd(pair_lo(fr, arai6), u_lo) >> kLaneShift);
+    const PairI32 t_hi = pair_add32(r.br_b, pair_madd(pair_hi(fr, arai6), u_hi) >> kLaneShift);
+    const PairI32 n_lo = pair_sub32(r.bi_b, pair_madd(pair_lo(arai6, fi), u_lo) >> kLaneShift);
+    const PairI32 n_hi = pair_sub32(r.bi_b, pair_madd(pair_hi(arai6, fi), u_hi) >> kLaneShift);
     // Nonzero where UT or UN does not fit: something above bit 15.
     const PairI16 over =
         pair_narrow(reinterpret_cast<PairI32>(reinterpret_cast<PairU32>(t_lo | n_lo) >> 16),
                     reinterpret_cast<PairI32>(reinterpret_cast<PairU32>(t_hi | n_hi) >> 16));
-    const PairI16 flip = PairI16{} + static_cast<std::int16_t>(-32768);
-    to.ur = pair_narrow_u(t_lo, t_hi) ^ flip;
-    to.ui = pair_narrow_u(n_lo, n_hi) ^ flip;
+    // UT and UN themselves, exact in 32 bits where they fit.
     const PairI32 k32768 = PairI32{} + 32768;
-    to.sr = pair_squares(pair_sub32(t_lo, k32768), pair_sub32(t_hi, k32768));
-    to.si = pair_squares(pair_sub32(n_lo, k32768), pair_sub32(n_hi, k32768));
-    return over == 0;
+    const PairI32 ut_lo = pair_sub32(t_lo, k32768), ut_hi = pair_sub32(t_hi, k32768);
+    const PairI32 un_lo = pair_sub32(n_lo, k32768), un_hi = pair_sub32(n_hi, k32768);
+    to.ur = pair_narrow(ut_lo, ut_hi);
+    to.ui = pair_narrow(un_lo, un_hi);
+    to.sr = pair_squares(ut_lo, ut_hi);
+    to.si = pair_squares(un_lo, un_hi);
+    return over;
 }
 
 // One iteration of orbit for points u that have passed the escape test,
@@ -309,7 +322,7 @@ inline PairI16 pair_step(const PairPoint& u, PairI16 arai6, PairI16 ar2, const P
     // Negative where fr or fi does not fit: k + 16384 leaves 0 ... 32767.
     const PairI16 k16384 = PairI16{} + 16384;
     const PairI16 wide = pair_add(kr, k16384) | pair_add(ki, k16384);
-    return (wide >= 0) & pair_point(u, fr, fi, arai6, r, to);
+    return (pair_point(u, fr, fi, arai6, r, to) | (wide >> 15)) == 0;
 }
 
 // The counts of a row so far, kept apart from the arrays.
@@ -374,26 +387,28 @@ inline int pair_tested(PairWork& w, const OrbitRowIn& in) {
         lane[l] = static_cast<std::int16_t>(l);
     }
     int nt = 0;
-    for (int k = 0; k < in.n; k += kPairWidth) {
-        const int total = in.n - k < kPairWidth ? in.n - k : kPairWidth;
-        // The flags gathered into one word a byte each, and the low bit of
-        // every byte multiplied into the top byte (no two of them meet).
-        std::uint64_t x = 0;
-        if (total == kPairWidth) {
-            std::memcpy(&x, in.skip + k, sizeof x);
-        } else {
-            for (int l = 0; l < total; ++l) {
-                x |= std::uint64_t{in.skip[k + l]} << (8 * l);
-            }
-        }
-        const unsigned valid =
-            ~static_cast<unsigned>((x * 0x0102040810204080u) >> 56) & ((1u << total) - 1);
+    const auto take = [&](int k, unsigned valid) {
         if (valid != 0) {
             pair_store(w.b.idx + nt,
                        pair_shuffle(pair_add(lane, PairI16{} + static_cast<std::int16_t>(k)),
                                     pair_pick(valid)));
             nt += __builtin_popcount(valid);
         }
+    };
+    int k = 0;
+    // Sixteen flags at a time while the row has them.
+    for (; k + 2 * kPairWidth <= in.n; k += 2 * kPairWidth) {
+        const unsigned valid = pair_zeros(in.skip + k);
+        take(k, valid & 0xFFu);
+        take(k + kPairWidth, valid >> kPairWidth);
+    }
+    for (; k < in.n; k += kPairWidth) {
+        const int total = in.n - k < kPairWidth ? in.n - k : kPairWidth;
+        unsigned valid = 0;
+        for (int l = 0; l < total; ++l) {
+            valid |= (in.skip[k + l] == 0 ? 1u : 0u) << l;
+        }
+        take(k, valid);
     }
     // The lanes past the last tested sample read something defined.
     pair_store(w.b.idx + nt, PairI16{});
@@ -457,13 +472,13 @@ inline void pair_first(PairWork& w, PairTally& t, const OrbitRowIn& in, const Pa
         const PairI16 fr = pair_sub(d3, pair_add(u.sr, u.sr));
         const PairI16 fi = pair_sub(fi0, d3);
         PairPoint to;
-        const PairI16 fits = setup & pair_inside(u) & pair_point(u, fr, fi, arai6, r, to);
+        const PairI16 fits = setup & pair_inside(u) & (pair_point(u, fr, fi, arai6, r, to) == 0);
         PairI16 goon;
         const PairI16 count = pair_after(fits, to, 1, last, goon);
         const int n = nt - k < kPairWidth ? nt - k : kPairWidth;
         const unsigned valid = (1u << n) - 1;
-        pair_file(w, t, pair_mask(goon) & valid, valid, pair_mask(fits), list, false, count, to,
-                  arai6, ar2, idx);
+        const unsigned m = pair_masks(goon, fits);
+        pair_file(w, t, m & valid, valid, m >> kPairWidth, list, false, count, to, arai6, ar2, idx);
     }
 }
 
@@ -503,8 +518,9 @@ inline void pair_pass(PairWork& w, PairTally& tally, const OrbitRowIn& in, const
         const PairI16 count = pair_after(fits, to, p, last, goon);
         const int n = total - k < kPairWidth ? total - k : kPairWidth;
         const unsigned valid = (1u << n) - 1;
-        pair_file(w, t, pair_mask(goon) & valid, valid, pair_mask(fits), list, t.n_next == k, count,
-                  to, arai6, ar2, pair_load(b.idx + k));
+        const unsigned m = pair_masks(goon, fits);
+        pair_file(w, t, m & valid, valid, m >> kPairWidth, list, t.n_next == k, count, to, arai6,
+                  ar2, pair_load(b.idx + k));
     }
     tally = t;
 }
