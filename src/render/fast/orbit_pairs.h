@@ -259,9 +259,12 @@ struct PairPoint {
 };
 
 // -1 in the lanes whose point passes the escape test (|u| < 2): the sum of
-// its squares, each in 0 ... 32767, below 16384.
+// its squares, each in 0 ... 32767, below 16384, with neither of its top
+// two bits set. (Shifts rather than a comparison, which the compiler would
+// turn into an unsigned one, four instructions in the browser.)
 inline PairI16 pair_inside(const PairPoint& u) {
-    return (pair_add(u.sr, u.si) & static_cast<std::int16_t>(-16384)) == 0;
+    const PairI16 s = pair_add(u.sr, u.si);
+    return ~((s | pair_add(s, s)) >> 15);
 }
 
 // The squares of lanes 0-3 (lo) and 4-7 (hi), exact in 32 bits, rescaled
@@ -374,7 +377,10 @@ inline void pair_file(PairWork& w, PairTally& t, unsigned go_on, unsigned valid,
 // allows), and what each lane has completed.
 inline PairI16 pair_after(PairI16 fits, const PairPoint& u, std::int16_t p, bool last,
                           PairI16& goon) {
-    goon = last ? PairI16{} : fits & pair_inside(u);
+    // A mask rather than a branch: the squares are needed for the buffer
+    // anyway, and are then formed once.
+    const PairI16 more = last ? PairI16{} : ~PairI16{};
+    goon = fits & pair_inside(u) & more;
     return pair_sub(PairI16{} + static_cast<std::int16_t>(p - 1), fits);  // a set mask is -1
 }
 
@@ -466,7 +472,8 @@ inline void pair_first(PairWork& w, PairTally& t, const OrbitRowIn& in, const Pa
                             reinterpret_cast<PairU32>(pair_add32(arai6_lo, k32768)) >> 16),
                         reinterpret_cast<PairI32>(
                             reinterpret_cast<PairU32>(pair_add32(arai6_hi, k32768)) >> 16)) == 0;
-        const PairI16 d = (pair_mul(a, a) & 4095) < ri;  // -1 where d is 1
+        // -1 where d is 1: ra - ri, both in 0 ... 4095, is negative.
+        const PairI16 d = pair_sub(pair_mul(a, a) & 4095, ri) >> 15;
         const PairI16 ar2 = pair_add(pair_sub(u.sr, si), d);
         const PairI16 d3 = d & 3;
         const PairI16 fr = pair_sub(d3, pair_add(u.sr, u.sr));
