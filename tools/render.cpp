@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
         char text[400];
         std::snprintf(text, sizeof text,
                       "samples: %llu\nhidden: %llu\ntested: %llu\niterations: %llu\nplotted: "
-                      "%llu\nseconds: %.3f\n",
+                      "%llu\nseconds: %.4f\n",
                       static_cast<unsigned long long>(st.samples),
                       static_cast<unsigned long long>(st.hidden),
                       static_cast<unsigned long long>(st.tested),
