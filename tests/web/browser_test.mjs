@@ -1,8 +1,9 @@
 // The browser test (browser_test.sh runs it): the page in headless Chromium
 // at a 1280 x 1024 viewport, driven by puppeteer-core, served twice from
 // 127.0.0.1: by a plain static server, where the page draws on one thread
-// (cubic3d.js), and by one that makes it cross-origin isolated, where it
-// draws on several (cubic3d-mt.js). From both, steps 0 to 6, 8 and 9:
+// (cubic3d.js), and by the README's scripts/serve.py, which makes it
+// cross-origin isolated, where it draws on several (cubic3d-mt.js). From
+// both, steps 0 to 6, 8 and 9:
 //
 //   0. The page loaded the build for its server: on one thread, or (isolated)
 //      on as many as the browser reports cores, 8 at most, their workers
@@ -44,7 +45,7 @@
 // several, beside the render tool's drawing time on one thread and on as
 // many as the page's, the median of a few rounds that take them in turn;
 // the figures are printed, never checked.
-import {execFileSync, spawnSync} from "node:child_process";
+import {execFileSync, spawn, spawnSync} from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -77,12 +78,9 @@ function fail(text) {
 const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"};
 const FILES = ["index.html", "cubic3d.js", "cubic3d.wasm", "cubic3d-mt.js", "cubic3d-mt.wasm",
                "cubic3d-mt.worker.js"];
-// The headers that make a page cross-origin isolated, and so give it shared
-// memory.
-const ISOLATION = {"Cross-Origin-Opener-Policy": "same-origin",
-                   "Cross-Origin-Embedder-Policy": "require-corp"};
-
-function serve(isolated) {
+// A plain static server of the page's files: no headers of its own, so
+// the page is not cross-origin isolated there.
+function servePlain() {
     return http.createServer((req, res) => {
         const name = new URL(req.url, "http://127.0.0.1").pathname.slice(1) || "index.html";
         if (!FILES.includes(name)) {
@@ -96,14 +94,34 @@ function serve(isolated) {
                 res.end();
                 return;
             }
-            res.writeHead(200, {"Content-Type": TYPES[path.extname(name)],
-                                ...(isolated ? ISOLATION : {})});
+            res.writeHead(200, {"Content-Type": TYPES[path.extname(name)]});
             res.end(data);
         });
     });
 }
-const servers = {plain: serve(false), isolated: serve(true)};
-const url = (kind) => `http://127.0.0.1:${servers[kind].address().port}/`;
+// The isolated server is the one the README tells users to run, so that
+// the headers it sends are the ones the page is tried with.
+const SERVE = path.join(path.dirname(new URL(import.meta.url).pathname), "..", "..", "scripts",
+                        "serve.py");
+let serving = null;  // scripts/serve.py, once started
+async function serveIsolated() {
+    serving = spawn("python3", [SERVE, PAGE, "--port", "0"], {stdio: ["ignore", "pipe", "pipe"]});
+    let said = "";
+    return new Promise((resolve, reject) => {
+        serving.stdout.on("data", (d) => {
+            said += d;
+            const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(said);
+            if (m) {
+                resolve(Number(m[1]));
+            }
+        });
+        serving.stderr.resume();
+        serving.on("exit", (code) => reject(new Error(`scripts/serve.py ended (${code}): ${said}`)));
+    });
+}
+const servers = {plain: servePlain(), isolated: null};
+const ports = {};
+const url = (kind) => `http://127.0.0.1:${ports[kind]}/`;
 
 // ---- References from the render tool --------------------------------------
 
@@ -754,23 +772,24 @@ async function timings(browser, threads, first) {
     const m = ms.map(median);
     console.log("picture 1, from the screen's opening to the beep in the page (median; each round):");
     rows.forEach(([what], i) => {
-        console.log(`  ${what.padEnd(60)} ${m[i].toFixed(0).padStart(4)} ms  (` +
-                    ms[i].map((v) => v.toFixed(0)).join(" ") + ")");
+        console.log(`  ${what.padEnd(60)} ${m[i].toFixed(1).padStart(6)} ms  (` +
+                    ms[i].map((v) => v.toFixed(1)).join(" ") + ")");
     });
     console.log(`  first start (a new page): ${first.plain.toFixed(0)} ms on the plain server, ` +
                 `${first.isolated.toFixed(0)} ms on the isolated one`);
     const ratio = (a, b) => (m[a] / m[b]).toFixed(2);
     const native = rows.length - 2;  // the render tool on one thread
     console.log(`  page on one thread / render tool on one: ${ratio(0, native)}; page on ` +
-                `${threads} threads / render tool on one: ${ratio(1, native)}; page on ` +
-                `${threads} / page on one: ${ratio(1, 0)}`);
+                `${threads} threads / render tool on ${threads}: ${ratio(1, native + 1)}; page ` +
+                `on ${threads} / render tool on one: ${ratio(1, native)}; page on ${threads} / ` +
+                `page on one: ${ratio(1, 0)}`);
 }
 
 async function main() {
     const R = references();
-    for (const s of Object.values(servers)) {
-        await new Promise((r) => s.listen(0, "127.0.0.1", r));
-    }
+    await new Promise((r) => servers.plain.listen(0, "127.0.0.1", r));
+    ports.plain = servers.plain.address().port;
+    ports.isolated = await serveIsolated();
     let browser;
     try {
         browser = await puppeteer.launch({
@@ -820,8 +839,9 @@ try {
 } catch (e) {
     console.error("FAIL: " + e.message);
 } finally {
-    for (const s of Object.values(servers)) {
-        s.close();
+    servers.plain.close();
+    if (serving) {
+        serving.kill();
     }
     if (ok && !process.env.C3_WEB_KEEP) {
         fs.rmSync(WORK, {recursive: true, force: true});
