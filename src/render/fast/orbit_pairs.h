@@ -19,10 +19,11 @@
 // 0 ... 16383, s1 = si + Re(a^2) and s2 = sr - Re(a^2) then fit into 16
 // bits, and so does h = sr - s1; fr = sr - 3 s1 = h - 2 s1 = 2 k + (h & 1)
 // with k = (h sar 1) - s1, which fits exactly when k lies in -16384 ...
-// 16383. k is formed with a saturating subtraction: it is exact down to
-// -32768, and anything below is as far outside that window. The same for
-// fi = si - 3 s2. So no value of an iteration is formed wider than 16 bits
-// but the sums of products and the squares.
+// 16383, that is when k + 16384 is not negative. k lies in -49149 ...
+// 32767, and formed modulo 2^16 the test still holds: a k below -32768
+// comes out as k + 65536, in 16387 ... 32767, and adding 16384 makes it
+// negative. The same for fi = si - 3 s2. So no value of an iteration is
+// formed wider than 16 bits but the sums of products and the squares.
 //
 // The lanes are filed after every iteration as in orbit_lanes.h (see there:
 // the lanes going on move together in place, every lane of a pass has the
@@ -112,21 +113,6 @@ inline PairI16 pair_lo(PairI16 a, PairI16 b) {
 }
 inline PairI16 pair_hi(PairI16 a, PairI16 b) {
     return __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
-}
-
-// a - b, saturated to the 16-bit range.
-inline PairI16 pair_subs(PairI16 a, PairI16 b) {
-#if defined(__wasm_simd128__)
-    return reinterpret_cast<PairI16>(
-        wasm_i16x8_sub_sat(reinterpret_cast<v128_t>(a), reinterpret_cast<v128_t>(b)));
-#else
-    PairI16 r;
-    for (int l = 0; l < kPairWidth; ++l) {
-        const std::int32_t d = std::int32_t{a[l]} - b[l];
-        r[l] = static_cast<std::int16_t>(d < -32768 ? -32768 : d > 32767 ? 32767 : d);
-    }
-    return r;
-#endif
 }
 
 // The 32-bit lanes of lo, then of hi, saturated to 16 bits.
@@ -318,8 +304,8 @@ inline PairI16 pair_step(const PairPoint& u, PairI16 arai6, PairI16 ar2, const P
     const PairI16 s2 = pair_sub(u.sr, ar2);
     const PairI16 hr = pair_sub(u.sr, s1);
     const PairI16 hi = pair_sub(u.si, s2);
-    const PairI16 kr = pair_subs(hr >> 1, s1);
-    const PairI16 ki = pair_subs(hi >> 1, s2);
+    const PairI16 kr = pair_sub(hr >> 1, s1);
+    const PairI16 ki = pair_sub(hi >> 1, s2);
     const PairI16 fr = pair_sub(pair_sub(hr, s1), s1);
     const PairI16 fi = pair_sub(pair_sub(hi, s2), s2);
     // Negative where fr or fi does not fit: k + 16384 leaves 0 ... 32767.
