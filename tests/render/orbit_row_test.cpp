@@ -175,6 +175,13 @@ TEST(OrbitRow, EdgeRows) {
         {"6 AR beyond 16 bits", 100, 5400, 3, 4729, 0, 0, false, 11, 0, kFixMin, kFixMax},
         {"picture 7 from b, new point too big", 33, 0, 0, 0, 7782, 0, true, 11, 0, kFixMin,
          kFixMax},
+        // From b = 6689 i (sr = 0, si = 10923) fr = -32769 - 3 Re(a^2) fits
+        // for Re(a^2) <= -1 alone; from b = 6689 (sr = 10923, si = 0) fi =
+        // -32769 + 3 Re(a^2) for Re(a^2) >= 1 alone. Re(a^2) runs through
+        // both ends along the rows.
+        {"from b, fr fits up to Re(a^2) = -1", 256, 0, 1, 100, 0, 6689, true, 11, 0, kFixMin,
+         kFixMax},
+        {"from b, fi fits from Re(a^2) = 1", 256, 0, 1, 0, 6689, 0, true, 11, 0, kFixMin, kFixMax},
         {"only counts 5 to 7 kept", 256, -6000, 47, -300, 1500, 0, false, 14, 0, 5, 7},
         {"only the limit kept", 256, -2048, 16, 0, 0, 0, false, 50, 5, 50, 50},
         {"nothing kept", 256, -2048, 16, 0, 0, 0, false, 50, 0, 1, 0},

@@ -15,7 +15,7 @@
 //   is below 16384.
 //
 // Every lane that goes on from an iteration holds a Re(a^2) in -16384 ...
-// 16383 (pair_first and pair_from say why). With the squares sr and si in
+// 16383 (pair_first and pair_first_b say why). With the squares sr and si in
 // 0 ... 16383, s1 = si + Re(a^2) and s2 = sr - Re(a^2) then fit into 16
 // bits, and so does h = sr - s1; fr = sr - 3 s1 = h - 2 s1 = 2 k + (h & 1)
 // with k = (h sar 1) - s1, which fits exactly when k lies in -16384 ...
@@ -29,9 +29,8 @@
 // the lanes going on move together in place, every lane of a pass has the
 // same count, and only the counts worth handing back are listed), which
 // suits orbits that mostly end after a step or two. The first pass sets up
-// the orbits from -a in 16-bit lanes too; rows whose orbits start at b run
-// their first pass in the 32-bit lanes of orbit_lanes.h, which form 3 Im(a^2)
-// and Re(a^2) for any a.
+// the orbits in the same lanes, with what a set-up needs of 32 bits in
+// pairs of 32-bit vectors.
 //
 // The vector operations are the compiler's own vector code where it has
 // them; the few it does not have are WebAssembly's instructions in the page
@@ -475,19 +474,78 @@ inline void pair_first(PairWork& w, PairTally& t, const OrbitRowIn& in, const Pa
     }
 }
 
-// The lanes going on after the first pass in 32-bit lanes (orbits from b),
-// into the 16-bit buffer. Such a lane's fr = sr - 3 si - 3 Re(a^2) and fi =
-// si - 3 sr + 3 Re(a^2) of its first iteration fit, with sr and si in 0 ...
-// 16383, so its Re(a^2) lies in -16383 ... 16383; every value fits.
-inline void pair_from(const LaneBuffer& f, int n, PairBuffer& b) {
-    for (int k = 0; k < n; ++k) {
-        b.UR[k] = static_cast<std::int16_t>(f.UR[k]);
-        b.UI[k] = static_cast<std::int16_t>(f.UI[k]);
-        b.sr[k] = static_cast<std::int16_t>((f.UR[k] * f.UR[k]) >> kLaneShift);
-        b.si[k] = static_cast<std::int16_t>((f.UI[k] * f.UI[k]) >> kLaneShift);
-        b.ARAI6[k] = static_cast<std::int16_t>(f.ARAI6[k]);
-        b.ar2[k] = static_cast<std::int16_t>(f.ar2[k]);
-        b.idx[k] = static_cast<std::int16_t>(f.idx[k]);
+// The first pass for orbits that start at b, which is the same for every
+// sample of the row: the escape test of the start point is one for the
+// row, and a is any 16-bit value. 3 Im(a^2) = (6 AR AI) sar 12 is formed
+// from the exact product p = AR AI, which fits into 32 bits where 6 p may
+// not: with p = 2048 q + r, 0 <= r < 2048, it is 3 q + (3 r) sar 11.
+// Re(a^2) is (AR^2 - AI^2) sar 12, exact in 32 bits. fr = D - 3 Re(a^2) and
+// fi = E + 3 Re(a^2), with D = sr - 3 si and E = si - 3 sr of the start
+// point, fit exactly when Re(a^2) lies in a window of the row, which lies
+// within -16383 ... 16383 (as sr and si do within 0 ... 16383); so one test
+// of Re(a^2) against it covers Re(a^2) itself and both factors.
+inline void pair_first_b(PairWork& w, PairTally& t, const OrbitRowIn& in, const PairRow& r,
+                         bool last) {
+    const int nt = pair_tested(w, in);
+    t.tested += nt;
+    t.n_next = 0;
+    const bool list = lane_list(in, 1);
+    const std::int32_t AI = in.AI, BR = in.BR, BI = in.BI;
+    const std::int32_t sr0 = (BR * BR) >> kLaneShift, si0 = (BI * BI) >> kLaneShift;
+    // The window of Re(a^2): 3 Re(a^2) within D - 32767 ... D + 32768 and
+    // -32768 - E ... 32767 - E.
+    const std::int32_t D = sr0 - 3 * si0, E = si0 - 3 * sr0;
+    const auto floor3 = [](std::int32_t v) { return v >= 0 ? v / 3 : -((2 - v) / 3); };
+    const auto ceil3 = [&](std::int32_t v) { return -floor3(-v); };
+    const std::int32_t lo_r = ceil3(D - 32767), lo_i = ceil3(-32768 - E);
+    const std::int32_t hi_r = floor3(D + 32768), hi_i = floor3(32767 - E);
+    const std::int32_t lo = lo_r > lo_i ? lo_r : lo_i;
+    const std::int32_t hi = hi_r < hi_i ? hi_r : hi_i;
+    // A start point that escapes gives every sample 0, as a failed set-up.
+    const PairI16 start = sr0 + si0 < 16384 ? ~PairI16{} : PairI16{};
+    const PairPoint u{PairI16{} + static_cast<std::int16_t>(BR),
+                      PairI16{} + static_cast<std::int16_t>(BI),
+                      PairI16{} + static_cast<std::int16_t>(sr0 < 32767 ? sr0 : 32767),
+                      PairI16{} + static_cast<std::int16_t>(si0 < 32767 ? si0 : 32767)};
+    const PairI16 ai = PairI16{} + in.AI;
+    const PairI16 d = PairI16{} + static_cast<std::int16_t>(D);
+    const PairI16 e = PairI16{} + static_cast<std::int16_t>(E);
+    const PairI32 ai2 = PairI32{} + AI * AI;
+    const PairI32 k32768 = PairI32{} + 32768;
+    const PairI16 xbeg = PairI16{} + in.XBEG;
+    const PairI16 xstep = PairI16{} + in.XSTEP;
+    const auto arai6_of = [](PairI32 p) {
+        const PairI32 q = p >> 11;
+        const PairI32 r3 = (p & 2047) * 3;
+        return pair_add32(q * 3, r3 >> 11);
+    };
+    for (int k = 0; k < nt; k += kPairWidth) {
+        const PairI16 idx = pair_load(w.b.idx + k);
+        const PairI16 a = pair_add(xbeg, pair_mul(idx, xstep));
+        const PairI16 a_lo = pair_lo(a, PairI16{});
+        const PairI16 a_hi = pair_hi(a, PairI16{});
+        const PairI32 arai6_lo = arai6_of(pair_madd(a_lo, ai));
+        const PairI32 arai6_hi = arai6_of(pair_madd(a_hi, ai));
+        const PairI32 ar2_lo = pair_sub32(pair_madd(a_lo, a_lo), ai2) >> kLaneShift;
+        const PairI32 ar2_hi = pair_sub32(pair_madd(a_hi, a_hi), ai2) >> kLaneShift;
+        const auto ok = [&](PairI32 arai6_32, PairI32 ar2_32) {
+            const PairI32 fits6 =
+                (reinterpret_cast<PairU32>(pair_add32(arai6_32, k32768)) >> 16) == 0;
+            return fits6 & (ar2_32 >= lo) & (ar2_32 <= hi);
+        };
+        const PairI16 setup = start & pair_narrow(ok(arai6_lo, ar2_lo), ok(arai6_hi, ar2_hi));
+        const PairI16 arai6 = pair_narrow(arai6_lo, arai6_hi);
+        const PairI16 ar2 = pair_narrow(ar2_lo, ar2_hi);
+        const PairI16 ar2_3 = pair_add(pair_add(ar2, ar2), ar2);
+        PairPoint to;
+        const PairI16 fits =
+            setup & (pair_point(u, pair_sub(d, ar2_3), pair_add(e, ar2_3), arai6, r, to) == 0);
+        PairI16 goon;
+        const PairI16 count = pair_after(fits, to, 1, last, goon);
+        const int n = nt - k < kPairWidth ? nt - k : kPairWidth;
+        const unsigned valid = (1u << n) - 1;
+        const unsigned m = pair_masks(goon, fits);
+        pair_file(w, t, m & valid, valid, m >> kPairWidth, list, false, count, to, arai6, ar2, idx);
     }
 }
 
@@ -527,21 +585,8 @@ inline void orbit_pairs(const OrbitRowIn& in, OrbitRowOut& out) {
     // The limit test follows each iteration, so at least one is run; the
     // point of the last one is never tested.
     const std::int32_t limit = in.ITERMAX > 1 ? in.ITERMAX : 1;
-    // The samples ended in 32-bit lanes, with their counts (orbits from b).
-    const std::int32_t* first_idx = nullptr;
-    const std::int32_t* first_it = nullptr;
-    int first_ended = 0;
-    LaneWork lw;
     if (in.from_b) {
-        LaneTally lt;
-        lane_first(lw, lt, in, limit == 1);
-        pair_from(lw.b, lt.n_next, w.b);
-        t.n_next = lt.n_next;
-        t.tested = lt.tested;
-        t.iter_sum = lt.iter_sum;
-        first_idx = lw.end_idx;
-        first_it = lw.end_it;
-        first_ended = lt.ended;
+        pair_first_b(w, t, in, r, limit == 1);
     } else {
         pair_first(w, t, in, r, limit == 1);
     }
@@ -561,9 +606,6 @@ inline void orbit_pairs(const OrbitRowIn& in, OrbitRowOut& out) {
             out.it[i] = static_cast<std::int16_t>(c);
         }
     };
-    for (int k = 0; k < first_ended; ++k) {
-        keep(first_idx[k], first_it[k]);
-    }
     for (int k = 0; k < t.ended; ++k) {
         keep(w.end_idx[k], w.end_it[k]);
     }
