@@ -15,6 +15,7 @@
 #endif
 
 #include <cstdint>
+#include <limits>
 #include <thread>
 
 std::vector<int> usable_cores() {
@@ -71,5 +72,25 @@ void yield_core() {
     }
 #else
     std::this_thread::yield();
+#endif
+}
+
+void sleep_on(const void* word, std::uint32_t seen, int max_us) {
+#if defined(__EMSCRIPTEN_PTHREADS__)
+    if (!emscripten_is_main_browser_thread()) {
+        emscripten_futex_wait(const_cast<void*>(word), seen, max_us / 1000.0);
+    }
+#else
+    (void)word;
+    (void)seen;
+    (void)max_us;
+#endif
+}
+
+void wake_on(const void* word) {
+#if defined(__EMSCRIPTEN_PTHREADS__)
+    emscripten_futex_wake(const_cast<void*>(word), std::numeric_limits<int>::max());
+#else
+    (void)word;
 #endif
 }

@@ -139,6 +139,8 @@ struct alignas(64) Block {
     FastPart part;
     std::atomic<int> claim{0};
     std::atomic<int> done[kRowsPerJob] = {};
+    // Threads sleeping on one of done until it changes (kSleepOnWords).
+    std::atomic<int> sleepers{0};
 };
 
 // The place of one drawn slice in the works (drawn slice i in place i mod
@@ -223,6 +225,9 @@ bool stopped(const Wave& w) {
 void next_turn(WaveBuffer& buf) {
     buf.turn.fetch_add(1, std::memory_order_release);
     buf.turn.notify_all();
+    if (kSleepOnWords) {
+        wake_on(&buf.turn);
+    }
 }
 
 void relax(int& spins) {
@@ -279,6 +284,26 @@ bool claim_block(Wave& w, int i, int k) {
 void run_block(Wave& w, int i, int k);
 bool help(Wave& w);
 
+// A worker waiting for row PY of drawn slice i, with kSleepOnWords: after a
+// while of spinning it sleeps on the row until the thread drawing it says
+// it is done (run_block), or 100 us pass (the slice may be applied, or the
+// drawing stopped, meanwhile). It counts itself among the block's sleepers
+// before the sleep looks at the row again, so that a row finished meanwhile
+// either wakes it or keeps it from sleeping.
+void sleep_on_row(Wave& w, int i, int PY, int& spins) {
+    if (++spins % 64 != 0) {
+        return;
+    }
+    Block& b = slot(w, i).blk[PY / kRowsPerJob];
+    std::atomic<int>& row = b.done[PY % kRowsPerJob];
+    const int seen = row.load(std::memory_order_seq_cst);
+    if (seen != num(w, i)) {
+        b.sleepers.fetch_add(1, std::memory_order_seq_cst);
+        sleep_on(&row, static_cast<std::uint32_t>(seen), 100);
+        b.sleepers.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
 // Wait until row PY of drawn slice i is done, drawing its block meanwhile if
 // nobody has claimed it; while another thread draws it, helping (the
 // calling thread) helps the thread furthest behind. False when the drawing
@@ -292,7 +317,13 @@ bool wait_row(Wave& w, int i, int PY, bool helping = false) {
         const int k = PY / kRowsPerJob;
         if (claim_block(w, i, k)) {
             run_block(w, i, k);
-        } else if (!helping || !help(w)) {
+        } else if (helping) {
+            if (!help(w)) {
+                relax(spins);
+            }
+        } else if (kSleepOnWords) {
+            sleep_on_row(w, i, PY, spins);
+        } else {
             relax(spins);
         }
     }
@@ -382,7 +413,12 @@ void run_block(Wave& w, int i, int k) {
         if (PY == PLEN - 1) {
             sl.last = r;
         }
-        block.done[PY % kRowsPerJob].store(num(w, i), std::memory_order_release);
+        // Stored before the sleepers are looked at (sleep_on_row).
+        block.done[PY % kRowsPerJob].store(
+            num(w, i), kSleepOnWords ? std::memory_order_seq_cst : std::memory_order_release);
+        if (kSleepOnWords && block.sleepers.load(std::memory_order_seq_cst) != 0) {
+            wake_on(&block.done[PY % kRowsPerJob]);
+        }
     }
 }
 
@@ -523,7 +559,13 @@ void idle_while(Wave& w, WaitingFn&& waiting) {
             idle_since = Clock::now();
             turn = w.buf.turn.load(std::memory_order_acquire);
         } else if (Clock::now() - idle_since < kIdleFor) {
-            relax(spins);
+            if (!kSleepOnWords) {
+                relax(spins);
+            } else if (++spins % 64 == 0) {
+                // Until the next slice is applied, or 50 us pass: help may
+                // find a block meanwhile.
+                sleep_on(&w.buf.turn, turn, 50);
+            }
         } else {
             w.buf.turn.wait(turn, std::memory_order_acquire);
             idle = false;
