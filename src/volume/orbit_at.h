@@ -60,28 +60,22 @@ constexpr OrbitSetup orbit_setup_at(std::int64_t AR, std::int64_t AI) {
     return s;
 }
 
-// ITERATIONS at width B for a = AR + i AI, b = BR + i BI (each fitting B
-// bits), the orbit starting as rule says (not Both), reporting to obs.
+// ITERATIONS at width B of the orbit from u = UR + i UI for the sample of
+// set-up s (which has passed) and b = BR + i BI, each fitting B bits,
+// reporting to obs: the iteration of every rule, and of the Julia set of
+// one sample, whose points each start an orbit of their own.
 template <int B, class Observation>
-std::int32_t orbit_seq_at(std::int64_t AR, std::int64_t AI, std::int64_t BR, std::int64_t BI,
-                          OrbitRule rule, std::int32_t ITERMAX, Observation& obs) {
+std::int32_t orbit_run_at(const OrbitSetup& s, std::int64_t BR, std::int64_t BI, std::int64_t UR0,
+                          std::int64_t UI0, std::int32_t ITERMAX, Observation& obs) {
     using W = Width<B>;
     constexpr int F = W::kFraction;
-    assert(W::fits(AR) && W::fits(AI) && W::fits(BR) && W::fits(BI));
-    assert(rule != OrbitRule::Both);
+    assert(s.ok && W::fits(BR) && W::fits(BI) && W::fits(UR0) && W::fits(UI0));
     // Wide enough for every exact intermediate value of the width.
     using Wide = std::conditional_t<B == 64, Int128, std::int64_t>;
-
-    const OrbitSetup s = orbit_setup_at<B>(AR, AI);
-    if (!s.ok) {
-        return 0;
-    }
     const Wide ARAI6 = s.ARAI6, AR2_AI2 = s.AR2_AI2;
-
-    // -AR fits: an AR of -2^(B - 1) never passes the set-up.
-    Wide UR = rule == OrbitRule::FromB ? Wide{BR} : rule == OrbitRule::PlusA ? Wide{AR} : -Wide{AR};
-    Wide UI = rule == OrbitRule::FromB ? Wide{BI} : rule == OrbitRule::PlusA ? Wide{AI} : -Wide{AI};
-    obs.start(s.ARAI6, s.AR2_AI2, static_cast<std::int64_t>(UR), static_cast<std::int64_t>(UI));
+    Wide UR = UR0;
+    Wide UI = UI0;
+    obs.start(s.ARAI6, s.AR2_AI2, UR0, UI0);
 
     std::int32_t ITERATIONS = 0;
     for (;;) {
@@ -123,6 +117,38 @@ std::int32_t orbit_seq_at(std::int64_t AR, std::int64_t AI, std::int64_t BR, std
     return ITERATIONS;
 }
 
+// ITERATIONS at width B for a = AR + i AI, b = BR + i BI (each fitting B
+// bits), the orbit starting as rule says (not Both), reporting to obs.
+template <int B, class Observation>
+std::int32_t orbit_seq_at(std::int64_t AR, std::int64_t AI, std::int64_t BR, std::int64_t BI,
+                          OrbitRule rule, std::int32_t ITERMAX, Observation& obs) {
+    assert(Width<B>::fits(AR) && Width<B>::fits(AI) && Width<B>::fits(BR) && Width<B>::fits(BI));
+    assert(rule != OrbitRule::Both);
+    const OrbitSetup s = orbit_setup_at<B>(AR, AI);
+    if (!s.ok) {
+        return 0;
+    }
+    // -AR fits: an AR of -2^(B - 1) never passes the set-up.
+    const std::int64_t UR = rule == OrbitRule::FromB ? BR : rule == OrbitRule::PlusA ? AR : -AR;
+    const std::int64_t UI = rule == OrbitRule::FromB ? BI : rule == OrbitRule::PlusA ? AI : -AI;
+    return orbit_run_at<B>(s, BR, BI, UR, UI, ITERMAX, obs);
+}
+
+// ITERATIONS at width B of the orbit from u = UR + i UI for a = AR + i AI
+// and b = BR + i BI (each fitting B bits): the count of point u of the
+// sample's Julia set. 0 when the sample's set-up fails.
+template <int B>
+std::int32_t orbit_from_at(std::int64_t AR, std::int64_t AI, std::int64_t BR, std::int64_t BI,
+                           std::int64_t UR, std::int64_t UI, std::int32_t ITERMAX) {
+    assert(Width<B>::fits(AR) && Width<B>::fits(AI));
+    const OrbitSetup s = orbit_setup_at<B>(AR, AI);
+    if (!s.ok) {
+        return 0;
+    }
+    NoWidthObserver obs;
+    return orbit_run_at<B>(s, BR, BI, UR, UI, ITERMAX, obs);
+}
+
 // ITERATIONS at width B for a = AR + i AI, b = BR + i BI by rule; for Both
 // the smaller of the counts from -a and from +a.
 template <int B>
@@ -147,5 +173,20 @@ inline std::int32_t orbit_at_width(int bits, std::int64_t AR, std::int64_t AI, s
         default:
             assert(bits == 64);
             return orbit_at<64>(AR, AI, BR, BI, rule, ITERMAX);
+    }
+}
+
+// orbit_from_at at a width chosen at run time (16, 32 or 64).
+inline std::int32_t orbit_from_at_width(int bits, std::int64_t AR, std::int64_t AI, std::int64_t BR,
+                                        std::int64_t BI, std::int64_t UR, std::int64_t UI,
+                                        std::int32_t ITERMAX) {
+    switch (bits) {
+        case 16:
+            return orbit_from_at<16>(AR, AI, BR, BI, UR, UI, ITERMAX);
+        case 32:
+            return orbit_from_at<32>(AR, AI, BR, BI, UR, UI, ITERMAX);
+        default:
+            assert(bits == 64);
+            return orbit_from_at<64>(AR, AI, BR, BI, UR, UI, ITERMAX);
     }
 }

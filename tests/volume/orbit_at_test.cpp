@@ -364,3 +364,109 @@ TEST(OrbitAt, At16BitsEqualsOrbit) {
             << AR << " " << AI << " " << BR << " " << BI << " " << from_b << " " << ITERMAX;
     }
 }
+
+namespace {
+
+// The points of orbit_run_at from u for a and b, the start point first.
+template <int B>
+std::pair<std::int32_t, std::vector<Point>> run_from(std::int64_t AR, std::int64_t AI,
+                                                     std::int64_t BR, std::int64_t BI,
+                                                     std::int64_t UR, std::int64_t UI,
+                                                     std::int32_t ITERMAX) {
+    Record r;
+    const OrbitSetup s = orbit_setup_at<B>(AR, AI);
+    if (!s.ok) {
+        return {0, {}};
+    }
+    const std::int32_t it = orbit_run_at<B>(s, BR, BI, UR, UI, ITERMAX, r);
+    return {it, r.u};
+}
+
+}  // namespace
+
+// The orbit from a given point u, the test of a point of the Julia set of
+// one sample: cases worked out by hand from the recipe at 16 bits, and
+// the same inputs scaled to 32 and 64 bits, worked out with exact integers.
+TEST(OrbitAt, FromAGivenPoint) {
+    // a = 0, b = 0: u -> u^3. 0.5 goes to 1/8, 1/512 and 0; 1.5 to 3.375,
+    // which escapes; 2 escapes at once; 0.5i goes to -i/8.
+    EXPECT_EQ((run_from<16>(0, 0, 0, 0, 2048, 0, 20)),
+              (std::pair<std::int32_t, std::vector<Point>>{
+                  20, {{2048, 0}, {512, 0}, {8, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
+                       {0, 0},    {0, 0},   {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
+                       {0, 0},    {0, 0},   {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}}));
+    EXPECT_EQ((run_from<16>(0, 0, 0, 0, 6144, 0, 20).first), 1);
+    EXPECT_EQ((run_from<16>(0, 0, 0, 0, 6144, 0, 20).second),
+              (std::vector<Point>{{6144, 0}, {13824, 0}}));
+    EXPECT_EQ((run_from<16>(0, 0, 0, 0, 8192, 0, 20).first), 0);
+    EXPECT_EQ((run_from<16>(0, 0, 0, 0, 0, 2048, 1).second),
+              (std::vector<Point>{{0, 2048}, {0, -512}}));
+    EXPECT_EQ((run_from<64>(0, 0, 0, 0, std::int64_t{1} << 59, 0, 1).second),
+              (std::vector<Point>{{std::int64_t{1} << 59, 0}, {std::int64_t{1} << 57, 0}}));
+
+    // a = 0.5 + 0.25i, b = 0.125i, u = -0.25 + 0.75i: ARAI6 3072, AR2_AI2
+    // 768; u goes to (4544, -1600), then (-244, -7659), where fr = 14 - 3
+    // (14321 + 768) does not fit: 2 steps.
+    EXPECT_EQ((run_from<16>(2048, 1024, 0, 512, -1024, 3072, 50)),
+              (std::pair<std::int32_t, std::vector<Point>>{
+                  2, {{-1024, 3072}, {4544, -1600}, {-244, -7659}}}));
+    constexpr std::int64_t k32 = std::int64_t{1} << 16, k64 = std::int64_t{1} << 48;
+    EXPECT_EQ((run_from<32>(2048 * k32, 1024 * k32, 0, 512 * k32, -1024 * k32, 3072 * k32, 50)),
+              (std::pair<std::int32_t, std::vector<Point>>{
+                  2, {{-67108864, 201326592}, {297795584, -104857600}, {-15972352, -501958656}}}));
+    EXPECT_EQ((run_from<64>(2048 * k64, 1024 * k64, 0, 512 * k64, -1024 * k64, 3072 * k64, 50)),
+              (std::pair<std::int32_t, std::vector<Point>>{
+                  2,
+                  {{-288230376151711744, 864691128455135232},
+                   {1279022294173220864, -450359962737049600},
+                   {-68600729480200192, -2155896011464114176}}}));
+
+    // a = 0.5, b = 0.25 from u = 0.25: the orbit from -a a step later
+    // (HandComputedCases), to the limit.
+    EXPECT_EQ((run_from<16>(2048, 0, 1024, 0, 1024, 0, 11).second), (std::vector<Point>{{1024, 0},
+                                                                                        {320, 0},
+                                                                                        {785, 0},
+                                                                                        {463, 0},
+                                                                                        {682, 0},
+                                                                                        {531, 0},
+                                                                                        {634, 0},
+                                                                                        {563, 0},
+                                                                                        {612, 0},
+                                                                                        {578, 0},
+                                                                                        {601, 0},
+                                                                                        {586, 0}}));
+    EXPECT_EQ((run_from<32>(2048 * k32, 0, 1024 * k32, 0, 1024 * k32, 0, 11).second.back()),
+              (Point{38388215, 0}));
+    EXPECT_EQ((run_from<64>(2048 * k64, 0, 1024 * k64, 0, 1024 * k64, 0, 11).second.back()),
+              (Point{164876131635768024, 0}));
+
+    // A sample whose set-up fails has 0 wherever the orbit starts.
+    EXPECT_EQ(orbit_from_at<16>(4730, 4730, 0, 0, 0, 0, 50), 0);
+}
+
+// Started at -a, +a or b, the orbit from a given point is the orbit of
+// that rule: random samples over the whole range at every width.
+TEST(OrbitAt, FromAPointIsTheRuleFromThere) {
+    std::mt19937_64 rng(20260435);
+    for (const int bits : {16, 32, 64}) {
+        for (int k = 0; k < 20000; ++k) {
+            // A quarter near 0, where orbits run long.
+            const int shrink = (k % 4 == 0 ? 3 : 0) + 64 - bits;
+            const auto v = [&] { return static_cast<std::int64_t>(rng()) >> shrink; };
+            const std::int64_t AR = v(), AI = v(), BR = v(), BI = v();
+            const std::int32_t ITERMAX = k % 50 + 1;
+            // -a fits when the set-up passes; otherwise both are 0.
+            const bool ok = bits == 16   ? orbit_setup_at<16>(AR, AI).ok
+                            : bits == 32 ? orbit_setup_at<32>(AR, AI).ok
+                                         : orbit_setup_at<64>(AR, AI).ok;
+            const std::int64_t UR = ok ? -AR : 0, UI = ok ? -AI : 0;
+            ASSERT_EQ(orbit_from_at_width(bits, AR, AI, BR, BI, UR, UI, ITERMAX),
+                      orbit_at_width(bits, AR, AI, BR, BI, OrbitRule::MinusA, ITERMAX))
+                << bits << " " << AR << " " << AI << " " << BR << " " << BI;
+            ASSERT_EQ(orbit_from_at_width(bits, AR, AI, BR, BI, AR, AI, ITERMAX),
+                      orbit_at_width(bits, AR, AI, BR, BI, OrbitRule::PlusA, ITERMAX));
+            ASSERT_EQ(orbit_from_at_width(bits, AR, AI, BR, BI, BR, BI, ITERMAX),
+                      orbit_at_width(bits, AR, AI, BR, BI, OrbitRule::FromB, ITERMAX));
+        }
+    }
+}
