@@ -2,6 +2,7 @@
 #include "platform/core.h"
 
 #include "platform/console.h"
+#include "platform/panel.h"
 #include "platform/strip.h"
 
 void core_reset() {
@@ -9,5 +10,6 @@ void core_reset() {
     runtime_reset();
     console_reset();
     strip_reset();
+    panel_reset();
     present_reset();
 }

@@ -15,7 +15,7 @@ void console_reset();
 // Presentation not held.
 void present_reset();
 // All of the platform core at once: graph_reset, runtime_reset, console_reset,
-// strip_reset and present_reset.
+// strip_reset, panel_reset and present_reset.
 void core_reset();
 
 // The local time of day from the system's clock, in hundredths of a second
