@@ -151,6 +151,38 @@ TEST_F(PngTest, RoundTripKeepsIndicesAndPalette) {
     }
 }
 
+// An image of more than 16 colours (the Julia panel's) is written at 8
+// bits a pixel with all of its colours.
+TEST_F(PngTest, AnImageOfMoreColoursKeepsThemAll) {
+    std::vector<Rgb> colours;
+    for (int i = 0; i < 18; ++i) {
+        colours.push_back({static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(63 - i),
+                           static_cast<std::uint8_t>(i)});
+    }
+    std::vector<std::uint8_t> image(5 * 3);
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        image[i] = static_cast<std::uint8_t>((i * 7) % 18);
+    }
+    const fs::path file = dir / "panel.png";
+    std::string error;
+    ASSERT_TRUE(file_save(
+        file.string(),
+        [&](std::FILE* f, std::string& e) {
+            return png_write_image(f, image.data(), 5, 3, colours.data(), 18, e);
+        },
+        error))
+        << error;
+    PngInfo info;
+    std::vector<unsigned char> pix(5 * 3);
+    ASSERT_TRUE(read_png(file.c_str(), &info, pix.data(), pix.size()));
+    EXPECT_EQ(info.depth, 8);
+    EXPECT_EQ(info.color_type, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(info.n_palette, 18);
+    EXPECT_EQ(info.palette[17].red, (51 << 2) | (51 >> 4));
+    EXPECT_EQ(info.palette[17].green, (46 << 2) | (46 >> 4));
+    EXPECT_EQ(std::vector<std::uint8_t>(pix.begin(), pix.end()), image);
+}
+
 TEST_F(PngTest, FixedColourAdaptersExportTheColoursTheyShow) {
     ASSERT_EQ(open(CGA, CGAC0), GROK);
     PUTPIXEL(0, 0, 4);

@@ -1,5 +1,6 @@
 // PNG export of the screen with libpng: indexed colour, 4 bits per pixel,
-// the 16 colours that the indices show as the palette.
+// the 16 colours that the indices show as the palette; an image of more
+// colours (the Julia panel's) at 8 bits per pixel.
 //
 // libpng reports errors by longjmp back to the setjmp in write_indexed. That
 // function and everything it calls between setjmp and longjmp hold only
@@ -56,9 +57,10 @@ extern "C" void png_flush_data(png_structp png) {
     }
 }
 
-// Write w x h indices 0 ... 15 with the given palette to sink->to; false
-// with sink->text (and write_errno when a write failed) set.
-bool write_indexed(PngSink* sink, const std::uint8_t* pix, int w, int h, const png_color* palette) {
+// Write w x h indices below n with the palette of n colours to sink->to;
+// false with sink->text (and write_errno when a write failed) set.
+bool write_indexed(PngSink* sink, const std::uint8_t* pix, int w, int h, const png_color* palette,
+                   int n) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, png_error_handler,
                                               png_warning_handler);
     if (png == nullptr) {
@@ -76,12 +78,15 @@ bool write_indexed(PngSink* sink, const std::uint8_t* pix, int w, int h, const p
         return false;
     }
     png_set_write_fn(png, sink, png_write_data, png_flush_data);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 4,
+    const int depth = n <= kColours ? 4 : 8;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), depth,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette, kColours);
+    png_set_PLTE(png, info, palette, n);
     png_write_info(png, info);
-    png_set_packing(png);  // one index per byte in, two per byte in the file
+    if (depth == 4) {
+        png_set_packing(png);  // one index per byte in, two per byte in the file
+    }
     for (int y = 0; y < h; ++y) {
         png_write_row(png, pix + static_cast<std::size_t>(y) * static_cast<std::size_t>(w));
     }
@@ -98,16 +103,24 @@ bool png_write(std::FILE* f, std::string& error) {
         error = "no screen to save (graphics are not open)";
         return false;
     }
-    png_color palette[kColours];
+    Rgb colours[kColours];
     for (int i = 0; i < kColours; ++i) {
-        const Rgb c = screen_colour(i);
-        palette[i].red = colour_8bit(c.r);
-        palette[i].green = colour_8bit(c.g);
-        palette[i].blue = colour_8bit(c.b);
+        colours[i] = screen_colour(i);
+    }
+    return png_write_image(f, screen_pixels(), w, h, colours, kColours, error);
+}
+
+bool png_write_image(std::FILE* f, const std::uint8_t* pix, int w, int h, const Rgb* colours, int n,
+                     std::string& error) {
+    png_color palette[256];
+    for (int i = 0; i < n; ++i) {
+        palette[i].red = colour_8bit(colours[i].r);
+        palette[i].green = colour_8bit(colours[i].g);
+        palette[i].blue = colour_8bit(colours[i].b);
     }
     PngSink sink;
     sink.to = f;
-    if (!write_indexed(&sink, screen_pixels(), w, h, palette)) {
+    if (!write_indexed(&sink, pix, w, h, palette, n)) {
         error = sink.write_errno != 0 ? std::strerror(sink.write_errno) : sink.text;
         return false;
     }

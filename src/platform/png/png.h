@@ -12,8 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen.h"
+
 // Write the current screen to an open stream; false with error set on failure.
 bool png_write(std::FILE* f, std::string& error);
+// Write w x h colour indices with their n colours (1 ... 256; 0 ... 63
+// components, widened as the screen's) to an open stream, at 4 bits a
+// pixel up to 16 colours and at 8 beyond; false with error set on failure.
+bool png_write_image(std::FILE* f, const std::uint8_t* pix, int w, int h, const Rgb* colours, int n,
+                     std::string& error);
 // Write the current screen to path (png_save.cpp): a device or FIFO there is
 // written in place; a symbolic link is followed; a regular file is replaced
 // atomically (an unnamed file in its folder, or a temporary file beside it,
