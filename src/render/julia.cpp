@@ -13,8 +13,8 @@ constexpr int kBandPoints = 16384;
 }  // namespace
 
 JuliaStats draw_julia(const JuliaRule& rule, const JuliaSample& s, const JuliaRegion& r,
-                      PanelImage& panel, DrawingContext& ctx, const std::function<bool()>& go_on,
-                      JuliaKernel kernel) {
+                      PanelImage& panel, DrawingContext& ctx,
+                      const std::function<bool(int rows)>& go_on, JuliaKernel kernel) {
     const DrawingContext::InUse use(ctx);
     JuliaStats st;
     const JuliaGrid g = julia_grid(panel.w, panel.h);
@@ -36,7 +36,7 @@ JuliaStats draw_julia(const JuliaRule& rule, const JuliaSample& s, const JuliaRe
     }
     const int band = std::max(1, kBandPoints / g.w);
     for (int y0 = 0; y0 < g.h; y0 += band) {
-        if (go_on && !go_on()) {
+        if (go_on && !go_on(y0)) {
             return st;
         }
         const int rows = std::min(band, g.h - y0);

@@ -20,9 +20,9 @@ struct JuliaStats {
 
 // The panel of sample s by rule over region r, panel.w x panel.h, drawn
 // with ctx. go_on, when given, is asked between bands of rows on the
-// calling thread; once it says no the drawing stops, and the panel is left
-// as it is, part drawn (whole is false).
+// calling thread, with the rows drawn so far; once it says no the drawing
+// stops, and the panel is left as it is, part drawn (whole is false).
 JuliaStats draw_julia(const JuliaRule& rule, const JuliaSample& s, const JuliaRegion& r,
                       PanelImage& panel, DrawingContext& ctx,
-                      const std::function<bool()>& go_on = {},
+                      const std::function<bool(int rows)>& go_on = {},
                       JuliaKernel kernel = JuliaKernel::Fastest);

@@ -122,6 +122,18 @@ JuliaRule julia_rule(const PictureParams& p) {
     return r;
 }
 
+JuliaSample julia_sample_at(const Picture& pic, int PX, int PY, int PZ) {
+    // Today's pictures: Re a along x, Im a along y, Re b along z, in 16
+    // bits, Im b fixed or twice Re b.
+    const FixedFrame& f = pic.frame;
+    JuliaSample s;
+    s.AR = f.XBEG + PX * std::int64_t{f.XSTEP};
+    s.AI = f.YBEG + PY * std::int64_t{f.YSTEP};
+    s.BR = f.ZBEG + PZ * std::int64_t{f.ZSTEP};
+    s.BI = pic.params.im_b_twice_re_b ? 2 * s.BR : f.TBEG;
+    return s;
+}
+
 JuliaRegion julia_region_default(int bits) {
     JuliaRegion r;
     r.reach = std::int64_t{2} << width_fraction(bits);

@@ -34,6 +34,7 @@
 
 #include "common/orbit_rule.h"
 #include "common/state.h"
+#include "params/picture.h"
 #include "platform/panel.h"
 
 // What the panel takes from its picture.
@@ -54,6 +55,10 @@ struct JuliaSample {
     std::int64_t AR = 0, AI = 0, BR = 0, BI = 0;
     bool operator==(const JuliaSample&) const = default;
 };
+
+// The sample at indices (PX, PY, PZ) of the cube of picture pic, as the
+// sweep tests it.
+JuliaSample julia_sample_at(const Picture& pic, int PX, int PY, int PZ);
 
 // The region: its centre, and how far from it the pixels k away lie, in
 // the rule's units.

@@ -127,13 +127,13 @@ TEST(JuliaDrawing, StopsWhenAsked) {
     PanelImage p(480, 480);
     int asked = 0;
     const JuliaStats st = draw_julia(rule_of(c, 16), at_width(c, 16), julia_region_default(16), p,
-                                     ctx, [&] { return ++asked < 2; });
+                                     ctx, [&](int) { return ++asked < 2; });
     EXPECT_FALSE(st.whole);
     EXPECT_EQ(asked, 2);
     // The context serves the next drawing.
     int again = 0;
-    EXPECT_TRUE(draw_julia(rule_of(c, 16), at_width(c, 16), julia_region_default(16), p, ctx, [&] {
-                    return ++again > 0;
-                }).whole);
+    const auto count = [&](int) { return ++again > 0; };
+    EXPECT_TRUE(
+        draw_julia(rule_of(c, 16), at_width(c, 16), julia_region_default(16), p, ctx, count).whole);
     EXPECT_GT(again, 2);
 }

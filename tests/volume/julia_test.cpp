@@ -45,6 +45,20 @@ TEST(Julia, TheRuleIsThePicturesWidthLimitAndColours) {
     EXPECT_EQ(julia_region_default(64), (JuliaRegion{0, 0, std::int64_t{1} << 61}));
 }
 
+// The sample of a picture's cube is what the sweep tests there: picture
+// 1 at 640 x 480 (238 samples, a step of 43) and picture 3, Im b twice Re
+// b.
+TEST(Julia, SamplesAreThoseOfThePicturesCube) {
+    const Layout l = screen_layout(639, 479);
+    const Picture p1 = make_picture(kPresets[0], l);
+    EXPECT_EQ(julia_sample_at(p1, 0, 0, 0), (JuliaSample{-5120, -5120, 5120, 0}));
+    EXPECT_EQ(julia_sample_at(p1, 10, 20, 30),
+              (JuliaSample{-5120 + 430, -5120 + 860, 5120 - 1290, 0}));
+    const Picture p3 = make_picture(kPresets[2], l);
+    EXPECT_EQ(julia_sample_at(p3, 0, 0, 2),
+              (JuliaSample{-5120, -5120, 5120 - 86, 2 * (5120 - 86)}));
+}
+
 // Pixel (x, y) is u = (x - cx) reach / k + i (cy - y) reach / k, rounded,
 // and held within the width's range.
 TEST(Julia, TheGridMapsPixelsToU) {
