@@ -26,6 +26,7 @@
 #include "render/axis.h"
 #include "render/sweep.h"
 #include "render_args.h"
+#include "render_julia.h"
 #include "render_modes.h"
 
 namespace {
@@ -36,6 +37,22 @@ int fail(const std::string& why) {
     // The reason may name the output file, which may hold anything.
     std::fprintf(stderr, "cubic3d-render: %s\n", echo_name(why).c_str());
     return 1;
+}
+
+// The counts of a Julia panel, as --stats prints them; 1 when they could
+// not be written.
+int julia_stats(const JuliaRun& run, bool to_stdout) {
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "points: %llu\niterations: %llu\nminus_a: %ld\nplus_a: %ld\nseconds: %.3f\n",
+                  static_cast<unsigned long long>(run.stats.points),
+                  static_cast<unsigned long long>(run.stats.iterations),
+                  static_cast<long>(run.minus_a), static_cast<long>(run.plus_a), run.seconds);
+    std::string why;
+    if (!write_text(to_stdout ? stderr : stdout, text, why)) {
+        return fail("cannot write the statistics: " + why);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -125,6 +142,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    const bool julia = o.julia.kind != JuliaAt::Kind::None;
+    if (julia) {
+        const PictureParams& p = picture_list()[static_cast<std::size_t>(o.picture_number - 1)];
+        if (const std::optional<std::string> why = julia_fault(o, p)) {
+            std::fprintf(stderr, "cubic3d-render: %s\n", why->c_str());
+            return 2;
+        }
+    }
     if (!o.record.empty() && !o.output.empty() &&
         (o.output == "-" ? same_file_as(STDOUT_FILENO, o.record) : same_file(o.output, o.record))) {
         // The one written last would hold what the other lost.
@@ -149,7 +174,8 @@ int main(int argc, char** argv) {
     // the size asked for, with the real clock for the time line.
     char* name[] = {argv[0], nullptr};
     runtime_args(1, name);
-    screen_custom(o.w, o.h);
+    // A Julia panel is an image of its own, in the screen's colours.
+    screen_custom(julia ? 640 : o.w, julia ? 480 : o.h);
     // A flight's frames read the virtual clock, which stands still while
     // they are drawn: each frame is then the same file on any machine, at
     // any speed, which lets a flight be shared out.
@@ -158,10 +184,16 @@ int main(int argc, char** argv) {
     console_to_stderr(to_stdout);
     double seconds = 0;
     SweepStats stats;
+    JuliaRun julia_run;
     std::string error;
     bool saved = false;
     const int ran = headless_run([&] {
         PROGINIT();
+        if (julia) {
+            saved = julia_save(o, picture_list()[static_cast<std::size_t>(o.picture_number - 1)],
+                               julia_run, error);
+            return drawn;
+        }
         if (o.flight) {
             saved = flight_draw(o, error);
             return drawn;
@@ -179,10 +211,13 @@ int main(int argc, char** argv) {
         // picture there is nothing to save.
         return fail("the screen could not be set up (exit code " + std::to_string(ran) + ")");
     }
-    if (o.flight || !saved) {
-        // A flight, or a recording that could not be written.
+    if (o.flight || julia || !saved) {
+        // A flight or a Julia panel, or a recording that could not be written.
         PROGEXIT();
-        return saved ? 0 : fail(error);
+        if (!saved) {
+            return fail(error);
+        }
+        return julia && o.stats ? julia_stats(julia_run, to_stdout) : 0;
     }
 
     if (to_stdout) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/echo.h"
+#include "common/units.h"
 #include "common/usage_text.h"
 #include "frames.h"
 #include "params/picture.h"
@@ -158,6 +159,51 @@ std::string take_samples(std::string_view v, RenderArgs& a) {
     return {};
 }
 
+// The parts of v between commas.
+std::vector<std::string_view> comma_parts(std::string_view v) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const std::size_t comma = v.find(',');
+        parts.push_back(v.substr(0, comma));
+        if (comma == std::string_view::npos) {
+            return parts;
+        }
+        v.remove_prefix(comma + 1);
+    }
+}
+
+std::string take_julia(std::string_view v, RenderArgs& a) {
+    const std::vector<std::string_view> parts = comma_parts(v);
+    JuliaAt& j = a.opts.julia;
+    if (parts.size() == 3) {
+        const std::optional<int> x = number(parts[0], 0, kPosterMax);
+        const std::optional<int> y = number(parts[1], 0, kPosterMax);
+        const std::optional<int> z = number(parts[2], 0, kPosterMax);
+        if (x && y && z) {
+            j.kind = JuliaAt::Kind::Index;
+            j.PX = *x;
+            j.PY = *y;
+            j.PZ = *z;
+            return {};
+        }
+    } else if (parts.size() == 4) {
+        bool ok = true;
+        for (std::size_t i = 0; i < 4; ++i) {
+            // The range is the same at every width: -8 to just under 8.
+            ok = ok && units_of_decimal(parts[i], 16).fault == DecimalFault::None;
+            j.numbers[i] = std::string(parts[i]);
+        }
+        if (ok) {
+            j.kind = JuliaAt::Kind::Numbers;
+            return {};
+        }
+    }
+    j = JuliaAt();
+    return "--julia must be RE_A,IM_A,RE_B,IM_B, four numbers from -8 to 8 (0.25,0,-0.5,0.1), "
+           "or PX,PY,PZ, a sample of the picture's cube, not " +
+           quoted(v);
+}
+
 // Why a command line does not make a drawing, a recording or a flight,
 // and whether the usage follows (a wrong shape) or not (a bad value).
 struct ModeFault {
@@ -180,6 +226,11 @@ ModeFault check_modes(const RenderArgs& r, const auto& given) {
     }
     if (given("--fps") && o.record.empty() && !o.flight) {
         return "--fps goes with --record or --flight";
+    }
+    if (o.julia.kind != JuliaAt::Kind::None &&
+        (!o.record.empty() || o.flight || o.erase || o.samples != 0)) {
+        return "--julia draws the Julia panel of one sample: it goes with neither --record, "
+               "--flight, --samples nor --erase";
     }
     if (o.samples != 0) {
         if (!o.record.empty() || o.flight || o.erase) {
@@ -311,6 +362,12 @@ const RenderOption kOptions[] = {
      "edge's units, and beyond 256 only as many as span the edge within one step; the texts "
      "at N / 256 times the font (default: the program's cube, at most 256)",
      take_samples},
+    {"--julia", "SAMPLE", RenderOptionUse::Optional,
+     "the Julia panel of a sample of the picture in place of the picture, WxH pixels: the "
+     "filled Julia set of its cubic, u from -2 to 2 along the shorter side, by the picture's "
+     "limit and colours, the orbits of -a (yellow) and +a (cyan) over it; SAMPLE is RE_A,IM_A,"
+     "RE_B,IM_B (its a and b) or PX,PY,PZ (its indices in the cube of the picture at WxH)",
+     take_julia},
     {"--erase", "", RenderOptionUse::Optional,
      "erase all but the plotted points afterwards (the A key)",
      [](std::string_view, RenderArgs& a) { a.opts.erase = true; return std::string(); }},
@@ -484,7 +541,8 @@ std::string render_usage() {
     std::string u = std::string(kHead) + usage_wrapped(synopsis, kHead.size(), kHead.size()) +
                     "\n" + commands +
                     "Draws picture N as one pass of the picture cycle and saves the screen as an\n"
-                    "indexed PNG (--output), or records the drawing as a GIF (--record). With\n"
+                    "indexed PNG (--output), or records the drawing as a GIF (--record); with\n"
+                    "--julia it saves the Julia panel of one of its samples instead. With\n"
                     "--flight it draws the frames of a flight through the pictures of FILE into\n"
                     "a GIF or numbered PNG files (--output).\n";
     constexpr std::size_t kColumn = 19;  // where the help of an option starts

@@ -4,6 +4,8 @@
 // the manual page is checked against.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +20,17 @@ constexpr int kRenderThreadsMax = 256;   // a slice has at most 256 rows to shar
 constexpr int kFlightFramesMax = 32767;  // frames of a flight at most: "Bild N" is 16 bits
 constexpr int kRecordFpsMax = 50;        // GIF delays are hundredths; 2 is the shortest kept
 constexpr int kRecordEveryMax = 256;     // drawn slices a frame at most
+
+// The sample of --julia: its a and b as numbers, or its indices in the
+// picture's cube (the cube of the picture drawn at --size).
+struct JuliaAt {
+    enum class Kind : std::uint8_t { None, Numbers, Index } kind = Kind::None;
+    // Re a, Im a, Re b and Im b as given, each a decimal number within -8
+    // ... 8, turned into units at the picture's width.
+    std::array<std::string, 4> numbers;
+    int PX = 0, PY = 0, PZ = 0;
+    bool operator==(const JuliaAt&) const = default;
+};
 
 struct RenderOpts {
     // 1 ... 7; with a picture file 1 ... kPicturesMax, or 0 where
@@ -43,6 +56,9 @@ struct RenderOpts {
     // A poster (--samples): the cube's samples a side, or kSamplesAuto for
     // as many as the screen holds up to kPosterMax; 0: the program's cube.
     int samples = 0;
+    // The Julia panel of one sample of the picture, at --size, in place of
+    // the picture; kind None: the picture.
+    JuliaAt julia;
 };
 
 constexpr int kSamplesAuto = -1;

@@ -61,7 +61,8 @@ inline bool same(const RenderOpts& a, const RenderOpts& b) {
            a.every == b.every && a.fps == b.fps && a.flight == b.flight && a.frames == b.frames &&
            a.only.has_value() == b.only.has_value() &&
            (!a.only || (a.only->first == b.only->first && a.only->last == b.only->last)) &&
-           a.list_frames == b.list_frames && a.quiet == b.quiet && a.samples == b.samples;
+           a.list_frames == b.list_frames && a.quiet == b.quiet && a.samples == b.samples &&
+           a.julia == b.julia;
 }
 
 // An empty result, or what went wrong.
@@ -138,6 +139,29 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
             want.threads = static_cast<int>(digits(v));
         } else if (a == "--samples") {
             want.samples = v == "auto" ? kSamplesAuto : static_cast<int>(digits(v));
+        } else if (a == "--julia") {
+            // Three sample indices or four numbers, between commas.
+            std::vector<std::string> parts(1);
+            for (const char c : v) {
+                if (c == ',') {
+                    parts.emplace_back();
+                } else {
+                    parts.back() += c;
+                }
+            }
+            if (parts.size() == 3) {
+                want.julia.kind = JuliaAt::Kind::Index;
+                want.julia.PX = static_cast<int>(digits(parts[0]));
+                want.julia.PY = static_cast<int>(digits(parts[1]));
+                want.julia.PZ = static_cast<int>(digits(parts[2]));
+            } else if (parts.size() == 4) {
+                want.julia.kind = JuliaAt::Kind::Numbers;
+                for (std::size_t k = 0; k < 4; ++k) {
+                    want.julia.numbers[k] = parts[k];
+                }
+            } else {
+                return "accepted the sample \"" + std::string(v) + "\"";
+            }
         } else if (a == "--output") {
             output = true;
             want.output = std::string(v);
@@ -200,6 +224,16 @@ inline std::string check(const std::uint8_t* data, std::size_t size) {
     }
     if (o.output.empty() && o.record.empty()) {
         return "no output";
+    }
+    // A Julia panel: indices within the largest cube, one drawing alone.
+    if (o.julia.kind == JuliaAt::Kind::Index &&
+        (o.julia.PX > kPosterMax || o.julia.PY > kPosterMax || o.julia.PZ > kPosterMax ||
+         o.julia.PX < 0 || o.julia.PY < 0 || o.julia.PZ < 0)) {
+        return "julia sample outside every cube";
+    }
+    if (o.julia.kind != JuliaAt::Kind::None &&
+        (o.erase || o.samples != 0 || !o.record.empty() || o.output.empty())) {
+        return "a Julia panel with another drawing";
     }
     if (pictures && o.pictures.empty()) {
         return "no picture file";

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "support/source_file.h"
@@ -492,5 +494,59 @@ TEST(RenderArgs, RecordingsAndFlightsByTable) {
         const RenderArgs r = parse(c.args);
         EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
         EXPECT_EQ(r.show_usage, c.usage) << r.error;
+    }
+}
+
+TEST(RenderArgs, JuliaPanelsByTable) {
+    const std::vector<std::string> one = {"--picture", "1", "--output", "o"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> a = one;
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+    const RenderArgs numbers = parse(with({"--julia", "0.25,-0.5,+1,-8", "--size", "480x480"}));
+    ASSERT_EQ(numbers.error, "");
+    EXPECT_EQ(numbers.opts.julia.kind, JuliaAt::Kind::Numbers);
+    EXPECT_EQ(numbers.opts.julia.numbers, (std::array<std::string, 4>{"0.25", "-0.5", "+1", "-8"}));
+    EXPECT_EQ(numbers.opts.w, 480);
+    const RenderArgs index = parse(with({"--julia", "0,17,237"}));
+    ASSERT_EQ(index.error, "");
+    EXPECT_EQ(index.opts.julia.kind, JuliaAt::Kind::Index);
+    EXPECT_EQ(std::tuple(index.opts.julia.PX, index.opts.julia.PY, index.opts.julia.PZ),
+              std::tuple(0, 17, 237));
+    EXPECT_EQ(parse(one).opts.julia.kind, JuliaAt::Kind::None);
+
+    struct Bad {
+        std::vector<std::string> args;
+        const char* says;
+        bool usage;
+    };
+    const char* kForm = "--julia must be RE_A,IM_A,RE_B,IM_B, four numbers from -8 to 8";
+    const Bad bad[] = {
+        {with({"--julia", "0.25,0,0"}),
+         "PX,PY,PZ, a sample of the picture's cube, not "
+         "\"0.25,0,0\"",
+         false},
+        {with({"--julia", "1,2"}), kForm, false},
+        {with({"--julia", "1,2,3,4,5"}), kForm, false},
+        {with({"--julia", "0,0,8,0"}), kForm, false},  // 8 is beyond the range
+        {with({"--julia", "0,0,1e-3,0"}), kForm, false},
+        {with({"--julia", "0, 0,0,0"}), kForm, false},
+        {with({"--julia", "1,,3"}), kForm, false},
+        {with({"--julia", "-1,2,3"}), kForm, false},
+        {with({"--julia", "1,2,2049"}), kForm, false},
+        {with({"--julia", ""}), kForm, false},
+        {with({"--julia"}), "--julia needs a value", true},
+        {with({"--julia", "1,2,3", "--samples", "auto"}), "--julia draws the Julia panel", true},
+        {with({"--julia", "1,2,3", "--erase"}), "goes with neither --record", true},
+        {{"--picture", "1", "--julia", "1,2,3", "--record", "r.gif"}, "--julia draws", true},
+        {{"--picture", "1", "--julia", "1,2,3"}, "--output is missing", true},
+        {{"--output", "o", "--julia", "1,2,3"}, "--picture is missing", true},
+    };
+    for (const Bad& c : bad) {
+        const RenderArgs r = parse(c.args);
+        EXPECT_NE(r.error.find(c.says), std::string::npos)
+            << ::testing::PrintToString(c.args) << " gave \"" << r.error << "\"";
+        EXPECT_EQ(r.show_usage, c.usage) << ::testing::PrintToString(c.args);
     }
 }
