@@ -26,10 +26,12 @@
 #include "params/picture.h"
 #include "platform/canvas.h"
 #include "platform/console.h"
+#include "platform/panel.h"
 #include "platform/present.h"
 #include "platform/strip.h"
 #include "render/axis.h"
 #include "render/context.h"
+#include "render/julia.h"
 #include "render/sweep.h"
 #include "stopwatch/timer.h"
 #include "volume/hide.h"
@@ -49,6 +51,32 @@ struct Screen {
     std::unique_ptr<SweepBuffers> maps = std::make_unique<SweepBuffers>();
     DrawingContext ctx;
 };
+
+// What the Julia panel shows: the sample by the rule of the view it was
+// taken in.
+struct PanelShows {
+    JuliaRule rule;
+    JuliaSample sample;
+    bool operator==(const PanelShows&) const = default;
+};
+
+// The Julia panel of what shows names, drawn with the mode's context and
+// shown once whole; false when a key, an event of the pointer's button or
+// a move of the pointer away from at stopped it (the panel keeps the image
+// before).
+bool draw_panel(Screen& s, const PanelShows& shows, const std::optional<PointerAt>& at) {
+    const int side = panel_side();
+    PanelImage image(side, side);
+    const JuliaStats st = draw_julia(
+        shows.rule, shows.sample, julia_region_default(shows.rule.bits), image, s.ctx, [&](int) {
+            // KEYPRESSED also lets the back end take the pointer's moves.
+            return !KEYPRESSED() && !pointer_event_waiting() && pointer_at() == at;
+        });
+    if (st.whole) {
+        panel_show(std::move(image));
+    }
+    return st.whole;
+}
 
 // The sample whose point is on the screen under the pointer: it must have
 // been drawn already (a dropped drawing leaves part of the cube undrawn).
@@ -197,7 +225,20 @@ void explore_run(int picture, const std::optional<ExploreView>& view,
     // takes many orbit steps, and the wait for a key must cost nothing.
     std::optional<PointerAt> pointer;
     std::optional<PointSample> readout;
-    const auto status = [&] { strip_set(status_lines(e, readout)); };
+    // The Julia panel's sample: the last one under the pointer, kept while
+    // the pointer is over no point, and what the panel shows of it.
+    std::optional<PointSample> held;
+    PanelShows shown;
+    bool shows = false;  // the panel shows shown
+    const auto look = [&] {
+        readout = shown_sample(s, l);
+        if (readout) {
+            held = readout;
+        } else if (held) {
+            held = recount(*held, e.view);
+        }
+    };
+    const auto status = [&] { strip_set(status_lines(e, e.julia && !readout ? held : readout)); };
     while (!e.ended) {
         if (draw) {
             share_view(view_address(e.view, e.picture));
@@ -206,7 +247,7 @@ void explore_run(int picture, const std::optional<ExploreView>& view,
             whole = draw_view(e, s, l);
             draw = false;
             pointer = pointer_at();
-            readout = shown_sample(s, l);
+            look();
         }
         // A key that stopped the drawing but left the view as it was (H, S,
         // a refused move) has the view drawn again.
@@ -216,7 +257,24 @@ void explore_run(int picture, const std::optional<ExploreView>& view,
         }
         if (pointer_at() != pointer) {
             pointer = pointer_at();
-            readout = shown_sample(s, l);
+            look();
+        }
+        if (e.julia != panel_is_open()) {
+            panel_open(e.julia);
+            shows = false;
+        }
+        // The panel follows the sample under the pointer; a drawing of it
+        // that a key or a move stopped is drawn again for what came.
+        if (e.julia && held) {
+            const PanelShows want{julia_rule(e.view), julia_sample_of(*held)};
+            if (!shows || want != shown) {
+                status();
+                if (!draw_panel(s, want, pointer)) {
+                    continue;
+                }
+                shown = want;
+                shows = true;
+            }
         }
         // What the back end's own keys did (F12).
         if (std::optional<std::string> note = strip_take_note()) {
@@ -247,6 +305,7 @@ void explore_from_cycle(const DrawingSettings& settings, int picture) {
     explore_begin();
     explore_run(picture, std::nullopt, drawing);
     pointer_input(false);
+    panel_open(false);
     strip_set({});
     share_view("");
 }

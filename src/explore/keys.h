@@ -21,6 +21,7 @@ enum class ExploreAct {
     ColourStep,  // colour step up or down
     Filled,      // plot the orbits that never escape, or not
     Orbit,       // orbit from b, or from -a
+    Julia,       // the Julia panel beside the picture, or not
     Picture,     // the next picture of the list (sign > 0) or the one before
     Back,        // the view before
     Home,        // the view explore started with

@@ -38,6 +38,16 @@ std::optional<CubeFace> face_at(const Layout& l, int x, int y) {
     return std::nullopt;
 }
 
+PointSample recount(const PointSample& s, const PictureParams& v) {
+    PointSample t = s;
+    t.count = orbit(s.AR, s.AI, s.BR, s.BI, v.orbit_from_b, v.ITERMAX);
+    return t;
+}
+
+JuliaSample julia_sample_of(const PointSample& s) {
+    return {s.AR, s.AI, s.BR, s.BI};
+}
+
 std::optional<PointSample> sample_at(const PictureParams& v, const Layout& l, int x, int y) {
     PictureParams p = v;
     const FixedFrame f = frame_of(p, l.PLEN);

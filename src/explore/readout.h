@@ -6,6 +6,7 @@
 
 #include "common/state.h"
 #include "explore/view.h"
+#include "volume/julia.h"
 
 // A plotted sample: its indices, a and b in fixed-point units, and its
 // escape count (ITERMAX when the orbit never escaped).
@@ -21,6 +22,13 @@ struct PointSample {
 // plotted and hides it from every slice below; so this looks down the
 // slices that have a sample at (x, y) and takes the first that is plotted.
 std::optional<PointSample> sample_at(const PictureParams& v, const Layout& l, int x, int y);
+
+// Sample s with its count by view v's orbit rule and limit: a sample kept
+// from a view before (the one the Julia panel shows) in the view after.
+PointSample recount(const PointSample& s, const PictureParams& v);
+
+// Sample s as the Julia panel takes it (volume/julia.h).
+JuliaSample julia_sample_of(const PointSample& s);
 
 // The face of the cube at screen pixel (x, y), drawn or not: the one where
 // the line of sight there enters the cube; nothing beside the cube.

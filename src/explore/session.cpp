@@ -216,6 +216,11 @@ ExploreStep explore_step(Explore& e, ExploreKeyCode code, const std::optional<Sa
             const PictureParams w = orbit_view(e.view);
             return take(e, {w, {}}, w.orbit_from_b ? "orbit from b" : "orbit from -a");
         }
+        case ExploreAct::Julia:
+            e.julia = !e.julia;
+            e.message = e.julia ? "Julia set of the sample under the pointer, beside the picture"
+                                : "Julia set closed";
+            return {};
         case ExploreAct::Picture:
             return picture(e, key->sign);
         case ExploreAct::Back:

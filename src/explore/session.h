@@ -36,6 +36,9 @@ struct Explore {
     std::string message;                      // the status line's last message
     std::optional<ExploreDrag> drag;          // the pointer's button is down
     bool help = false;
+    // The Julia panel beside the picture: the filled Julia set of the
+    // sample under the pointer (volume/julia.h).
+    bool julia = false;
     bool ended = false;
 };
 

@@ -41,6 +41,20 @@ std::string pointer_line(const std::optional<PointSample>& s, std::int16_t ITERM
            unit_text(s->BR) + "  Im b " + unit_text(s->BI);
 }
 
+std::string julia_line(const std::optional<PointSample>& s, const PictureParams& v) {
+    if (!s) {
+        return "Julia set: the pointer over a point of the picture picks its sample";
+    }
+    const JuliaRule rule = julia_rule(v);
+    const JuliaSample j = julia_sample_of(*s);
+    const auto count = [&](OrbitRule from) {
+        const std::int32_t c = julia_orbit(rule, j, from).count;
+        return c < rule.ITERMAX ? "escape at step " + std::to_string(c) : std::string("no escape");
+    };
+    return "Julia set  from -a: " + count(OrbitRule::MinusA) +
+           "  from +a: " + count(OrbitRule::PlusA);
+}
+
 std::vector<std::string> status_lines(const Explore& e, const std::optional<PointSample>& s) {
     std::vector<std::string> lines;
     if (e.help) {
@@ -48,13 +62,17 @@ std::vector<std::string> status_lines(const Explore& e, const std::optional<Poin
         lines = explore_help(kStripColumns);
         if (lines.size() >= kStatusLines) {
             lines.resize(kStatusLines);
-            return lines;
         }
     } else {
         lines = view_lines(e.view);
         lines.push_back(pointer_line(s, e.view.ITERMAX));
     }
-    lines.resize(kStatusLines - 1);
-    lines.push_back(e.message);
+    if (lines.size() < kStatusLines) {
+        lines.resize(kStatusLines - 1);
+        lines.push_back(e.message);
+    }
+    if (e.julia) {
+        lines.push_back(julia_line(s, e.view));
+    }
     return lines;
 }

@@ -23,5 +23,9 @@ std::vector<std::string> view_lines(const PictureParams& v);
 // The sample under the pointer, its escape count first, or empty where no
 // point is shown.
 std::string pointer_line(const std::optional<PointSample>& s, std::int16_t ITERMAX);
-// The kStatusLines lines of the strip.
+// The Julia panel's line: the counts of the orbits of -a and of +a of the
+// panel's sample s by view v's rule, or what brings a sample.
+std::string julia_line(const std::optional<PointSample>& s, const PictureParams& v);
+// The kStatusLines lines of the strip, and the Julia panel's line below
+// them while the panel is open.
 std::vector<std::string> status_lines(const Explore& e, const std::optional<PointSample>& s);

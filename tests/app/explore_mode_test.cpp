@@ -17,6 +17,7 @@
 #include "params/getparams.h"
 #include "params/picture.h"
 #include "params/picture_file.h"
+#include "platform/panel.h"
 #include "platform/screen.h"
 #include "platform/strip.h"
 #include "render/axis.h"
@@ -27,6 +28,7 @@
 #include "support/program.h"
 #include "support/progrun.h"
 #include "volume/hide.h"
+#include "volume/julia.h"
 
 namespace {
 
@@ -320,6 +322,78 @@ TEST_F(ExploreMode, TheStripReadsOutTheSampleUnderThePointer) {
     EXPECT_EQ(seen.at(35), "");
 }
 
+// J opens the Julia panel beside the picture: the portable panel of the
+// sample under the pointer, by the view's rule, with both critical counts
+// in the strip's line below the others; it follows the pointer, keeps its
+// sample while the pointer is over no point, follows the view's rule, and
+// a move during its drawing stops it for the sample that came. J again
+// closes it.
+TEST_F(ExploreMode, TheJuliaPanelFollowsThePointer) {
+    const Layout l = screen_layout(639, 479);
+    const PointerAt p1 = surface_point();
+    const PointerAt p2{p1.x - 30, p1.y + 20};
+    const std::optional<PointSample> s1 = sample_at(preset(1), l, p1.x, p1.y);
+    const std::optional<PointSample> s2 = sample_at(preset(1), l, p2.x, p2.y);
+    const std::optional<PointSample> s3 = sample_at(preset(1), l, p2.x + 3, p2.y);
+    ASSERT_TRUE(s1 && s2 && s3);
+    ASSERT_NE(julia_sample_of(*s1), julia_sample_of(*s2));
+    const auto panel_of = [&](const PointSample& s, const PictureParams& v) {
+        return julia_panel_portable(julia_rule(v), julia_sample_of(s), julia_region_default(16),
+                                    480, 480);
+    };
+    std::map<std::uint64_t, PanelImage> panels;
+    std::map<std::uint64_t, std::vector<std::string>> strips;
+    std::vector<PanelImage> shown;  // every image the panel was given, in order
+    std::uint64_t version = panel_version();
+    bool moved = false;
+    headless_on_poll([&](std::uint64_t now) {
+        if (panel_version() != version) {
+            version = panel_version();
+            shown.push_back(panel_image());
+        }
+        // A poll of the panel's drawing for p2 (the strip tells its sample
+        // before it is drawn): the pointer moves on.
+        if (!moved && pointer_at() == p2 && strip_lines().size() == kStatusLines + 1 &&
+            strip_lines()[2] == pointer_line(s2, preset(1).ITERMAX)) {
+            moved = true;
+            pointer_moved(PointerAt{p2.x + 3, p2.y});
+        }
+        panels[now / 100] = panel_is_open() ? panel_image() : PanelImage(1, 1);
+        strips[now / 100] = strip_lines();
+    });
+    headless_pointer(1000, p1);
+    headless_key(1500, 'j');
+    headless_pointer(2000, std::nullopt);
+    headless_pointer(3000, p2);
+    headless_key(4000, 'i');  // the limit doubled: the same sample by another rule
+    headless_key(5000, 'J');
+    headless_key(6000, 27);
+    EXPECT_EQ(run_cubic({"cubic3d", "--explore"}), 0);
+
+    EXPECT_EQ(panels.at(12), PanelImage(1, 1)) << "closed before J";
+    EXPECT_TRUE(panels.at(17) == panel_of(*s1, preset(1)));
+    ASSERT_EQ(strips.at(17).size(), static_cast<std::size_t>(kStatusLines) + 1);
+    EXPECT_EQ(strips.at(17)[kStatusLines], julia_line(s1, preset(1)));
+    EXPECT_EQ(strips.at(17)[2], pointer_line(s1, preset(1).ITERMAX));
+    // Off the points: the same sample, in the panel and in the strip.
+    EXPECT_TRUE(panels.at(25) == panel_of(*s1, preset(1)));
+    EXPECT_EQ(strips.at(25)[2], pointer_line(s1, preset(1).ITERMAX));
+    // The move that came during the drawing for p2: p2's panel was never
+    // shown, the sample that came is.
+    EXPECT_TRUE(panels.at(35) == panel_of(*s3, preset(1)));
+    EXPECT_TRUE(moved);
+    for (const PanelImage& img : shown) {
+        EXPECT_FALSE(img == panel_of(*s2, preset(1)));
+    }
+    PictureParams doubled = preset(1);
+    doubled.ITERMAX = 22;
+    EXPECT_TRUE(panels.at(45) == panel_of(*s3, doubled));
+    EXPECT_EQ(strips.at(45)[kStatusLines], julia_line(s3, doubled));
+    EXPECT_EQ(panels.at(55), PanelImage(1, 1)) << "closed again";
+    EXPECT_EQ(strips.at(55).size(), static_cast<std::size_t>(kStatusLines));
+    EXPECT_EQ(strips.at(55).back(), "Julia set closed");
+}
+
 // E in the picture cycle explores the picture on the screen, with the
 // strip and the pointer, and Esc there comes back to the cycle, which draws
 // the picture again as before and goes on from it.
@@ -361,6 +435,27 @@ TEST_F(ExploreMode, EInTheCycleExploresThePictureAndEscComesBack) {
     EXPECT_EQ(std::count_if(headless_tones().begin(), headless_tones().end(),
                             [](const HeadlessTone& t) { return t.hz == 440; }),
               4);
+}
+
+// Esc from explore mode with the Julia panel open closes the panel too:
+// the picture cycle's window has neither strip nor panel.
+TEST_F(ExploreMode, EscBackToTheCycleClosesTheJuliaPanel) {
+    std::map<std::uint64_t, bool> open;
+    std::map<std::uint64_t, std::size_t> lines;
+    headless_on_poll([&](std::uint64_t now) {
+        open[now / 1000] = panel_is_open();
+        lines[now / 1000] = strip_lines().size();
+    });
+    headless_key(1000, 'e');
+    headless_key(2000, 'j');
+    headless_key(3000, 27);
+    headless_key(4000, 27);
+    EXPECT_EQ(run_cubic({"cubic3d"}), 0);
+    EXPECT_FALSE(open.at(1));
+    EXPECT_TRUE(open.at(2));
+    EXPECT_EQ(lines.at(2), static_cast<std::size_t>(kStatusLines) + 1);
+    EXPECT_FALSE(open.at(3));
+    EXPECT_EQ(lines.at(3), 0u);
 }
 
 // --view starts explore mode at the view of its text, an address or the
