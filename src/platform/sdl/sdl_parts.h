@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/panel.h"
 #include "platform/shown.h"
 #include "platform/speaker.h"
 #include "platform/strip.h"
@@ -82,10 +83,18 @@ struct VideoFrame {
     int w = 0, h = 0;
     std::uint32_t argb[16] = {};  // colour of each index, 8 bits per component
     bool nonsquare = false;       // shown at 4:3
-    // The status strip below the picture (platform/strip.h): w * strip_h
-    // bytes, 1 for text; none when strip_h is 0.
+    // The status strip below the picture (platform/strip.h): strip_w *
+    // strip_h bytes, 1 for text; none when strip_h is 0. It is as wide as
+    // the picture and the panel beside it.
     const std::uint8_t* strip = nullptr;
-    int strip_h = 0;
+    int strip_w = 0, strip_h = 0;
+    // The panel beside the picture (platform/panel.h), panel_side shown
+    // pixels a side (0: none): panel_w x panel_h colour indices (none yet:
+    // black) and their colours.
+    int panel_side = 0;
+    const std::uint8_t* panel = nullptr;
+    int panel_w = 0, panel_h = 0;
+    std::uint32_t panel_argb[kPanelColours] = {};
 };
 
 // How a W x H frame is laid into an output of ow x oh pixels.
@@ -102,14 +111,33 @@ std::uint32_t pack_argb(int r, int g, int b);
 
 // A window size for a w x h frame: the largest whole multiple of its shown
 // size (4:3 when nonsquare) inside maxw x maxh, at least one; with a status
-// strip of strip_h rows below the picture, at the same scale.
+// strip of strip_h rows below the picture and a panel of panel_side
+// columns beside it, at the same scale.
 void window_size(int w, int h, bool nonsquare, int maxw, int maxh, int& ww, int& wh,
-                 int strip_h = 0);
+                 int strip_h = 0, int panel_side = 0);
 
 // How an output of ow x oh is shared between the picture and a status strip
 // of strip_h rows below a picture of shown height sh: the picture's part,
 // the rows from the top (all of oh without a strip).
 int picture_rows(int oh, int sh, int strip_h);
+// How those rows are shared between the picture and a panel of panel_side
+// columns beside a picture of shown width sw: the picture's part, the
+// columns from the left (all of ow without a panel).
+int picture_columns(int ow, int sw, int panel_side);
+
+// Where an output of ow x oh puts the picture of shown size sw x sh, a
+// strip of strip_h rows below it and a panel of panel_side columns beside
+// it: without a panel the picture's part is the output's rows above the
+// strip (the picture is laid into it by scale_plan); with one, the three
+// are laid out together as one rectangle of the shown aspect (as
+// scale_plan lays a picture, mode as the picture's), the picture's part
+// its left, the panel's its right, the strip the rows below both.
+struct FrameAreas {
+    SDL_Rect picture = {0, 0, 0, 0};
+    SDL_Rect panel = {0, 0, 0, 0};  // empty without a panel
+    int strip_top = 0, strip_bottom = 0;
+};
+FrameAreas frame_areas(int ow, int oh, int sw, int sh, int strip_h, int panel_side, ScaleMode mode);
 
 struct Video {
     SDL_Renderer* ren = nullptr;
@@ -119,6 +147,8 @@ struct Video {
     int ww = 0, wh = 0;
     SDL_Texture* strip = nullptr;  // streaming, the status strip in its own size
     int sw = 0, sh = 0;
+    SDL_Texture* panel = nullptr;  // streaming, the panel's image in its own size
+    int pw = 0, ph = 0;
     int max_tex = 0;  // largest texture side, 0 = no limit
     bool targets = false;
     ScaleMode scale_mode = ScaleMode::Fill;
@@ -133,6 +163,7 @@ struct Video {
     std::chrono::steady_clock::duration cost = std::chrono::milliseconds(5);
     std::chrono::steady_clock::time_point resumed{};  // the program last stopped blocking
     std::uint64_t strip_version = 0;                  // strip_version of the last presented strip
+    std::uint64_t panel_version = 0;                  // panel_version of the last presented panel
     SDL_Rect shown = {0, 0, 0, 0};                    // where the last frame went in the output
 };
 

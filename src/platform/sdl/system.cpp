@@ -19,6 +19,7 @@
 #include "platform/core.h"
 #include "platform/graph.h"
 #include "platform/i_backend.h"
+#include "platform/panel.h"
 #include "platform/png/png.h"
 #include "platform/present.h"
 #include "platform/runtime.h"
@@ -40,6 +41,7 @@ struct SdlSystem {
     bool centre_on_leave = false;  // made full screen: the window is centred when it leaves
     Clock::time_point pumped{};    // the last time the poll asked for events
     int strip_h = 0;               // the status strip's height the window was sized for
+    int panel_side = 0;            // the panel's side the window was sized for
     AltKeyHold alt_key;            // an Alt+letter waiting for its text
 };
 
@@ -141,18 +143,19 @@ void default_size(int w, int h, bool nonsquare, int& ww, int& wh) {
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
         usable = {0, 0, w, h};
     }
-    window_size(w, h, nonsquare, usable.w, usable.h, ww, wh, strip_height());
+    window_size(w, h, nonsquare, usable.w, usable.h, ww, wh, strip_height(), panel_side());
 }
 
-// The status strip came or went after the window opened (explore mode from
-// the picture cycle): a window takes its default size for the strip, as it
-// has when the strip is there from the start; the full screen shares
-// itself between picture and strip anyway.
+// The status strip or the panel came, went or changed after the window
+// opened (explore mode from the picture cycle, J there): a window takes its
+// default size for them, as it has when they are there from the start; the
+// full screen shares itself between them anyway.
 void fit_strip() {
-    if (strip_height() == sys.strip_h) {
+    if (strip_height() == sys.strip_h && panel_side() == sys.panel_side) {
         return;
     }
     sys.strip_h = strip_height();
+    sys.panel_side = panel_side();
     int ww = 0;
     int wh = 0;
     default_size(screen_width(), screen_height(), screen_nonsquare(), ww, wh);
@@ -463,6 +466,7 @@ std::int16_t backend_open(int w, int h, bool nonsquare) {
     sys.win_w = ww;
     sys.win_h = wh;
     sys.strip_h = strip_height();
+    sys.panel_side = panel_side();
     sys.open = true;
     refresh_period();
     if (!windowed) {

@@ -36,6 +36,11 @@
  *    The output size is taken from SDL_GetRendererOutputSize, which counts
  *    real pixels on high-DPI screens.
  *
+ *    With explore mode's status strip the picture takes the output's rows
+ *    above it, in proportion; with the Julia panel, picture, panel and
+ *    strip are laid out as one rectangle, picture and panel side by side
+ *    above the strip (frame_areas).
+ *
  * 3. Presenting. A frame is presented only when screen_version moved since the
  *    last one, or after the window was exposed, resized or restored. While
  *    the program works (the key poll after every slice of a drawing) it is
@@ -128,16 +133,16 @@ bool prescale(Video& v, int kx, int ky) {
 }
 
 // The status strip, light grey text on dark grey, into rectangle to of the
-// output, below the picture and as wide.
+// output, below the picture (and the panel) and as wide.
 bool draw_strip(Video& v, const VideoFrame& f, const SDL_Rect& to) {
-    if (v.strip == nullptr || v.sw != f.w || v.sh != f.strip_h) {
+    if (v.strip == nullptr || v.sw != f.strip_w || v.sh != f.strip_h) {
         drop_texture(v.strip);
         v.strip = SDL_CreateTexture(v.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    f.w, f.strip_h);
+                                    f.strip_w, f.strip_h);
         if (v.strip == nullptr) {
             return false;
         }
-        v.sw = f.w;
+        v.sw = f.strip_w;
         v.sh = f.strip_h;
     }
     void* pixels = nullptr;
@@ -146,16 +151,54 @@ bool draw_strip(Video& v, const VideoFrame& f, const SDL_Rect& to) {
         return false;
     }
     for (int y = 0; y < f.strip_h; ++y) {
-        const std::uint8_t* src = f.strip + static_cast<std::size_t>(y) * f.w;
+        const std::uint8_t* src = f.strip + static_cast<std::size_t>(y) * f.strip_w;
         auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
                                                      static_cast<std::size_t>(y) * pitch);
-        for (int x = 0; x < f.w; ++x) {
+        for (int x = 0; x < f.strip_w; ++x) {
             dst[x] = src[x] != 0 ? 0xFFD0D0D0u : 0xFF202020u;
         }
     }
     SDL_UnlockTexture(v.strip);
     SDL_SetTextureScaleMode(v.strip, SDL_ScaleModeNearest);
     return SDL_RenderCopy(v.ren, v.strip, nullptr, &to) == 0;
+}
+
+// The panel's image into the largest square of area, centred, nearest
+// neighbour where the square is a whole multiple of it; black while it has
+// none.
+bool draw_panel(Video& v, const VideoFrame& f, const SDL_Rect& area) {
+    const int side = std::min(area.w, area.h);
+    const SDL_Rect to = {area.x + (area.w - side) / 2, area.y + (area.h - side) / 2, side, side};
+    if (f.panel == nullptr || f.panel_w <= 0 || f.panel_h <= 0 || side <= 0) {
+        return true;
+    }
+    if (v.panel == nullptr || v.pw != f.panel_w || v.ph != f.panel_h) {
+        drop_texture(v.panel);
+        v.panel = SDL_CreateTexture(v.ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    f.panel_w, f.panel_h);
+        if (v.panel == nullptr) {
+            return false;
+        }
+        v.pw = f.panel_w;
+        v.ph = f.panel_h;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(v.panel, nullptr, &pixels, &pitch) != 0) {
+        return false;
+    }
+    for (int y = 0; y < f.panel_h; ++y) {
+        const std::uint8_t* src = f.panel + static_cast<std::size_t>(y) * f.panel_w;
+        auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
+                                                     static_cast<std::size_t>(y) * pitch);
+        for (int x = 0; x < f.panel_w; ++x) {
+            dst[x] = src[x] < kPanelColours ? f.panel_argb[src[x]] : 0xFF000000u;
+        }
+    }
+    SDL_UnlockTexture(v.panel);
+    const bool whole = side % f.panel_w == 0 && side % f.panel_h == 0;
+    SDL_SetTextureScaleMode(v.panel, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    return SDL_RenderCopy(v.ren, v.panel, nullptr, &to) == 0;
 }
 
 }  // namespace
@@ -175,12 +218,13 @@ ScalePlan scale_plan(int w, int h, bool nonsquare, int ow, int oh, ScaleMode mod
     return p;
 }
 
-void window_size(int w, int h, bool nonsquare, int maxw, int maxh, int& ww, int& wh, int strip_h) {
+void window_size(int w, int h, bool nonsquare, int maxw, int maxh, int& ww, int& wh, int strip_h,
+                 int panel_side) {
     int sw = 0;
     int sh = 0;
     shown_size(std::max(1, w), std::max(1, h), nonsquare, sw, sh);
-    const int k = std::max(1, std::min(maxw / sw, maxh / (sh + strip_h)));
-    ww = k * sw;
+    const int k = std::max(1, std::min(maxw / (sw + panel_side), maxh / (sh + strip_h)));
+    ww = k * (sw + panel_side);
     wh = k * (sh + strip_h);
 }
 
@@ -189,6 +233,33 @@ int picture_rows(int oh, int sh, int strip_h) {
         return oh;
     }
     return static_cast<int>(static_cast<long long>(oh) * sh / (sh + strip_h));
+}
+
+int picture_columns(int ow, int sw, int panel_side) {
+    if (panel_side <= 0 || sw <= 0) {
+        return ow;
+    }
+    return static_cast<int>(static_cast<long long>(ow) * sw / (sw + panel_side));
+}
+
+FrameAreas frame_areas(int ow, int oh, int sw, int sh, int strip_h, int panel_side,
+                       ScaleMode mode) {
+    FrameAreas a;
+    if (panel_side <= 0) {
+        const int rows = picture_rows(oh, sh, strip_h);
+        a.picture = {0, 0, ow, rows};
+        a.strip_top = rows;
+        a.strip_bottom = oh;
+        return a;
+    }
+    const ShownRect all = plan_shown(sw + panel_side, sh + strip_h, false, ow, oh, mode).dst;
+    const int rows = picture_rows(all.h, sh, strip_h);
+    const int columns = picture_columns(all.w, sw, panel_side);
+    a.picture = {all.x, all.y, columns, rows};
+    a.panel = {all.x + columns, all.y, all.w - columns, rows};
+    a.strip_top = all.y + rows;
+    a.strip_bottom = all.y + all.h;
+    return a;
 }
 
 std::optional<PointerAt> frame_pixel(const Video& v, int x, int y) {
@@ -215,6 +286,7 @@ bool video_open(Video& v, SDL_Renderer* ren) {
 }
 
 void video_close(Video& v) {
+    drop_texture(v.panel);
     drop_texture(v.strip);
     drop_texture(v.wide);
     drop_texture(v.frame);
@@ -222,10 +294,11 @@ void video_close(Video& v) {
 }
 
 void video_reset(Video& v) {
+    drop_texture(v.panel);
     drop_texture(v.strip);
     drop_texture(v.wide);
     drop_texture(v.frame);
-    v.fw = v.fh = v.ww = v.wh = v.sw = v.sh = 0;
+    v.fw = v.fh = v.ww = v.wh = v.sw = v.sh = v.pw = v.ph = 0;
     v.dirty = true;
 }
 
@@ -243,8 +316,10 @@ bool draw_frame(Video& v, const VideoFrame& f) {
     int sh = 0;
     shown_size(std::max(1, f.w), std::max(1, f.h), f.nonsquare, sw, sh);
     const int strip_h = f.strip != nullptr ? f.strip_h : 0;
-    const int rows = picture_rows(oh, sh, strip_h);
-    const ScalePlan p = scale_plan(f.w, f.h, f.nonsquare, ow, rows, v.scale_mode);
+    const FrameAreas areas = frame_areas(ow, oh, sw, sh, strip_h, f.panel_side, v.scale_mode);
+    ScalePlan p = scale_plan(f.w, f.h, f.nonsquare, areas.picture.w, areas.picture.h, v.scale_mode);
+    p.dst.x += areas.picture.x;
+    p.dst.y += areas.picture.y;
     v.shown = p.dst;
     SDL_Texture* src = v.frame;
     if (have && (p.kx > 1 || p.ky > 1) && prescale(v, p.kx, p.ky)) {
@@ -262,7 +337,13 @@ bool draw_frame(Video& v, const VideoFrame& f) {
     if (SDL_RenderCopy(v.ren, src, nullptr, &p.dst) != 0) {
         return false;
     }
-    return strip_h == 0 || draw_strip(v, f, {p.dst.x, rows, p.dst.w, oh - rows});
+    if (f.panel_side > 0 && !draw_panel(v, f, areas.panel)) {
+        return false;
+    }
+    const int right = f.panel_side > 0 ? areas.panel.x + areas.panel.w : p.dst.x + p.dst.w;
+    return strip_h == 0 || draw_strip(v, f,
+                                      {p.dst.x, areas.strip_top, right - p.dst.x,
+                                       areas.strip_bottom - areas.strip_top});
 }
 
 void present(Video& v, bool blocking) {
@@ -270,7 +351,8 @@ void present(Video& v, bool blocking) {
         return;
     }
     const std::uint64_t version = screen_version();
-    if (version == v.version && strip_version() == v.strip_version && !v.dirty) {
+    if (version == v.version && strip_version() == v.strip_version &&
+        panel_version() == v.panel_version && !v.dirty) {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
@@ -286,7 +368,21 @@ void present(Video& v, bool blocking) {
         const Rgb c = screen_colour(i);
         f.argb[i] = pack_argb(c.r, c.g, c.b);
     }
-    const std::vector<std::uint8_t> strip = strip_mask(f.w);
+    f.panel_side = panel_side();
+    const PanelImage& panel = panel_image();
+    if (f.panel_side > 0 && !panel.pix.empty()) {
+        f.panel = panel.pix.data();
+        f.panel_w = panel.w;
+        f.panel_h = panel.h;
+        for (int i = 0; i < kPanelColours; ++i) {
+            const Rgb c = panel_colour(i);
+            f.panel_argb[i] = pack_argb(c.r, c.g, c.b);
+        }
+    }
+    // The strip under the picture and the panel (the shown width is the
+    // frame's, so the panel's columns are the frame's too).
+    f.strip_w = f.w + f.panel_side;
+    const std::vector<std::uint8_t> strip = strip_mask(f.strip_w);
     if (!strip.empty()) {
         f.strip = strip.data();
         f.strip_h = strip_height();
@@ -301,6 +397,7 @@ void present(Video& v, bool blocking) {
     // with a reset event, which marks the frame dirty again.
     v.version = version;
     v.strip_version = strip_version();
+    v.panel_version = panel_version();
     v.dirty = false;
     v.last = now;
 }

@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/i_backend.h"
+#include "platform/panel.h"
 #include "platform/present.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_parts.h"
@@ -137,6 +138,32 @@ TEST_F(SdlRun, TheWindowGrowsForALaterStrip) {
     EXPECT_EQ(w2, w);
     EXPECT_EQ(h2, h + 40 * k);
     strip_set({});
+    DELAY(1);
+    SDL_GetWindowSize(window(), &w2, &h2);
+    EXPECT_EQ(w2, w);
+    EXPECT_EQ(h2, h);
+}
+
+// The panel that opens after the window (J in explore mode) gives the
+// window its room beside the picture, and takes it back when it closes.
+TEST_F(SdlRun, TheWindowGrowsForThePanel) {
+    setenv("CUBIC3D_WINDOW", "1", 1);
+    ASSERT_EQ(open(), GROK);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window(), &w, &h);
+    const int k = w / 640;
+    panel_open(true);
+    DELAY(1);
+    int w2 = 0;
+    int h2 = 0;
+    SDL_GetWindowSize(window(), &w2, &h2);
+    // The same scale when the desktop holds it, else a smaller one.
+    const int k2 = w2 / 1120;
+    EXPECT_EQ(w2, 1120 * k2);
+    EXPECT_EQ(h2, 480 * k2);
+    EXPECT_LE(k2, k);
+    panel_open(false);
     DELAY(1);
     SDL_GetWindowSize(window(), &w2, &h2);
     EXPECT_EQ(w2, w);

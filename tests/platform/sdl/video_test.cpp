@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
+#include "platform/panel.h"
 #include "platform/sdl/sdl_parts.h"
 
 namespace {
@@ -146,6 +148,38 @@ TEST(WindowSize, MakesRoomForTheStatusStrip) {
     EXPECT_FALSE(frame_pixel(v, -1, 10));
 }
 
+// With the Julia panel beside the picture, the window has room for both
+// at the picture's scale, and picture, panel and strip are laid out as one
+// rectangle of their shown aspect: the picture's part on the left, the
+// panel's on the right, the strip below both.
+TEST(WindowSize, MakesRoomForThePanel) {
+    int ww = 0;
+    int wh = 0;
+    window_size(640, 480, false, 2400, 1200, ww, wh, 40, 480);
+    EXPECT_EQ(ww, 2240);
+    EXPECT_EQ(wh, 1040);
+    window_size(640, 480, false, 1600, 1200, ww, wh, 40, 480);  // 2240 does not fit
+    EXPECT_EQ(ww, 1120);
+    EXPECT_EQ(picture_columns(2240, 640, 480), 1280);
+    EXPECT_EQ(picture_columns(2240, 640, 0), 2240);
+
+    FrameAreas a = frame_areas(2240, 1040, 640, 480, 40, 480, ScaleMode::Integer);
+    EXPECT_EQ(std::tuple(a.picture.x, a.picture.y, a.picture.w, a.picture.h),
+              std::tuple(0, 0, 1280, 960));
+    EXPECT_EQ(std::tuple(a.panel.x, a.panel.y, a.panel.w, a.panel.h),
+              std::tuple(1280, 0, 960, 960));
+    EXPECT_EQ(std::tuple(a.strip_top, a.strip_bottom), std::tuple(960, 1040));
+    // Full HD, filled: 1120 x 520 scaled to 1920 x 891, in the middle.
+    a = frame_areas(1920, 1080, 640, 480, 40, 480, ScaleMode::Fill);
+    EXPECT_EQ(std::tuple(a.picture.x, a.picture.y, a.picture.w, a.picture.h),
+              std::tuple(0, 94, 1097, 822));
+    EXPECT_EQ(std::tuple(a.panel.x, a.panel.w), std::tuple(1097, 823));
+    EXPECT_EQ(std::tuple(a.strip_top, a.strip_bottom), std::tuple(94 + 822, 94 + 891));
+    // Without the panel, the picture has the rows above the strip.
+    a = frame_areas(1280, 1040, 640, 480, 40, 0, ScaleMode::Integer);
+    EXPECT_EQ(std::tuple(a.picture.w, a.picture.h, a.panel.w), std::tuple(1280, 960, 0));
+}
+
 // A frame of colour indices with its colours.
 struct TestFrame {
     TestFrame(int w, int h, bool nonsquare) : pix(static_cast<std::size_t>(w) * h, 0) {
@@ -271,6 +305,38 @@ TEST_F(Present, SquarePixelsDoubledAndCentredWithBlackBorders) {
     v.scale_mode = ScaleMode::Integer;
     const TestFrame t = pattern(640, 480, false);
     expect_exact(draw(t), out_w, out_h, t, 10, 20, 2);
+}
+
+// The panel's image is drawn beside the picture, doubled with it; the
+// picture stays where it was without the panel.
+TEST_F(Present, ThePanelBesideThePicture) {
+    open(2240, 960);
+    v.scale_mode = ScaleMode::Integer;
+    TestFrame t = pattern(640, 480, false);
+    std::vector<std::uint8_t> panel(480 * 480);
+    for (std::size_t i = 0; i < panel.size(); ++i) {
+        panel[i] = static_cast<std::uint8_t>(i % kPanelColours);
+    }
+    t.f.panel_side = 480;
+    t.f.panel = panel.data();
+    t.f.panel_w = 480;
+    t.f.panel_h = 480;
+    for (int i = 0; i < kPanelColours; ++i) {
+        t.f.panel_argb[i] = pack_argb(3 * i, 60 - i, i);
+    }
+    const std::vector<std::uint32_t> out = draw(t);
+    EXPECT_EQ(std::tuple(v.shown.x, v.shown.y, v.shown.w, v.shown.h), std::tuple(0, 0, 1280, 960));
+    int wrong = 0;
+    for (int y = 0; y < 960; y += 7) {
+        for (int x = 0; x < 2240; x += 5) {
+            const std::uint32_t want =
+                x < 1280
+                    ? t.f.argb[t.pix[static_cast<std::size_t>(y / 2) * 640 + x / 2]]
+                    : t.f.panel_argb[panel[static_cast<std::size_t>(y / 2) * 480 + (x - 1280) / 2]];
+            wrong += (out[static_cast<std::size_t>(y) * 2240 + x] | 0xFF000000u) != want ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Present, FrameSmallerThanBeforeLeavesNoOldPixels) {
