@@ -41,6 +41,32 @@ ShownPlan plan_shown(int w, int h, bool nonsquare, int ow, int oh, ScaleMode mod
     return p;
 }
 
+int share_of(int total, int a, int b) {
+    if (b <= 0 || a <= 0) {
+        return total;
+    }
+    return static_cast<int>(static_cast<long long>(total) * a / (a + b));
+}
+
+ShownAreas plan_areas(int sw, int sh, int strip_h, int panel_side, int ow, int oh, ScaleMode mode) {
+    ShownAreas a;
+    if (panel_side <= 0) {
+        const int rows = share_of(oh, sh, strip_h);
+        a.picture = {0, 0, ow, rows};
+        a.strip_top = rows;
+        a.strip_bottom = oh;
+        return a;
+    }
+    const ShownRect all = plan_shown(sw + panel_side, sh + strip_h, false, ow, oh, mode).dst;
+    const int rows = share_of(all.h, sh, strip_h);
+    const int columns = share_of(all.w, sw, panel_side);
+    a.picture = {all.x, all.y, columns, rows};
+    a.panel = {all.x + columns, all.y, all.w - columns, rows};
+    a.strip_top = all.y + rows;
+    a.strip_bottom = all.y + all.h;
+    return a;
+}
+
 std::uint8_t colour_8bit(int v) {
     const auto c = static_cast<unsigned>(std::clamp(v, 0, 63));
     return static_cast<std::uint8_t>((c << 2) | (c >> 4));

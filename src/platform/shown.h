@@ -45,6 +45,26 @@ ShownPlan plan_shown(int w, int h, bool nonsquare, int ow, int oh,
 // The shown size at scale 1: the frame itself, or 4:3 at the frame's width.
 void shown_size(int w, int h, bool nonsquare, int& sw, int& sh);
 
+// Where an output of ow x oh puts a picture of shown size sw x sh,
+// explore mode's status strip of strip_h rows below it (the window's; the
+// page shows it as text, 0) and the Julia panel of panel_side columns
+// beside it (platform/panel.h). Without a panel the picture's part is the
+// output's rows above the strip, in proportion. With one, the three are
+// laid out together as one rectangle of their shown aspect, as plan_shown
+// lays a picture (by mode), the picture's part its left, the panel's its
+// right, the strip the rows below both. The picture is laid into its part
+// by plan_shown, the panel as the largest square of its part, centred.
+struct ShownAreas {
+    ShownRect picture;
+    ShownRect panel;  // empty without a panel
+    int strip_top = 0, strip_bottom = 0;
+};
+ShownAreas plan_areas(int sw, int sh, int strip_h, int panel_side, int ow, int oh,
+                      ScaleMode mode = ScaleMode::Fill);
+// Of total, the part of a next to b, in proportion, rounded down: the rows
+// of a picture above a strip, the columns of a picture beside a panel.
+int share_of(int total, int a, int b);
+
 // A component of the colour table (0 ... 63) as 8 bits: (v << 2) | (v >> 4),
 // so 0 stays 0 and 63 becomes 255; the window, the page and the PNG files
 // show the same colours.

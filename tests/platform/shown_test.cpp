@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 TEST(Colour8bit, WidensSixBitComponentsAsThePngDoes) {
@@ -38,3 +40,27 @@ TEST(RedrawDue, OncePerPeriodAndAtMostATwentiethOfTheTime) {
 }
 
 }  // namespace
+
+// With the Julia panel, picture, panel and strip are laid out as one
+// rectangle of their shown aspect: the picture's part on the left, the
+// panel's on the right, the strip below both.
+TEST(PlanAreas, ThePanelBesideThePictureTheStripBelowBoth) {
+    EXPECT_EQ(share_of(2240, 640, 480), 1280);
+    EXPECT_EQ(share_of(2240, 640, 0), 2240);
+
+    ShownAreas a = plan_areas(640, 480, 40, 480, 2240, 1040, ScaleMode::Integer);
+    EXPECT_EQ(std::tuple(a.picture.x, a.picture.y, a.picture.w, a.picture.h),
+              std::tuple(0, 0, 1280, 960));
+    EXPECT_EQ(std::tuple(a.panel.x, a.panel.y, a.panel.w, a.panel.h),
+              std::tuple(1280, 0, 960, 960));
+    EXPECT_EQ(std::tuple(a.strip_top, a.strip_bottom), std::tuple(960, 1040));
+    // Full HD, filled: 1120 x 520 scaled to 1920 x 891, in the middle.
+    a = plan_areas(640, 480, 40, 480, 1920, 1080, ScaleMode::Fill);
+    EXPECT_EQ(std::tuple(a.picture.x, a.picture.y, a.picture.w, a.picture.h),
+              std::tuple(0, 94, 1097, 822));
+    EXPECT_EQ(std::tuple(a.panel.x, a.panel.w), std::tuple(1097, 823));
+    EXPECT_EQ(std::tuple(a.strip_top, a.strip_bottom), std::tuple(94 + 822, 94 + 891));
+    // Without the panel, the picture has the rows above the strip.
+    a = plan_areas(640, 480, 40, 0, 1280, 1040, ScaleMode::Integer);
+    EXPECT_EQ(std::tuple(a.picture.w, a.picture.h, a.panel.w), std::tuple(1280, 960, 0));
+}

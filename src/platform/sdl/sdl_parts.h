@@ -120,24 +120,6 @@ void window_size(int w, int h, bool nonsquare, int maxw, int maxh, int& ww, int&
 // of strip_h rows below a picture of shown height sh: the picture's part,
 // the rows from the top (all of oh without a strip).
 int picture_rows(int oh, int sh, int strip_h);
-// How those rows are shared between the picture and a panel of panel_side
-// columns beside a picture of shown width sw: the picture's part, the
-// columns from the left (all of ow without a panel).
-int picture_columns(int ow, int sw, int panel_side);
-
-// Where an output of ow x oh puts the picture of shown size sw x sh, a
-// strip of strip_h rows below it and a panel of panel_side columns beside
-// it: without a panel the picture's part is the output's rows above the
-// strip (the picture is laid into it by scale_plan); with one, the three
-// are laid out together as one rectangle of the shown aspect (as
-// scale_plan lays a picture, mode as the picture's), the picture's part
-// its left, the panel's its right, the strip the rows below both.
-struct FrameAreas {
-    SDL_Rect picture = {0, 0, 0, 0};
-    SDL_Rect panel = {0, 0, 0, 0};  // empty without a panel
-    int strip_top = 0, strip_bottom = 0;
-};
-FrameAreas frame_areas(int ow, int oh, int sw, int sh, int strip_h, int panel_side, ScaleMode mode);
 
 struct Video {
     SDL_Renderer* ren = nullptr;

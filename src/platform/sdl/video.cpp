@@ -39,7 +39,7 @@
  *    With explore mode's status strip the picture takes the output's rows
  *    above it, in proportion; with the Julia panel, picture, panel and
  *    strip are laid out as one rectangle, picture and panel side by side
- *    above the strip (frame_areas).
+ *    above the strip (plan_areas, platform/shown.h).
  *
  * 3. Presenting. A frame is presented only when screen_version moved since the
  *    last one, or after the window was exposed, resized or restored. While
@@ -166,7 +166,7 @@ bool draw_strip(Video& v, const VideoFrame& f, const SDL_Rect& to) {
 // The panel's image into the largest square of area, centred, nearest
 // neighbour where the square is a whole multiple of it; black while it has
 // none.
-bool draw_panel(Video& v, const VideoFrame& f, const SDL_Rect& area) {
+bool draw_panel(Video& v, const VideoFrame& f, const ShownRect& area) {
     const int side = std::min(area.w, area.h);
     const SDL_Rect to = {area.x + (area.w - side) / 2, area.y + (area.h - side) / 2, side, side};
     if (f.panel == nullptr || f.panel_w <= 0 || f.panel_h <= 0 || side <= 0) {
@@ -229,37 +229,7 @@ void window_size(int w, int h, bool nonsquare, int maxw, int maxh, int& ww, int&
 }
 
 int picture_rows(int oh, int sh, int strip_h) {
-    if (strip_h <= 0 || sh <= 0) {
-        return oh;
-    }
-    return static_cast<int>(static_cast<long long>(oh) * sh / (sh + strip_h));
-}
-
-int picture_columns(int ow, int sw, int panel_side) {
-    if (panel_side <= 0 || sw <= 0) {
-        return ow;
-    }
-    return static_cast<int>(static_cast<long long>(ow) * sw / (sw + panel_side));
-}
-
-FrameAreas frame_areas(int ow, int oh, int sw, int sh, int strip_h, int panel_side,
-                       ScaleMode mode) {
-    FrameAreas a;
-    if (panel_side <= 0) {
-        const int rows = picture_rows(oh, sh, strip_h);
-        a.picture = {0, 0, ow, rows};
-        a.strip_top = rows;
-        a.strip_bottom = oh;
-        return a;
-    }
-    const ShownRect all = plan_shown(sw + panel_side, sh + strip_h, false, ow, oh, mode).dst;
-    const int rows = picture_rows(all.h, sh, strip_h);
-    const int columns = picture_columns(all.w, sw, panel_side);
-    a.picture = {all.x, all.y, columns, rows};
-    a.panel = {all.x + columns, all.y, all.w - columns, rows};
-    a.strip_top = all.y + rows;
-    a.strip_bottom = all.y + all.h;
-    return a;
+    return share_of(oh, sh, strip_h);
 }
 
 std::optional<PointerAt> frame_pixel(const Video& v, int x, int y) {
@@ -316,7 +286,7 @@ bool draw_frame(Video& v, const VideoFrame& f) {
     int sh = 0;
     shown_size(std::max(1, f.w), std::max(1, f.h), f.nonsquare, sw, sh);
     const int strip_h = f.strip != nullptr ? f.strip_h : 0;
-    const FrameAreas areas = frame_areas(ow, oh, sw, sh, strip_h, f.panel_side, v.scale_mode);
+    const ShownAreas areas = plan_areas(sw, sh, strip_h, f.panel_side, ow, oh, v.scale_mode);
     ScalePlan p = scale_plan(f.w, f.h, f.nonsquare, areas.picture.w, areas.picture.h, v.scale_mode);
     p.dst.x += areas.picture.x;
     p.dst.y += areas.picture.y;

@@ -149,9 +149,7 @@ TEST(WindowSize, MakesRoomForTheStatusStrip) {
 }
 
 // With the Julia panel beside the picture, the window has room for both
-// at the picture's scale, and picture, panel and strip are laid out as one
-// rectangle of their shown aspect: the picture's part on the left, the
-// panel's on the right, the strip below both.
+// at the picture's scale.
 TEST(WindowSize, MakesRoomForThePanel) {
     int ww = 0;
     int wh = 0;
@@ -160,24 +158,6 @@ TEST(WindowSize, MakesRoomForThePanel) {
     EXPECT_EQ(wh, 1040);
     window_size(640, 480, false, 1600, 1200, ww, wh, 40, 480);  // 2240 does not fit
     EXPECT_EQ(ww, 1120);
-    EXPECT_EQ(picture_columns(2240, 640, 480), 1280);
-    EXPECT_EQ(picture_columns(2240, 640, 0), 2240);
-
-    FrameAreas a = frame_areas(2240, 1040, 640, 480, 40, 480, ScaleMode::Integer);
-    EXPECT_EQ(std::tuple(a.picture.x, a.picture.y, a.picture.w, a.picture.h),
-              std::tuple(0, 0, 1280, 960));
-    EXPECT_EQ(std::tuple(a.panel.x, a.panel.y, a.panel.w, a.panel.h),
-              std::tuple(1280, 0, 960, 960));
-    EXPECT_EQ(std::tuple(a.strip_top, a.strip_bottom), std::tuple(960, 1040));
-    // Full HD, filled: 1120 x 520 scaled to 1920 x 891, in the middle.
-    a = frame_areas(1920, 1080, 640, 480, 40, 480, ScaleMode::Fill);
-    EXPECT_EQ(std::tuple(a.picture.x, a.picture.y, a.picture.w, a.picture.h),
-              std::tuple(0, 94, 1097, 822));
-    EXPECT_EQ(std::tuple(a.panel.x, a.panel.w), std::tuple(1097, 823));
-    EXPECT_EQ(std::tuple(a.strip_top, a.strip_bottom), std::tuple(94 + 822, 94 + 891));
-    // Without the panel, the picture has the rows above the strip.
-    a = frame_areas(1280, 1040, 640, 480, 40, 0, ScaleMode::Integer);
-    EXPECT_EQ(std::tuple(a.picture.w, a.picture.h, a.panel.w), std::tuple(1280, 960, 0));
 }
 
 // A frame of colour indices with its colours.
