@@ -17,7 +17,19 @@
 //       SHOT, a screenshot of explore mode's window at a whole scale, shows below the
 //       picture the status strip of picture N of VIEWS with the pointer at screen pixel
 //       (X, Y): its first three lines, the view's numbers and the pointer's read-out,
-//       each whole, pixel for pixel. Exit 0 when it does, 1 when not, 2 on bad input.
+//       each whole, pixel for pixel; with the Julia panel beside the picture (SHOT as
+//       wide as both), the panel's line too. Exit 0 when it does, 1 when not, 2 on bad
+//       input.
+//   c3e2eimg sample VIEWS N X Y
+//       The a and b of the sample at screen pixel (X, Y) of picture N of VIEWS, as
+//       cubic3d-render --julia takes them: "RE_A,IM_A,RE_B,IM_B".
+//   c3e2eimg layout W H STRIP_H fill|integer
+//       Where an output of W x H shows the 640 x 480 screen, a strip of STRIP_H rows
+//       below it and the Julia panel beside it: "picture X Y W H panel X Y W H".
+//   c3e2eimg panel SHOT REF X,Y,W,H
+//       Rectangle X,Y,W,H of SHOT shows the panel REF scaled to it: the pixel at the
+//       centre of each of REF's pixels there has its colour. Exit 0 when they agree,
+//       1 when not, 2 on bad input.
 //   c3e2eimg pointer VIEWS N X0 Y0 X1 Y1
 //       Picture N of VIEWS after the pointer's button went down at screen pixel (X0, Y0)
 //       and up at (X1, Y1) in explore mode (a click where they are the same, else a
@@ -39,12 +51,14 @@
 #include <string>
 #include <vector>
 
+#include "common/units.h"
 #include "explore/readout.h"
 #include "explore/status.h"
 #include "params/picture.h"
 #include "params/picture_file.h"
 #include "platform/graph.h"
 #include "platform/png/png.h"
+#include "platform/shown.h"
 #include "platform/strip.h"
 
 namespace {
@@ -182,6 +196,9 @@ int kUsage() {
                  "       c3e2eimg draw BASE OUT [clear | text COLOUR X Y STRING]...\n"
                  "       c3e2eimg point VIEWS N\n"
                  "       c3e2eimg strip SHOT VIEWS N X Y\n"
+                 "       c3e2eimg sample VIEWS N X Y\n"
+                 "       c3e2eimg layout W H STRIP_H fill|integer\n"
+                 "       c3e2eimg panel SHOT REF X,Y,W,H\n"
                  "       c3e2eimg pointer VIEWS N X0 Y0 X1 Y1\n"
                  "       c3e2eimg audio FILE FROM TO --silent|--sound\n");
     return 2;
@@ -410,13 +427,24 @@ int strip(int argc, char** argv) {
     const int x = std::atoi(argv[5]);
     const int y = std::atoi(argv[6]);
     std::vector<std::string> lines = view_lines(*v);
-    lines.push_back(pointer_line(sample_at(*v, kLayout, x, y), v->ITERMAX));
-    const int k = shot.width / kScreenW;
-    if (k < 1 || shot.width != k * kScreenW ||
-        shot.height < k * (kScreenH + kStatusLines * kStripLineHeight)) {
+    const std::optional<PointSample> s = sample_at(*v, kLayout, x, y);
+    lines.push_back(pointer_line(s, v->ITERMAX));
+    // The panel beside the picture, as high as it is: the strip below both,
+    // with the panel's line below the others.
+    const bool panel = shot.width % (kScreenW + kScreenH) == 0;
+    const int wide = panel ? kScreenW + kScreenH : kScreenW;
+    const int k = shot.width / wide;
+    const int rows = panel ? kStatusLines + 1 : kStatusLines;
+    if (k < 1 || shot.width != k * wide || shot.height < k * (kScreenH + rows * kStripLineHeight)) {
         std::printf("%s is %dx%d: no strip below a picture at a whole scale\n", argv[2], shot.width,
                     shot.height);
         return 1;
+    }
+    std::vector<std::size_t> skip;  // the lines not compared: the message
+    if (panel) {
+        lines.resize(kStatusLines, "");
+        skip.push_back(kStatusLines - 1);
+        lines.push_back(julia_line(s, *v));
     }
     int bad = 0;
     for (const std::string& l : lines) {
@@ -427,12 +455,15 @@ int strip(int argc, char** argv) {
         }
     }
     strip_set(lines);
-    const std::vector<std::uint8_t> mask = strip_mask(kScreenW);
+    const std::vector<std::uint8_t> mask = strip_mask(wide);
     std::string first;
     for (int sy = 0; sy < strip_height(); ++sy) {
-        for (int sx = 0; sx < kScreenW; ++sx) {
+        if (std::find(skip.begin(), skip.end(), sy / kStripLineHeight) != skip.end()) {
+            continue;
+        }
+        for (int sx = 0; sx < wide; ++sx) {
             const std::uint32_t want =
-                mask[static_cast<std::size_t>(sy * kScreenW + sx)] != 0 ? 0xD0D0D0u : 0x202020u;
+                mask[static_cast<std::size_t>(sy * wide + sx)] != 0 ? 0xD0D0D0u : 0x202020u;
             for (int j = 0; j < k * k; ++j) {
                 const std::size_t at =
                     static_cast<std::size_t>(k * (kScreenH + sy) + j / k) * shot.width +
@@ -445,6 +476,87 @@ int strip(int argc, char** argv) {
     }
     if (bad > 0) {
         std::printf("%d pixels differ, the first at %s\n", bad, first.c_str());
+    }
+    return bad == 0 ? 0 : 1;
+}
+
+int sample(int argc, char** argv) {
+    if (argc != 6) {
+        return kUsage();
+    }
+    const std::optional<PictureParams> v = view_of(argv[2], argv[3]);
+    if (!v) {
+        return 2;
+    }
+    const std::optional<PointSample> s =
+        sample_at(*v, kLayout, std::atoi(argv[4]), std::atoi(argv[5]));
+    if (!s) {
+        std::fprintf(stderr, "c3e2eimg: no point of picture %s at %s %s\n", argv[3], argv[4],
+                     argv[5]);
+        return 1;
+    }
+    std::printf("%s,%s,%s,%s\n", decimal_of_units(s->AR, 16).c_str(),
+                decimal_of_units(s->AI, 16).c_str(), decimal_of_units(s->BR, 16).c_str(),
+                decimal_of_units(s->BI, 16).c_str());
+    return 0;
+}
+
+int layout(int argc, char** argv) {
+    if (argc != 6) {
+        return kUsage();
+    }
+    const int ow = std::atoi(argv[2]);
+    const int oh = std::atoi(argv[3]);
+    const std::string mode = argv[5];
+    if (mode != "fill" && mode != "integer") {
+        return kUsage();
+    }
+    const ScaleMode m = mode == "fill" ? ScaleMode::Fill : ScaleMode::Integer;
+    const ShownAreas a = plan_areas(kScreenW, kScreenH, std::atoi(argv[4]), kScreenH, ow, oh, m);
+    ShownPlan p = plan_shown(kScreenW, kScreenH, false, a.picture.w, a.picture.h, m);
+    const int side = std::min(a.panel.w, a.panel.h);
+    std::printf("picture %d %d %d %d panel %d %d %d %d\n", a.picture.x + p.dst.x,
+                a.picture.y + p.dst.y, p.dst.w, p.dst.h, a.panel.x + (a.panel.w - side) / 2,
+                a.panel.y + (a.panel.h - side) / 2, side, side);
+    return 0;
+}
+
+int panel(int argc, char** argv) {
+    if (argc != 5) {
+        return kUsage();
+    }
+    Image shot, ref;
+    Rect r;
+    if (!load_png(argv[2], shot) || !load_png(argv[3], ref) || !parse_rect(argv[4], r)) {
+        return 2;
+    }
+    if (r.left < 0 || r.top < 0 || r.left + r.width > shot.width ||
+        r.top + r.height > shot.height) {
+        std::printf("%s is %dx%d: no room for the panel at %s\n", argv[2], shot.width, shot.height,
+                    argv[4]);
+        return 1;
+    }
+    long bad = 0;
+    std::string first;
+    for (int j = 0; j < ref.height; ++j) {
+        for (int i = 0; i < ref.width; ++i) {
+            const int x = r.left + static_cast<int>((2 * i + 1) * static_cast<long>(r.width) /
+                                                    (2 * ref.width));
+            const int y = r.top + static_cast<int>((2 * j + 1) * static_cast<long>(r.height) /
+                                                   (2 * ref.height));
+            const std::uint32_t got = shot.Rgb[static_cast<std::size_t>(y) * shot.width + x];
+            const std::uint32_t want = ref.Rgb[static_cast<std::size_t>(j) * ref.width + i];
+            if (got != want && bad++ == 0) {
+                char text[120];
+                std::snprintf(text, sizeof text,
+                              "panel pixel %d,%d at %d,%d: #%06x, expected #%06x", i, j, x, y, got,
+                              want);
+                first = text;
+            }
+        }
+    }
+    if (bad > 0) {
+        std::printf("%ld pixels differ; the first %s\n", bad, first.c_str());
     }
     return bad == 0 ? 0 : 1;
 }
@@ -488,6 +600,15 @@ int main(int argc, char** argv) {
     }
     if (cmd == "pointer") {
         return pointer(argc, argv);
+    }
+    if (cmd == "sample") {
+        return sample(argc, argv);
+    }
+    if (cmd == "layout") {
+        return layout(argc, argv);
+    }
+    if (cmd == "panel") {
+        return panel(argc, argv);
     }
     if (cmd == "audio") {
         return audio(argc, argv);

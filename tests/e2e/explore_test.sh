@@ -6,6 +6,10 @@
 # render tool's pictures of the views (the pointer's from c3e2eimg, the
 # last one read from the saved views file), and the status strip below it
 # with the whole read-out of the sample under the pointer.
+# Then J: the Julia panel beside the picture, the window grown for it, the
+# panel as the render tool draws it for the sample under the pointer, and
+# the panel following the pointer to another sample, with the strip's
+# line of both critical counts.
 # Then E in the picture cycle: explore mode in the cycle's window, which
 # makes room for the strip, and Esc back.
 #
@@ -39,9 +43,10 @@ key() {
 }
 
 # The picture area of the window, 1280 x 960 at its top (the status strip
-# lies below it).
+# lies below it; the Julia panel beside it).
+CROP=1280x960+0+0
 shot() {
-    import -window "$WIN" -crop 1280x960+0+0 +repage "png24:$1"
+    import -window "$WIN" -crop $CROP +repage "png24:$1"
 }
 
 # The render tool's pictures are 640 x 480, the window's picture area twice that.
@@ -201,6 +206,59 @@ out=$("$IMG" compare "$RUN/cubic3d-0001.png" "$WORK/ref/view.png" --indexed --ma
 step "Esc ends it"
 key Escape
 wait_end
+
+# wait_panel WHAT X Y: the window shows beside the picture the render
+# tool's Julia panel of the sample at screen pixel X Y of picture 1, and
+# the strip with the pointer there and the panel's line.
+PANELS=0
+wait_panel() {
+    local what=$1 sample ref deadline out=""
+    sample=$("$IMG" sample "$WORK/seven.toml" 1 "$2" "$3") || fail "$what: no sample at $2 $3"
+    ref=$WORK/ref/julia-$((++PANELS)).png
+    "$RENDER" --picture 1 --julia "$sample" --size 480x480 --output "$ref" >/dev/null ||
+        fail "the render tool draws no panel for $sample"
+    deadline=$(($(now_ms) + 20000))
+    SHOT=$WORK/shot-$((++SHOTS)).png
+    until window_shot "$SHOT" 2>/dev/null && out=$("$IMG" panel "$SHOT" "$ref" 640,0,480,480); do
+        alive
+        (($(now_ms) < deadline)) || fail "$what: the panel never showed it ($SHOT: $out)"
+        sleep 0.1
+    done
+    wait_strip "$what: the strip" "$WORK/seven.toml" "$2" "$3"
+}
+
+step "J: the Julia panel beside the picture follows the pointer"
+(cd "$RUN" && exec env -u CUBIC3D_ADAPTER CUBIC3D_WINDOW=1 CUBIC3D_SCALE=integer \
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$CUBIC3D" --explore >"$WORK/julia.out" \
+    2>"$RUN.err") &
+PROG_PID=$!
+find_window
+wait_size "1280 1040"
+key j
+# 640 + 480 wide and five strip lines: twice would not fit the desktop.
+wait_size "1120 530"
+CROP=640x480+0+0
+COMPARE_ARGS=(--scale 1)
+wait_screen "picture 1 beside the panel" "$WORK/ref/pic1.png" --mask $BOTTOM
+read -r X Y < <("$IMG" point "$WORK/seven.toml" 1)
+xdotool mousemove --window "$WIN" "$X" "$Y"
+wait_panel "the panel of the sample at $X $Y" "$X" "$Y"
+# Another point of the picture, whose sample has another panel.
+for d in 30 -30 60 -60; do
+    X2=$((X + d)) Y2=$((Y + 10))
+    "$IMG" sample "$WORK/seven.toml" 1 "$X2" "$Y2" >/dev/null 2>&1 && break
+done
+xdotool mousemove --window "$WIN" "$X2" "$Y2"
+wait_panel "the panel followed the pointer to $X2 $Y2" "$X2" "$Y2"
+if "$IMG" panel "$SHOT" "$WORK/ref/julia-1.png" 640,0,480,480 >/dev/null; then
+    fail "the panel at $X2 $Y2 is still the one of $X $Y"
+fi
+key j
+wait_size "1280 1040"
+key Escape
+wait_end
+CROP=1280x960+0+0
+COMPARE_ARGS=(--scale 2)
 
 step "E in the picture cycle: explore mode at its picture, the window grown for the strip"
 (cd "$RUN" && exec env -u CUBIC3D_ADAPTER CUBIC3D_WINDOW=1 CUBIC3D_SCALE=integer \
