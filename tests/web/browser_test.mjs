@@ -32,12 +32,15 @@
 //      holds that view, and opened in another tab it shows it exactly.
 //   9. A views file opened with the file picker: explore mode at its first
 //      picture, N to the next; one dropped on the page likewise.
+//  10. J: the Julia panel beside the picture on the canvas, the render tool's
+//      panel of the sample under the pointer, with both critical counts in
+//      the strip; the pointer moves to another sample and the panel follows.
 // From the plain server only (they do not depend on the threads):
-//  10. The pointer: a click centres the view, a drag moves it, the wheel
+//  11. The pointer: a click centres the view, a drag moves it, the wheel
 //      zooms; then by touch a tap centres as the click did, a finger's drag
 //      moves as the mouse's did, a pinch zooms in once; each time the canvas
 //      shows the view of the page's address as the render tool draws it.
-//  11. E in the picture cycle: explore mode at picture 1, with its key line,
+//  12. E in the picture cycle: explore mode at picture 1, with its key line,
 //      its address and its strip, in full screen too; Esc comes back to the
 //      cycle's key line, an address without a view and picture 1.
 // It reports how long picture 1 took to draw (from the screen's opening to
@@ -604,6 +607,88 @@ async function pointer(browser, kind) {
     await page.close();
 }
 
+// J in explore mode: the Julia panel beside the picture, following the
+// pointer. The canvas lays out picture and panel as one (c3e2eimg layout).
+async function julia(browser, kind) {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    await page.setViewport({width: 1800, height: 1000, deviceScaleFactor: 1});
+    const dir = path.join(WORK, "julia-" + kind);
+    fs.mkdirSync(dir);
+    const views = path.join(dir, "seven.toml");
+    fs.writeFileSync(views, execFileSync(RENDER, ["--list-pictures"], {encoding: "utf8"}));
+
+    step("J: the Julia panel beside the picture follows the pointer");
+    await page.goto(url(kind) + "?explore&picture=1");
+    await waitStatus(page, "picture 1", "Re a -1.25 to 1.25");
+    await page.keyboard.press("j");
+    // The canvas's own pixels (one a CSS pixel here), which the program lays
+    // out.
+    const box = await page.$eval("#canvas", (c) => {
+        const b = c.getBoundingClientRect();
+        return {left: b.left, top: b.top, width: c.width, height: c.height};
+    });
+    const layout = img("layout", String(box.width), String(box.height), "0", "fill")
+                       .stdout.trim().split(" ").map(Number);
+    const [px, py, pw] = [layout[1], layout[2], layout[3]];
+    const panelRect = layout.slice(6, 10).join(",");
+    const canvas = await page.$("#canvas");
+    const follows = async (what, x, y) => {
+        const s = img("sample", views, "1", String(x), String(y));
+        if (s.status !== 0) {
+            fail(`${what}: no sample at ${x} ${y}: ${s.stderr}`);
+        }
+        const sample = s.stdout.trim();
+        const ref = path.join(dir, `julia-${x}-${y}.png`);
+        execFileSync(RENDER, ["--picture", "1", "--julia", sample, "--size", "480x480",
+                              "--output", ref], {stdio: "ignore"});
+        // The first whole page pixel in framebuffer pixel (x, y): the page's
+        // mouse events count whole pixels.
+        const k = pw / 640;
+        await page.mouse.move(Math.ceil(box.left + px + x * k), Math.ceil(box.top + py + y * k));
+        const deadline = Date.now() + 30000;
+        for (;;) {
+            const shot = path.join(dir, `shot-${++shots}.png`);
+            await canvas.screenshot({path: shot});
+            const c = img("panel", shot, ref, panelRect);
+            if (c.status === 0) {
+                break;
+            }
+            if (Date.now() > deadline) {
+                fail(`${what}: the canvas never showed the panel of ${sample} (${shot}: ` +
+                     `${c.stdout.trim()})`);
+            }
+            await new Promise((r) => setTimeout(r, 100));
+        }
+        const lines = (await status(page)).split("\n");
+        if (!lines.some((l) => /^Julia set {2}from -a: .* {2}from \+a: /.test(l))) {
+            fail(`${what}: the strip has no line of the critical counts: ${lines.join(" | ")}`);
+        }
+        return ref;
+    };
+    const p = img("point", views, "1").stdout.trim().split(" ").map(Number);
+    const first = await follows("the sample under the pointer", p[0], p[1]);
+    let q = null;
+    for (const d of [30, -30, 60, -60]) {
+        if (img("sample", views, "1", String(p[0] + d), String(p[1] + 10)).status === 0) {
+            q = [p[0] + d, p[1] + 10];
+            break;
+        }
+    }
+    if (!q) {
+        fail("no second point of picture 1 near " + p.join(" "));
+    }
+    const second = await follows("the panel followed the pointer", q[0], q[1]);
+    if (fs.readFileSync(first).equals(fs.readFileSync(second))) {
+        fail("the two samples have the same panel");
+    }
+    if (errors.length > 0) {
+        fail("errors on the page: " + errors.join("; "));
+    }
+    await page.close();
+}
+
 // A views file opened in the page, by the file picker and by dropping it:
 // explore mode at its first picture, N to the next.
 async function viewsFile(browser, R, kind) {
@@ -823,6 +908,8 @@ async function main() {
                 await pointer(browser, kind);
                 await cycleExplore(browser, R, kind);
             }
+            // The panel is drawn on the drawing's threads.
+            await julia(browser, kind);
         }
         where = "";
         await fromFile(browser);

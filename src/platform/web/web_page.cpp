@@ -102,6 +102,35 @@ EM_JS(void, js_show, (const std::uint32_t* rgba, int w, int h, int dx, int dy, i
     ctx.drawImage(source, dx, dy, dw, dh);
 });
 
+// The Julia panel's pixels into rectangle (dx, dy, dw, dh) of the canvas,
+// over what js_show drew, by nearest neighbour; black without pixels.
+EM_JS(void, js_panel, (const std::uint32_t* rgba, int w, int h, int dx, int dy, int dw, int dh), {
+    const ctx = Module.c3Ctx;
+    if (!ctx || dw <= 0 || dh <= 0) {
+        return;
+    }
+    ctx.fillStyle = "#000";
+    ctx.fillRect(dx, dy, dw, dh);
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    if (!Module.c3Panel) {
+        Module.c3Panel = document.createElement("canvas");
+    }
+    const panel = Module.c3Panel;
+    if (panel.width != w || panel.height != h) {
+        panel.width = w;
+        panel.height = h;
+    }
+    let pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
+    if (!(HEAPU8.buffer instanceof ArrayBuffer)) {
+        pixels = new Uint8ClampedArray(pixels);
+    }
+    panel.getContext("2d").putImageData(new ImageData(pixels, w, h), 0, 0);
+    ctx.imageSmoothingEnabled = false;
+    ctx.drawImage(panel, dx, dy, dw, dh);
+});
+
 EM_ASYNC_JS(void, js_sleep, (int ms), {
     await new Promise(function(resolve) {
         const timer = ms >= 0 ? setTimeout(resolve, ms) : 0;
@@ -334,6 +363,10 @@ void page_output_size(int& w, int& h) {
 void page_show(const std::uint32_t* rgba, int w, int h, const ShownPlan& plan) {
     js_show(rgba, w, h, plan.dst.x, plan.dst.y, plan.dst.w, plan.dst.h, plan.kx, plan.ky,
             plan.smooth ? 1 : 0);
+}
+
+void page_panel(const std::uint32_t* rgba, int w, int h, const ShownRect& to) {
+    js_panel(rgba, w, h, to.x, to.y, to.w, to.h);
 }
 
 void page_sleep(int ms) {

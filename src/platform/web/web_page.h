@@ -18,6 +18,8 @@ void page_close();
 void page_output_size(int& w, int& h);
 // Show w x h pixels (RGBA, row-major) on the canvas as plan says, black around.
 void page_show(const std::uint32_t* rgba, int w, int h, const ShownPlan& plan);
+// Then the Julia panel's w x h pixels (RGBA; none: black) in rectangle to.
+void page_panel(const std::uint32_t* rgba, int w, int h, const ShownRect& to);
 
 // Give way to the browser (events, drawing of the page) until page_wake is
 // called or ms milliseconds have passed; ms < 0 waits for page_wake alone.

@@ -31,6 +31,7 @@
 #include "platform/core.h"
 #include "platform/graph.h"
 #include "platform/i_backend.h"
+#include "platform/panel.h"
 #include "platform/present.h"
 #include "platform/runtime.h"
 #include "platform/screen.h"
@@ -57,6 +58,8 @@ struct PageState {
     int out_w = 0, out_h = 0;         // the canvas's pixels when it was shown
     ShownRect dst;                    // where the frame went on the canvas
     std::uint64_t strip_version = 0;  // strip_version of the status shown last
+    std::uint64_t panel_version = 0;  // panel_version of the panel shown last
+    std::vector<std::uint32_t> panel_rgba;  // the panel in the canvas's colours
     Clock::time_point gave_way{};     // the program last came back from the browser
     // What giving way costs a drawing (backend_poll).
     Clock::duration show_cost = std::chrono::milliseconds(1);
@@ -100,7 +103,8 @@ void show() {
         page.strip_version = strip_version();
     }
     const std::uint64_t version = screen_version();
-    if (page.shown && version == page.version && ow == page.out_w && oh == page.out_h) {
+    if (page.shown && version == page.version && ow == page.out_w && oh == page.out_h &&
+        panel_version() == page.panel_version) {
         return;
     }
     const int w = screen_width();
@@ -118,8 +122,35 @@ void show() {
     for (std::size_t i = 0; i < n; ++i) {
         page.rgba[i] = colours[pix[i] & 15];
     }
-    const ShownPlan plan = plan_shown(w, h, screen_nonsquare(), ow, oh);
+    // The picture, and explore mode's Julia panel beside it; the strip is
+    // the page's text below the canvas.
+    int sw = 0;
+    int sh = 0;
+    shown_size(std::max(1, w), std::max(1, h), screen_nonsquare(), sw, sh);
+    const int side = panel_side();
+    const ShownAreas areas = plan_areas(sw, sh, 0, side, ow, oh);
+    ShownPlan plan = plan_shown(w, h, screen_nonsquare(), areas.picture.w, areas.picture.h);
+    plan.dst.x += areas.picture.x;
+    plan.dst.y += areas.picture.y;
     page_show(page.rgba.data(), w, h, plan);
+    if (side > 0) {
+        const PanelImage& p = panel_image();
+        const int square = std::min(areas.panel.w, areas.panel.h);
+        const ShownRect to{areas.panel.x + (areas.panel.w - square) / 2,
+                           areas.panel.y + (areas.panel.h - square) / 2, square, square};
+        std::uint32_t panel_colours[kPanelColours];
+        for (int i = 0; i < kPanelColours; ++i) {
+            const Rgb c = panel_colour(i);
+            panel_colours[i] = 0xFF000000u | (std::uint32_t{colour_8bit(c.b)} << 16) |
+                               (std::uint32_t{colour_8bit(c.g)} << 8) | colour_8bit(c.r);
+        }
+        page.panel_rgba.resize(p.pix.size());
+        for (std::size_t i = 0; i < p.pix.size(); ++i) {
+            page.panel_rgba[i] = p.pix[i] < kPanelColours ? panel_colours[p.pix[i]] : 0xFF000000u;
+        }
+        page_panel(page.panel_rgba.data(), p.w, p.h, to);
+    }
+    page.panel_version = panel_version();
     page.dst = plan.dst;
     page.version = version;
     page.shown = true;
