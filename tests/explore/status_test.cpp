@@ -76,6 +76,29 @@ TEST(ExploreStatus, ThePointerLineStartsWithTheCount) {
     EXPECT_EQ(pointer_line(std::nullopt, 11), "");
 }
 
+// With the Julia panel open, a fifth line gives the counts of both
+// critical orbits of the panel's sample: a = 1, b = 0.5 goes from -a to
+// 2.5, which escapes after a step, and from +a to -1.5, 1.625, ... for 6
+// steps (worked out by hand from the orbit test).
+TEST(ExploreStatus, TheJuliaLineGivesBothCriticalCounts) {
+    PointSample s;
+    s.AR = 4096;
+    s.BR = 2048;
+    PictureParams v = preset(1);
+    EXPECT_EQ(julia_line(s, v), "Julia set  from -a: escape at step 1  from +a: escape at step 6");
+    v.ITERMAX = 6;
+    EXPECT_EQ(julia_line(s, v), "Julia set  from -a: escape at step 1  from +a: no escape");
+    EXPECT_EQ(julia_line(std::nullopt, v),
+              "Julia set: the pointer over a point of the picture picks its sample");
+    Explore e = explore_start(v, 1);
+    EXPECT_EQ(status_lines(e, s).size(), static_cast<std::size_t>(kStatusLines));
+    e.julia = true;
+    e.help = true;
+    const std::vector<std::string> lines = status_lines(e, s);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kStatusLines) + 1);
+    EXPECT_EQ(lines.back(), julia_line(s, v));
+}
+
 // The widest numbers there are still fit the strip whole: every start at
 // -8 falling, the edge just below 8, the band and colour step at 32767.
 TEST(ExploreStatus, TheWidestLinesFitTheStrip) {
