@@ -52,15 +52,15 @@ constexpr auto kFramePeriod = std::chrono::milliseconds(16);
 // The page while the screen is open.
 struct PageState {
     bool open = false;
-    std::vector<std::uint32_t> rgba;  // the frame in the canvas's colours
-    std::uint64_t version = 0;        // screen_version of the frame shown last
-    bool shown = false;               // a frame has been shown
-    int out_w = 0, out_h = 0;         // the canvas's pixels when it was shown
-    ShownRect dst;                    // where the frame went on the canvas
-    std::uint64_t strip_version = 0;  // strip_version of the status shown last
-    std::uint64_t panel_version = 0;  // panel_version of the panel shown last
+    std::vector<std::uint32_t> rgba;        // the frame in the canvas's colours
+    std::uint64_t version = 0;              // screen_version of the frame shown last
+    bool shown = false;                     // a frame has been shown
+    int out_w = 0, out_h = 0;               // the canvas's pixels when it was shown
+    ShownRect dst;                          // where the frame went on the canvas
+    std::uint64_t strip_version = 0;        // strip_version of the status shown last
+    std::uint64_t panel_version = 0;        // panel_version of the panel shown last
     std::vector<std::uint32_t> panel_rgba;  // the panel in the canvas's colours
-    Clock::time_point gave_way{};     // the program last came back from the browser
+    Clock::time_point gave_way{};           // the program last came back from the browser
     // What giving way costs a drawing (backend_poll).
     Clock::duration show_cost = std::chrono::milliseconds(1);
     bool quit = false;  // Ctrl+Break: end when the program resumes
