@@ -49,14 +49,7 @@ void TIMER(TimerMode mode) {
         return;
     }
     if (mode == TimerMode::StopAndShow) {
-        // Wider than 32 bits: TIMSTART is whatever the last start or stop left.
-        std::int64_t elapsed = std::int64_t{time_of_day()} - run_state.TIMSTART;
-        if (elapsed < 0) {
-            // The drawing ran past midnight; one day is added, so a drawing
-            // of a day or longer shows modulo 24 hours.
-            elapsed += kHundPerDay;
-        }
-        run_state.TIMSTART = static_cast<std::int32_t>(elapsed);
+        run_state.TIMSTART = timer_elapsed();
     }
     // The demo label shares the bottom row: it goes first. Hiding writes the
     // line again in colour 0 from the unchanged elapsed time.
@@ -64,6 +57,17 @@ void TIMER(TimerMode mode) {
     const std::int16_t colour = mode == TimerMode::StopAndShow ? COLAXIS : 0;
     SETCOLOR(colour);
     time_line(screen_canvas(), colour, run_state.TIMSTART);
+}
+
+std::int32_t timer_elapsed() {
+    // Wider than 32 bits: TIMSTART is whatever the last start or stop left.
+    std::int64_t elapsed = std::int64_t{time_of_day()} - run_state.TIMSTART;
+    if (elapsed < 0) {
+        // The drawing ran past midnight; one day is added, so a drawing
+        // of a day or longer shows modulo 24 hours.
+        elapsed += kHundPerDay;
+    }
+    return static_cast<std::int32_t>(elapsed);
 }
 
 void time_line(const Canvas& to, std::int32_t colour, std::int32_t elapsed, std::int32_t scale) {

@@ -15,6 +15,10 @@ enum class TimerMode : std::int16_t {
 };
 
 void TIMER(TimerMode mode);
+// The hundredths of a second since the last Start, as StopAndShow would
+// take them now; the stopwatch goes on. For a drawing whose time line is
+// drawn elsewhere than on the screen.
+std::int32_t timer_elapsed();
 // The time line of an elapsed time in hundredths, "Zeit = " and its
 // TIMESTR, on the bottom text row of to in colour (a poster's at scale times
 // the font).
