@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "explore/readout.h"
+#include "explore/status.h"
 
 Explore explore_start(const PictureParams& start, int picture,
                       std::span<const PictureParams> pictures) {
@@ -151,7 +152,7 @@ ExploreStep explore_pointer(Explore& e, const PointerEvent& ev, const Layout& l)
     switch (ev.kind) {
         case PointerEvent::Kind::Press:
             end_drag(e);
-            e.help = false;
+            e.help = 0;
             e.drag =
                 ExploreDrag{e.view, face_at(l, ev.at.x, ev.at.y).value_or(CubeFace::Top), ev.at};
             return {};
@@ -181,8 +182,8 @@ ExploreStep explore_step(Explore& e, ExploreKeyCode code, const std::optional<Sa
                          std::int16_t PLEN) {
     end_drag(e);
     const std::optional<ExploreKey> key = explore_key(code);
-    const bool help = e.help;
-    e.help = false;
+    const int help = e.help;
+    e.help = 0;
     if (!key) {
         e.message = "not a key of explore mode: H shows the keys";
         return {.bell = true};
@@ -242,10 +243,15 @@ ExploreStep explore_step(Explore& e, ExploreKeyCode code, const std::optional<Sa
         case ExploreAct::Save:
             e.message.clear();
             return {.save = true};
-        case ExploreAct::Help:
-            e.help = !help;
-            e.message = e.help ? "any key hides the help" : "H shows the keys";
+        case ExploreAct::Help: {
+            // H again shows the next page, and after the last hides the help.
+            const int pages = explore_help_pages();
+            e.help = help < pages ? help + 1 : 0;
+            e.message = e.help == 0      ? "H shows the keys"
+                        : e.help < pages ? "H shows more keys, any other key hides them"
+                                         : "any key hides the help";
             return {};
+        }
         case ExploreAct::End:
             e.ended = true;
             return {};

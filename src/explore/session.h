@@ -35,7 +35,7 @@ struct Explore {
     std::span<const PictureParams> pictures;  // what N and Shift+N step through
     std::string message;                      // the status line's last message
     std::optional<ExploreDrag> drag;          // the pointer's button is down
-    bool help = false;
+    int help = 0;                             // the page of the key help shown, from 1; 0: none
     // The Julia panel beside the picture: the filled Julia set of the
     // sample under the pointer (volume/julia.h).
     bool julia = false;
@@ -67,7 +67,7 @@ ExploreStep explore_pointer(Explore& e, const PointerEvent& ev, const Layout& l)
 // One key: e changes as the key says, and the message says what it did (a
 // refused move leaves the view and sets the reason as message). pointer is
 // the sample under the pointer, for the wheel; PLEN the samples a side of
-// the screen. Any key but H hides the key help; a key during a drag ends
-// the drag where it is.
+// the screen. H shows the key help a page at a time, and any other key
+// hides it; a key during a drag ends the drag where it is.
 ExploreStep explore_step(Explore& e, ExploreKeyCode key, const std::optional<SampleIndex>& pointer,
                          std::int16_t PLEN);

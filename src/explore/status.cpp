@@ -55,22 +55,26 @@ std::string julia_line(const std::optional<PointSample>& s, const PictureParams&
            "  from +a: " + count(OrbitRule::PlusA);
 }
 
+int explore_help_pages() {
+    const auto lines = static_cast<int>(explore_help(kStripColumns).size());
+    return (lines + kStatusLines - 2) / (kStatusLines - 1);
+}
+
 std::vector<std::string> status_lines(const Explore& e, const std::optional<PointSample>& s) {
     std::vector<std::string> lines;
-    if (e.help) {
-        // The help may take the message's line too.
-        lines = explore_help(kStripColumns);
-        if (lines.size() >= kStatusLines) {
-            lines.resize(kStatusLines);
+    if (e.help > 0) {
+        // Page e.help of the help; the message line says whether more follow.
+        const std::vector<std::string> help = explore_help(kStripColumns);
+        const std::size_t first = static_cast<std::size_t>(e.help - 1) * (kStatusLines - 1);
+        for (std::size_t i = first; i < help.size() && i < first + kStatusLines - 1; ++i) {
+            lines.push_back(help[i]);
         }
     } else {
         lines = view_lines(e.view);
         lines.push_back(pointer_line(s, e.view.ITERMAX));
     }
-    if (lines.size() < kStatusLines) {
-        lines.resize(kStatusLines - 1);
-        lines.push_back(e.message);
-    }
+    lines.resize(kStatusLines - 1);
+    lines.push_back(e.message);
     if (e.julia) {
         lines.push_back(julia_line(s, e.view));
     }

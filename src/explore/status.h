@@ -26,6 +26,9 @@ std::string pointer_line(const std::optional<PointSample>& s, std::int16_t ITERM
 // The Julia panel's line: the counts of the orbits of -a and of +a of the
 // panel's sample s by view v's rule, or what brings a sample.
 std::string julia_line(const std::optional<PointSample>& s, const PictureParams& v);
+// The pages of the key help: kStatusLines - 1 lines of it each, above the
+// message line.
+int explore_help_pages();
 // The kStatusLines lines of the strip, and the Julia panel's line below
 // them while the panel is open.
 std::vector<std::string> status_lines(const Explore& e, const std::optional<PointSample>& s);

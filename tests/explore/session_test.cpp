@@ -54,8 +54,8 @@ TEST(ExploreKeys, TheManualPageListsThem) {
     EXPECT_EQ(man_tags(source_file("packaging/cubic3d.6"), "EXPLORE MODE"), table);
 }
 
-// Every key belongs to a row, and the key help names every row within the
-// strip's lines, each whole.
+// Every key belongs to a row, and the key help names every row, each
+// whole, in lines that fit the strip.
 TEST(ExploreKeys, TheHelpNamesEveryRow) {
     std::set<std::string_view> rows;
     for (const ExploreRow& r : explore_rows()) {
@@ -65,7 +65,6 @@ TEST(ExploreKeys, TheHelpNamesEveryRow) {
         EXPECT_TRUE(rows.contains(k.row)) << k.name;
     }
     const std::vector<std::string> help = explore_help(kStripColumns);
-    EXPECT_LE(help.size(), static_cast<std::size_t>(kStatusLines));
     std::string all;
     for (const std::string& line : help) {
         EXPECT_LE(line.size(), static_cast<std::size_t>(kStripColumns)) << line;
@@ -175,7 +174,7 @@ TEST(ExploreSession, EveryKeySaysWhatItDid) {
         {chr('N'), "Bild 7 of 7"},
         {chr('\b'), "refused: no view before this one"},
         {ext(71), "this is the first view"},
-        {chr('h'), "any key hides the help"},
+        {chr('h'), "H shows more keys, any other key hides them"},
         {chr('x'), "not a key of explore mode: H shows the keys"},
     };
     for (const auto& [key, said] : cases) {
@@ -209,10 +208,26 @@ TEST(ExploreSession, NStepsThroughThePictures) {
 TEST(ExploreSession, SaveHelpAndEnd) {
     Explore e = explore_start(preset(1), 1);
     EXPECT_TRUE(explore_step(e, chr('s'), std::nullopt, kPlen).save);
+    // H shows the help a page at a time, each above the message line,
+    // which says whether more follow; after the last page H hides it.
+    const std::vector<std::string> help = explore_help(kStripColumns);
+    const int pages = explore_help_pages();
+    ASSERT_GE(pages, 2);
+    std::vector<std::string> shown;
+    for (int page = 1; page <= pages; ++page) {
+        explore_step(e, chr(page % 2 ? 'h' : 'H'), std::nullopt, kPlen);
+        EXPECT_EQ(e.help, page);
+        const std::vector<std::string> lines = status_lines(e, std::nullopt);
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(kStatusLines));
+        EXPECT_EQ(lines.back(), page < pages ? "H shows more keys, any other key hides them"
+                                             : "any key hides the help");
+        shown.insert(shown.end(), lines.begin(), lines.end() - 1);
+    }
+    shown.resize(help.size());
+    EXPECT_EQ(shown, help);
     explore_step(e, chr('h'), std::nullopt, kPlen);
-    EXPECT_TRUE(e.help);
-    explore_step(e, chr('H'), std::nullopt, kPlen);
     EXPECT_FALSE(e.help);
+    EXPECT_EQ(e.message, "H shows the keys");
     // Any other key hides the help too, and does what it does.
     Explore moved = explore_start(preset(1), 1);
     explore_step(moved, chr('h'), std::nullopt, kPlen);
