@@ -12,10 +12,9 @@
 #include <string>
 
 #include "app/drawing_settings.h"
+#include "app/explore_play.h"
 #include "app/proginit.h"
 #include "common/consts.h"
-#include "common/numstr.h"
-#include "common/pstr.h"
 #include "common/state.h"
 #include "explore/readout.h"
 #include "explore/session.h"
@@ -28,8 +27,8 @@
 #include "platform/console.h"
 #include "platform/panel.h"
 #include "platform/present.h"
+#include "platform/screen.h"
 #include "platform/strip.h"
-#include "render/axis.h"
 #include "render/context.h"
 #include "render/julia.h"
 #include "render/sweep.h"
@@ -44,12 +43,14 @@ constexpr std::uint16_t kIdlePollMs = 10;  // the wait for a key or a pointer mo
 // and the drawing context. Successive views share most of their samples
 // (the moves keep the lattice): the context's first hits and count table
 // carry what the views drawn so far found from view to view. The pictures
-// are the same without them.
+// are the same without them. The play (P) draws with the same context, and
+// keeps the screens it showed.
 struct Screen {
-    explicit Screen(const DrawingOptions& o) : ctx(o) {}
+    explicit Screen(const DrawingOptions& o) : ctx(o), player(screen_width(), screen_height()) {}
     PictureParams shown;  // the view last drawn, wholly or in part
     std::unique_ptr<SweepBuffers> maps = std::make_unique<SweepBuffers>();
     DrawingContext ctx;
+    ExplorePlayer player;
 };
 
 // What the Julia panel shows: the sample by the rule of the view it was
@@ -143,8 +144,7 @@ bool draw_view(Explore& e, Screen& s, const Layout& l) {
     const Picture pic = make_picture(e.view, l);
     const Canvas screen = screen_canvas();
     canvas_clear(screen);
-    canvas_text(screen, COLAXIS, 0, 0, str_cat("Bild ", NUMSTR(narrow16(e.picture), 1, 0)));
-    axis_draw(pic, screen);
+    draw_view_frame(screen, pic, e.picture);
     TIMER(TimerMode::Start);
     bool stopped = false;
     // The screen shows the view once it is whole when that takes at most a
@@ -197,6 +197,29 @@ bool take_keys(Explore& e, const Layout& l) {
         changed = changed || step.redraw;
     }
     return changed;
+}
+
+// One view of the play (a step of the fixed parameter) on the screen,
+// whole, or the play's end at the edge of what can be drawn; true when a
+// view was shown. The screen is whole before and after: the play draws off
+// the screen.
+bool play_step(Explore& e, Screen& s, const Layout& l) {
+    if (!e.play->moved) {
+        // Where the play began, for a play back to it.
+        s.player.keep_screen(e.view, e.picture, s.maps->AHIDE);
+    }
+    const ViewChange next = explore_play_next(e, l.PLEN);
+    if (!next.refused.empty()) {
+        bell();
+        return false;
+    }
+    if (!s.player.show(next.view, e.picture, l, s.ctx, s.maps->AHIDE)) {
+        return false;
+    }
+    explore_play_shown(e, next.view);
+    s.shown = e.view;
+    share_view(view_address(e.view, e.picture));
+    return true;
 }
 
 // The strip, the pointer's input and no note left from before.
@@ -255,6 +278,14 @@ void explore_run(int picture, const std::optional<ExploreView>& view,
             draw = true;
             continue;
         }
+        if (e.play) {
+            // What plays, while its next view is drawn.
+            status();
+            if (play_step(e, s, l)) {
+                pointer = pointer_at();
+                look();
+            }
+        }
         if (pointer_at() != pointer) {
             pointer = pointer_at();
             look();
@@ -278,10 +309,11 @@ void explore_run(int picture, const std::optional<ExploreView>& view,
         }
         // What the back end's own keys did (F12).
         if (std::optional<std::string> note = strip_take_note()) {
-            e.message = std::move(*note);
+            explore_note(e, std::move(*note));
         }
         status();
-        if (!e.ended) {
+        // While a play goes on, the next view is drawn at once.
+        if (!e.ended && !e.play) {
             DELAY(kIdlePollMs);
         }
     }

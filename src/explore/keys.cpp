@@ -23,6 +23,7 @@ constexpr std::array kRows = {
     ExploreRow{"Page Down, Page Up", "Page Down, Page Up", "PgDn PgUp: Re b"},
     ExploreRow{"[ ]", "[, ]", "[ ]: Im b"},
     ExploreRow{kShiftRow, "Shift", "Shift: 1 step"},
+    ExploreRow{"P, Shift+P", "P, Shift+P", "P Shift+P: play"},
     ExploreRow{"+ −", "+, -", "+ -: zoom"},
     ExploreRow{"mouse wheel", "mouse wheel", "wheel: zoom there"},
     ExploreRow{"click", "click", "click: centre"},
@@ -63,6 +64,8 @@ constexpr std::array kKeys = {
     // Shift+[ and Shift+] type braces on most layouts.
     ExploreKey{chr('{'), "Shift+[", kShiftRow, Move, ImB, -1, true},
     ExploreKey{chr('}'), "Shift+]", kShiftRow, Move, ImB, +1, true},
+    ExploreKey{chr('p'), "P", "P, Shift+P", Play, ReA, +1},
+    ExploreKey{chr('P'), "Shift+P", "P, Shift+P", Play, ReA, -1},
     ExploreKey{chr('+'), "+", "+ −", Zoom, ReA, +1},
     // = is + without Shift on many layouts.
     ExploreKey{chr('='), "=", "+ −", Zoom, ReA, +1},

@@ -23,6 +23,7 @@ enum class ExploreAct {
     Orbit,       // orbit from b, or from -a
     Julia,       // the Julia panel beside the picture, or not
     Picture,     // the next picture of the list (sign > 0) or the one before
+    Play,        // the fixed parameter played forward (sign > 0) or backward
     Back,        // the view before
     Home,        // the view explore started with
     Save,        // append the view to cubic3d-views.toml

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "common/check.h"
 #include "explore/readout.h"
 #include "explore/status.h"
 
@@ -134,6 +135,40 @@ ExploreStep drag_to(Explore& e, PointerAt at, std::int16_t PLEN) {
     return {.redraw = true};
 }
 
+// What a play does to the fixed parameter, and where it is: "Im b playing
+// forward: 0.3125", "Im b stopped at 0.3125".
+std::string play_text(const Explore& e, const char* doing) {
+    const ViewAxis fixed = view_axes(e.view).fixed;
+    return std::string(axis_name(fixed)) + doing + unit_text(begin_units(e.view, fixed));
+}
+
+std::string playing_text(const Explore& e, int sign) {
+    return play_text(e, sign > 0 ? " playing forward: " : " playing backward: ");
+}
+
+// A play stopped where it is, the view on the screen; true when one played.
+bool stop_play(Explore& e) {
+    if (!e.play) {
+        return false;
+    }
+    e.play.reset();
+    e.message = play_text(e, " stopped at ");
+    return true;
+}
+
+// P or Shift+P: the play starts from the view on the screen, unless its
+// first step is refused already.
+ExploreStep start_play(Explore& e, int sign, std::int16_t PLEN) {
+    const ViewChange c = move_view(e.view, view_axes(e.view).fixed, sign, true, PLEN);
+    if (!c.refused.empty()) {
+        e.message = c.refused;
+        return {.bell = true};
+    }
+    e.play = ExplorePlay{.sign = sign};
+    e.message = playing_text(e, sign);
+    return {};
+}
+
 ExploreStep click(Explore& e, PointerAt at, const Layout& l) {
     const std::optional<PointSample> s = sample_at(e.view, l, at.x, at.y);
     if (!s) {
@@ -152,6 +187,7 @@ ExploreStep explore_pointer(Explore& e, const PointerEvent& ev, const Layout& l)
     switch (ev.kind) {
         case PointerEvent::Kind::Press:
             end_drag(e);
+            stop_play(e);
             e.help = 0;
             e.drag =
                 ExploreDrag{e.view, face_at(l, ev.at.x, ev.at.y).value_or(CubeFace::Top), ev.at};
@@ -178,12 +214,43 @@ ExploreStep explore_pointer(Explore& e, const PointerEvent& ev, const Layout& l)
     return click(e, at, l);
 }
 
+ViewChange explore_play_next(Explore& e, std::int16_t PLEN) {
+    C3_ASSERT(e.play, "a play goes on");
+    const ViewChange c = move_view(e.view, view_axes(e.view).fixed, e.play->sign, true, PLEN);
+    if (!c.refused.empty()) {
+        const bool moved = e.play->moved;
+        stop_play(e);
+        e.message = moved ? e.message + ": " + c.refused : c.refused;
+    }
+    return c;
+}
+
+void explore_play_shown(Explore& e, const PictureParams& v) {
+    C3_ASSERT(e.play, "a play goes on");
+    if (!e.play->moved) {
+        remember(e, e.view);
+        e.play->moved = true;
+    }
+    e.view = v;
+    e.message = playing_text(e, e.play->sign);
+}
+
+void explore_note(Explore& e, std::string note) {
+    stop_play(e);
+    e.message = std::move(note);
+}
+
 ExploreStep explore_step(Explore& e, ExploreKeyCode code, const std::optional<SampleIndex>& pointer,
                          std::int16_t PLEN) {
     end_drag(e);
+    const bool stopped = stop_play(e);
     const std::optional<ExploreKey> key = explore_key(code);
     const int help = e.help;
     e.help = 0;
+    if (!key && stopped) {
+        // Space, say: the key that stops a play is no mistake.
+        return {};
+    }
     if (!key) {
         e.message = "not a key of explore mode: H shows the keys";
         return {.bell = true};
@@ -224,6 +291,11 @@ ExploreStep explore_step(Explore& e, ExploreKeyCode code, const std::optional<Sa
             return {};
         case ExploreAct::Picture:
             return picture(e, key->sign);
+        case ExploreAct::Play:
+            if (stopped) {
+                return {};
+            }
+            return start_play(e, key->sign, PLEN);
         case ExploreAct::Back:
             if (e.before.empty()) {
                 e.message = "refused: no view before this one";

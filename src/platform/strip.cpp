@@ -156,6 +156,10 @@ void strip_note(std::string text) {
     strip.note = std::move(text);
 }
 
+bool strip_note_waiting() {
+    return strip.note.has_value();
+}
+
 std::optional<std::string> strip_take_note() {
     return std::exchange(strip.note, std::nullopt);
 }

@@ -72,6 +72,8 @@ bool pointer_event_waiting();
 void strip_note(std::string text);
 // The back end's note since the last call, or nothing.
 std::optional<std::string> strip_take_note();
+// A note is waiting (nothing taken).
+bool strip_note_waiting();
 
 // Text offered as a download named name where the program's files are out
 // of the user's reach (the browser page): true when it was; false on the

@@ -554,4 +554,145 @@ TEST_F(ExploreMode, AViewIsShownWholeWithinARefreshAndGrowsAfterIt) {
     }
 }
 
+// The render tool's picture of each view, as picture 1 of a file of its own
+// (so that the caption is "Bild 1"), all but the bottom text row, where the
+// tool's time line shows real time.
+std::vector<std::vector<std::uint8_t>> rendered(const std::string& dir,
+                                                const std::vector<PictureParams>& views) {
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (const PictureParams& v : views) {
+        { std::ofstream(dir + "/played.toml") << "[[picture]]\n" << picture_keys_text(v) << "\n"; }
+        child::Launch launch;
+        launch.argv = {C3_RENDERBIN, "--pictures", "played.toml", "--picture",
+                       "1",          "--output",   "played.png"};
+        launch.dir = dir;
+        const child::Result r = child::run(launch, dir);
+        EXPECT_EQ(r.exit, 0) << r.err;
+        const PngImage png = read_png(child::slurp(dir + "/played.png"));
+        EXPECT_TRUE(png.ok);
+        pictures.emplace_back(png.pix.begin(), png.pix.end() - 9 * 640);
+    }
+    return pictures;
+}
+
+// P plays Im b up by one sample step a view and Shift+P down. At every poll
+// of a play (where the back end would save the screen for F12) the screen
+// is the render tool's picture of the view that the page's address then
+// carries, whole. A key stops the play at the view on the screen. The play
+// back comes over the views shown before from the kept screens, without a
+// drawing (a drawing polls after every one of its 238 slices), and draws
+// the views beyond the start. Each play is one move: Backspace goes back
+// to where the second began, and S saves that view.
+TEST_F(ExploreMode, APlayShowsEveryViewWholeAndComesBackFromTheKeptScreens) {
+    std::map<std::string, std::vector<std::uint8_t>> screens;  // by the address
+    std::vector<std::string> order;                            // the views shown, in turn
+    std::vector<int> polls;                                    // the polls before each was shown
+    int since = 0;
+    int changed = 0;  // polls where a view's screen was not its first one
+    std::uint64_t shown = 0;
+    headless_on_poll([&](std::uint64_t) {
+        ++since;
+        const std::vector<std::string>& strip = strip_lines();
+        if (strip.size() != kStatusLines || !strip.back().starts_with("Im b playing")) {
+            since = 0;
+            return;
+        }
+        const std::vector<std::uint8_t> now = screen_now();
+        const auto [it, fresh] = screens.try_emplace(headless_shared_view(), now);
+        changed += !fresh && it->second != now ? 1 : 0;
+        if (headless_shown_version() != shown) {
+            shown = headless_shown_version();
+            order.push_back(headless_shared_view());
+            polls.push_back(std::exchange(since, 0));
+        }
+    });
+    headless_key(1000, 'p');
+    headless_key(1090, ' ');  // after some six views of 17 ms each
+    headless_key(1500, 'P');
+    headless_key(1660, 'p');
+    headless_key(2000, '\b');
+    headless_key(2100, 's');
+    headless_key(2200, 27);
+    EXPECT_EQ(run_cubic({"cubic3d", "--explore"}), 0);
+    EXPECT_EQ(changed, 0);
+    EXPECT_TRUE(headless_bells().empty());
+
+    // Im b at each view shown, in steps of 43 units: up from 0 to the top,
+    // down to below 0.
+    std::vector<int> steps;
+    std::vector<PictureParams> views;
+    for (const std::string& address : order) {
+        const PictureParams v = read_view(address).view;
+        PictureParams at_zero = v;
+        at_zero.TBEG_R = 0;
+        EXPECT_EQ(at_zero, preset(1));
+        steps.push_back(units_of(v.TBEG_R) / 43);
+        EXPECT_EQ(units_of(v.TBEG_R) % 43, 0);
+        views.push_back(v);
+    }
+    ASSERT_GE(steps.size(), 8u);
+    const int top = *std::max_element(steps.begin(), steps.end());
+    ASSERT_GE(top, 4);
+    const int bottom = steps.back();
+    ASSERT_LE(bottom, -2);
+    std::vector<int> want;
+    for (int i = 0; i <= top; ++i) {
+        want.push_back(i);
+    }
+    for (int i = top - 1; i >= bottom; --i) {
+        want.push_back(i);
+    }
+    EXPECT_EQ(steps, want);
+    // Drawn: the views up, and those below 0 on the way back; the ones in
+    // between came from the kept screens.
+    for (std::size_t i = 1; i < polls.size(); ++i) {
+        const bool drawn = i <= static_cast<std::size_t>(top) || steps[i] < 0;
+        if (drawn) {
+            EXPECT_GE(polls[i], 238) << i << " " << ::testing::PrintToString(polls);
+        } else {
+            EXPECT_LE(polls[i], 10) << i;
+        }
+    }
+
+    const PictureFile file = read_picture_file(dir + "/cubic3d-views.toml");
+    ASSERT_EQ(file.error, "");
+    ASSERT_EQ(file.pictures.size(), 1u);
+    EXPECT_EQ(units_of(file.pictures[0].TBEG_R), 43 * top);
+
+    // Each view once: those up to the top, then those below 0.
+    std::vector<std::string> each;
+    std::vector<PictureParams> distinct;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        if (i <= static_cast<std::size_t>(top) || steps[i] < 0) {
+            each.push_back(order[i]);
+            distinct.push_back(views[i]);
+        }
+    }
+    const std::vector<std::vector<std::uint8_t>> pictures = rendered(dir, distinct);
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        const std::vector<std::uint8_t>& got = screens.at(each[i]);
+        EXPECT_TRUE(std::equal(pictures[i].begin(), pictures[i].end(), got.begin())) << i;
+    }
+}
+
+// At the end of the range the play stops by itself, says why and rings.
+TEST_F(ExploreMode, APlayStopsByItselfAtTheEndOfTheRange) {
+    // A step of 26 units (1.5 is 6144 units, over 238 samples), and 32767
+    // the top of the range: four steps up to 32766, and not a fifth.
+    PictureParams high = preset(4);
+    high.TBEG_R = (32766 - 4 * 26) / 4096.0;
+    std::map<std::uint64_t, std::string> said;
+    headless_on_poll([&](std::uint64_t now) {
+        if (strip_lines().size() == kStatusLines) {
+            said[now / 100] = strip_lines().back();
+        }
+    });
+    headless_key(1000, 'p');
+    headless_key(3000, 27);
+    EXPECT_EQ(run_cubic({"cubic3d", "--view", view_address(high, 4)}), 0);
+    EXPECT_EQ(said.at(25), "Im b stopped at 7.9995: refused: Im b would leave the range -8 ... 8");
+    EXPECT_EQ(headless_bells().size(), 1u);
+    EXPECT_EQ(units_of(read_view(headless_shared_view()).view.TBEG_R), 32766);
+}
+
 }  // namespace

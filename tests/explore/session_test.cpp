@@ -349,4 +349,100 @@ TEST(ExploreSession, ADragKeepsToItsFaceAndTheRange) {
     EXPECT_FALSE(explore_pointer(e, release(x, y), l).redraw);
 }
 
+// P plays the fixed parameter up one sample step a view (43 units, 0.0105,
+// on picture 1), the view changing only as each one is shown; the play is
+// one move for Backspace. Shift+P plays down.
+TEST(ExplorePlay, PlaysOneSampleStepAView) {
+    Explore e = explore_start(preset(1), 1);
+    const ExploreStep started = explore_step(e, chr('p'), std::nullopt, kPlen);
+    EXPECT_FALSE(started.bell || started.redraw);
+    ASSERT_TRUE(e.play);
+    EXPECT_EQ(e.message, "Im b playing forward: 0");
+    for (const char* said : {"Im b playing forward: 0.0105", "Im b playing forward: 0.021"}) {
+        const PictureParams shown = e.view;
+        const ViewChange next = explore_play_next(e, kPlen);
+        ASSERT_EQ(next.refused, "");
+        EXPECT_EQ(e.view, shown) << "the view moves when it is shown";
+        EXPECT_EQ(next.view, move_view(e.view, ViewAxis::ImB, +1, true, kPlen).view);
+        explore_play_shown(e, next.view);
+        EXPECT_EQ(e.message, said);
+    }
+    EXPECT_EQ(units_of(e.view.TBEG_R), 86);
+    EXPECT_EQ(e.before, std::vector<PictureParams>{preset(1)});
+    explore_step(e, chr('p'), std::nullopt, kPlen);
+    EXPECT_FALSE(e.play);
+    EXPECT_EQ(e.message, "Im b stopped at 0.021");
+    explore_step(e, chr('\b'), std::nullopt, kPlen);
+    EXPECT_EQ(e.view, preset(1));
+
+    explore_step(e, chr('P'), std::nullopt, kPlen);
+    EXPECT_EQ(e.message, "Im b playing backward: 0");
+    explore_play_shown(e, explore_play_next(e, kPlen).view);
+    EXPECT_EQ(e.message, "Im b playing backward: -0.0105");
+}
+
+// Any key stops a play where the screen is: P, Shift+P and a key explore
+// does not know (Space) only stop it, without the bell; any other key
+// then does what it does; so do the pointer's press and the back end's
+// note (F12).
+TEST(ExplorePlay, AnyKeyStopsIt) {
+    const Layout l = screen_layout(639, 479);
+    PictureParams played = move_view(preset(1), ViewAxis::ImB, +1, true, kPlen).view;
+    const auto playing = [&] {
+        Explore e = explore_start(preset(1), 1);
+        explore_step(e, chr('p'), std::nullopt, kPlen);
+        explore_play_shown(e, explore_play_next(e, kPlen).view);
+        // The next view is being drawn when the key comes.
+        explore_play_next(e, kPlen);
+        return e;
+    };
+    for (const ExploreKeyCode k : {chr('p'), chr('P'), chr(' ')}) {
+        Explore e = playing();
+        const ExploreStep stopped = explore_step(e, k, std::nullopt, kPlen);
+        EXPECT_FALSE(stopped.bell || stopped.redraw);
+        EXPECT_FALSE(e.play);
+        EXPECT_EQ(e.view, played);
+        EXPECT_EQ(e.message, "Im b stopped at 0.0105");
+    }
+    Explore e = playing();
+    EXPECT_TRUE(explore_step(e, ext(77), std::nullopt, kPlen).redraw);
+    EXPECT_FALSE(e.play);
+    EXPECT_EQ(e.view, move_view(played, ViewAxis::ReA, +1, false, kPlen).view);
+    EXPECT_EQ(e.message, "Re a +0.252");
+    e = playing();
+    EXPECT_TRUE(explore_step(e, chr('s'), std::nullopt, kPlen).save);
+    EXPECT_FALSE(e.play);
+    e = playing();
+    explore_pointer(e, press(2, 2), l);
+    EXPECT_FALSE(e.play);
+    e = playing();
+    explore_note(e, "screen saved to cubic3d-0001.png");
+    EXPECT_FALSE(e.play);
+    EXPECT_EQ(e.message, "screen saved to cubic3d-0001.png");
+    EXPECT_EQ(e.view, played);
+}
+
+// The play stops by itself at the edge of what can be drawn, and says
+// where and why; where the first step is refused already, P is refused.
+TEST(ExplorePlay, StopsAtTheEdge) {
+    PictureParams high = preset(1);
+    high.TBEG_R = 32717 / 4096.0;  // 50 units below the top of the range
+    Explore e = explore_start(high, 1);
+    explore_step(e, chr('p'), std::nullopt, kPlen);
+    explore_play_shown(e, explore_play_next(e, kPlen).view);
+    EXPECT_EQ(units_of(e.view.TBEG_R), 32760);
+    EXPECT_NE(explore_play_next(e, kPlen).refused, "");
+    EXPECT_FALSE(e.play);
+    EXPECT_EQ(e.message, "Im b stopped at 7.998: refused: Im b would leave the range -8 ... 8");
+    const ExploreStep again = explore_step(e, chr('p'), std::nullopt, kPlen);
+    EXPECT_TRUE(again.bell);
+    EXPECT_FALSE(e.play);
+    EXPECT_EQ(e.message, "refused: Im b would leave the range -8 ... 8");
+
+    Explore three = explore_start(preset(3), 3);
+    EXPECT_TRUE(explore_step(three, chr('P'), std::nullopt, kPlen).bell);
+    EXPECT_FALSE(three.play);
+    EXPECT_EQ(three.message, "refused: Im b is twice Re b in this picture (im_b_twice_re_b)");
+}
+
 }  // namespace
