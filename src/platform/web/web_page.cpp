@@ -325,13 +325,40 @@ EM_JS(void, js_status, (const char* text), {
     }
 });
 
+// A play changes the view up to once a display refresh, faster than a
+// browser lets a page change its address (Chromium ignores the changes
+// beyond 200 in 10 seconds): the address follows the view at once when the
+// last change is 100 ms past, else 100 ms after it, and always ends at the
+// last view. A change still waiting when the page is left is dropped: one
+// made then would be taken for a navigation of its own.
 EM_JS(void, js_share_view, (const char* address), {
-    const view = UTF8ToString(address);
-    const url = location.pathname + location.search + (view ? "#" + view : "");
-    try {
-        history.replaceState(null, "", url);
-    } catch (e) {
-        // A page opened in a way that has no history to change.
+    Module.c3View = UTF8ToString(address);
+    if (Module.c3ViewTimer) {
+        return;
+    }
+    if (Module.c3ViewAt === undefined) {
+        addEventListener("beforeunload", function() {
+            clearTimeout(Module.c3ViewTimer);
+            Module.c3ViewTimer = 0;
+        });
+    }
+    const apply = function() {
+        Module.c3ViewTimer = 0;
+        Module.c3ViewAt = performance.now();
+        const view = Module.c3View;
+        const url = location.pathname + location.search + (view ? "#" + view : "");
+        try {
+            history.replaceState(null, "", url);
+        } catch (e) {
+            // A page opened in a way that has no history to change.
+        }
+    };
+    const wait = (Module.c3ViewAt === undefined ? -Infinity : Module.c3ViewAt) + 100 -
+                 performance.now();
+    if (wait <= 0) {
+        apply();
+    } else {
+        Module.c3ViewTimer = setTimeout(apply, wait);
     }
 });
 
