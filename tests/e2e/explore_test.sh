@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The explore test: cubic3d --explore in a window under Xvfb and openbox,
 # driven by xdotool as a person drives it: a click and a drag, keys, the
-# wheel, S to save the view, F12 to save the picture; the screenshots'
+# wheel, S to save the view, F12 to save the picture, P and Shift+P to play
+# Im b and keys to stop the play; the screenshots'
 # picture area and the saved picture compared pixel by pixel with the
 # render tool's pictures of the views (the pointer's from c3e2eimg, the
 # last one read from the saved views file), and the status strip below it
@@ -202,6 +203,48 @@ key F12
 wait_file "$RUN/cubic3d-0001.png"
 out=$("$IMG" compare "$RUN/cubic3d-0001.png" "$WORK/ref/view.png" --indexed --mask $BOTTOM) ||
     fail "F12 did not save the view's picture: $out"
+
+# im_b N: Im b of the views file's table N.
+im_b() {
+    awk -v n="$1" '/^\[\[picture\]\]/ { t++ } t == n && /^im_b = / { print $3 }' \
+        "$RUN/cubic3d-views.toml"
+}
+
+# saved_view N: S saved table N of the views file, whose picture the window shows.
+saved_view() {
+    local deadline=$(($(now_ms) + 10000))
+    until (($(grep -c '^\[\[picture\]\]' "$RUN/cubic3d-views.toml") >= $1)); do
+        alive
+        (($(now_ms) < deadline)) || fail "S saved no view $1: $(cat "$RUN.err")"
+        sleep 0.05
+    done
+    "$RENDER" --pictures "$RUN/cubic3d-views.toml" --picture "$1" --output "$WORK/ref/view$1.png" \
+        >/dev/null || fail "the render tool does not read view $1"
+}
+
+step "P plays Im b; F12 saves the view on the screen and stops the play there"
+key p
+sleep 0.4
+key F12
+wait_file "$RUN/cubic3d-0002.png"
+key s
+saved_view 2
+out=$("$IMG" compare "$RUN/cubic3d-0002.png" "$WORK/ref/view2.png" --indexed --mask $BOTTOM \
+    --mask 0,0,48,8) || fail "F12 during the play did not save the view on the screen: $out"
+wait_screen "the view the play stopped at" "$WORK/ref/view2.png" --mask $BOTTOM --mask 0,0,48,8
+awk -v a="$(im_b 1)" -v b="$(im_b 2)" 'BEGIN { exit !(b > a) }' ||
+    fail "P did not play Im b up: $(im_b 1), then $(im_b 2)"
+
+step "Shift+P plays it down; Space stops it"
+key shift+p
+sleep 0.3
+key space
+key s
+saved_view 3
+wait_screen "the view the play back stopped at" "$WORK/ref/view3.png" --mask $BOTTOM \
+    --mask 0,0,48,8
+awk -v a="$(im_b 2)" -v b="$(im_b 3)" 'BEGIN { exit !(b < a) }' ||
+    fail "Shift+P did not play Im b down: $(im_b 2), then $(im_b 3)"
 
 step "Esc ends it"
 key Escape
