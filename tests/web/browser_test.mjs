@@ -29,7 +29,9 @@
 //      move and zoom the view (the strip's numbers follow), an unknown key
 //      rings; S downloads cubic3d-views.toml, a picture file of the view,
 //      whose render tool picture the canvas shows. The page's address then
-//      holds that view, and opened in another tab it shows it exactly.
+//      holds that view, and opened in another tab it shows it exactly. P
+//      plays Im b up and P stops it, Shift+P down and Space stops it: the
+//      strip and the address say where, and the canvas shows that view.
 //   9. A views file opened with the file picker: explore mode at its first
 //      picture, N to the next; one dropped on the page likewise.
 //  10. J: the Julia panel beside the picture on the canvas, the render tool's
@@ -525,11 +527,45 @@ async function explore(browser, kind) {
     await waitStatus(shared, "the shared view", "Re a 0.895 to -0.355");
     await waitScreen(shared, "the shared view, caption and all", shot, "--mask", BOTTOM);
     await shared.close();
+
+    step("P plays Im b, the address following; P stops it, Shift+P and Space likewise down");
+    await play(page, "p", "forward", "p", 1.37, path.join(dir, "up.toml"));
+    await play(page, "P", "backward", " ", await imB(page), path.join(dir, "down.toml"));
     await checkBuild(page, kind);
     if (errors.length > 0) {
         fail("errors on the page: " + errors.join("; "));
     }
     await page.close();
+}
+
+// Im b in the page's address.
+async function imB(page) {
+    return Number(decodeURIComponent(/&im_b=([^&]*)/.exec(page.url())[1]));
+}
+
+// A play started by key: the strip says what plays, and once Im b has left
+// from, stop stops the play; the strip then says where, the address has
+// that Im b, beyond from the play's way, and the canvas shows the address's
+// view.
+async function play(page, key, way, stop, from, file) {
+    await page.keyboard.press(key);
+    await page.waitForFunction((w, f) => {
+        const m = /Im b playing (\w+): (\S+)$/m.exec(document.getElementById("status").textContent);
+        return m && m[1] === w && Math.round(Number(m[2]) * 4096) !== Math.round(f * 4096);
+    }, {timeout: 30000}, way, from).catch(async () => fail(`${key}: the strip says ${await status(page)}`));
+    await page.keyboard.press(stop);
+    await waitStatus(page, "the stopped play", {message: "Im b stopped at "});
+    const at = Number(/Im b stopped at (\S+)$/m.exec(await status(page))[1]);
+    // The strip's shortest decimal and the address's exact one, as units.
+    await page.waitForFunction((b) => {
+        const m = /&im_b=([^&]*)/.exec(location.hash);
+        return m && Math.round(Number(decodeURIComponent(m[1])) * 4096) === Math.round(b * 4096);
+    }, {timeout: 10000}, at).catch(() => fail(`the play stopped at Im b ${at}, the address says ${page.url()}`));
+    const units = (x) => Math.round(x * 4096);
+    if (way === "forward" ? !(units(at) > units(from)) : !(units(at) < units(from))) {
+        fail(`${key} played Im b from ${from} to ${at}`);
+    }
+    await showsItsAddress(page, "the view the play stopped at", file);
 }
 
 // The pointer in explore mode: the mouse's click, drag and wheel, and then
