@@ -115,6 +115,20 @@ Picture make_picture(PictureParams p, const Layout& l) {
     return pic;
 }
 
+CubeParams cube_params(const Picture& pic) {
+    const FixedFrame& f = pic.frame;
+    CubeParams c;
+    c.AR = {f.XBEG, f.XSTEP, 0, 0};
+    c.AI = {f.YBEG, 0, f.YSTEP, 0};
+    c.BR = {f.ZBEG, 0, 0, f.ZSTEP};
+    c.BI = {f.TBEG, 0, 0, 0};
+    if (pic.params.im_b_twice_re_b) {
+        // Im b = 2 Re b, sample by sample (picture 3).
+        c.BI = {2 * c.BR.start, 2 * c.BR.dx, 2 * c.BR.dy, 2 * c.BR.dz};
+    }
+    return c;
+}
+
 Picture current_picture() {
     return {picture_state.params, picture_state.frame, once_state.layout};
 }

@@ -43,3 +43,23 @@ std::int16_t poster_samples(std::int16_t LEN, std::int16_t holds);
 // The picture of parameters p on a screen of layout l: the fixed-point frame
 // for l.PLEN samples per edge and the normal form of the slice pattern.
 Picture make_picture(PictureParams p, const Layout& l);
+
+// One of the four parameters of a sample over the cube: at sample (PX, PY,
+// PZ) it is start + PX dx + PY dy + PZ dz, in units of the picture's width.
+// A parameter on an axis steps along that axis alone; the fixed one does
+// not step.
+struct CubeParam {
+    std::int64_t start = 0, dx = 0, dy = 0, dz = 0;
+
+    bool operator==(const CubeParam&) const = default;
+};
+struct CubeParams {
+    CubeParam AR, AI, BR, BI;  // Re a, Im a, Re b, Im b
+
+    bool operator==(const CubeParams&) const = default;
+};
+
+// The parameters of the samples of pic: Re a along x, Im a along y, Re b
+// along z, each from its start by its step; Im b fixed, or twice Re b with
+// im_b_twice_re_b.
+CubeParams cube_params(const Picture& pic);

@@ -6,8 +6,8 @@
 
 #include "common/check.h"
 #include "common/fixed.h"
-#include "render/fast/orbit.h"
 #include "render/plain_slice.h"
+#include "volume/row_samples.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ SweepStats poster_loop(const Picture& pic, PosterBuffers& maps, const Canvas& to
 // their counts to counts[PY * PLEN ...] in the order the sweep asks for
 // them, a count where the colour class is all that matters.
 struct SliceTests {
-    std::vector<std::int16_t> counts;
+    std::vector<std::int32_t> counts;
     std::vector<int> tested;              // of every row
     std::vector<std::uint64_t> iter_sum;  // of every row
 };
@@ -53,30 +53,29 @@ void row_tests(const SliceIn& in, const CoverMap& snap, std::int16_t PY, SliceTe
     // A count that the sweep's colour class makes 0, like every count the
     // kernel does not hand back: below ITERMIN when FILLED (then ITERMIN is
     // above 0), ITERMAX otherwise.
-    const std::int16_t unplotted = in.FILLED ? std::int16_t{0} : in.ITERMAX;
-    const std::int16_t AI = narrow16(in.frame.YBEG + std::int32_t{PY} * in.frame.YSTEP);
+    const std::int32_t unplotted = in.FILLED ? 0 : in.ITERMAX;
+    const RowSamples row = slice_row(in, PY);
     int n_tested = 0;
     std::uint64_t sum = 0;
-    for (int x0 = 0; x0 < PLEN; x0 += kOrbitRowMax) {
-        const int n = std::min<int>(kOrbitRowMax, PLEN - x0);
-        std::uint8_t hid[kOrbitRowMax];
+    for (int x0 = 0; x0 < PLEN; x0 += kRowSamplesMax) {
+        const int n = std::min<int>(kRowSamplesMax, PLEN - x0);
+        std::uint8_t hid[kRowSamplesMax];
         for (int k = 0; k < n; ++k) {
             const ViewPos v = VCOORD(static_cast<std::int16_t>(x0 + k), PY, in.PZ);
             hid[k] = HIDDEN(snap, v.VX, v.VY) ? 1 : 0;
         }
-        OrbitRowIn r;
+        // The row's samples x0 ... x0 + n - 1.
+        RowSamples r = row;
         r.n = n;
-        r.XBEG = narrow16(in.frame.XBEG + x0 * std::int32_t{in.frame.XSTEP});
-        r.XSTEP = in.frame.XSTEP;
-        r.AI = AI;
-        r.BR = in.BR;
-        r.BI = in.BI;
-        r.from_b = in.orbit_from_b;
-        r.ITERMAX = in.ITERMAX;
+        for (RowParam* p : {&r.AR, &r.AI, &r.BR, &r.BI}) {
+            p->start = static_cast<std::int64_t>(static_cast<std::uint64_t>(p->start) +
+                                                 static_cast<std::uint64_t>(x0) *
+                                                     static_cast<std::uint64_t>(p->step));
+        }
         r.skip = hid;
         r.keep_min = in.ITERMIN;
-        r.keep_max = in.FILLED ? narrow16(kFixMax) : narrow16(in.ITERMAX - 1);
-        OrbitRowOut o;
+        r.keep_max = in.FILLED ? INT32_MAX : in.ITERMAX - 1;
+        RowCounts o;
         in.kernel(r, o);
         for (int k = 0; k < n; ++k) {
             if (hid[k] == 0) {
@@ -126,7 +125,7 @@ SweepStats draw_poster(const Picture& pic, PosterBuffers& maps, const Canvas& to
         std::uint64_t asked = 0;
         SweepStats st = sweep_slice(
             in, maps.regs, maps.AHIDE, maps.snap,
-            [&](std::int16_t, std::int16_t, std::int16_t, std::int16_t, bool, std::int16_t) {
+            [&](std::int64_t, std::int64_t, std::int64_t, std::int64_t) {
                 while (k == t.tested[row]) {
                     ++row;
                     k = 0;

@@ -18,43 +18,67 @@ bool slice_drawn(const std::string& SLICES, std::int16_t PZ, std::int16_t PLEN) 
     return SLICES[static_cast<std::size_t>(at) % SLICES.size()] != '-';
 }
 
-// What every slice of picture pic is given, but for PZ and b.
+// What every slice of picture pic is given, but for PZ and its parameters.
 SliceIn picture_in(const Picture& pic) {
     SliceIn in;
     in.layout = pic.layout;
-    in.frame = pic.frame;
+    in.bits = 16;
     in.ITERMIN = pic.params.ITERMIN;
     in.ITERMAX = pic.params.ITERMAX;
     in.COLSTEP = pic.params.COLSTEP;
     in.FILLED = pic.params.FILLED;
-    in.orbit_from_b = pic.params.orbit_from_b;
+    in.rule = pic.params.orbit_from_b ? OrbitRule::FromB : OrbitRule::MinusA;
     return in;
+}
+
+// A parameter of the cube over slice PZ, in the unsigned arithmetic that
+// the width wraps.
+SliceParam slice_param(const CubeParam& p, std::int16_t PZ) {
+    return {static_cast<std::int64_t>(static_cast<std::uint64_t>(p.start) +
+                                      static_cast<std::uint64_t>(PZ) *
+                                          static_cast<std::uint64_t>(p.dz)),
+            p.dx, p.dy};
 }
 
 }  // namespace
 
+RowSamples slice_row(const SliceIn& in, std::int16_t PY) {
+    const auto along = [&](const SliceParam& p) {
+        return RowParam{static_cast<std::int64_t>(static_cast<std::uint64_t>(p.at) +
+                                                  static_cast<std::uint64_t>(PY) *
+                                                      static_cast<std::uint64_t>(p.dy)),
+                        p.dx};
+    };
+    RowSamples r;
+    r.bits = in.bits;
+    r.n = in.layout.PLEN;
+    r.AR = along(in.AR);
+    r.AI = along(in.AI);
+    r.BR = along(in.BR);
+    r.BI = along(in.BI);
+    r.rule = in.rule;
+    r.ITERMAX = in.ITERMAX;
+    return r;
+}
+
 std::vector<SlicePlan> slice_plan(const Picture& pic) {
     const SliceIn in0 = picture_in(pic);
     const std::int16_t PLEN = in0.layout.PLEN;
-    const std::int16_t ZSTEP = in0.frame.ZSTEP;
+    const CubeParams cube = cube_params(pic);
     std::vector<SlicePlan> plan;
     bool PLANE1 = false;
-    std::int16_t BI = in0.frame.TBEG;
-    std::int16_t BR = add16((PLEN - 1) * ZSTEP, in0.frame.ZBEG);
     for (std::int16_t PZ = static_cast<std::int16_t>(PLEN - 1); PZ >= 0; --PZ) {
         SlicePlan e;
         e.drawn = slice_drawn(pic.params.SLICES, PZ, PLEN);
-        if (e.drawn && pic.params.im_b_twice_re_b) {
-            BI = add16(BR, BR);  // Im b = 2 Re b, slice by slice (picture 3)
-        }
         e.PLANE1 = PLANE1;
         e.in = in0;
         e.in.PZ = PZ;
-        e.in.BR = BR;
-        e.in.BI = BI;
+        e.in.AR = slice_param(cube.AR, PZ);
+        e.in.AI = slice_param(cube.AI, PZ);
+        e.in.BR = slice_param(cube.BR, PZ);
+        e.in.BI = slice_param(cube.BI, PZ);
         PLANE1 = !e.drawn;
         plan.push_back(e);
-        BR = sub16(BR, ZSTEP);
     }
     return plan;
 }

@@ -14,26 +14,42 @@
 
 #include "common/ahide.h"
 #include "common/fixed.h"
+#include "common/orbit_rule.h"
 #include "common/state.h"
+#include "common/width.h"
 #include "volume/hide.h"
+#include "volume/row_samples.h"
 
-struct OrbitRowIn;
-struct OrbitRowOut;
-// A lane kernel of the fast renderer (render/fast/orbit.h).
-using OrbitRowFn = void (*)(const OrbitRowIn&, OrbitRowOut&);
+// One parameter over a slice: sample (PX, PY) of the slice has at + PX dx
+// + PY dy, in the arithmetic of the slice's width (modulo 2^B, as the sweep
+// steps it; a picture keeps every sample inside the range, so nothing
+// wraps). The parameter on the x axis has dx, the one on y dy, and the two
+// others neither.
+struct SliceParam {
+    std::int64_t at = 0, dx = 0, dy = 0;
 
-// What one slice needs: the layout, the frame, the limits of the picture and
-// b of the slice. The slice loop fills it.
-struct SliceIn {
-    Layout layout;     // PLEN, VX0, VY0
-    FixedFrame frame;  // XBEG, YBEG, XSTEP and YSTEP are read
-    std::int16_t ITERMIN = 0, ITERMAX = 0, COLSTEP = 1;
-    bool FILLED = false;
-    bool orbit_from_b = false;  // the orbit starts at b instead of -a (picture 7)
-    std::int16_t PZ = 0;        // the slice, 0 ... PLEN - 1
-    std::int16_t BR = 0, BI = 0;
-    OrbitRowFn kernel = nullptr;  // the fast renderer's orbit kernel (its drawing's choice)
+    bool operator==(const SliceParam&) const = default;
 };
+
+// What one slice needs: the layout, the four parameters of its samples at
+// the picture's width, the limits of the picture and its orbit rule. The
+// slice loop fills it.
+struct SliceIn {
+    Layout layout;  // PLEN, VX0, VY0
+    int bits = 16;  // the width: 16, 32 or 64
+    SliceParam AR, AI, BR, BI;
+    std::int32_t ITERMIN = 0, ITERMAX = 0;
+    std::int16_t COLSTEP = 1;
+    bool FILLED = false;
+    OrbitRule rule = OrbitRule::MinusA;
+    std::int16_t PZ = 0;         // the slice, 0 ... PLEN - 1
+    RowKernel kernel = nullptr;  // the fast renderer's row kernel (its drawing's choice)
+};
+
+// Row PY of slice in as the row kernels take it: PLEN samples, each
+// parameter at + PY dy and stepping by dx along the row. The samples to
+// skip and the band of counts handed back are the caller's.
+RowSamples slice_row(const SliceIn& in, std::int16_t PY);
 
 // One slice of the whole sweep, top down: whether the pattern draws it, what
 // the slice is given when it is drawn (in; its layout also for a skipped
@@ -72,8 +88,8 @@ struct SweepStats {
 // Base colour of a sample with escape count ITERATIONS: 0 when it is not
 // plotted, 1 when it never escaped (FILLED pictures only), otherwise 2 ... 5,
 // the four hues cycling every 4 * COLSTEP counts from ITERMIN up.
-constexpr std::int16_t col_class(std::int16_t ITERATIONS, std::int16_t ITERMIN,
-                                 std::int16_t ITERMAX, bool FILLED, std::int16_t COLSTEP) {
+constexpr std::int16_t col_class(std::int32_t ITERATIONS, std::int32_t ITERMIN,
+                                 std::int32_t ITERMAX, bool FILLED, std::int16_t COLSTEP) {
     if (ITERATIONS < ITERMIN) {
         return 0;
     }
@@ -86,9 +102,10 @@ constexpr std::int16_t col_class(std::int16_t ITERATIONS, std::int16_t ITERMIN,
 // Draw slice in.PZ. S carries the colour and position of the previous sample
 // in and out (and PLANE1: the slice directly above was skipped); AHIDE gains
 // the bit of every plotted point; snap is the coverage from before this
-// slice. orbit_of(AR, AI, BR, BI, from_b, ITERMAX) gives the escape count and
-// plot(x, y, colour) sets one screen pixel. Returns the counts of the slice.
-// Map is AHIDETYP, or a CoverMap (volume/cover_map.h) for a larger cube.
+// slice. orbit_of(AR, AI, BR, BI) gives the escape count of the sample with
+// those parameters (units of the slice's width) and plot(x, y, colour) sets
+// one screen pixel. Returns the counts of the slice. Map is AHIDETYP, or a
+// CoverMap (volume/cover_map.h) for a larger cube.
 template <class Map, class OrbitFn, class PlotFn>
 SweepStats sweep_slice(const SliceIn& in, SweepState& s, Map& AHIDE, const Map& snap,
                        OrbitFn&& orbit_of, PlotFn&& plot) {
@@ -96,16 +113,19 @@ SweepStats sweep_slice(const SliceIn& in, SweepState& s, Map& AHIDE, const Map& 
     const std::int16_t VX0 = in.layout.VX0;
     const std::int16_t VY0 = in.layout.VY0;
     const std::int16_t PZ = in.PZ;
-    const std::int16_t ITERMIN = in.ITERMIN;
-    const std::int16_t ITERMAX = in.ITERMAX;
+    const std::int32_t ITERMIN = in.ITERMIN;
+    const std::int32_t ITERMAX = in.ITERMAX;
     const std::int16_t COLSTEP = in.COLSTEP;
     const bool FILLED = in.FILLED;
-    const bool from_b = in.orbit_from_b;
     const bool PLANE1 = s.PLANE1;
     // The probes one and two rows up look at the slices above; a slice that
     // does not exist counts as free.
     const bool above1 = PZ < PLEN - 1;
     const bool above2 = PZ < PLEN - 2;
+    // The four parameters, stepped in unsigned arithmetic and taken at the
+    // width for every test.
+    const SliceParam* const param[4] = {&in.AR, &in.AI, &in.BR, &in.BI};
+    const auto value = [&](std::uint64_t v) { return wrap_width(v, in.bits); };
 
     std::uint32_t DOTSEQ = s.DOTSEQ;
     std::uint32_t HIDSEQ = s.HIDSEQ;
@@ -116,18 +136,22 @@ SweepStats sweep_slice(const SliceIn& in, SweepState& s, Map& AHIDE, const Map& 
 
     std::uint64_t hiddens = 0, tested = 0, iter_sum = 0, plotted = 0;
 
-    std::int16_t AI = in.frame.YBEG;
+    std::uint64_t row_at[4];  // the parameters of the first sample of the row
+    for (int p = 0; p < 4; ++p) {
+        row_at[p] = static_cast<std::uint64_t>(param[p]->at);
+    }
     for (std::int16_t PY = 0; PY < PLEN; ++PY) {
         DOTSEQ = 0;
         HIDSEQ = 0;
-        std::int16_t AR = in.frame.XBEG;
+        std::uint64_t at[4] = {row_at[0], row_at[1], row_at[2], row_at[3]};
         for (std::int16_t PX = 0; PX < PLEN; ++PX) {
             const ViewPos v = VCOORD(PX, PY, PZ);
             if (HIDDEN(AHIDE, v.VX, v.VY)) {
                 HIDSEQ += 128;
                 ++hiddens;
             } else {
-                const std::int16_t ITERATIONS = orbit_of(AR, AI, in.BR, in.BI, from_b, ITERMAX);
+                const std::int32_t ITERATIONS =
+                    orbit_of(value(at[0]), value(at[1]), value(at[2]), value(at[3]));
                 ++tested;
                 iter_sum += static_cast<std::uint64_t>(ITERATIONS);
                 const std::int16_t col = col_class(ITERATIONS, ITERMIN, ITERMAX, FILLED, COLSTEP);
@@ -161,7 +185,9 @@ SweepStats sweep_slice(const SliceIn& in, SweepState& s, Map& AHIDE, const Map& 
             COLOLD = COLNEW;
             VXOLD = v.VX;
             VYOLD = v.VY;
-            AR = add16(AR, in.frame.XSTEP);
+            for (int p = 0; p < 4; ++p) {
+                at[p] += static_cast<std::uint64_t>(param[p]->dx);
+            }
         }
         if ((DOTSEQ & 64) != 0) {
             // The last sample of the row lies on the side face: brightest band.
@@ -171,7 +197,9 @@ SweepStats sweep_slice(const SliceIn& in, SweepState& s, Map& AHIDE, const Map& 
             plot(add16(VXOLD, VX0), add16(VYOLD, VY0), COLOLD);
             ++plotted;
         }
-        AI = add16(AI, in.frame.YSTEP);
+        for (int p = 0; p < 4; ++p) {
+            row_at[p] += static_cast<std::uint64_t>(param[p]->dy);
+        }
     }
 
     s.DOTSEQ = static_cast<std::uint8_t>(DOTSEQ);

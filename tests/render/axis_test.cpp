@@ -20,7 +20,7 @@
 #include "support/program.h"
 #include "support/screen.h"
 #include "volume/hide.h"
-#include "volume/orbit.h"
+#include "volume/orbit_at.h"
 #include "volume/sweep_slice.h"
 
 namespace {
@@ -358,8 +358,9 @@ SweepStats record_slice(const SliceIn& in, const Canvas& to, SweepState& s, AHID
     }
     return sweep_slice(
         in, s, AHIDE, snap,
-        [](std::int16_t AR, std::int16_t AI, std::int16_t BR, std::int16_t BI, bool from_b,
-           std::int16_t ITERMAX) { return orbit(AR, AI, BR, BI, from_b, ITERMAX); },
+        [&in](std::int64_t AR, std::int64_t AI, std::int64_t BR, std::int64_t BI) {
+            return orbit_at_width(in.bits, AR, AI, BR, BI, in.rule, in.ITERMAX);
+        },
         [&to](std::int16_t x, std::int16_t y, std::int16_t colour) {
             plotted_at[static_cast<std::size_t>(y) * screen_width() + x] = colour;
             canvas_put(to, x, y, colour);

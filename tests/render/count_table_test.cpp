@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -17,240 +18,302 @@
 #include <vector>
 
 #include "common/fixed.h"
+#include "common/orbit_rule.h"
 #include "common/state.h"
+#include "common/units.h"
+#include "common/width.h"
 #include "explore/view.h"
 #include "params/getparams.h"
 #include "params/picture.h"
 #include "params/picture_file.h"
 #include "platform/canvas.h"
 #include "render/context.h"
-#include "render/fast/orbit.h"
+#include "render/fast/row_kernels.h"
 #include "render/sweep.h"
-#include "support/orbit_row_model.h"
+#include "support/row_counts.h"
 #include "volume/drawing.h"
 #include "volume/orbit.h"
 
 namespace {
 
-// A row near a = 0, b = 0, where orbits run long, with every count handed back.
-OrbitRowIn row_near_zero(int n, std::int16_t XBEG, std::int16_t XSTEP, std::int16_t ITERMAX,
+// A 16-bit row near a = 0, b = 0, where orbits run long, Re a along it,
+// with every count handed back.
+RowSamples row_near_zero(int n, std::int64_t XBEG, std::int64_t XSTEP, std::int32_t ITERMAX,
                          const std::uint8_t* skip) {
-    OrbitRowIn in;
+    RowSamples in;
     in.n = n;
-    in.XBEG = XBEG;
-    in.XSTEP = XSTEP;
-    in.AI = 300;
-    in.BR = -200;
-    in.BI = 100;
+    in.AR = {XBEG, XSTEP};
+    in.AI = {300, 0};
+    in.BR = {-200, 0};
+    in.BI = {100, 0};
     in.ITERMAX = ITERMAX;
     in.skip = skip;
     in.keep_min = 0;
-    in.keep_max = narrow16(kFixMax);
+    in.keep_max = INT32_MAX;
     return in;
 }
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-// The step of Im a between rows: every Im a of the tests on one lattice.
-constexpr std::int16_t kYStep = 1;
+// The step to the next row: Im a by 1, every Im a of the tests on one
+// lattice.
+constexpr CountTable::RowStride kNext = {0, 1, 0, 0};
 // The kernel the rows test their samples with.
-const OrbitRowFn kFastest = orbit_kernel(OrbitKernel::Fastest);
+const RowKernel kFastest = row_kernel(16);
+
+// Parameter p of a row.
+RowParam& param(RowSamples& in, int p) {
+    return p == 0 ? in.AR : p == 1 ? in.AI : p == 2 ? in.BR : in.BI;
+}
+
+// The row moved along its line by d steps.
+RowSamples moved_by(RowSamples in, std::int64_t d) {
+    for (int p = 0; p < 4; ++p) {
+        RowParam& r = param(in, p);
+        r.start = wrap_width(static_cast<std::uint64_t>(r.start) +
+                                 static_cast<std::uint64_t>(d) * static_cast<std::uint64_t>(r.step),
+                             in.bits);
+    }
+    return in;
+}
 
 }  // namespace
 
-// Random rows over the whole range, each drawn with the table at its own
-// place and again moved by a few steps along its line, with other hidden
-// samples, limits and keep ranges: the table's answers are always exact, and
-// a row drawn the second time takes every count it had.
+// Random rows over the whole range at every width, any parameter along
+// them (and Im b twice Re b), each drawn with the table at its own place
+// and again moved by a few steps along its line, with other hidden
+// samples, limits and keep ranges: the table's answers are always exact,
+// and a row drawn the second time takes every count it had.
 TEST(CountTable, RowsEqualTheOrbitTestWhateverTheTableHeld) {
-    std::mt19937 rng(24);
-    std::uniform_int_distribution<int> any16(kFixMin, kFixMax);
+    std::mt19937_64 rng(24);
     CountTable table(4 * kMiB, 0);
-    std::vector<std::uint8_t> skip(kOrbitRowMax), skip2(kOrbitRowMax, 0);
+    std::vector<std::uint8_t> skip(kRowSamplesMax), skip2(kRowSamplesMax, 0);
     for (int r = 0; r < 3000; ++r) {
         table.begin_drawing();
-        OrbitRowIn in;
-        in.n = 1 + static_cast<int>(rng() % kOrbitRowMax);
-        in.XBEG = narrow16(any16(rng));
-        in.XSTEP = narrow16(any16(rng) >> (3 + r % 12));
-        if (in.XSTEP == 0) {
-            in.XSTEP = 1;  // a step of 0 is not kept (every sample the same)
-        }
+        RowSamples in;
+        in.bits = r % 5 < 3 ? 16 : r % 5 == 3 ? 32 : 64;
+        const auto any = [&](int shrink) { return wrap_width(rng(), in.bits) >> shrink; };
+        in.n = 1 + static_cast<int>(rng() % kRowSamplesMax);
         const int shrink = r % 3 == 0 ? 3 : 0;
-        in.AI = narrow16(any16(rng) >> shrink);
-        in.BR = narrow16(any16(rng) >> shrink);
-        in.BI = narrow16(any16(rng) >> shrink);
-        in.from_b = (r & 1) != 0;
-        in.ITERMAX = narrow16(1 + static_cast<int>(rng() % 60));
+        for (int p = 0; p < 4; ++p) {
+            param(in, p).start = any(shrink);
+        }
+        // Re a along most rows, another parameter along some, or Re b with
+        // Im b twice it.
+        const int along = r % 7 < 4 ? 0 : r % 7 - 3;
+        std::int64_t step = any(3 + r % 12);
+        if (step == 0) {
+            step = 1;  // a row that does not step is not kept (every sample the same)
+        }
+        param(in, along).step = step;
+        if (r % 11 == 0) {
+            in.BR.step = step;
+            in.BI = {wrap_width(2 * static_cast<std::uint64_t>(in.BR.start), in.bits),
+                     wrap_width(2 * static_cast<std::uint64_t>(step), in.bits)};
+        }
+        in.rule = static_cast<OrbitRule>(rng() % 4);
+        in.ITERMAX = 1 + static_cast<int>(rng() % 60);
         for (std::uint8_t& s : skip) {
             s = rng() % 3 == 0 ? 1 : 0;
         }
         in.skip = skip.data();
-        in.keep_min = narrow16(static_cast<int>(rng() % 8));
-        in.keep_max = r % 2 == 0 ? narrow16(kFixMax) : narrow16(in.ITERMAX - 1);
-        const std::int16_t ystep = narrow16(any16(rng) >> (r % 14));  // 0 too
-        OrbitRowOut got;
-        EXPECT_EQ(table.orbit_row(in, ystep, got, kFastest), 0) << "a line never seen before";
-        ASSERT_TRUE(same_row(in, got, model_row(in)));
-        EXPECT_EQ(table.orbit_row(in, ystep, got, kFastest), got.tested) << "the same row again";
-        ASSERT_TRUE(same_row(in, got, model_row(in)));
+        in.keep_min = static_cast<int>(rng() % 8);
+        in.keep_max = r % 2 == 0 ? INT32_MAX : in.ITERMAX - 1;
+        CountTable::RowStride next{};
+        next[static_cast<std::size_t>((along + 1) % 4)] = any(r % 14);  // 0 too
+        RowCounts got;
+        EXPECT_EQ(table.orbit_row(in, next, got, row_kernel(in.bits)), 0)
+            << "a line never seen before";
+        ASSERT_TRUE(portable_counts(in, got));
+        EXPECT_EQ(table.orbit_row(in, next, got, row_kernel(in.bits)), got.tested)
+            << "the same row again";
+        ASSERT_TRUE(portable_counts(in, got));
 
         // Moved along the line by d steps, every sample tested, the limit
         // changed: what it takes is still exact.
-        OrbitRowIn moved = in;
-        const int d = static_cast<int>(rng() % 64) - 32;
-        moved.XBEG = narrow16(in.XBEG + d * std::int32_t{in.XSTEP});
+        RowSamples moved = moved_by(in, static_cast<int>(rng() % 64) - 32);
         moved.skip = skip2.data();
-        moved.ITERMAX = narrow16(1 + static_cast<int>(rng() % 60));
-        moved.keep_max = narrow16(moved.ITERMAX - 1);
+        moved.ITERMAX = 1 + static_cast<int>(rng() % 60);
+        moved.keep_max = moved.ITERMAX - 1;
         ASSERT_TRUE(
-            same_row(moved, (table.orbit_row(moved, ystep, got, kFastest), got), model_row(moved)));
+            portable_counts(moved, (table.orbit_row(moved, next, got, row_kernel(in.bits)), got)));
     }
 }
 
 // A limit that goes down takes every count; one that goes up tests again
-// exactly the samples that had reached the old limit, and those only.
+// exactly the samples that had reached the old limit, and those only. The
+// same row at 16 bits and scaled exactly to 32, and limits beyond the 16
+// bits' 32767.
 TEST(CountTable, TakesACountForAnotherLimitOnlyWhereItIsExact) {
-    const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
-    CountTable table(kMiB, 0);
-    const OrbitRowIn at20 = row_near_zero(200, -6000, 60, 20, none.data());
-    OrbitRowOut out;
-    table.begin_drawing();
-    ASSERT_EQ(table.orbit_row(at20, kYStep, out, kFastest), 0);
-    int reached = 0;
-    for (int k = 0; k < at20.n; ++k) {
-        reached += out.it[k] == 20;
+    const std::vector<std::uint8_t> none(kRowSamplesMax, 0);
+    for (const int bits : {16, 32}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits");
+        CountTable table(kMiB, 0);
+        RowSamples at20 = row_near_zero(200, -6000, 60, 20, none.data());
+        at20.bits = bits;
+        for (int p = 0; p < 4; ++p) {
+            param(at20, p).start = widen_units(param(at20, p).start, 16, bits);
+            param(at20, p).step = widen_units(param(at20, p).step, 16, bits);
+        }
+        RowCounts out;
+        table.begin_drawing();
+        ASSERT_EQ(table.orbit_row(at20, kNext, out, row_kernel(bits)), 0);
+        int reached = 0;
+        for (int k = 0; k < at20.n; ++k) {
+            reached += out.it[k] == 20;
+        }
+        ASSERT_GT(reached, 0) << "the row must have orbits that reach the limit";
+        ASSERT_LT(reached, at20.n) << "and orbits that escape before it";
+
+        RowSamples at10 = at20;
+        at10.ITERMAX = 10;
+        table.begin_drawing();
+        EXPECT_EQ(table.orbit_row(at10, kNext, out, row_kernel(bits)), at10.n);
+        EXPECT_TRUE(portable_counts(at10, out));
+
+        RowSamples at40 = at20;
+        at40.ITERMAX = 40;
+        table.begin_drawing();
+        EXPECT_EQ(table.orbit_row(at40, kNext, out, row_kernel(bits)), at40.n - reached);
+        EXPECT_TRUE(portable_counts(at40, out));
+        // The higher limit's counts serve the lower one again.
+        table.begin_drawing();
+        EXPECT_EQ(table.orbit_row(at20, kNext, out, row_kernel(bits)), at20.n);
+        EXPECT_TRUE(portable_counts(at20, out));
     }
-    ASSERT_GT(reached, 0) << "the row must have orbits that reach the limit";
-    ASSERT_LT(reached, at20.n) << "and orbits that escape before it";
-
-    OrbitRowIn at10 = at20;
-    at10.ITERMAX = 10;
+    // Orbits that stay bounded, at limits of 32 bits: 100 000 serves 50 000.
+    CountTable table(kMiB, 0);
+    RowSamples deep = row_near_zero(20, -100, 10, 100000, none.data());
+    deep.bits = 32;
+    RowCounts out;
     table.begin_drawing();
-    EXPECT_EQ(table.orbit_row(at10, kYStep, out, kFastest), at10.n);
-    EXPECT_TRUE(same_row(at10, out, model_row(at10)));
-
-    OrbitRowIn at40 = at20;
-    at40.ITERMAX = 40;
+    ASSERT_EQ(table.orbit_row(deep, kNext, out, row_kernel(32)), 0);
+    deep.ITERMAX = 50000;
     table.begin_drawing();
-    EXPECT_EQ(table.orbit_row(at40, kYStep, out, kFastest), at40.n - reached);
-    EXPECT_TRUE(same_row(at40, out, model_row(at40)));
-    // The higher limit's counts serve the lower one again.
-    table.begin_drawing();
-    EXPECT_EQ(table.orbit_row(at20, kYStep, out, kFastest), at20.n);
-    EXPECT_TRUE(same_row(at20, out, model_row(at20)));
+    EXPECT_EQ(table.orbit_row(deep, kNext, out, row_kernel(32)), deep.n);
+    EXPECT_TRUE(portable_counts(deep, out));
+    EXPECT_EQ(out.it[0], 50000);
 }
 
 // What decides a count is in the key: a row that differs from one in the
-// table in any of Im a, Re b, Im b, the orbit rule, the step or the phase of
-// its lattice, or the step of Im a from row to row takes nothing; one moved by whole steps, or with
-// the step's sign turned round over the same samples, takes them all.
+// table in any of Im a, Re b, Im b, the orbit rule, the width, the
+// parameter along it, the step or the phase of its lattice, or the step
+// from row to row takes nothing; one moved by whole steps, or with the
+// step's sign turned round over the same samples, takes them all.
 TEST(CountTable, TakesCountsOnlyFromTheSameSamples) {
-    const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
-    const OrbitRowIn base = row_near_zero(100, -1000, 20, 30, none.data());
+    const std::vector<std::uint8_t> none(kRowSamplesMax, 0);
+    const RowSamples base = row_near_zero(100, -1000, 20, 30, none.data());
     struct Case {
         const char* what;
-        void (*change)(OrbitRowIn&);
+        void (*change)(RowSamples&);
         int taken;
-        std::int16_t ystep = kYStep;
+        CountTable::RowStride next = kNext;
     };
     const Case cases[] = {
-        {"Im a", [](OrbitRowIn& in) { in.AI = narrow16(in.AI + 1); }, 0},
-        {"the step of Im a", [](OrbitRowIn&) {}, 0, 3},
-        {"Re b", [](OrbitRowIn& in) { in.BR = narrow16(in.BR + 1); }, 0},
-        {"Im b", [](OrbitRowIn& in) { in.BI = narrow16(in.BI - 1); }, 0},
-        {"orbit rule", [](OrbitRowIn& in) { in.from_b = true; }, 0},
-        {"step", [](OrbitRowIn& in) { in.XSTEP = 10; }, 0},
-        {"phase", [](OrbitRowIn& in) { in.XBEG = narrow16(in.XBEG + 1); }, 0},
-        {"moved by 7 steps", [](OrbitRowIn& in) { in.XBEG = narrow16(in.XBEG + 7 * 20); }, 93},
+        {"Im a", [](RowSamples& in) { ++in.AI.start; }, 0},
+        {"the step of Im a", [](RowSamples&) {}, 0, {0, 3, 0, 0}},
+        {"the next row along Re b", [](RowSamples&) {}, 0, {0, 0, 1, 0}},
+        {"Re b", [](RowSamples& in) { ++in.BR.start; }, 0},
+        {"Im b", [](RowSamples& in) { --in.BI.start; }, 0},
+        {"orbit rule", [](RowSamples& in) { in.rule = OrbitRule::FromB; }, 0},
+        {"width", [](RowSamples& in) { in.bits = 32; }, 0},
+        {"Im b along the row", [](RowSamples& in) { std::swap(in.AR.step, in.BI.step); }, 0},
+        {"step", [](RowSamples& in) { in.AR.step = 10; }, 0},
+        {"phase", [](RowSamples& in) { ++in.AR.start; }, 0},
+        {"moved by 7 steps", [](RowSamples& in) { in = moved_by(in, 7); }, 93},
         {"reversed",
-         [](OrbitRowIn& in) {
-             in.XBEG = narrow16(in.XBEG + 99 * 20);
-             in.XSTEP = -20;
+         [](RowSamples& in) {
+             in = moved_by(in, 99);
+             in.AR.step = -20;
          },
          100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CountTable table(kMiB, 0);
-        OrbitRowOut out;
+        RowCounts out;
         table.begin_drawing();
-        table.orbit_row(base, kYStep, out, kFastest);
-        OrbitRowIn in = base;
+        table.orbit_row(base, kNext, out, kFastest);
+        RowSamples in = base;
         c.change(in);
         table.begin_drawing();
-        EXPECT_EQ(table.orbit_row(in, c.ystep, out, kFastest), c.taken);
-        EXPECT_TRUE(same_row(in, out, model_row(in)));
+        EXPECT_EQ(table.orbit_row(in, c.next, out, row_kernel(in.bits)), c.taken);
+        EXPECT_TRUE(portable_counts(in, out));
     }
 }
 
 // The edges of a row, each drawn twice: what it takes the second time. A
-// limit below 1 (one iteration all the same) and a step of 0 are never
-// kept; a row of one sample, a whole row, one that reaches over the end of
-// the 16-bit range, and one with every sample hidden are.
+// limit below 1 (one iteration all the same) and a row that does not step
+// are never kept; a row of one sample, a whole row, one that reaches over
+// the end of the range (16 or 64 bits), and one with every sample hidden
+// are.
 TEST(CountTable, EdgeRows) {
-    std::vector<std::uint8_t> none(kOrbitRowMax, 0), all(kOrbitRowMax, 1);
+    std::vector<std::uint8_t> none(kRowSamplesMax, 0), all(kRowSamplesMax, 1);
     struct Case {
         const char* what;
-        int n;
-        std::int16_t XBEG, XSTEP, ITERMAX;
+        int bits, n;
+        std::int64_t XBEG, XSTEP;
+        std::int32_t ITERMAX;
         const std::vector<std::uint8_t>* skip;
         int taken;
     };
     const Case cases[] = {
-        {"limit 0", 50, -2000, 40, 0, &none, 0},
-        {"limit -5", 50, -2000, 40, -5, &none, 0},
-        {"step 0", 50, 100, 0, 30, &none, 0},
-        {"one sample", 1, 100, 20, 30, &none, 1},
-        {"a whole row", kOrbitRowMax, -6000, 47, 30, &none, kOrbitRowMax},
-        {"over the range's end", 200, 30000, 100, 30, &none, 200},
-        {"the step -32768", 3, 100, -32768, 30, &none, 3},
-        {"all hidden", 100, 0, 20, 30, &all, 0},
+        {"limit 0", 16, 50, -2000, 40, 0, &none, 0},
+        {"limit -5", 16, 50, -2000, 40, -5, &none, 0},
+        {"step 0", 16, 50, 100, 0, 30, &none, 0},
+        {"one sample", 16, 1, 100, 20, 30, &none, 1},
+        {"a whole row", 16, kRowSamplesMax, -6000, 47, 30, &none, kRowSamplesMax},
+        {"over the range's end", 16, 200, 30000, 100, 30, &none, 200},
+        {"the step -32768", 16, 3, 100, -32768, 30, &none, 3},
+        {"over the end of 64 bits", 64, 200, INT64_MAX - 50, std::int64_t{1} << 56, 30, &none, 200},
+        {"the step -2^63", 64, 3, 100, INT64_MIN, 30, &none, 3},
+        {"all hidden", 16, 100, 0, 20, 30, &all, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CountTable table(kMiB, 0);
-        const OrbitRowIn in = row_near_zero(c.n, c.XBEG, c.XSTEP, c.ITERMAX, c.skip->data());
-        OrbitRowOut out;
-        table.orbit_row(in, kYStep, out, kFastest);
-        EXPECT_TRUE(same_row(in, out, model_row(in)));
-        EXPECT_EQ(table.orbit_row(in, kYStep, out, kFastest), c.taken);
-        EXPECT_TRUE(same_row(in, out, model_row(in)));
+        RowSamples in = row_near_zero(c.n, c.XBEG, c.XSTEP, c.ITERMAX, c.skip->data());
+        in.bits = c.bits;
+        RowCounts out;
+        table.orbit_row(in, kNext, out, row_kernel(c.bits));
+        EXPECT_TRUE(portable_counts(in, out));
+        EXPECT_EQ(table.orbit_row(in, kNext, out, row_kernel(c.bits)), c.taken);
+        EXPECT_TRUE(portable_counts(in, out));
     }
 }
 
 // A table too small for what it is given forgets, the run used longest ago
 // first, and stays exact; one of no memory keeps nothing.
 TEST(CountTable, ForgetsTheRunsUsedLongestAgo) {
-    const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
+    const std::vector<std::uint8_t> none(kRowSamplesMax, 0);
     CountTable one_set(CountTable::kSetBytes + 10, 0);
     ASSERT_EQ(one_set.capacity(), 2u * kCountRows * kCountRun);
     // Three lines of one run each, in tiles of their own; the table holds two.
-    OrbitRowIn line[3];
+    RowSamples line[3];
     for (int i = 0; i < 3; ++i) {
         line[i] = row_near_zero(50, 0, 16, 25, none.data());
-        line[i].AI = narrow16(100 * i);
+        line[i].AI.start = 100 * i;
     }
-    OrbitRowOut out;
+    RowCounts out;
     for (int i = 0; i < 3; ++i) {
         one_set.begin_drawing();
-        EXPECT_EQ(one_set.orbit_row(line[i], kYStep, out, kFastest), 0);
+        EXPECT_EQ(one_set.orbit_row(line[i], kNext, out, kFastest), 0);
     }
     // Line 0 was used longest ago and went for line 2; line 1 is still there.
     one_set.begin_drawing();
-    EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out, kFastest), 50);
+    EXPECT_EQ(one_set.orbit_row(line[1], kNext, out, kFastest), 50);
     one_set.begin_drawing();
-    EXPECT_EQ(one_set.orbit_row(line[0], kYStep, out, kFastest), 0);  // takes line 2's place
-    EXPECT_TRUE(same_row(line[0], out, model_row(line[0])));
+    EXPECT_EQ(one_set.orbit_row(line[0], kNext, out, kFastest), 0);  // takes line 2's place
+    EXPECT_TRUE(portable_counts(line[0], out));
     one_set.begin_drawing();
-    EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out, kFastest), 50);
+    EXPECT_EQ(one_set.orbit_row(line[1], kNext, out, kFastest), 50);
     one_set.clear();
-    EXPECT_EQ(one_set.orbit_row(line[1], kYStep, out, kFastest), 0);
+    EXPECT_EQ(one_set.orbit_row(line[1], kNext, out, kFastest), 0);
 
     CountTable nothing(0, 0);
     EXPECT_EQ(nothing.capacity(), 0u);
-    nothing.orbit_row(line[0], kYStep, out, kFastest);
-    EXPECT_EQ(nothing.orbit_row(line[0], kYStep, out, kFastest), 0);
-    EXPECT_TRUE(same_row(line[0], out, model_row(line[0])));
+    nothing.orbit_row(line[0], kNext, out, kFastest);
+    EXPECT_EQ(nothing.orbit_row(line[0], kNext, out, kFastest), 0);
+    EXPECT_TRUE(portable_counts(line[0], out));
 }
 
 // Threads drawing rows at once, partly the same ones, all get exact counts.
@@ -261,14 +324,14 @@ TEST(CountTable, ThreadsShareItExactly) {
     std::vector<int> wrong(4, 0);
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&table, &wrong, t] {
-            const std::vector<std::uint8_t> none(kOrbitRowMax, 0);
+            const std::vector<std::uint8_t> none(kRowSamplesMax, 0);
             for (int r = 0; r < 400; ++r) {
-                OrbitRowIn in =
-                    row_near_zero(256, narrow16(-3000 + 20 * ((r + t) % 50)), 20, 40, none.data());
-                in.AI = narrow16(10 * (r % 37));
-                OrbitRowOut out;
-                table.orbit_row(in, kYStep, out, kFastest);
-                wrong[static_cast<std::size_t>(t)] += !same_row(in, out, model_row(in));
+                RowSamples in =
+                    row_near_zero(256, -3000 + 20 * ((r + t) % 50), 20, 40, none.data());
+                in.AI.start = 10 * (r % 37);
+                RowCounts out;
+                table.orbit_row(in, kNext, out, kFastest);
+                wrong[static_cast<std::size_t>(t)] += !portable_counts(in, out);
             }
         });
     }

@@ -19,7 +19,8 @@ namespace {
 
 // What the slice loop handed to each slice.
 struct SliceRecord {
-    std::int16_t PZ, BR, BI;
+    std::int16_t PZ;
+    std::int64_t BR, BI;  // at the slice's first sample
     bool PLANE1;
     std::uint64_t at_ms;
 };
@@ -33,7 +34,7 @@ bool draw = false;
 // Records the slice; draws nothing unless draw.
 SweepStats record_slice_of(const SliceIn& in, const Canvas& to, SweepState& s, AHIDETYP& AHIDE,
                            const AHIDETYP& snap) {
-    recs.push_back({in.PZ, in.BR, in.BI, s.PLANE1, headless_now()});
+    recs.push_back({in.PZ, in.BR.at, in.BI.at, s.PLANE1, headless_now()});
     if (in.PZ == key_at_pz) {
         headless_key(headless_now(), key_code);
     }

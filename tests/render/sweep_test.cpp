@@ -88,10 +88,8 @@ struct ShadeCase {
 std::int16_t shade(const ShadeCase& c, std::uint64_t& twice) {
     SliceIn in;
     in.layout = {kSplen, 0, 0};
-    in.frame.XBEG = 0;
-    in.frame.XSTEP = 1;  // AR = PX, AI = PY: the fake orbit knows the sample
-    in.frame.YBEG = 0;
-    in.frame.YSTEP = 1;
+    in.AR = {0, 1, 0};  // AR = PX, AI = PY: the fake orbit knows the sample
+    in.AI = {0, 0, 1};
     in.ITERMIN = 9;
     in.ITERMAX = kSitermax;
     in.FILLED = true;
@@ -120,13 +118,13 @@ std::int16_t shade(const ShadeCase& c, std::uint64_t& twice) {
     const auto unplotted = c.unplotted;
     sweep_slice(
         in, s, AHIDE, snap,
-        [&](std::int16_t AR, std::int16_t AI, std::int16_t, std::int16_t, bool, std::int16_t max) {
+        [&](std::int64_t AR, std::int64_t AI, std::int64_t, std::int64_t) {
             for (const auto& u : unplotted) {
                 if (u.PX == AR && u.PY == AI) {
-                    return std::int16_t{0};
+                    return std::int32_t{0};
                 }
             }
-            return max;
+            return in.ITERMAX;
         },
         [&](std::int16_t x, std::int16_t y, std::int16_t colour) {
             if (!plots.emplace(std::pair{int{x}, int{y}}, colour).second) {
@@ -213,10 +211,8 @@ TEST(SweepSlice, ShadesOnePointByItsNeighbours) {
 TEST(SweepSlice, CountsAndCarriesThePreviousSample) {
     SliceIn in;
     in.layout = {4, 10, 20};
-    in.frame.XBEG = 0;
-    in.frame.XSTEP = 1;
-    in.frame.YBEG = 0;
-    in.frame.YSTEP = 1;
+    in.AR = {0, 1, 0};
+    in.AI = {0, 0, 1};
     in.ITERMIN = 2;
     in.ITERMAX = 6;
     in.FILLED = false;
@@ -232,9 +228,9 @@ TEST(SweepSlice, CountsAndCarriesThePreviousSample) {
     // Count = PX + PY: plotted (2 ... 5) where PX + PY >= 2, not where it is 6.
     const SweepStats st = sweep_slice(
         in, s, AHIDE, snap,
-        [&](std::int16_t AR, std::int16_t AI, std::int16_t, std::int16_t, bool, std::int16_t) {
+        [&](std::int64_t AR, std::int64_t AI, std::int64_t, std::int64_t) {
             ++calls;
-            return static_cast<std::int16_t>(AR + AI);
+            return static_cast<std::int32_t>(AR + AI);
         },
         [&](std::int16_t x, std::int16_t y, std::int16_t colour) {
             plots[{x - 10, y - 20}] = colour;
@@ -278,9 +274,7 @@ SweepStats solid_slice(const SliceIn& in, const Canvas& to, SweepState& s, AHIDE
                        const AHIDETYP& snap) {
     return sweep_slice(
         in, s, AHIDE, snap,
-        [](std::int16_t, std::int16_t, std::int16_t, std::int16_t, bool, std::int16_t max) {
-            return max;
-        },
+        [&in](std::int64_t, std::int64_t, std::int64_t, std::int64_t) { return in.ITERMAX; },
         [&to](std::int16_t x, std::int16_t y, std::int16_t colour) {
             canvas_put(to, x, y, colour);
         });

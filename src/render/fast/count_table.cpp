@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "common/check.h"
-#include "common/fixed.h"
+#include "common/width.h"
 #include "render/fast/vec16.h"
 
 #if defined(__linux__)
@@ -20,82 +20,138 @@ namespace {
 
 // What a sample holds: kUnknown until it is tested; then c >= 0, the count
 // below the limit it was tested with, or -B for a test that reached its
-// limit B (1 ... 32767).
-constexpr std::int16_t kUnknown = INT16_MIN;
-constexpr std::uint64_t kUnknownWord = 0x8000800080008000u;  // four of them
+// limit B (1 ... 1 000 000).
+constexpr std::int32_t kUnknown = INT32_MIN;
+constexpr std::uint64_t kUnknownWord = 0x8000000080000000u;  // two of them
 
-// What decides the counts of one tile: the run r of its lattice lines, the
-// lines' step and phase, the tile's place on the lattice of Im a (the rows
-// 16 t ... 16 t + 15 of it) with its step and phase, b and the orbit rule
-// (0 for a free place).
+// What decides the counts of one tile: the lattice of its lines (the
+// parameters' steps along a row, the first that steps positive) and the
+// one across them (their steps from row to row, likewise; all 0 when the
+// rows do not step), the origin of the tile's first line less the lines
+// before it, the run r of its lines and its place t on the lattice across
+// them, the width and the orbit rule (0 for a free place).
 struct TileKey {
-    std::int32_t run = 0, tile = 0;
-    std::int16_t BR = 0, BI = 0;
-    std::uint16_t step = 0, phase = 0;
-    std::uint16_t ystep = 0, yphase = 0;
-    std::uint16_t rule = 0;  // 1: the orbit from -a, 2: from b
-    std::uint16_t zero = 0;
+    std::int64_t step[4] = {}, ystep[4] = {}, base[4] = {};
+    std::int64_t run = 0, tile = 0;
+    std::uint16_t bits = 0;
+    std::uint16_t rule = 0;  // OrbitRule + 1
+    std::uint32_t zero = 0;
     bool operator==(const TileKey&) const = default;
 };
-static_assert(sizeof(TileKey) == 24);
+static_assert(sizeof(TileKey) == 120);
 
 // Floor division and its remainder, so that a lattice's phase is the same
-// for every view on it.
-void lattice(std::int32_t v, std::int32_t step, std::int32_t& index, std::uint16_t& phase) {
+// for every view on it (step > 0).
+void lattice(std::int64_t v, std::int64_t step, std::int64_t& index, std::int64_t& phase) {
     index = v / step;
     if (index * step > v) {
         --index;
     }
-    phase = static_cast<std::uint16_t>(v - index * step);
+    phase = v - index * step;
 }
 
-// The lattice line of a row: sample k has lattice index n0 + dir k, and Re a
-// = phase + index * step (wrapped to 16 bits as the kernel wraps it); Im a
-// is yphase + (16 tile + row) ystep.
+// The first of the four steps that is not 0 (-1: none).
+int first_step(const std::int64_t* step) {
+    for (int p = 0; p < 4; ++p) {
+        if (step[p] != 0) {
+            return p;
+        }
+    }
+    return -1;
+}
+
+// The lattice line of a row: sample k has lattice index n0 + dir k, and
+// parameter p = origin[p] + index step[p] (modulo 2^B); the line is row
+// `row` of its tile, and the next row of the slice lies ydir further on.
 struct Line {
     TileKey key;
     int row = 0;
-    int ydir = 1;  // where the next row of the slice lies in the tile
-    std::int32_t n0 = 0;
+    int ydir = 1;
+    std::int64_t n0 = 0;
     int dir = 1;
     int n = 0;
     // The samples k0 ... k1 of the row that lie in run r, and the slot of
     // sample k in it: slot0 + dir k.
-    void span(std::int32_t r, int& k0, int& k1, std::int32_t& slot0) const {
-        const std::int32_t lo = r * kCountRun, hi = lo + kCountRun - 1;
+    void span(std::int64_t r, int& k0, int& k1, std::int32_t& slot0) const {
+        const std::int64_t lo = r * kCountRun, hi = lo + kCountRun - 1;
         if (dir > 0) {
-            k0 = std::max<std::int32_t>(0, lo - n0);
-            k1 = std::min<std::int32_t>(n - 1, hi - n0);
+            k0 = static_cast<int>(std::max<std::int64_t>(0, lo - n0));
+            k1 = static_cast<int>(std::min<std::int64_t>(n - 1, hi - n0));
         } else {
-            k0 = std::max<std::int32_t>(0, n0 - hi);
-            k1 = std::min<std::int32_t>(n - 1, n0 - lo);
+            k0 = static_cast<int>(std::max<std::int64_t>(0, n0 - hi));
+            k1 = static_cast<int>(std::min<std::int64_t>(n - 1, n0 - lo));
         }
-        slot0 = n0 - lo;
+        // The runs of a row lie within a row's length of n0.
+        slot0 = static_cast<std::int32_t>(n0 - lo);
     }
-    std::int32_t first_run() const { return std::min(n0, n0 + dir * (n - 1)) >> 7; }
-    std::int32_t last_run() const { return std::max(n0, n0 + dir * (n - 1)) >> 7; }
+    std::int64_t first_run() const { return std::min(n0, n0 + dir * (n - 1)) >> 7; }
+    std::int64_t last_run() const { return std::max(n0, n0 + dir * (n - 1)) >> 7; }
 };
 static_assert(kCountRun == 1 << 7 && kCountRows == 1 << 4);
 
-Line line_of(const OrbitRowIn& in, std::int16_t YSTEP) {
-    Line l;
-    const std::int32_t step = in.XSTEP < 0 ? -std::int32_t{in.XSTEP} : in.XSTEP;
-    lattice(in.XBEG, step, l.n0, l.key.phase);
-    // Rows of one Im a: any step puts them on the same lattice.
-    const std::int32_t ystep = YSTEP < 0 ? -std::int32_t{YSTEP} : YSTEP == 0 ? 1 : YSTEP;
-    std::int32_t yi = 0;
-    lattice(in.AI, ystep, yi, l.key.yphase);
+// x modulo 2^B as a value of the width, from unsigned arithmetic.
+std::int64_t at_width(std::uint64_t x, int bits) {
+    return wrap_width(x, bits);
+}
+
+// The line of row in, whose next row lies next on; false when the row
+// does not step (all its samples are one sample).
+bool line_of(const RowSamples& in, const CountTable::RowStride& next, Line& l) {
+    const std::int64_t start[4] = {in.AR.start, in.AI.start, in.BR.start, in.BI.start};
+    std::int64_t step[4] = {in.AR.step, in.AI.step, in.BR.step, in.BI.step};
+    const int j = first_step(step);
+    if (j < 0) {
+        return false;
+    }
+    l.dir = step[j] < 0 ? -1 : 1;
+    for (std::int64_t& s : step) {
+        s = at_width(static_cast<std::uint64_t>(s) * static_cast<std::uint64_t>(l.dir), in.bits);
+    }
+    std::int64_t phase = 0;
+    lattice(at_width(static_cast<std::uint64_t>(start[j]), in.bits), step[j], l.n0, phase);
+    std::int64_t origin[4];
+    for (int p = 0; p < 4; ++p) {
+        origin[p] =
+            at_width(static_cast<std::uint64_t>(start[p]) -
+                         static_cast<std::uint64_t>(l.n0) * static_cast<std::uint64_t>(step[p]),
+                     in.bits);
+    }
+    // The lattice across the rows: the same for every row of a slice, and
+    // any step puts the rows of a slice on one when nothing steps along it
+    // or it shares a parameter with the row.
+    std::int64_t ystep[4] = {next[0], next[1], next[2], next[3]};
+    int q = first_step(ystep);
+    for (int p = 0; p < 4 && q >= 0; ++p) {
+        if (ystep[p] != 0 && step[p] != 0) {
+            q = -1;
+        }
+    }
+    std::int64_t yi = 0;
+    if (q < 0) {
+        std::fill(std::begin(ystep), std::end(ystep), 0);
+    } else {
+        l.ydir = ystep[q] < 0 ? -1 : 1;
+        for (std::int64_t& s : ystep) {
+            s = at_width(static_cast<std::uint64_t>(s) * static_cast<std::uint64_t>(l.ydir),
+                         in.bits);
+        }
+        std::int64_t yphase = 0;
+        lattice(origin[q], ystep[q], yi, yphase);
+    }
+    for (int p = 0; p < 4; ++p) {
+        l.key.step[p] = step[p];
+        l.key.ystep[p] = ystep[p];
+        l.key.base[p] =
+            at_width(static_cast<std::uint64_t>(origin[p]) -
+                         static_cast<std::uint64_t>(yi) * static_cast<std::uint64_t>(ystep[p]),
+                     in.bits);
+    }
     l.key.tile = yi >> 4;
-    l.row = yi & 15;
-    l.ydir = YSTEP < 0 ? -1 : 1;
-    l.key.BR = in.BR;
-    l.key.BI = in.BI;
-    l.key.step = static_cast<std::uint16_t>(step);
-    l.key.ystep = static_cast<std::uint16_t>(ystep);
-    l.key.rule = in.from_b ? 2 : 1;
-    l.dir = in.XSTEP < 0 ? -1 : 1;
+    l.row = static_cast<int>(yi & 15);
+    l.key.bits = static_cast<std::uint16_t>(in.bits);
+    l.key.rule = static_cast<std::uint16_t>(static_cast<int>(in.rule) + 1);
     l.n = in.n;
-    return l;
+    return true;
 }
 
 void spin_pause() {
@@ -107,8 +163,8 @@ void spin_pause() {
 }  // namespace
 
 // Two tiles, their keys and the drawings that last used them in the first
-// two lines, with a lock, a version and which rows of each are written.
-// Each tile has its rows one after the other, four counts a word, so that
+// five lines, with a lock, a version and which rows of each are written.
+// Each tile has its rows one after the other, two counts a word, so that
 // the rows of a slice drawn one after the other read and write memory one
 // after the other. Plain data, so that the table can start as zero pages
 // (free, unlocked, version 0).
@@ -121,7 +177,7 @@ void spin_pause() {
 // a reader may meet while it is written is read and written as an atomic
 // (relaxed: the version orders them), with the compiler's atomic built-ins,
 // which the browser build's library has as well.
-constexpr int kWords = kCountRun / 4;  // words of a run
+constexpr int kWords = kCountRun / 2;  // words of a run
 constexpr int kReadTries = 64;         // reads of a set being written before giving up
 constexpr int kKeyWords = sizeof(TileKey) / 8;
 struct CountTable::Set {
@@ -130,7 +186,7 @@ struct CountTable::Set {
     std::uint32_t rows[2];  // bit i: row i of the tile is written (else all unknown)
     std::uint32_t lock;
     std::uint32_t version;
-    std::uint8_t spare[128 - 2 * sizeof(TileKey) - 6 * sizeof(std::uint32_t)];
+    std::uint8_t spare[320 - 2 * sizeof(TileKey) - 6 * sizeof(std::uint32_t)];
     std::uint64_t count[2][kCountRows][kWords];
 };
 static_assert(sizeof(CountTable::Set) == CountTable::kSetBytes);
@@ -187,12 +243,12 @@ int way_of(const CountTable::Set& s, const KeyWords& key) {
 }
 
 std::uint64_t hash_of(const TileKey& key) {
-    std::uint64_t a = 0, b = 0, c = 0;
-    std::memcpy(&a, &key, 8);
-    std::memcpy(&b, reinterpret_cast<const char*>(&key) + 8, 8);
-    std::memcpy(&c, reinterpret_cast<const char*>(&key) + 16, 8);
-    std::uint64_t h = (a * 0x9E3779B97F4A7C15u ^ b) * 0xC2B2AE3D27D4EB4Fu ^ c;
-    h ^= h >> 32;
+    const KeyWords k = words_of(key);
+    std::uint64_t h = 0;
+    for (const std::uint64_t w : k.w) {
+        h = (h ^ w) * 0x9E3779B97F4A7C15u;
+        h ^= h >> 32;
+    }
     h *= 0xD6E8FEB86659FD93u;
     h ^= h >> 29;
     return h;
@@ -204,16 +260,15 @@ CountTable::Set& set_of(CountTable::Set* table, std::size_t sets, const TileKey&
     return table[((hash_of(key) >> 32) * sets) >> 32];
 }
 
-// The row in steps of 16 samples, two vectors of eight 16-bit lanes each
+// The row in steps of 16 samples, four vectors of four 32-bit lanes each
 // (the vectors every x86-64 has), and the flags of the 16 samples as 16
 // bits of a word. Vector code of the compiler's own.
 constexpr int kVec = 16;
-using VecWide = std::int32_t __attribute__((vector_size(32)));   // a sum per lane
-using VecBytes = std::int8_t __attribute__((vector_size(16)));   // 16 flags
-using VecLanes = std::int16_t __attribute__((vector_size(32)));  // the same in 16 lanes
 using vec16::bits;
 using vec16::load;
-using vec16::Vec8;
+using vec16::Vec4;
+using VecWide = std::int64_t __attribute__((vector_size(32)));  // sums
+using VecBytes = std::int8_t __attribute__((vector_size(16)));  // 16 flags
 
 // The bits k0 ... k1 of a row's bit set.
 bool any_bit(const std::uint64_t* set, int k0, int k1) {
@@ -305,11 +360,8 @@ void CountTable::clear() {
 // keep their counts; with less than half of that they stop looking. Which thread decides does not
 // matter. Keeping the counts of the rest of a drawing costs it about what a drawing that finds
 // nothing costs (docs/speed.md).
-void CountTable::probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowOut& out) {
-    std::int32_t line = 0;
-    std::uint16_t phase = 0;
-    lattice(in.AI, YSTEP < 0 ? -std::int32_t{YSTEP} : YSTEP == 0 ? 1 : YSTEP, line, phase);
-    if ((line & 15) != 0) {
+void CountTable::probe(int row_of_tile, const RowCounts& out) {
+    if (row_of_tile != 0) {
         return;
     }
     const auto t = static_cast<std::uint64_t>(out.tested);
@@ -331,15 +383,16 @@ void CountTable::probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowO
     }
 }
 
-int CountTable::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut& out,
-                          OrbitRowFn kernel) {
+int CountTable::orbit_row(const RowSamples& in, const RowStride& next, RowCounts& out,
+                          RowKernel kernel) {
     C3_ASSERT(kernel != nullptr, "a row is tested with the kernel its drawing chose");
-    C3_ASSERT(in.n >= 0 && in.n <= kOrbitRowMax, "a row is one row of the kernel at most");
-    const OrbitRowFn test = kernel;
+    C3_ASSERT(in.n >= 0 && in.n <= kRowSamplesMax, "a row is one row of the kernels at most");
+    const RowKernel test = kernel;
     // A limit below 1 still runs one iteration, which min(c, L) would not
-    // give; a step of 0 puts the whole row on one sample. Neither is worth
+    // give; a row that does not step is one sample. Neither is worth
     // keeping, nor are the counts of short orbits (end_drawing).
-    if (sets_ == 0 || in.ITERMAX < 1 || in.XSTEP == 0 || in.n <= 0) {
+    Line line;
+    if (sets_ == 0 || in.ITERMAX < 1 || in.n <= 0 || !line_of(in, next, line)) {
         test(in, out);
         return 0;
     }
@@ -348,36 +401,36 @@ int CountTable::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
         if (p != Probe::Keep) {
             test(in, out);
             if (p == Probe::Open) {
-                probe(in, YSTEP, out);
+                probe(line.row, out);
             }
             return 0;
         }
     }
     const int n = in.n;
     const int nv = (n + kVec - 1) / kVec;  // vectors of the row
-    const std::int16_t L = in.ITERMAX;
+    const std::int32_t L = in.ITERMAX;
 
     // The samples the row tests: a lane -1 a tested sample, 0 a skipped one
     // (and one past the row's end), and the same as bits.
-    alignas(32) std::uint8_t skip_bytes[kOrbitRowMax];
+    alignas(32) std::uint8_t skip_bytes[kRowSamplesMax];
     std::memcpy(skip_bytes, in.skip, static_cast<std::size_t>(n));
-    std::memset(skip_bytes + n, 1, static_cast<std::size_t>(kOrbitRowMax - n));
-    alignas(32) std::int16_t test_lanes[kOrbitRowMax];
-    std::uint64_t tested[kOrbitRowMax / 64] = {};
+    std::memset(skip_bytes + n, 1, static_cast<std::size_t>(kRowSamplesMax - n));
+    alignas(32) std::int32_t test_lanes[kRowSamplesMax];
+    std::uint64_t tested[kRowSamplesMax / 64] = {};
     for (int v = 0; v < nv; ++v) {
-        VecBytes b;
-        std::memcpy(&b, skip_bytes + kVec * v, sizeof b);
-        const VecLanes t = __builtin_convertvector(b == 0, VecLanes);
-        std::memcpy(test_lanes + kVec * v, &t, sizeof t);
-        tested[v >> 2] |=
-            std::uint64_t{bits(load(test_lanes + kVec * v), load(test_lanes + kVec * v + 8))}
-            << (kVec * (v & 3));
+        Vec4 t[4];
+        for (int q = 0; q < 4; ++q) {
+            const std::uint8_t* b = skip_bytes + kVec * v + 4 * q;
+            t[q] = Vec4{b[0], b[1], b[2], b[3]} == 0;
+            std::memcpy(test_lanes + kVec * v + 4 * q, &t[q], sizeof t[q]);
+        }
+        tested[v >> 2] |= std::uint64_t{bits(t)} << (kVec * (v & 3));
     }
     // Everything below looks only at the samples from the first tested one
     // to the last, and the vectors they lie in (v0 ... v1 - 1, samples at0
     // ... at1 - 1): beside first hits a row has only a few to test.
     int kt0 = -1, kt1 = -1;
-    for (int w = 0; w < kOrbitRowMax / 64; ++w) {
+    for (int w = 0; w < kRowSamplesMax / 64; ++w) {
         if (tested[w] != 0) {
             kt1 = 64 * w + 63 - std::countl_zero(tested[w]);
             if (kt0 < 0) {
@@ -396,11 +449,10 @@ int CountTable::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
 
     // What the table holds for the row, by sample: the runs that have a
     // sample the row tests copied, kUnknown elsewhere.
-    Line line = line_of(in, YSTEP);
-    const std::int32_t r0 = line.first_run(), r1 = line.last_run();
-    alignas(32) std::int16_t held[kOrbitRowMax];
+    const std::int64_t r0 = line.first_run(), r1 = line.last_run();
+    alignas(32) std::int32_t held[kRowSamplesMax];
     std::fill(held + at0, held + at1, kUnknown);
-    for (std::int32_t r = r0; r <= r1; ++r) {
+    for (std::int64_t r = r0; r <= r1; ++r) {
         int k0 = 0, k1 = 0;
         std::int32_t slot0 = 0;
         line.span(r, k0, k1, slot0);
@@ -431,7 +483,7 @@ int CountTable::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
             }
             if (w >= 0) {
                 const std::uint64_t* words = s.count[w][line.row];
-                for (int i = lo >> 2; i <= hi >> 2; ++i) {
+                for (int i = lo >> 1; i <= hi >> 1; ++i) {
                     got[i] = load_relaxed(words[i]);
                 }
             }
@@ -450,18 +502,18 @@ int CountTable::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
         // thread draws in its next block (blocks of four rows, from the
         // bottom of its range up). Their parts of the run are fetched while
         // this row is drawn.
-        for (const int next : {line.row + line.ydir, line.row - 4 * line.ydir}) {
-            if (next >= 0 && next < kCountRows) {
-                for (int i = lo >> 2; i <= (hi >> 2) + 7; i += 8) {
-                    __builtin_prefetch(&s.count[w][next][std::min(i, hi >> 2)]);
+        for (const int nr : {line.row + line.ydir, line.row - 4 * line.ydir}) {
+            if (nr >= 0 && nr < kCountRows) {
+                for (int i = lo >> 1; i <= (hi >> 1) + 7; i += 8) {
+                    __builtin_prefetch(&s.count[w][nr][std::min(i, hi >> 1)]);
                 }
             }
         }
-        std::int16_t run[kCountRun];
-        std::memcpy(run + (lo & ~3), got + (lo >> 2),
-                    8 * static_cast<std::size_t>((hi >> 2) - (lo >> 2) + 1));
+        std::int32_t run[kCountRun];
+        std::memcpy(run + (lo & ~1), got + (lo >> 1),
+                    8 * static_cast<std::size_t>((hi >> 1) - (lo >> 1) + 1));
         if (line.dir > 0) {
-            std::memcpy(held + k0, run + lo, sizeof(std::int16_t) * (k1 - k0 + 1));
+            std::memcpy(held + k0, run + lo, sizeof(std::int32_t) * (k1 - k0 + 1));
         } else {
             for (int k = k0; k <= k1; ++k) {
                 held[k] = run[slot0 - k];
@@ -473,54 +525,54 @@ int CountTable::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
     // for this limit (a count c below the limit it was tested with:
     // min(c, L); one that reached B >= L: L), and which of the tested ones
     // it does not answer (lanes -1 in miss).
-    const Vec8 lim = Vec8{} + L;
-    const Vec8 reached = Vec8{} + static_cast<std::int16_t>(-L);
-    alignas(32) std::int16_t miss[kOrbitRowMax];
-    std::uint64_t missed[kOrbitRowMax / 64] = {};
+    const Vec4 lim = Vec4{} + L;
+    const Vec4 reached = Vec4{} - L;
+    alignas(32) std::int32_t miss[kRowSamplesMax];
+    std::uint64_t missed[kRowSamplesMax / 64] = {};
     for (int v = v0; v < v1; ++v) {
-        Vec8 m[2];
-        for (int half = 0; half < 2; ++half) {
-            const int at = kVec * v + 8 * half;
-            const Vec8 h = load(held + at);
-            const Vec8 escaped = h >= 0;
-            const Vec8 known = escaped | ((h <= reached) & (h != kUnknown));
-            const Vec8 c = (escaped & (h < lim ? h : lim)) | (~escaped & lim);
-            m[half] = load(test_lanes + at) & ~known;
+        Vec4 m[4];
+        for (int q = 0; q < 4; ++q) {
+            const int at = kVec * v + 4 * q;
+            const Vec4 h = load(held + at);
+            const Vec4 escaped = h >= 0;
+            const Vec4 known = escaped | ((h <= reached) & (h != kUnknown));
+            const Vec4 c = (escaped & (h < lim ? h : lim)) | (~escaped & lim);
+            m[q] = load(test_lanes + at) & ~known;
             std::memcpy(out.it + at, &c, sizeof c);
-            std::memcpy(miss + at, &m[half], sizeof m[half]);
+            std::memcpy(miss + at, &m[q], sizeof m[q]);
         }
-        missed[v >> 2] |= std::uint64_t{bits(m[0], m[1])} << (kVec * (v & 3));
+        missed[v >> 2] |= std::uint64_t{bits(m)} << (kVec * (v & 3));
     }
     int n_tested = 0, n_missed = 0;
-    for (int w = 0; w < kOrbitRowMax / 64; ++w) {
+    for (int w = 0; w < kRowSamplesMax / 64; ++w) {
         n_tested += std::popcount(tested[w]);
         n_missed += std::popcount(missed[w]);
     }
 
     if (n_missed > 0) {
-        // The samples left, tested in the lanes with every count handed
-        // back, and merged into the counts and into what the table holds.
-        alignas(32) std::uint8_t rest_skip[kOrbitRowMax];
+        // The samples left, tested with every count handed back, and
+        // merged into the counts and into what the table holds.
+        alignas(32) std::uint8_t rest_skip[kRowSamplesMax];
         std::memset(rest_skip, 1, static_cast<std::size_t>(n));
         for (int k = at0; k < std::min(at1, n); ++k) {
             rest_skip[k] = static_cast<std::uint8_t>(miss[k] + 1);
         }
-        OrbitRowIn rest = in;
+        RowSamples rest = in;
         rest.skip = rest_skip;
         rest.keep_min = 0;
-        rest.keep_max = static_cast<std::int16_t>(kFixMax);
-        OrbitRowOut fresh{};
+        rest.keep_max = INT32_MAX;
+        RowCounts fresh;
         test(rest, fresh);
-        for (int at = at0; at < at1; at += 8) {
-            const Vec8 m = load(miss + at);
-            const Vec8 f = load(fresh.it + at);
-            const Vec8 c = (m & f) | (~m & load(out.it + at));
-            const Vec8 h = (m & (f < lim ? f : reached)) | (~m & load(held + at));
+        for (int at = at0; at < at1; at += 4) {
+            const Vec4 m = load(miss + at);
+            const Vec4 f = load(fresh.it + at);
+            const Vec4 c = (m & f) | (~m & load(out.it + at));
+            const Vec4 h = (m & (f < lim ? f : reached)) | (~m & load(held + at));
             std::memcpy(out.it + at, &c, sizeof c);
             std::memcpy(held + at, &h, sizeof h);
         }
         // Into the table: the counts just tested, in the runs that have any.
-        for (std::int32_t r = r0; r <= r1; ++r) {
+        for (std::int64_t r = r0; r <= r1; ++r) {
             int k0 = 0, k1 = 0;
             std::int32_t slot0 = 0;
             line.span(r, k0, k1, slot0);
@@ -551,24 +603,24 @@ int CountTable::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
             const std::uint32_t bit = 1u << line.row;
             const std::int32_t lo = std::min(slot0 + line.dir * k0, slot0 + line.dir * k1);
             const std::int32_t hi = std::max(slot0 + line.dir * k0, slot0 + line.dir * k1);
-            const int i0 = (rows & bit) != 0 ? lo >> 2 : 0;
-            const int i1 = (rows & bit) != 0 ? hi >> 2 : kWords - 1;
+            const int i0 = (rows & bit) != 0 ? lo >> 1 : 0;
+            const int i1 = (rows & bit) != 0 ? hi >> 1 : kWords - 1;
             std::uint64_t* words = s.count[w][line.row];
             std::uint64_t run[kWords];
             for (int i = i0; i <= i1; ++i) {
                 run[i] = (rows & bit) != 0 ? load_relaxed(words[i]) : kUnknownWord;
             }
-            std::int16_t counts[kCountRun];
+            std::int32_t counts[kCountRun];
             std::memcpy(counts, run, sizeof counts);
             if (line.dir > 0) {
-                std::int16_t* to = counts + slot0;
+                std::int32_t* to = counts + slot0;
                 for (int k = k0; k <= k1; ++k) {
-                    to[k] = static_cast<std::int16_t>((miss[k] & held[k]) | (~miss[k] & to[k]));
+                    to[k] = (miss[k] & held[k]) | (~miss[k] & to[k]);
                 }
             } else {
                 for (int k = k0; k <= k1; ++k) {
-                    std::int16_t& to = counts[slot0 - k];
-                    to = static_cast<std::int16_t>((miss[k] & held[k]) | (~miss[k] & to));
+                    std::int32_t& to = counts[slot0 - k];
+                    to = (miss[k] & held[k]) | (~miss[k] & to);
                 }
             }
             std::memcpy(run, counts, sizeof counts);
@@ -582,23 +634,23 @@ int CountTable::orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut&
 
     // What orbit_row hands back for in: which tested samples are kept, and
     // the sum of the counts.
-    const Vec8 keep_min = Vec8{} + in.keep_min;
-    const Vec8 keep_max = Vec8{} + in.keep_max;
-    std::uint64_t kept[kOrbitRowMax / 64] = {};
+    const Vec4 keep_min = Vec4{} + in.keep_min;
+    const Vec4 keep_max = Vec4{} + in.keep_max;
+    std::uint64_t kept[kRowSamplesMax / 64] = {};
     VecWide sum{};
     for (int v = v0; v < v1; ++v) {
-        Vec8 keep[2];
-        for (int half = 0; half < 2; ++half) {
-            const int at = kVec * v + 8 * half;
-            const Vec8 c = load(out.it + at);
-            const Vec8 test = load(test_lanes + at);
-            keep[half] = test & (c >= keep_min) & (c <= keep_max);
+        Vec4 keep[4];
+        for (int q = 0; q < 4; ++q) {
+            const int at = kVec * v + 4 * q;
+            const Vec4 c = load(out.it + at);
+            const Vec4 test = load(test_lanes + at);
+            keep[q] = test & (c >= keep_min) & (c <= keep_max);
             sum += __builtin_convertvector(test & c, VecWide);
         }
-        kept[v >> 2] |= std::uint64_t{bits(keep[0], keep[1])} << (kVec * (v & 3));
+        kept[v >> 2] |= std::uint64_t{bits(keep)} << (kVec * (v & 3));
     }
     std::uint64_t iter_sum = 0;
-    for (int l = 0; l < 8; ++l) {
+    for (int l = 0; l < 4; ++l) {
         iter_sum += static_cast<std::uint64_t>(sum[l]);
     }
     std::memcpy(out.kept, kept, sizeof out.kept);

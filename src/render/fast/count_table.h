@@ -3,19 +3,23 @@
 // counts from there instead of iterating again (explore mode, the walk
 // benchmark).
 //
-// An orbit test is a pure function of the sample's 16-bit coordinates (Re a,
-// Im a, Re b, Im b), the iteration limit and the orbit rule. The table keeps
-// counts by lattice line: the samples of a row lie on the line Im a = AI,
-// b = BR + i BI, with Re a on the lattice phase + n |XSTEP|; a run is
-// kCountRun of them (n = 128 r ... 128 r + 127), and a tile the same run of
-// kCountRows lines whose Im a lie next to each other on their own lattice
-// (yphase + m |YSTEP|, m = 16 t ... 16 t + 15). A tile is keyed by exactly
-// what decides its counts (r, t, both steps and phases, BR, BI, the orbit
-// rule). A view moved by whole steps has its samples on the same lattices,
-// so its rows find the tiles of the views before; the counts are the same
-// whatever the direction signs, ITERMIN or COLSTEP. A zoom changes the
-// steps, a step of Im b changes b, and the other orbit rule the rule: such a
-// view finds nothing until it has been drawn once.
+// An orbit test is a pure function of the sample's four coordinates (Re a,
+// Im a, Re b, Im b) at the picture's width, the iteration limit and the
+// orbit rule. The table keeps counts by lattice line: the samples of a row
+// lie on a line, origin + m step (its parameters' steps along the row, the
+// first that steps made positive, and the origin the sample of the line
+// whose first stepping parameter lies in 0 ... step - 1); a run is
+// kCountRun of them (m = 128 r ... 128 r + 127), and a tile the same run
+// of kCountRows lines that lie next to each other on their own lattice
+// across the rows (the lines' origins base + l ystep, l = 16 t ... 16 t +
+// 15, ystep the parameters' steps from one row of a slice to the next). A
+// tile is keyed by exactly what decides its counts (the width, both
+// lattices, r, t and the orbit rule). A view moved by whole steps has its
+// samples on the same lattices, so its rows find the tiles of the views
+// before; the counts are the same whatever the direction signs, ITERMIN or
+// COLSTEP. A zoom changes the steps, a step of the fixed parameter the
+// base, another width or orbit rule the key: such a view finds nothing
+// until it has been drawn once.
 //
 // What a sample holds does not depend on the limit either: a count c below
 // the limit it was tested with is the step at which the orbit escaped (or 0
@@ -25,11 +29,12 @@
 // limit went down takes every count it finds, and one whose limit went up
 // tests again only the samples that had reached the old one.
 //
-// Memory: a fixed table of sets of two tiles each (8 KiB and a header), set
+// Memory: a fixed table of sets of two tiles each (16 KiB and a header), set
 // by a hash of the key, allocated at once (the system gives its pages as
 // they are first written). A tile that does not find its key in its set
 // takes the place of the one of the two used by the older drawing (the
-// table counts drawings): it forgets what was used longest ago. The wave
+// table counts drawings): it forgets what was used longest ago. Counts
+// are kept in 32 bits, as the limits go up to 1 000 000. The wave
 // sweep's threads share it: a row that stores counts locks the set for the
 // copy of its part of a run; a row that looks counts up takes no lock, and
 // reads again when the set was written meanwhile (a version tells it).
@@ -48,12 +53,13 @@
 // drawing, which uses the table again, finds them.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
 
-#include "render/fast/orbit.h"
+#include "volume/row_samples.h"
 
 constexpr int kCountRun = 128;  // samples of one run of a lattice line
 constexpr int kCountRows = 16;  // runs of a tile: the same run of 16 lines one after the other
@@ -108,17 +114,21 @@ class CountTable {
     // How many samples the table can hold.
     std::size_t capacity() const { return sets_ * 2 * kCountRows * kCountRun; }
 
+    // Each parameter's step from one row of a slice to the next (Re a, Im
+    // a, Re b, Im b), in units of the row's width.
+    using RowStride = std::array<std::int64_t, 4>;
+
     // What kernel(in, out) gives, with the counts taken from the table
     // where it has them; the counts it had to test (with kernel) are kept
-    // for later. YSTEP is the step of Im a from one row of the slice to the
-    // next: the rows of one lattice of Im a are kept together. Returns how
-    // many counts it took. Any number of threads may call it at once.
-    int orbit_row(const OrbitRowIn& in, std::int16_t YSTEP, OrbitRowOut& out, OrbitRowFn kernel);
+    // for later. next is the step to the next row of the slice: the rows of
+    // one lattice across them are kept together. Returns how many counts
+    // it took. Any number of threads may call it at once.
+    int orbit_row(const RowSamples& in, const RowStride& next, RowCounts& out, RowKernel kernel);
 
     // A set of the table: two runs and what tells them apart.
     struct Set;
     static constexpr std::size_t kSetBytes =
-        128 + 2 * kCountRows * kCountRun * sizeof(std::int16_t);
+        320 + 2 * kCountRows * kCountRun * sizeof(std::int32_t);
 
   private:
     std::byte* memory_ = nullptr;  // as allocated
@@ -141,6 +151,6 @@ class CountTable {
         std::atomic<std::uint64_t> tested{0}, iterations{0};
     };
     ProbeSums probe_sums_;
-    void probe(const OrbitRowIn& in, std::int16_t YSTEP, const OrbitRowOut& out);
+    void probe(int row_of_tile, const RowCounts& out);
     std::atomic<bool> given_{false};  // the system has given every page of the table
 };

@@ -50,7 +50,7 @@ struct FirstHits {
     // before its count table, whose thread has the system give the table's
     // pages: memory asked for meanwhile would wait for that thread.
     std::vector<std::int16_t> own = std::vector<std::int16_t>(kOwnSize);
-    std::vector<std::int16_t> count = std::vector<std::int16_t>(kOwnSize);
+    std::vector<std::int32_t> count = std::vector<std::int32_t>(kOwnSize);
     // The drawing's slices, top down, and the lowest slice it ended: a
     // drawing stopped early tested nothing below (PLEN when it ended none).
     std::vector<SlicePlan> plan;
@@ -66,7 +66,7 @@ struct FirstHits {
 // then known.
 struct PriorRows {
     const std::int16_t* own = nullptr;  // FirstHits::own; null: nothing known
-    const std::int16_t* count = nullptr;
+    const std::int32_t* count = nullptr;
     int sx = 0, sy = 0, sz = 0;
     std::array<bool, PMAX> usable{};  // by PZ of this drawing
 
@@ -74,7 +74,7 @@ struct PriorRows {
     // sixteen at a time are looked at without a branch. hid and skip have
     // room for PLEN rounded up to 16.
     int row(std::int16_t PLEN, std::int16_t PY, std::int16_t PZ, const std::uint8_t* hid,
-            std::uint8_t* skip, std::uint64_t* plotted, std::int16_t* it, int& rest) const {
+            std::uint8_t* skip, std::uint64_t* plotted, std::int32_t* it, int& rest) const {
         const int PYo = PY + sy;
         if (own == nullptr || !usable[static_cast<std::size_t>(PZ)] || PYo < 0 || PYo >= PLEN) {
             return 0;
@@ -129,13 +129,13 @@ struct PriorRows {
 
 // How the samples of plan lie on those of the drawing whose first hits are
 // hits (null: none), for the rows of a drawing of plan: a whole number of
-// steps along each axis, the same steps, limits and orbit rule, and for
-// each slice the same b as the slice it lies on. Nothing known when they
-// do not.
+// steps along each axis, the same width, steps, limits and orbit rule, and
+// each slice's samples those of the slice it lies on. Nothing known when
+// they do not.
 PriorRows prior_rows(const std::vector<SlicePlan>& plan, const FirstHits* hits);
 
 // What a drawing of plan saw, for the next one: the owner map own (marks
 // base + PZ + 1; anything up to base is an earlier picture's), the counts
 // cnt of its points at the same places, and the lowest slice it ended.
-void keep_first_hits(FirstHits& hits, const std::uint16_t* own, const std::int16_t* cnt, int base,
+void keep_first_hits(FirstHits& hits, const std::uint16_t* own, const std::int32_t* cnt, int base,
                      const std::vector<SlicePlan>& plan, int lowest_pz);

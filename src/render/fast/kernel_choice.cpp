@@ -1,8 +1,7 @@
 #include "render/fast/kernel_choice.h"
 
-OrbitRowFn kernel_for(const KernelChoice& choice, const SliceIn& in) {
-    // Every slice has 16-bit samples, and both orbit rules are the row
-    // kernels' own input (OrbitRowIn::from_b).
-    (void)in;
-    return orbit_kernel(choice.build);
+#include "render/fast/row_kernels.h"
+
+RowKernel kernel_for(const KernelChoice& choice, const SliceIn& in) {
+    return row_kernel_of(in.bits, choice.build);
 }

@@ -17,9 +17,10 @@
 #include "render/fast/count_table.h"
 #include "render/fast/orbit.h"
 #include "volume/hide.h"
+#include "volume/row_samples.h"
 #include "volume/sweep_slice.h"
 
-static_assert(PMAX == kOrbitRowMax, "a row of the cube is one row for the orbit kernel");
+static_assert(PMAX == kRowSamplesMax, "a row of the cube is one row for the row kernels");
 
 namespace fast {
 
@@ -39,7 +40,7 @@ concept CoverageAdapter = requires(const C& c, std::int16_t PLEN, std::int16_t P
 
 struct FastPlot {
     std::int16_t VX, VY, col;
-    std::int16_t it;  // the sample's escape count
+    std::int32_t it;  // the sample's escape count
 };
 
 // What a row knows of its samples from the drawing before (first hits,
@@ -52,14 +53,14 @@ struct FastPlot {
 template <class P>
 concept PriorAdapter = requires(const P& p, std::int16_t PLEN, std::int16_t PY, std::int16_t PZ,
                                 const std::uint8_t* hid, std::uint8_t* skip, std::uint64_t* plotted,
-                                std::int16_t* it, int& rest) {
+                                std::int32_t* it, int& rest) {
     { p.row(PLEN, PY, PZ, hid, skip, plotted, it, rest) } -> std::convertible_to<int>;
 };
 
 // No drawing before.
 struct NoPrior {
     int row(std::int16_t, std::int16_t, std::int16_t, const std::uint8_t*, std::uint8_t*,
-            std::uint64_t*, std::int16_t*, int&) const {
+            std::uint64_t*, std::int32_t*, int&) const {
         return 0;
     }
 };
@@ -214,32 +215,24 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
     std::memset(hid + PLEN, 1, 16);
     std::uint8_t skip[PMAX + 16];
     std::uint64_t known_plotted[PMAX / 64];
-    std::int16_t known_it[PMAX];
+    std::int32_t known_it[PMAX];
     int n_rest = 0;  // samples left to test, when any are known
     const int n_known = prior.row(PLEN, PY, PZ, hid, skip, known_plotted, known_it, n_rest);
 
-    OrbitRowIn t;
-    t.n = PLEN;
-    t.XBEG = in.frame.XBEG;
-    t.XSTEP = in.frame.XSTEP;
-    // AI gains YSTEP row by row in 16 bits; the same wrap in one step.
-    t.AI = narrow16(in.frame.YBEG + std::int32_t{PY} * in.frame.YSTEP);
-    t.BR = in.BR;
-    t.BI = in.BI;
-    t.from_b = in.orbit_from_b;
-    t.ITERMAX = in.ITERMAX;
+    RowSamples t = slice_row(in, PY);
     t.skip = n_known > 0 ? skip : hid;
     // Plotted: from ITERMIN to ITERMAX - 1, and from ITERMAX up when FILLED.
     t.keep_min = in.ITERMIN;
-    t.keep_max = in.FILLED ? narrow16(kFixMax) : narrow16(in.ITERMAX - 1);
-    OrbitRowOut o;
+    t.keep_max = in.FILLED ? INT32_MAX : in.ITERMAX - 1;
+    RowCounts o;
     int reused = 0;
     // A row whose samples are all hidden or known takes no test.
     if (n_known > 0 && n_rest == 0) {
         o.tested = 0;
         o.iter_sum = 0;
+        std::memset(o.kept, 0, sizeof o.kept);
     } else if (counts != nullptr) {
-        reused = counts->orbit_row(t, in.frame.YSTEP, o, in.kernel);
+        reused = counts->orbit_row(t, {in.AR.dy, in.AI.dy, in.BR.dy, in.BI.dy}, o, in.kernel);
     } else {
         in.kernel(t, o);
     }

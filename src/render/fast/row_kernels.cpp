@@ -4,6 +4,7 @@
 #include "render/fast/row_kernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 
@@ -132,7 +133,7 @@ std::int16_t value16(std::int64_t v) {
     return narrow16(static_cast<std::int32_t>(wrap_width(static_cast<std::uint64_t>(v), 16)));
 }
 
-void row_counts16(const RowSamples& in, RowCounts& out) {
+void row_counts16(const RowSamples& in, RowCounts& out, OrbitRowFn lanes16) {
     OrbitRowIn t;
     t.n = in.n;
     t.XBEG = value16(in.AR.start);
@@ -150,23 +151,26 @@ void row_counts16(const RowSamples& in, RowCounts& out) {
     t.keep_min = lo <= hi ? narrow16(lo) : std::int16_t{1};
     t.keep_max = lo <= hi ? narrow16(hi) : std::int16_t{0};
     OrbitRowOut o;
-    orbit_kernel(OrbitKernel::Fastest)(t, o);
+    lanes16(t, o);
     out.tested = o.tested;
     out.iter_sum = o.iter_sum;
     for (int w = 0; w < kRowSamplesMax / 64; ++w) {
         out.kept[w] = o.kept[w];
-    }
-    for (int k = 0; k < in.n; ++k) {
-        if ((o.kept[k / 64] >> (k % 64) & 1) != 0) {
+        for (std::uint64_t bits = o.kept[w]; bits != 0; bits &= bits - 1) {
+            const int k = 64 * w + std::countr_zero(bits);
             out.it[k] = o.it[k];
         }
     }
 }
 
-void row16_fastest(const RowSamples& in, RowCounts& out) {
+// A 16-bit row through build K of the 16-bit lane kernel where it takes
+// the row, else through the 64-bit lanes (the portable row for K =
+// Portable, or without AVX2). Only for a build this processor runs.
+template <OrbitKernel K>
+void row16_through(const RowSamples& in, RowCounts& out) {
     if (sweep_row16(in)) {
-        row_counts16(in, out);
-    } else if (row_avx2_ok()) {
+        row_counts16(in, out, orbit_kernel(K));
+    } else if (K != OrbitKernel::Portable && row_avx2_ok()) {
         row_counts_by(in, out, lanes_avx2);
     } else {
         row_counts_portable(in, out);
@@ -202,14 +206,40 @@ void row_counts_wide64(const RowSamples& in, RowCounts& out) {
 }
 
 RowKernel row_kernel(int bits) {
+    return row_kernel_of(bits, OrbitKernel::Fastest);
+}
+
+RowKernel row_kernel_of(int bits, OrbitKernel build) {
+    const bool portable = build == OrbitKernel::Portable;
     switch (bits) {
         case 16:
-            return row16_fastest;
+            if (orbit_kernel(build) == nullptr) {
+                return nullptr;
+            }
+            switch (build) {
+                case OrbitKernel::Fastest:
+                    return row16_through<OrbitKernel::Fastest>;
+                case OrbitKernel::Portable:
+                    return row16_through<OrbitKernel::Portable>;
+                case OrbitKernel::Avx2:
+                    return row16_through<OrbitKernel::Avx2>;
+                case OrbitKernel::Wide:
+                    return row16_through<OrbitKernel::Wide>;
+                case OrbitKernel::Pairs:
+                    return row16_through<OrbitKernel::Pairs>;
+            }
+            return nullptr;
         case 32:
-            return row32_fastest;
+            if (portable) {
+                return row_counts_portable;
+            }
+            if (build == OrbitKernel::Fastest || build == OrbitKernel::Pairs) {
+                return row32_fastest;
+            }
+            return row_avx2_ok() ? row_counts_avx2 : nullptr;
         default:
             assert(bits == 64);
-            return row_counts_wide64;
+            return portable ? row_counts_portable : row_counts_wide64;
     }
 }
 

@@ -12,11 +12,21 @@
 //   kernel of the sweep (render/fast/orbit.h), which is faster there.
 #pragma once
 
+#include "render/fast/orbit.h"
 #include "volume/row_samples.h"
 
 // The kernel for rows of width bits (16, 32 or 64) that this processor
 // runs fastest.
 RowKernel row_kernel(int bits);
+
+// The kernel for rows of width bits that build names, as the drawings'
+// kernel choice asks for it (render/fast/kernel_choice.h): at 16 bits the
+// rows the 16-bit lane kernel takes go to that build of it, the others to
+// the portable row (Portable) or to the fastest; at 32 and 64 bits
+// Portable is the portable row, Fastest and Pairs the fastest build, and
+// Avx2 and Wide the AVX2 build at 32 bits and the fastest at 64. Null
+// when this processor cannot run it.
+RowKernel row_kernel_of(int bits, OrbitKernel build);
 
 // The row's tests with row_kernel(in.bits).
 void row_counts(const RowSamples& in, RowCounts& out);

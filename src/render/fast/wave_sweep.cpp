@@ -166,7 +166,7 @@ struct WaveMemory::Buffer {
     std::vector<std::uint16_t> own = std::vector<std::uint16_t>(kOwnSize);
     // The count of the sample plotted at each position (where own is this
     // picture's), for the first hits.
-    std::vector<std::int16_t> cnt = std::vector<std::int16_t>(kOwnSize);
+    std::vector<std::int32_t> cnt = std::vector<std::int32_t>(kOwnSize);
     int base = kOwnBaseMax;  // the last picture's base: the first one clears the map
     // The numbers of the last picture's slices end below this one; the
     // first picture clears the claims and rows.
