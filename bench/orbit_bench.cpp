@@ -98,9 +98,9 @@ void BM_ORBITKERNEL(benchmark::State& state) {
             continue;
         }
         for (int PZ = kPlen - 1; PZ >= 0; PZ -= 8) {
-            t.BR = narrow16(f.ZBEG + PZ * std::int32_t{f.ZSTEP});
+            t.BR = narrow16(static_cast<std::int32_t>(f.ZBEG + PZ * f.ZSTEP));
             for (int PY = 0; PY < kPlen; ++PY) {
-                t.AI = narrow16(f.YBEG + PY * std::int32_t{f.YSTEP});
+                t.AI = narrow16(static_cast<std::int32_t>(f.YBEG + PY * f.YSTEP));
                 kernel(t, o);
                 steps += o.iter_sum;
             }

@@ -87,9 +87,9 @@ PictureParams moved(const PictureParams& view, std::int16_t PLEN, int i) {
     const FixedFrame f = frame_of(q, PLEN);
     const int steps = std::max(1, (PLEN + 5) / 10) * (i / 10 == 0 ? 1 : -1);
     if (i / 5 % 2 == 0) {
-        p.XBEG_R = (f.XBEG + steps * std::int32_t{f.XSTEP}) / 4096.0;
+        p.XBEG_R.units = f.XBEG + steps * f.XSTEP;
     } else {
-        p.YBEG_R = (f.YBEG + steps * std::int32_t{f.YSTEP}) / 4096.0;
+        p.YBEG_R.units = f.YBEG + steps * f.YSTEP;
     }
     return picture_range_fault(p) ? view : p;
 }
@@ -105,7 +105,7 @@ PictureParams start_view(int n) {
 void BM_WALK(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const PictureParams start = start_view(n);
-    if (start.LEN_R == 0) {
+    if (start.LEN_R.units == 0) {
         state.SkipWithError("cannot read " C3_EXAMPLES "/deep_band.toml");
         return;
     }

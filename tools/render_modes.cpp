@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -15,6 +16,7 @@
 #include "common/numstr.h"
 #include "common/pstr.h"
 #include "common/state.h"
+#include "common/width.h"
 #include "params/getparams.h"
 #include "params/picture.h"
 #include "params/picture_file.h"
@@ -182,12 +184,14 @@ Layout poster_layout(const RenderOpts& o, const PictureParams& p) {
 std::optional<std::string> poster_fault(const RenderOpts& o, const PictureParams& p) {
     const Picture pic = make_picture(p, poster_layout(o, p));
     const int n = pic.layout.PLEN;
+    const int bits = p.precision;
+    const std::string unit = bits == 16 ? "4096" : "2^" + std::to_string(width_fraction(bits));
     if (n > pic.frame.LEN) {
         // More samples than units lie closer than one unit: the rounded
         // step, 1 or 0, would stretch the cube past the edge or flatten it.
         return "picture " + std::to_string(o.picture_number) + " has an edge of " +
-               std::to_string(pic.frame.LEN) +
-               " fixed-point units (4096 = 1): " + std::to_string(n) +
+               std::to_string(pic.frame.LEN) + " fixed-point units (" + unit +
+               " = 1): " + std::to_string(n) +
                " samples a side would lie closer than one unit; --samples takes at most " +
                std::to_string(pic.frame.LEN) + " for it";
     }
@@ -195,10 +199,11 @@ std::optional<std::string> poster_fault(const RenderOpts& o, const PictureParams
         static constexpr const char* kAxes[] = {"Re a", "Im a", "Re b", "Im b (twice Re b)"};
         // Every size up to the poster's, as a picture file is checked for
         // every size up to 256.
-        return "picture " + std::to_string(o.picture_number) + " leaves the 16-bit range with " +
-               std::to_string(e->samples) + " samples a side, within the " + std::to_string(n) +
+        return "picture " + std::to_string(o.picture_number) + " leaves the " +
+               std::to_string(bits) + "-bit range with " + std::to_string(e->samples) +
+               " samples a side, within the " + std::to_string(n) +
                " of the poster: " + kAxes[static_cast<int>(e->axis)] + " reaches " +
-               toml_number(e->value / static_cast<double>(NORM));
+               toml_number(static_cast<double>(e->value) / std::ldexp(1.0, width_fraction(bits)));
     }
     return std::nullopt;
 }

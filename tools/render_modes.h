@@ -25,7 +25,7 @@ bool picture_draw(const RenderOpts& o, SweepStats& stats, double& seconds, std::
 
 // Why picture p cannot be drawn as the poster of o (o.samples, on an
 // o.w x o.h screen): a step under one fixed-point unit, or a sample outside
-// the 16-bit range; nothing when it can.
+// the range of its width; nothing when it can.
 std::optional<std::string> poster_fault(const RenderOpts& o, const PictureParams& p);
 
 // Draws picture o.picture_number as a poster of o.samples samples a side on the

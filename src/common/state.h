@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/ahide.h"
+#include "common/units.h"
 
 // Screen layout, computed once from the resolution.
 struct Layout {
@@ -31,17 +32,19 @@ struct Layout {
 };
 
 // Picture parameters: filled from the preset table or a picture file. The
-// members run in the order of the preset table's columns.
+// members run in the order of the preset table's columns. The reals are
+// held exactly, as units of the picture's width: a start value or the edge
+// r of a 16-bit picture is [r x 4096], as the fixed-point frame takes it.
 struct PictureParams {
-    double XBEG_R = 0;  // Re a at PX = 0
+    Units XBEG_R;  // Re a at PX = 0
     std::int16_t XDIR = 1;
-    double YBEG_R = 0;  // Im a at PY = 0
+    Units YBEG_R;  // Im a at PY = 0
     std::int16_t YDIR = 1;
-    double ZBEG_R = 0;  // Re b at PZ = 0
+    Units ZBEG_R;  // Re b at PZ = 0
     std::int16_t ZDIR = 1;
-    double TBEG_R = 0;  // Im b
-    double LEN_R = 0;   // edge of the cube
-    std::int16_t ITERMAX = 0, ITERMIN = 0;
+    Units TBEG_R;  // Im b
+    Units LEN_R;   // edge of the cube
+    std::int32_t ITERMAX = 0, ITERMIN = 0;
     bool FILLED = false;
     std::int16_t COLSTEP = 1;
     std::string SLICES;  // "*" draws a slice, "-" skips it (normal form)
@@ -49,6 +52,9 @@ struct PictureParams {
     // in every drawn slice, and the orbit starts from b instead of -a.
     bool im_b_twice_re_b = false;
     bool orbit_from_b = false;
+    // The width of the picture's arithmetic: 16, 32 or 64 bits
+    // (common/width.h).
+    std::int16_t precision = 16;
 
     bool operator==(const PictureParams&) const = default;
 };
@@ -62,10 +68,11 @@ struct OnceState {
     std::vector<PictureParams> pictures;
 };
 
-// Fixed-point frame derived from the parameters and PLEN.
+// Fixed-point frame derived from the parameters and PLEN, in units of the
+// picture's width.
 struct FixedFrame {
-    std::int16_t XBEG = 0, YBEG = 0, ZBEG = 0, TBEG = 0, LEN = 0;
-    std::int16_t XSTEP = 0, YSTEP = 0, ZSTEP = 0;
+    std::int64_t XBEG = 0, YBEG = 0, ZBEG = 0, TBEG = 0, LEN = 0;
+    std::int64_t XSTEP = 0, YSTEP = 0, ZSTEP = 0;
 
     bool operator==(const FixedFrame&) const = default;
 };

@@ -88,9 +88,18 @@ std::optional<std::int64_t> units_of_real(double r, int bits) {
     return static_cast<std::int64_t>(u);
 }
 
-DecimalUnits units_of_decimal(std::string_view text, int bits) {
-    assert(width_ok(bits));
-    const int F = width_fraction(bits);
+namespace {
+
+// A decimal text read at F fraction bits: its sign and the magnitude of
+// its units, rounded to the nearest, an exact half away from zero; the
+// integer part at most ip_max (else OutOfRange).
+struct DecimalMagnitude {
+    DecimalFault fault = DecimalFault::None;
+    bool neg = false;
+    std::uint64_t m = 0;
+};
+
+DecimalMagnitude decimal_magnitude(std::string_view text, int F, std::uint64_t ip_max) {
     std::size_t i = 0;
     bool neg = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
@@ -110,19 +119,19 @@ DecimalUnits units_of_decimal(std::string_view text, int bits) {
         }
         frac_digits = text.substr(frac_from, i - frac_from);
         if (frac_digits.empty()) {
-            return {DecimalFault::NotDecimal, 0};
+            return {DecimalFault::NotDecimal};
         }
     }
     if (int_digits.empty() || i != text.size()) {
-        return {DecimalFault::NotDecimal, 0};
+        return {DecimalFault::NotDecimal};
     }
 
-    // The integer part: 9 or more is out of range whatever follows.
+    // The integer part: beyond ip_max it is out of range whatever follows.
     std::uint64_t ip = 0;
     for (const char c : int_digits) {
         ip = ip * 10 + static_cast<std::uint64_t>(c - '0');
-        if (ip > 8) {
-            return {DecimalFault::OutOfRange, 0};
+        if (ip > ip_max) {
+            return {DecimalFault::OutOfRange};
         }
     }
     // The fraction's first F + 1 bits, by doubling its decimal digits: the
@@ -155,7 +164,19 @@ DecimalUnits units_of_decimal(std::string_view text, int bits) {
         }
     }
     const std::uint64_t m = (ip << F) + frac + (half ? 1 : 0);
-    const std::optional<std::int64_t> u = signed_units(m, neg, bits);
+    return {DecimalFault::None, neg, m};
+}
+
+}  // namespace
+
+DecimalUnits units_of_decimal(std::string_view text, int bits) {
+    assert(width_ok(bits));
+    // 9 or more before the point is out of range at every width.
+    const DecimalMagnitude d = decimal_magnitude(text, width_fraction(bits), 8);
+    if (d.fault != DecimalFault::None) {
+        return {d.fault, 0};
+    }
+    const std::optional<std::int64_t> u = signed_units(d.m, d.neg, bits);
     if (!u) {
         return {DecimalFault::OutOfRange, 0};
     }
@@ -187,9 +208,13 @@ std::string decimal_of_units(std::int64_t v, int bits) {
     const std::uint64_t m = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     const std::uint64_t ip = m >> F;
     const std::string exact = fraction_digits(m & ((std::uint64_t{1} << F) - 1), F);
+    // Read back at the width's unit but not its range: a value beyond it
+    // (the far end of an axis, an edge from the last sample) has its
+    // shortest text too. An integer part below 2^(64 - F) - 1 keeps the
+    // magnitude within 64 bits.
     const auto reads_back = [&](const std::string& s) {
-        const DecimalUnits u = units_of_decimal(s, bits);
-        return u.fault == DecimalFault::None && u.units == v;
+        const DecimalMagnitude u = decimal_magnitude(s, F, (std::uint64_t{1} << (64 - F)) - 2);
+        return u.fault == DecimalFault::None && u.m == m && (u.neg == neg || m == 0);
     };
     // With d decimals the candidates are the exact value cut after d digits
     // and one more in the last place; the nearer of the two is tried first.

@@ -10,10 +10,19 @@
 // moves r's exponent.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// A real value of a picture, exactly: a whole number of units of the
+// picture's width (PictureParams::precision, common/state.h).
+struct Units {
+    std::int64_t units = 0;
+
+    auto operator<=>(const Units&) const = default;
+};
 
 // [r x 2^F]: the units of the real r at width bits (its own double value,
 // exactly); none when r is not finite or the result does not fit.
@@ -47,7 +56,9 @@ std::optional<std::int64_t> step_units(std::int64_t LEN, std::int32_t PLEN, int 
 
 // The shortest decimal text that units_of_decimal reads back to v at width
 // bits: the fewest decimals, and of two with as few the nearer to v's
-// exact value. "0.7" for 2867 at 16 bits, "-1.25" for -5120.
+// exact value. "0.7" for 2867 at 16 bits, "-1.25" for -5120. A v beyond
+// the width's range (the far end of a cube, say) gets the text that would
+// read back to it if the range went on.
 std::string decimal_of_units(std::int64_t v, int bits);
 
 // v's exact value as a double, when a double holds it (units_of_real then

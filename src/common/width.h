@@ -50,6 +50,12 @@ constexpr std::int64_t wrap_width(std::uint64_t v, int bits) {
     return static_cast<std::int64_t>(low ^ sign) - static_cast<std::int64_t>(sign);
 }
 
+// The largest iteration limit at a width: 32767 at 16 bits, 1 000 000 at
+// 32 and 64.
+constexpr std::int32_t width_iter_max(int bits) {
+    return bits == 16 ? 32767 : 1000000;
+}
+
 // The constants of width B, for code built for one width.
 template <int B>
 struct Width {

@@ -3,8 +3,11 @@
 #include <string>
 
 #include "common/fixed.h"
+#include "common/orbit_rule.h"
+#include "common/width.h"
 #include "params/getparams.h"
-#include "volume/orbit.h"
+#include "params/picture.h"
+#include "volume/orbit_at.h"
 #include "volume/sweep_slice.h"
 
 namespace {
@@ -40,7 +43,8 @@ std::optional<CubeFace> face_at(const Layout& l, int x, int y) {
 
 PointSample recount(const PointSample& s, const PictureParams& v) {
     PointSample t = s;
-    t.count = orbit(s.AR, s.AI, s.BR, s.BI, v.orbit_from_b, v.ITERMAX);
+    t.count = orbit_at_width(v.precision, s.AR, s.AI, s.BR, s.BI,
+                             v.orbit_from_b ? OrbitRule::FromB : OrbitRule::MinusA, v.ITERMAX);
     return t;
 }
 
@@ -49,28 +53,36 @@ JuliaSample julia_sample_of(const PointSample& s) {
 }
 
 std::optional<PointSample> sample_at(const PictureParams& v, const Layout& l, int x, int y) {
-    PictureParams p = v;
-    const FixedFrame f = frame_of(p, l.PLEN);
-    const std::string SLICES = slice_norm(p.SLICES);
+    const Picture pic = make_picture(v, l);
+    const CubeParams c = cube_params(pic);
+    const PictureParams& p = pic.params;
     const std::int32_t VX = x - l.VX0;
     const std::int32_t VY = y - l.VY0;
+    // A parameter of sample at, in the width's arithmetic as the sweep
+    // steps it.
+    const auto value = [&](const CubeParam& q, const SampleShift& at) {
+        return wrap_width(static_cast<std::uint64_t>(q.start) +
+                              static_cast<std::uint64_t>(at.PX) * static_cast<std::uint64_t>(q.dx) +
+                              static_cast<std::uint64_t>(at.PY) * static_cast<std::uint64_t>(q.dy) +
+                              static_cast<std::uint64_t>(at.PZ) * static_cast<std::uint64_t>(q.dz),
+                          p.precision);
+    };
+    const OrbitRule rule = p.orbit_from_b ? OrbitRule::FromB : OrbitRule::MinusA;
     for (std::int32_t PZ = l.PLEN - 1; PZ >= 0; --PZ) {
         const SampleShift at = slice_sample(VX, VY, PZ);
-        const std::int32_t PX = at.PX;
-        const std::int32_t PY = at.PY;
         if (!in_cube(at, l)) {
             continue;
         }
-        if (SLICES[static_cast<std::size_t>(PZ) % SLICES.size()] == '-') {
+        if (p.SLICES[static_cast<std::size_t>(PZ) % p.SLICES.size()] == '-') {
             continue;
         }
         PointSample s;
-        s.at = {narrow16(PX), narrow16(PY), narrow16(PZ)};
-        s.AR = narrow16(f.XBEG + PX * f.XSTEP);
-        s.AI = narrow16(f.YBEG + PY * f.YSTEP);
-        s.BR = narrow16(f.ZBEG + PZ * f.ZSTEP);
-        s.BI = p.im_b_twice_re_b ? narrow16(2 * s.BR) : f.TBEG;
-        s.count = orbit(s.AR, s.AI, s.BR, s.BI, p.orbit_from_b, p.ITERMAX);
+        s.at = {narrow16(at.PX), narrow16(at.PY), narrow16(PZ)};
+        s.AR = value(c.AR, at);
+        s.AI = value(c.AI, at);
+        s.BR = value(c.BR, at);
+        s.BI = value(c.BI, at);
+        s.count = orbit_at_width(p.precision, s.AR, s.AI, s.BR, s.BI, rule, p.ITERMAX);
         if (col_class(s.count, p.ITERMIN, p.ITERMAX, p.FILLED, p.COLSTEP) != 0) {
             return s;
         }

@@ -8,12 +8,12 @@
 #include "explore/view.h"
 #include "volume/julia.h"
 
-// A plotted sample: its indices, a and b in fixed-point units, and its
-// escape count (ITERMAX when the orbit never escaped).
+// A plotted sample: its indices, a and b in units of the view's width,
+// and its escape count (ITERMAX when the orbit never escaped).
 struct PointSample {
     SampleIndex at;
-    std::int16_t AR = 0, AI = 0, BR = 0, BI = 0;
-    std::int16_t count = 0;
+    std::int64_t AR = 0, AI = 0, BR = 0, BI = 0;
+    std::int32_t count = 0;
 };
 
 // The sample whose point the finished drawing of view v with layout l puts

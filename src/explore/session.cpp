@@ -42,19 +42,19 @@ ExploreStep take(Explore& e, const ViewChange& c, const std::string& said) {
     return {.redraw = true};
 }
 
-std::string signed_units(std::int32_t units) {
-    std::string text = unit_text(units);
+std::string signed_units(std::int64_t units, int bits) {
+    std::string text = unit_text(units, bits);
     return units >= 0 ? "+" + text : text;
 }
 
 std::string edge_text(const PictureParams& v) {
-    return "edge " + unit_text(units_of(v.LEN_R));
+    return "edge " + unit_text(v.LEN_R.units, v.precision);
 }
 
 ExploreStep move(Explore& e, const ExploreKey& key, std::int16_t PLEN) {
     const ViewChange c = move_view(e.view, key.axis, key.sign, key.fine, PLEN);
-    const std::int32_t by = begin_units(c.view, key.axis) - begin_units(e.view, key.axis);
-    return take(e, c, std::string(axis_name(key.axis)) + " " + signed_units(by));
+    const std::int64_t by = begin_units(c.view, key.axis) - begin_units(e.view, key.axis);
+    return take(e, c, std::string(axis_name(key.axis)) + " " + signed_units(by, e.view.precision));
 }
 
 ExploreStep zoom(Explore& e, bool in, const std::optional<SampleIndex>& about, std::int16_t PLEN) {
@@ -102,10 +102,10 @@ std::string moved_text(const PictureParams& from, const PictureParams& to) {
     std::string said;
     const ViewAxes axes = view_axes(from);
     for (const ViewAxis a : {axes.x, axes.y, axes.z}) {
-        const std::int32_t by = begin_units(to, a) - begin_units(from, a);
+        const std::int64_t by = begin_units(to, a) - begin_units(from, a);
         if (by != 0) {
             said.append(said.empty() ? "" : "  ").append(axis_name(a)).append(" ");
-            said.append(signed_units(by));
+            said.append(signed_units(by, from.precision));
         }
     }
     return said;
@@ -177,8 +177,9 @@ ExploreStep click(Explore& e, PointerAt at, const Layout& l) {
     }
     const ViewChange c = centre_view(e.view, s->at, l.PLEN);
     return take(e, c,
-                "centred on Re a " + unit_text(s->AR) + "  Im a " + unit_text(s->AI) + "  Re b " +
-                    unit_text(s->BR));
+                "centred on Re a " + unit_text(s->AR, e.view.precision) + "  Im a " +
+                    unit_text(s->AI, e.view.precision) + "  Re b " +
+                    unit_text(s->BR, e.view.precision));
 }
 
 }  // namespace

@@ -5,16 +5,21 @@ namespace {
 // A parameter's value at the first sample of the cube and at its far end,
 // an edge away.
 std::string axis_range(const PictureParams& v, ViewAxis axis) {
-    const std::int32_t begin = begin_units(v, axis);
-    const std::int32_t end = begin + axis_dir(v, axis) * units_of(v.LEN_R);
-    return std::string(axis_name(axis)) + " " + unit_text(begin) + " to " + unit_text(end);
+    const std::int64_t begin = begin_units(v, axis);
+    // The far end may lie just outside the range: an edge away from the
+    // first sample, not a sample.
+    const std::int64_t end =
+        static_cast<std::int64_t>(static_cast<std::uint64_t>(begin) +
+                                  static_cast<std::uint64_t>(axis_dir(v, axis) * v.LEN_R.units));
+    return std::string(axis_name(axis)) + " " + unit_text(begin, v.precision) + " to " +
+           unit_text(end, v.precision);
 }
 
 std::string fixed_value(const PictureParams& v, ViewAxis axis) {
     if (axis == ViewAxis::ImB && v.im_b_twice_re_b) {
         return "Im b twice Re b";
     }
-    return std::string(axis_name(axis)) + " " + unit_text(begin_units(v, axis));
+    return std::string(axis_name(axis)) + " " + unit_text(begin_units(v, axis), v.precision);
 }
 
 }  // namespace
@@ -30,15 +35,15 @@ std::vector<std::string> view_lines(const PictureParams& v) {
     };
 }
 
-std::string pointer_line(const std::optional<PointSample>& s, std::int16_t ITERMAX) {
+std::string pointer_line(const std::optional<PointSample>& s, std::int32_t ITERMAX, int bits) {
     if (!s) {
         return {};
     }
     // The count first: it is what the colour shows, and it must never be cut.
     const std::string count =
         s->count < ITERMAX ? "escape at step " + std::to_string(s->count) : "no escape";
-    return count + "  Re a " + unit_text(s->AR) + "  Im a " + unit_text(s->AI) + "  Re b " +
-           unit_text(s->BR) + "  Im b " + unit_text(s->BI);
+    return count + "  Re a " + unit_text(s->AR, bits) + "  Im a " + unit_text(s->AI, bits) +
+           "  Re b " + unit_text(s->BR, bits) + "  Im b " + unit_text(s->BI, bits);
 }
 
 std::string julia_line(const std::optional<PointSample>& s, const PictureParams& v) {
@@ -71,7 +76,7 @@ std::vector<std::string> status_lines(const Explore& e, const std::optional<Poin
         }
     } else {
         lines = view_lines(e.view);
-        lines.push_back(pointer_line(s, e.view.ITERMAX));
+        lines.push_back(pointer_line(s, e.view.ITERMAX, e.view.precision));
     }
     lines.resize(kStatusLines - 1);
     lines.push_back(e.message);

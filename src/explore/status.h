@@ -22,7 +22,7 @@ constexpr int kStripColumns = 79;  // characters the 640-pixel strip shows whole
 std::vector<std::string> view_lines(const PictureParams& v);
 // The sample under the pointer, its escape count first, or empty where no
 // point is shown.
-std::string pointer_line(const std::optional<PointSample>& s, std::int16_t ITERMAX);
+std::string pointer_line(const std::optional<PointSample>& s, std::int32_t ITERMAX, int bits);
 // The Julia panel's line: the counts of the orbits of -a and of +a of the
 // panel's sample s by view v's rule, or what brings a sample.
 std::string julia_line(const std::optional<PointSample>& s, const PictureParams& v);

@@ -1,30 +1,18 @@
 #include "explore/view.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 #include "common/fixed.h"
 #include "common/round.h"
+#include "common/units.h"
+#include "common/width.h"
 #include "params/picture_file.h"
 
 namespace {
 
-// A real start value or edge in fixed-point units, not yet narrowed.
-std::int32_t fix_of(double r) {
-    return round_half(r * static_cast<double>(NORM));
-}
-
-// Fixed-point units back to the real a picture file writes: exact, since
-// every such value is a multiple of 1/4096.
-double real_of(std::int32_t units) {
-    return static_cast<double>(units) / static_cast<double>(NORM);
-}
-
 // The start value of a parameter of v.
-double& begin_of(PictureParams& v, ViewAxis axis) {
+Units& begin_of(PictureParams& v, ViewAxis axis) {
     switch (axis) {
         case ViewAxis::ReA:
             return v.XBEG_R;
@@ -55,40 +43,58 @@ ViewChange checked(const PictureParams& v, const PictureParams& new_view, std::i
     return {new_view, {}};
 }
 
+// The finest step of v's width, as the refusals say it.
+std::string finest_reason(const PictureParams& v) {
+    const int F = width_fraction(v.precision);
+    return "refused: the step between samples would be below " +
+           (v.precision == 16 ? std::string("1/4096") : "2^-" + std::to_string(F)) + ", the finest";
+}
+
+// x / d rounded to the nearest integer, an exact half away from zero (d > 0).
+Int128 round_div(Int128 x, Int128 d) {
+    const Int128 m = x < 0 ? -x : x;
+    const Int128 q = (2 * m + d) / (2 * d);
+    return x < 0 ? -q : q;
+}
+
 // The zoomed edge in units: halved (rounded) or doubled; nullopt with the
-// reason when it leaves 1 ... 32767 or gives no whole unit between samples.
-std::optional<std::int32_t> zoomed_edge(const PictureParams& v, bool in, std::int16_t PLEN,
+// reason when it leaves the width or gives no whole unit between samples.
+std::optional<std::int64_t> zoomed_edge(const PictureParams& v, bool in, std::int16_t PLEN,
                                         std::string& why) {
-    const std::int32_t LEN = fix_of(v.LEN_R);
-    const std::int32_t edge = in ? round_half(static_cast<double>(LEN) / 2.0) : 2 * LEN;
-    if (!in && edge > kFixMax) {
+    const std::int64_t LEN = v.LEN_R.units;
+    const Int128 edge = in ? round_div(LEN, 2) : 2 * Int128{LEN};
+    if (!in && !fits_width(edge, v.precision)) {
         why = "refused: the edge would reach 8, the end of the range";
         return std::nullopt;
     }
-    if (in && round_half(static_cast<double>(edge) / static_cast<double>(PLEN)) < 1) {
-        why = "refused: the step between samples would be below 1/4096, the finest";
+    if (in && round_div(edge, PLEN) < 1) {
+        why = finest_reason(v);
         return std::nullopt;
     }
-    return edge;
+    return static_cast<std::int64_t>(edge);
 }
 
-// The zoom on one axis: the new begin when sample index i, at `at` units,
-// keeps its index with the new step.
-std::int32_t zoom_begin(std::int32_t at, double i, std::int32_t dir, std::int32_t step) {
-    return round_half(static_cast<double>(at) - dir * i * static_cast<double>(step));
+// v's value, from begin by n steps of dir step, when it fits v's width.
+std::optional<std::int64_t> stepped(const PictureParams& v, std::int64_t begin, std::int64_t n,
+                                    std::int32_t dir, std::int64_t step) {
+    const Int128 at = Int128{begin} + Int128{n} * dir * step;
+    if (!fits_width(at, v.precision)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(at);
 }
 
 ViewChange zoom_with(const PictureParams& v, bool in, std::int16_t PLEN,
                      const std::optional<SampleIndex>& about) {
     std::string why;
-    const std::optional<std::int32_t> edge = zoomed_edge(v, in, PLEN, why);
+    const std::optional<std::int64_t> edge = zoomed_edge(v, in, PLEN, why);
     if (!edge) {
         return refuse(v, why);
     }
     PictureParams w = v;
-    w.LEN_R = real_of(*edge);
-    const std::int32_t old_step = view_step(v, PLEN);
-    const std::int32_t new_step = view_step(w, PLEN);
+    w.LEN_R.units = *edge;
+    const std::int64_t old_step = view_step(v, PLEN);
+    const std::int64_t new_step = view_step(w, PLEN);
     const ViewAxes along = view_axes(v);
     const ViewAxis axes[3] = {along.x, along.y, along.z};
     const std::int16_t index[3] = {about ? about->PX : std::int16_t{0},
@@ -96,24 +102,26 @@ ViewChange zoom_with(const PictureParams& v, bool in, std::int16_t PLEN,
                                    about ? about->PZ : std::int16_t{0}};
     for (int k = 0; k < 3; ++k) {
         const std::int32_t dir = axis_dir(v, axes[k]);
-        double& new_begin = begin_of(w, axes[k]);
-        const std::int32_t begin = fix_of(new_begin);
+        Units& new_begin = begin_of(w, axes[k]);
+        const std::int64_t begin = new_begin.units;
+        Int128 to = 0;
         if (about) {
             // The sample under the pointer stays where it is, on its own
             // lattice point.
-            const std::int32_t at = begin + dir * index[k] * old_step;
-            new_begin = real_of(zoom_begin(at, index[k], dir, new_step));
+            to = Int128{begin} + Int128{dir} * index[k] * (Int128{old_step} - new_step);
         } else {
-            // About the centre, then onto the lattice through the old first
-            // sample: when one step divides the other, every sample of the
-            // coarser view is a sample of the finer one.
-            const double mid = (PLEN - 1) / 2.0;
-            const double centre = begin + dir * mid * old_step;
-            const double ideal = centre - dir * mid * new_step;
-            const std::int32_t k_steps =
-                round_half((ideal - static_cast<double>(begin)) / static_cast<double>(new_step));
-            new_begin = real_of(begin + k_steps * new_step);
+            // About the centre, (PLEN - 1) / 2 samples in, then onto the
+            // lattice of the new step through the old first sample: when
+            // one step divides the other, every sample of the coarser view
+            // is a sample of the finer one.
+            const Int128 k_steps = round_div(
+                Int128{dir} * (PLEN - 1) * (Int128{old_step} - new_step), 2 * Int128{new_step});
+            to = Int128{begin} + k_steps * new_step;
         }
+        if (!fits_width(to, v.precision)) {
+            return refuse(v, range_reason(axis_name(axes[k])));
+        }
+        new_begin.units = static_cast<std::int64_t>(to);
     }
     return checked(v, w, PLEN);
 }
@@ -138,9 +146,9 @@ const char* axis_name(ViewAxis axis) {
     return "Im b";
 }
 
-std::int32_t begin_units(const PictureParams& v, ViewAxis axis) {
+std::int64_t begin_units(const PictureParams& v, ViewAxis axis) {
     PictureParams w = v;
-    return fix_of(begin_of(w, axis));
+    return begin_of(w, axis).units;
 }
 
 std::int32_t axis_dir(const PictureParams& v, ViewAxis axis) {
@@ -151,23 +159,12 @@ std::int32_t axis_dir(const PictureParams& v, ViewAxis axis) {
     return dir < 0 ? -1 : 1;
 }
 
-std::int32_t units_of(double r) {
-    return fix_of(r);
+std::string unit_text(std::int64_t units, int bits) {
+    return decimal_of_units(units, bits);
 }
 
-std::string unit_text(std::int32_t units) {
-    char text[32] = "";
-    for (int decimals = 0; decimals <= 6; ++decimals) {
-        std::snprintf(text, sizeof text, "%.*f", decimals, real_of(units));
-        if (fix_of(std::strtod(text, nullptr)) == units) {
-            break;
-        }
-    }
-    return text;
-}
-
-std::int32_t view_step(const PictureParams& v, std::int16_t PLEN) {
-    return round_half(static_cast<double>(fix_of(v.LEN_R)) / static_cast<double>(PLEN));
+std::int64_t view_step(const PictureParams& v, std::int16_t PLEN) {
+    return step_units(v.LEN_R.units, PLEN, 1, v.precision).value_or(0);
 }
 
 std::int32_t tenth_steps(std::int16_t PLEN) {
@@ -175,19 +172,15 @@ std::int32_t tenth_steps(std::int16_t PLEN) {
 }
 
 std::string view_fault(const PictureParams& v, std::int16_t PLEN) {
-    const std::int32_t LEN = fix_of(v.LEN_R);
-    if (LEN < 1 || LEN > kFixMax) {
+    const std::int64_t LEN = v.LEN_R.units;
+    if (LEN < 1 || !fits_width(LEN, v.precision)) {
         return "refused: the edge must lie above 0 and below 8";
     }
     if (view_step(v, PLEN) < 1) {
-        return "refused: the step between samples would be below 1/4096, the finest";
+        return finest_reason(v);
     }
-    const std::pair<double, ViewAxis> starts[4] = {{v.XBEG_R, ViewAxis::ReA},
-                                                   {v.YBEG_R, ViewAxis::ImA},
-                                                   {v.ZBEG_R, ViewAxis::ReB},
-                                                   {v.TBEG_R, ViewAxis::ImB}};
-    for (const auto& [r, axis] : starts) {
-        if (!fits16(fix_of(r))) {
+    for (const ViewAxis axis : {ViewAxis::ReA, ViewAxis::ImA, ViewAxis::ReB, ViewAxis::ImB}) {
+        if (!fits_width(begin_units(v, axis), v.precision)) {
             return range_reason(axis_name(axis));
         }
     }
@@ -212,15 +205,15 @@ ViewChange move_view(const PictureParams& v, ViewAxis axis, int sign, bool fine,
         return refuse(v, "refused: Im b is twice Re b in this picture (im_b_twice_re_b)");
     }
     PictureParams w = v;
-    double& moved = begin_of(w, axis);
+    Units& moved = begin_of(w, axis);
     // Whole sample steps, so that the moved view's samples lie on the
     // lattice of the view before.
-    const std::int32_t by = sign * (fine ? 1 : tenth_steps(PLEN)) * view_step(v, PLEN);
-    const std::int32_t begin = fix_of(moved) + by;
-    if (!fits16(begin)) {
+    const std::optional<std::int64_t> begin =
+        stepped(v, moved.units, sign * (fine ? 1 : tenth_steps(PLEN)), 1, view_step(v, PLEN));
+    if (!begin) {
         return refuse(v, range_reason(axis_name(axis)));
     }
-    moved = real_of(begin);
+    moved.units = *begin;
     return checked(v, w, PLEN);
 }
 
@@ -239,15 +232,16 @@ SampleShift face_shift(CubeFace face, int dx, int dy) {
 
 ViewChange shift_view(const PictureParams& v, SampleShift by, std::int16_t PLEN) {
     const ViewAxes axes = view_axes(v);
-    const std::int32_t step = view_step(v, PLEN);
+    const std::int64_t step = view_step(v, PLEN);
     PictureParams w = v;
     for (const auto& [axis, n] :
          {std::pair{axes.x, by.PX}, std::pair{axes.y, by.PY}, std::pair{axes.z, by.PZ}}) {
-        const std::int32_t begin = begin_units(v, axis) - axis_dir(v, axis) * n * step;
-        if (!fits16(begin)) {
+        const std::optional<std::int64_t> begin =
+            stepped(v, begin_units(v, axis), -n, axis_dir(v, axis), step);
+        if (!begin) {
             return refuse(v, range_reason(axis_name(axis)));
         }
-        begin_of(w, axis) = real_of(begin);
+        begin_of(w, axis).units = *begin;
     }
     return checked(v, w, PLEN);
 }
@@ -266,13 +260,13 @@ ViewChange zoom_view_about(const PictureParams& v, bool in, SampleIndex about, s
 }
 
 ViewChange iterations_view(const PictureParams& v, bool up) {
-    if (up ? v.ITERMAX >= kFixMax : v.ITERMAX <= 1) {
-        return refuse(
-            v, up ? "refused: iter_max is at most 32767" : "refused: iter_max is at least 1");
+    const std::int32_t most = width_iter_max(v.precision);
+    if (up ? v.ITERMAX >= most : v.ITERMAX <= 1) {
+        return refuse(v, up ? "refused: iter_max is at most " + std::to_string(most)
+                            : "refused: iter_max is at least 1");
     }
     PictureParams w = v;
-    const std::int32_t max = up ? std::min<std::int32_t>(2 * v.ITERMAX, kFixMax) : v.ITERMAX / 2;
-    w.ITERMAX = narrow16(max);
+    w.ITERMAX = up ? std::min(2 * v.ITERMAX, most) : v.ITERMAX / 2;
     // The lowest plotted count stays, unless the limit falls below it.
     w.ITERMIN = std::min(v.ITERMIN, w.ITERMAX);
     return {w, {}};
@@ -284,7 +278,7 @@ ViewChange lowest_view(const PictureParams& v, bool up) {
                             : "refused: iter_min is at least 0");
     }
     PictureParams w = v;
-    w.ITERMIN = narrow16(v.ITERMIN + (up ? 1 : -1));
+    w.ITERMIN = v.ITERMIN + (up ? 1 : -1);
     return {w, {}};
 }
 

@@ -22,17 +22,16 @@ ViewAxes view_axes(const PictureParams& v);
 
 // The parameter's name as the README writes it: "Re a", "Im a", "Re b", "Im b".
 const char* axis_name(ViewAxis axis);
-// The start value of a parameter of v in fixed-point units, as the drawing
-// rounds it, and its direction (+1 or -1; Im b has none and counts as +1).
-std::int32_t begin_units(const PictureParams& v, ViewAxis axis);
+// The start value of a parameter of v in units of its width, and its
+// direction (+1 or -1; Im b has none and counts as +1).
+std::int64_t begin_units(const PictureParams& v, ViewAxis axis);
 std::int32_t axis_dir(const PictureParams& v, ViewAxis axis);
 
-// A real in fixed-point units, rounded as the drawing rounds it.
-std::int32_t units_of(double r);
-// The shortest decimal that reads back as units, as a picture file reads a
-// number: 1032 units (0.251953125) is "0.252", -5120 is "-1.25", 0 is "0".
-// At most 4 decimals, since 1/10000 is finer than a unit.
-std::string unit_text(std::int32_t units);
+// The shortest decimal that reads back as units of a width of bits, as a
+// picture file reads a decimal: at 16 bits 1032 units (0.251953125) is
+// "0.252", -5120 is "-1.25", 0 is "0" (at most 4 decimals, since 1/10000
+// is finer than a unit).
+std::string unit_text(std::int64_t units, int bits);
 
 // Where a move or zoom left the view: the new view, or the old one and why
 // not (a short text for the status line).
@@ -64,16 +63,16 @@ enum class CubeFace { Top, Left, Right };
 // is half a sample along x and along y, on the left face one along x.
 SampleShift face_shift(CubeFace face, int dx, int dy);
 
-// The step between two samples of v, in fixed-point units, for PLEN
+// The step between two samples of v, in units of its width, for PLEN
 // samples a side (as the drawing computes it).
-std::int32_t view_step(const PictureParams& v, std::int16_t PLEN);
+std::int64_t view_step(const PictureParams& v, std::int16_t PLEN);
 // Sample steps in a tenth of the edge (one grid square): PLEN / 10 rounded,
 // at least 1.
 std::int32_t tenth_steps(std::int16_t PLEN);
 
 // Why v cannot be drawn and saved, empty when it can: a start value or the
-// edge outside 16 bits, a sample of the cube outside the range at any cube
-// size a picture file allows, or no whole unit between two samples.
+// edge outside its width, a sample of the cube outside the range at any
+// cube size a picture file allows, or no whole unit between two samples.
 std::string view_fault(const PictureParams& v, std::int16_t PLEN);
 
 // axis up (sign +1) or down (-1) by a tenth of the edge, or by one sample
@@ -90,8 +89,9 @@ ViewChange zoom_view(const PictureParams& v, bool in, std::int16_t PLEN);
 // Edge halved or doubled about sample about, which keeps its indices and so
 // its place on the screen.
 ViewChange zoom_view_about(const PictureParams& v, bool in, SampleIndex about, std::int16_t PLEN);
-// Iteration limit doubled (up) or halved within 1 ... 32767; the lowest
-// plotted count stays, but never above the limit.
+// Iteration limit doubled (up) or halved within 1 ... 32767 (1 000 000 at
+// 32 and 64 bits); the lowest plotted count stays, but never above the
+// limit.
 ViewChange iterations_view(const PictureParams& v, bool up);
 // The lowest plotted count up or down by one, within 0 ... the limit.
 ViewChange lowest_view(const PictureParams& v, bool up);

@@ -1,10 +1,11 @@
 #include "params/flight.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
-#include "common/fixed.h"
-#include "common/round.h"
+#include "common/width.h"
+#include "params/getparams.h"
 #include "params/picture_file.h"
 
 namespace {
@@ -12,26 +13,22 @@ namespace {
 // a + (b - a) * r / den, the value itself rounded to the nearest whole
 // number, halves away from zero, in exact integer arithmetic: the frame
 // halfway from a to b is the frame halfway from b to a.
-std::int32_t value_between(std::int32_t a, std::int32_t b, std::int64_t r, std::int64_t den) {
-    const std::int64_t num = std::int64_t{a} * den + std::int64_t{b - a} * r;
-    const std::int64_t q = (std::llabs(num) * 2 + den) / (den * 2);
-    return static_cast<std::int32_t>(num < 0 ? -q : q);
+std::int64_t value_between(std::int64_t a, std::int64_t b, std::int64_t r, std::int64_t den) {
+    const Int128 num = Int128{a} * den + (Int128{b} - a) * r;
+    const Int128 mag = num < 0 ? -num : num;
+    const Int128 q = (mag * 2 + den) / (den * 2);
+    return static_cast<std::int64_t>(num < 0 ? -q : q);
 }
 
-std::int32_t fix(double r) {
-    return round_half(r * NORM);
+Units units_between(Units a, Units b, std::int64_t r, std::int64_t den) {
+    return {value_between(a.units, b.units, r, den)};
 }
 
-double real(std::int32_t v) {
-    return v / static_cast<double>(NORM);
+std::int32_t count_between(std::int32_t a, std::int32_t b, std::int64_t r, std::int64_t den) {
+    return static_cast<std::int32_t>(value_between(a, b, r, den));
 }
 
-// A real value between two as a whole fixed-point value, as a real again.
-double real_between(double a, double b, std::int64_t r, std::int64_t den) {
-    return real(value_between(fix(a), fix(b), r, den));
-}
-
-std::int16_t count_between(std::int16_t a, std::int16_t b, std::int64_t r, std::int64_t den) {
+std::int16_t step_between(std::int16_t a, std::int16_t b, std::int64_t r, std::int64_t den) {
     return static_cast<std::int16_t>(value_between(a, b, r, den));
 }
 
@@ -40,16 +37,16 @@ std::int16_t count_between(std::int16_t a, std::int16_t b, std::int64_t r, std::
 // move by equal steps, and the begin is the end that the first picture's
 // direction starts from. So the cube stays between the two pictures'
 // cubes even where they run the axis opposite ways.
-double begin_between(double beg_a, std::int16_t dir_a, double len_a, double beg_b,
-                     std::int16_t dir_b, double len_b, std::int64_t r, std::int64_t den) {
-    const auto lower = [](double beg, std::int16_t dir, double len) {
-        return dir < 0 ? fix(beg) - fix(len) : fix(beg);
+Units begin_between(Units beg_a, std::int16_t dir_a, Units len_a, Units beg_b, std::int16_t dir_b,
+                    Units len_b, std::int64_t r, std::int64_t den) {
+    const auto lower = [](Units beg, std::int16_t dir, Units len) {
+        return dir < 0 ? beg.units - len.units : beg.units;
     };
-    const std::int32_t lo_a = lower(beg_a, dir_a, len_a), lo_b = lower(beg_b, dir_b, len_b);
+    const std::int64_t lo_a = lower(beg_a, dir_a, len_a), lo_b = lower(beg_b, dir_b, len_b);
     if (dir_a < 0) {
-        return real(value_between(lo_a + fix(len_a), lo_b + fix(len_b), r, den));
+        return {value_between(lo_a + len_a.units, lo_b + len_b.units, r, den)};
     }
-    return real(value_between(lo_a, lo_b, r, den));
+    return {value_between(lo_a, lo_b, r, den)};
 }
 
 }  // namespace
@@ -63,20 +60,24 @@ PictureParams flight_picture(std::span<const PictureParams> pictures, int frames
     const std::int64_t at = f * legs;
     const std::size_t i = static_cast<std::size_t>(at / den);
     const std::int64_t r = at % den;
+    // The leg from picture i to i + 1 runs at the wider of their widths,
+    // its first frame too; the last frame is the last leg's.
+    const std::size_t leg = std::min(i, pictures.size() - 2);
+    const int bits = std::max(pictures[leg].precision, pictures[leg + 1].precision);
     if (r == 0) {
-        return pictures[i];
+        return picture_at_width(pictures[i], bits);
     }
-    const PictureParams& a = pictures[i];
-    const PictureParams& b = pictures[i + 1];
+    const PictureParams a = picture_at_width(pictures[i], bits);
+    const PictureParams b = picture_at_width(pictures[i + 1], bits);
     PictureParams p = a;  // directions, switches and the slice pattern
     p.XBEG_R = begin_between(a.XBEG_R, a.XDIR, a.LEN_R, b.XBEG_R, b.XDIR, b.LEN_R, r, den);
     p.YBEG_R = begin_between(a.YBEG_R, a.YDIR, a.LEN_R, b.YBEG_R, b.YDIR, b.LEN_R, r, den);
     p.ZBEG_R = begin_between(a.ZBEG_R, a.ZDIR, a.LEN_R, b.ZBEG_R, b.ZDIR, b.LEN_R, r, den);
-    p.TBEG_R = real_between(a.TBEG_R, b.TBEG_R, r, den);
-    p.LEN_R = real_between(a.LEN_R, b.LEN_R, r, den);
+    p.TBEG_R = units_between(a.TBEG_R, b.TBEG_R, r, den);
+    p.LEN_R = units_between(a.LEN_R, b.LEN_R, r, den);
     p.ITERMAX = count_between(a.ITERMAX, b.ITERMAX, r, den);
     p.ITERMIN = count_between(a.ITERMIN, b.ITERMIN, r, den);
-    p.COLSTEP = count_between(a.COLSTEP, b.COLSTEP, r, den);
+    p.COLSTEP = step_between(a.COLSTEP, b.COLSTEP, r, den);
     return p;
 }
 
@@ -89,10 +90,12 @@ std::optional<std::string> flight_fault(std::span<const PictureParams> pictures,
         const PictureParams p = flight_picture(pictures, frames, f);
         if (const std::optional<RangeFault> e = picture_range_fault(p)) {
             static constexpr const char* kAxes[] = {"Re a", "Im a", "Re b", "Im b (twice Re b)"};
-            return "frame " + std::to_string(f) +
-                   " of the flight leaves the 16-bit range: " + kAxes[static_cast<int>(e->axis)] +
-                   " reaches " + toml_number(e->value / static_cast<double>(NORM)) + " with " +
-                   std::to_string(e->samples) +
+            return "frame " + std::to_string(f) + " of the flight leaves the " +
+                   std::to_string(e->bits) + "-bit range: " + kAxes[static_cast<int>(e->axis)] +
+                   " reaches " +
+                   toml_number(static_cast<double>(e->value) /
+                               std::ldexp(1.0, width_fraction(e->bits))) +
+                   " with " + std::to_string(e->samples) +
                    " samples a side (a picture's rules hold until the next is reached)";
         }
     }

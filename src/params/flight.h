@@ -4,8 +4,9 @@
 // lies at f * (k - 1) / (n - 1) along them: frame 0 is the first picture,
 // frame n - 1 the last, and the frames go through the pictures at an even
 // pace. Between picture i and picture i + 1 every number moves by equal
-// steps in fixed point (4096 = 1), each frame's value rounded half away
-// from zero: Im b, the edge, the counts (iter_max, iter_min, colour_step)
+// steps in units of the wider of their two widths (the whole leg, its
+// first frame too, is drawn at that width), each frame's value rounded
+// half away from zero: Im b, the edge, the counts (iter_max, iter_min, colour_step)
 // and, on each axis, the lower and the upper end of the cube, so that every
 // frame's cube lies between the two pictures' cubes. The directions, the
 // switches and the slice pattern are those of picture i until picture
@@ -20,10 +21,10 @@
 
 // The picture of frame f (0 ... frames - 1) of a flight of frames frames
 // through pictures (at least one; at least two frames when there are two
-// pictures or more). Its numbers are whole fixed-point values, so that the
-// picture reads back the same from a picture file.
+// pictures or more). Its numbers are whole units of its width, so that
+// the picture reads back the same from a picture file.
 PictureParams flight_picture(std::span<const PictureParams> pictures, int frames, int f);
 
 // Why no flight of frames frames goes through pictures, or nothing: too few
-// frames, or a frame whose cube leaves the 16-bit range.
+// frames, or a frame whose cube leaves the range of its width.
 std::optional<std::string> flight_fault(std::span<const PictureParams> pictures, int frames);

@@ -11,18 +11,12 @@
 #include "common/numstr.h"
 #include "common/pstr.h"
 #include "common/round.h"
+#include "common/units.h"
 #include "params/picture.h"
 #include "params/presets.h"
 #include "platform/graph.h"
 
 namespace {
-
-// A real start value or length as a fixed-point value: [r * 4096], stored in
-// 16 bits (every preset value fits, and a picture file is read only when
-// all of its values do).
-std::int16_t to_fix(double r) {
-    return narrow16(round_half(r * static_cast<double>(NORM)));
-}
 
 // A direction sign as the renderer reads it: -1 when negative, else +1.
 std::int16_t dir_sign(std::int16_t dir) {
@@ -45,20 +39,23 @@ std::span<const PictureParams> picture_list() {
 
 FixedFrame frame_of(PictureParams& p, std::int16_t PLEN) {
     FixedFrame f;
-    f.XBEG = to_fix(p.XBEG_R);
+    f.XBEG = p.XBEG_R.units;
     p.XDIR = dir_sign(p.XDIR);
-    f.YBEG = to_fix(p.YBEG_R);
+    f.YBEG = p.YBEG_R.units;
     p.YDIR = dir_sign(p.YDIR);
-    f.ZBEG = to_fix(p.ZBEG_R);
+    f.ZBEG = p.ZBEG_R.units;
     p.ZDIR = dir_sign(p.ZDIR);
-    f.TBEG = to_fix(p.TBEG_R);
-    f.LEN = to_fix(p.LEN_R);
+    f.TBEG = p.TBEG_R.units;
+    f.LEN = p.LEN_R.units;
     // The step is the edge length divided as reals, then rounded: 287 / 82 =
-    // 3.5 gives 4, not the 3 of an integer division.
-    const std::int32_t step = round_half(static_cast<double>(f.LEN) / static_cast<double>(PLEN));
-    f.XSTEP = narrow16(p.XDIR * step);
-    f.YSTEP = narrow16(p.YDIR * step);
-    f.ZSTEP = narrow16(p.ZDIR * step);
+    // 3.5 gives 4, not the 3 of an integer division. An edge below 8 gives
+    // a step that fits every width.
+    const auto step = [&](std::int16_t dir) {
+        return step_units(f.LEN, PLEN, dir, p.precision).value_or(0);
+    };
+    f.XSTEP = step(p.XDIR);
+    f.YSTEP = step(p.YDIR);
+    f.ZSTEP = step(p.ZDIR);
     return f;
 }
 
@@ -91,19 +88,20 @@ Layout screen_layout(std::int16_t maxx, std::int16_t maxy, std::int16_t most) {
     return l;
 }
 
-std::int16_t poster_samples(std::int16_t LEN, std::int16_t holds) {
-    const std::int32_t most =
-        std::min<std::int32_t>({holds, kPosterMax, std::max<std::int32_t>(1, LEN)});
+std::int16_t poster_samples(std::int64_t LEN, std::int16_t holds) {
+    const std::int64_t most =
+        std::min<std::int64_t>({holds, kPosterMax, std::max<std::int64_t>(1, LEN)});
     if (holds <= PMAX) {
-        return narrow16(most);
+        return static_cast<std::int16_t>(most);
     }
-    for (std::int32_t n = most; n > PMAX; --n) {
-        const std::int32_t step = round_half(static_cast<double>(LEN) / static_cast<double>(n));
+    for (std::int64_t n = most; n > PMAX; --n) {
+        // An edge below 8 at any width: the step and the span fit 64 bits.
+        const std::int64_t step = step_units(LEN, static_cast<std::int32_t>(n), 1, 64).value_or(0);
         if (std::abs((n - 1) * step - LEN) <= step) {
-            return narrow16(n);
+            return static_cast<std::int16_t>(n);
         }
     }
-    return narrow16(std::min<std::int32_t>(PMAX, most));
+    return static_cast<std::int16_t>(std::min<std::int64_t>(PMAX, most));
 }
 
 Picture make_picture(PictureParams p, const Layout& l) {
@@ -113,6 +111,14 @@ Picture make_picture(PictureParams p, const Layout& l) {
     pic.params = std::move(p);
     pic.layout = l;
     return pic;
+}
+
+PictureParams picture_at_width(PictureParams p, int bits) {
+    for (Units* v : {&p.XBEG_R, &p.YBEG_R, &p.ZBEG_R, &p.TBEG_R, &p.LEN_R}) {
+        v->units = widen_units(v->units, p.precision, bits);
+    }
+    p.precision = static_cast<std::int16_t>(bits);
+    return p;
 }
 
 CubeParams cube_params(const Picture& pic) {

@@ -32,17 +32,21 @@ Layout screen_layout(std::int16_t maxx, std::int16_t maxy, std::int16_t most = P
 
 // The samples a side of a poster's cube when the screen holds `holds`
 // (screen_layout's PLEN up to kPosterMax) and the picture's edge is LEN
-// fixed-point units. The cube of N samples spans (N - 1) * [LEN / N]
+// units of its width. The cube of N samples spans (N - 1) * [LEN / N]
 // units, [x] rounded, which strays from LEN as N grows; so beyond PMAX
 // this is the largest N, up to holds, kPosterMax and LEN, whose cube spans
 // the edge within one step, |(N - 1) * [LEN / N] - LEN| <= [LEN / N], or
 // PMAX where none does. Up to PMAX it is as many as the screen holds, at
 // most LEN.
-std::int16_t poster_samples(std::int16_t LEN, std::int16_t holds);
+std::int16_t poster_samples(std::int64_t LEN, std::int16_t holds);
 
 // The picture of parameters p on a screen of layout l: the fixed-point frame
 // for l.PLEN samples per edge and the normal form of the slice pattern.
 Picture make_picture(PictureParams p, const Layout& l);
+
+// The same picture at a width of bits, no narrower than its own: every
+// value the same, exactly, in units of the new width.
+PictureParams picture_at_width(PictureParams p, int bits);
 
 // One of the four parameters of a sample over the cube: at sample (PX, PY,
 // PZ) it is start + PX dx + PY dy + PZ dz, in units of the picture's width.

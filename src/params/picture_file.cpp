@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,23 +18,34 @@
 #include "common/fixed.h"
 #include "common/pstr.h"
 #include "common/round.h"
+#include "common/units.h"
+#include "common/width.h"
 #include "params/getparams.h"
 #include "params/picture_keys.h"
 #include "params/toml_depth.h"
 
 namespace {
 
-// The values a key of this kind takes, as the messages say it.
-std::string allowed(PictureKeyKind kind, std::int64_t iter_max) {
+// "2^F" of a width, or 4096 at 16 bits, as the messages write the unit.
+std::string unit_name(int bits) {
+    return bits == 16 ? "4096" : "2^" + std::to_string(width_fraction(bits));
+}
+
+// The values a key of this kind takes at a width of bits, as the messages
+// say it.
+std::string allowed(PictureKeyKind kind, std::int64_t iter_max, int bits) {
+    const std::string number = bits == 16 ? "a number" : "a number or a decimal string";
+    const std::string times = " (times " + unit_name(bits) + " and rounded";
     switch (kind) {
         case PictureKeyKind::Fixed:
-            return "a number from -8 to below 8 (times 4096 and rounded: -32768 to 32767)";
+            return number + " from -8 to below 8" + times +
+                   (bits == 16 ? ": -32768 to 32767)" : ")");
         case PictureKeyKind::Edge:
-            return "a number above 0 and below 8 (times 4096 and rounded: 1 to 32767)";
+            return number + " above 0 and below 8" + times + (bits == 16 ? ": 1 to 32767)" : ")");
         case PictureKeyKind::Direction:
             return "1 or -1";
         case PictureKeyKind::IterMax:
-            return "an integer from 1 to 32767";
+            return "an integer from 1 to " + std::to_string(width_iter_max(bits));
         case PictureKeyKind::IterMin:
             // iter_max is unknown where it is missing or bad.
             return iter_max > 0 ? "an integer from 0 to iter_max (" + std::to_string(iter_max) + ")"
@@ -42,6 +54,8 @@ std::string allowed(PictureKeyKind kind, std::int64_t iter_max) {
             return "an integer from 1 to 32767";
         case PictureKeyKind::Flag:
             return "true or false";
+        case PictureKeyKind::Precision:
+            return "16, 32 or 64";
         case PictureKeyKind::Pattern:
             break;
     }
@@ -109,33 +123,53 @@ std::string pattern_of(std::string_view utf8) {
     return p;
 }
 
-// Key K of picture number, node V on line LINE, into P.
+// Key K of picture number, node V on line LINE, into P, whose precision
+// is known already (a key of its own, read first).
 void take_key(const PictureKey& k, const toml::node& v, std::uint32_t line, int number,
               PictureParams& p) {
     const std::string where = picture_label(number);
+    const int bits = p.precision;
     const auto wrong_type = [&] {
-        refuse(line, where + std::string(k.key) + " must be " + allowed(k.kind, p.ITERMAX) +
+        refuse(line, where + std::string(k.key) + " must be " + allowed(k.kind, p.ITERMAX, bits) +
                          ", not " + type_name(v.type()));
     };
     const auto out_of_range = [&](const std::string& value) {
         refuse(line, where + std::string(k.key) + " = " + value + " is out of range: it must be " +
-                         allowed(k.kind, p.ITERMAX));
+                         allowed(k.kind, p.ITERMAX, bits));
     };
     switch (k.kind) {
         case PictureKeyKind::Fixed:
         case PictureKeyKind::Edge: {
-            if (!v.is_number()) {
+            // A float is [r x 2^F] of its own double value; a string, at 32
+            // and 64 bits, its exact decimal value rounded to the unit.
+            std::optional<std::int64_t> units;
+            std::string text;
+            if (v.is_string() && bits != 16) {
+                const std::string& d = v.as_string()->get();
+                text = "\"" + echo_value(d) + "\"";
+                const DecimalUnits u = units_of_decimal(d, bits);
+                if (u.fault == DecimalFault::NotDecimal) {
+                    refuse(line, where + std::string(k.key) + " = " + text +
+                                     " is not a decimal: it must be " +
+                                     allowed(k.kind, p.ITERMAX, bits) +
+                                     ", digits with an optional sign and point (no exponent, "
+                                     "blanks or underscores)");
+                }
+                if (u.fault == DecimalFault::None) {
+                    units = u.units;
+                }
+            } else if (v.is_number()) {
+                const double r = v.is_integer() ? static_cast<double>(v.as_integer()->get())
+                                                : v.as_floating_point()->get();
+                text = toml_number(r);
+                units = units_of_real(r, bits);
+            } else {
                 wrong_type();
             }
-            const double r = v.is_integer() ? static_cast<double>(v.as_integer()->get())
-                                            : v.as_floating_point()->get();
-            // round_half saturates, and takes a NaN to the lowest integer.
-            const std::int32_t fixed = round_half(r * static_cast<double>(NORM));
-            const std::int32_t lowest = k.kind == PictureKeyKind::Edge ? 1 : kFixMin;
-            if (fixed < lowest || fixed > kFixMax) {
-                out_of_range(toml_number(r));
+            if (!units || (k.kind == PictureKeyKind::Edge && *units < 1)) {
+                out_of_range(text);
             }
-            p.*k.real = r;
+            (p.*k.real).units = *units;
             return;
         }
         case PictureKeyKind::Flag:
@@ -151,7 +185,7 @@ void take_key(const PictureKey& k, const toml::node& v, std::uint32_t line, int 
             std::string pattern = pattern_of(v.as_string()->get());
             if (pattern.size() > kStrMax) {
                 refuse(line, where + "slices is " + std::to_string(pattern.size()) +
-                                 " characters long: it must be " + allowed(k.kind, 0));
+                                 " characters long: it must be " + allowed(k.kind, 0, bits));
             }
             p.*k.text = std::move(pattern);
             return;
@@ -160,19 +194,51 @@ void take_key(const PictureKey& k, const toml::node& v, std::uint32_t line, int 
         case PictureKeyKind::IterMax:
         case PictureKeyKind::IterMin:
         case PictureKeyKind::ColourStep:
+        case PictureKeyKind::Precision:
             break;
     }
     if (!v.is_integer()) {
         wrong_type();
     }
     const std::int64_t n = v.as_integer()->get();
-    const bool fits = k.kind == PictureKeyKind::Direction ? n == 1 || n == -1
-                      : k.kind == PictureKeyKind::IterMin ? n >= 0 && n <= p.ITERMAX
-                                                          : n >= 1 && n <= kFixMax;
+    bool fits = false;
+    switch (k.kind) {
+        case PictureKeyKind::Direction:
+            fits = n == 1 || n == -1;
+            break;
+        case PictureKeyKind::IterMin:
+            fits = n >= 0 && n <= p.ITERMAX;
+            break;
+        case PictureKeyKind::IterMax:
+            fits = n >= 1 && n <= width_iter_max(bits);
+            break;
+        case PictureKeyKind::Precision:
+            fits = n <= 64 && width_ok(static_cast<int>(n));
+            break;
+        default:
+            fits = n >= 1 && n <= kFixMax;
+            break;
+    }
     if (!fits) {
         out_of_range(std::to_string(n));
     }
-    p.*k.whole = static_cast<std::int16_t>(n);
+    if (k.count != nullptr) {
+        p.*k.count = static_cast<std::int32_t>(n);
+    } else {
+        p.*k.whole = static_cast<std::int16_t>(n);
+    }
+}
+
+// The decimal text of v.
+std::string int128_text(Int128 v) {
+    const bool neg = v < 0;
+    UInt128 m = neg ? -static_cast<UInt128>(v) : static_cast<UInt128>(v);
+    std::string d;
+    do {
+        d.insert(d.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+        m /= 10;
+    } while (m != 0);
+    return neg ? "-" + d : d;
 }
 
 // The text of the axis of a range fault, and the keys that set it.
@@ -196,10 +262,11 @@ std::string range_text(const RangeFault& f) {
             keys = "twice re_b and twice re_b + re_b_dir * edge";
             break;
     }
-    return axis + " leaves the 16-bit range: with " + std::to_string(f.samples) +
-           " samples a side it reaches " + toml_number(f.value / static_cast<double>(NORM)) + " (" +
-           std::to_string(f.value) + " / 4096), but every sample must lie from -8 to " +
-           "below 8; keep " + keys + " inside that range";
+    return axis + " leaves the " + std::to_string(f.bits) + "-bit range: with " +
+           std::to_string(f.samples) + " samples a side it reaches " +
+           toml_number(static_cast<double>(f.value) / std::ldexp(1.0, width_fraction(f.bits))) +
+           " (" + int128_text(f.value) + " / " + unit_name(f.bits) +
+           "), but every sample must lie from -8 to below 8; keep " + keys + " inside that range";
 }
 
 // One [[picture]] table, picture number, whose header is on line LINE; what
@@ -228,10 +295,23 @@ PictureParams take_picture(const toml::table& t, std::uint32_t line, int number,
     const std::size_t faults = out.size();
     bool iter_max_known = true;
     const Entry* iter_min = nullptr;
+    // The width first: the values are read at it (16 bits where it is
+    // missing or bad, so that their faults are still told).
+    for (const Entry& e : entries) {
+        if (e.rule != nullptr && e.rule->kind == PictureKeyKind::Precision) {
+            try {
+                take_key(*e.rule, *e.node, e.line, number, p);
+            } catch (const Refusal& r) {
+                out.push_back(r);
+            }
+        }
+    }
     for (const Entry& e : entries) {
         if (e.rule == nullptr) {
             out.push_back(
                 {e.line, picture_label(number) + "unknown key \"" + echo_value(e.key) + "\""});
+        } else if (e.rule->kind == PictureKeyKind::Precision) {
+            continue;  // taken
         } else if (e.rule->kind == PictureKeyKind::IterMin) {
             iter_min = &e;  // its range needs iter_max
         } else {
@@ -255,7 +335,7 @@ PictureParams take_picture(const toml::table& t, std::uint32_t line, int number,
         const PictureKey& k = *missing[0];
         out.push_back({line, picture_label(number) + std::string(k.key) +
                                  " is missing: it must be " +
-                                 allowed(k.kind, iter_max_known ? p.ITERMAX : 0)});
+                                 allowed(k.kind, iter_max_known ? p.ITERMAX : 0, p.precision)});
     } else if (!missing.empty()) {
         std::string keys;
         for (std::size_t i = 0; i < missing.size(); ++i) {
@@ -353,30 +433,31 @@ std::string located(std::string_view name, std::uint32_t line, std::string_view 
 }  // namespace
 
 std::optional<RangeFault> picture_range_fault(const PictureParams& p, int most) {
+    const int bits = p.precision;
     for (int n = 1; n <= most; ++n) {
         PictureParams q = p;
         const FixedFrame f = frame_of(q, static_cast<std::int16_t>(n));
-        const auto last = [&](std::int16_t begin, std::int16_t step) {
-            return std::int32_t{begin} + (n - 1) * std::int32_t{step};
+        const auto last = [&](std::int64_t begin, std::int64_t step) {
+            return Int128{begin} + Int128{n - 1} * step;
         };
-        const std::int32_t re_a = last(f.XBEG, f.XSTEP);
-        const std::int32_t im_a = last(f.YBEG, f.YSTEP);
-        const std::int32_t re_b = last(f.ZBEG, f.ZSTEP);
-        if (!fits16(re_a)) {
-            return RangeFault{RangeFault::Axis::ReA, n, re_a};
+        const Int128 re_a = last(f.XBEG, f.XSTEP);
+        const Int128 im_a = last(f.YBEG, f.YSTEP);
+        const Int128 re_b = last(f.ZBEG, f.ZSTEP);
+        if (!fits_width(re_a, bits)) {
+            return RangeFault{RangeFault::Axis::ReA, n, re_a, bits};
         }
-        if (!fits16(im_a)) {
-            return RangeFault{RangeFault::Axis::ImA, n, im_a};
+        if (!fits_width(im_a, bits)) {
+            return RangeFault{RangeFault::Axis::ImA, n, im_a, bits};
         }
-        if (!fits16(re_b)) {
-            return RangeFault{RangeFault::Axis::ReB, n, re_b};
+        if (!fits_width(re_b, bits)) {
+            return RangeFault{RangeFault::Axis::ReB, n, re_b, bits};
         }
         if (p.im_b_twice_re_b) {
             // Re b runs from ZBEG to its last value, and twice the one
             // further from 0 is the first to leave.
-            for (const std::int32_t twice : {2 * std::int32_t{f.ZBEG}, 2 * re_b}) {
-                if (!fits16(twice)) {
-                    return RangeFault{RangeFault::Axis::ImBTwiceReB, n, twice};
+            for (const Int128 twice : {2 * Int128{f.ZBEG}, 2 * re_b}) {
+                if (!fits_width(twice, bits)) {
+                    return RangeFault{RangeFault::Axis::ImBTwiceReB, n, twice, bits};
                 }
             }
         }

@@ -12,6 +12,7 @@
 
 #include "common/consts.h"
 #include "common/state.h"
+#include "common/width.h"
 
 constexpr int kPicturesMax = 999;                      // pictures in one file at most
 constexpr std::size_t kPictureFileBytesMax = 4 << 20;  // a longer file is refused unread
@@ -31,8 +32,8 @@ struct PictureFile {
 };
 
 // The pictures of text, a picture file called name in the messages. Every
-// picture is accepted only when it stays inside 16 bits at every cube size
-// (picture_range_fault); the slice patterns are kept as written, but with
+// picture is accepted only when it stays inside the range of its width at
+// every cube size (picture_range_fault); the slice patterns are kept as written, but with
 // every character outside ASCII as "*", which is what it normalises to.
 PictureFile parse_picture_file(std::string_view text, std::string_view name);
 
@@ -57,17 +58,24 @@ std::string picture_keys_text(const PictureParams& p);
 // a "." or an exponent).
 std::string toml_number(double r);
 
-// Where a picture leaves 16 bits: on which axis, with how many samples a
-// side, and the value there (in fixed-point units).
+// The shortest TOML value that a picture file of width bits reads back as
+// v units: a float where one does, else a decimal string ("0.7" for 2867
+// at 16 bits; at 64 bits "0.7" for the units of the double 0.7, and
+// "\"0.7\"" for those of the decimal 0.7).
+std::string units_toml(std::int64_t v, int bits);
+
+// Where a picture leaves the range of its width: on which axis, with how
+// many samples a side, and the value there (in units of the width).
 struct RangeFault {
     enum class Axis { ReA, ImA, ReB, ImBTwiceReB } axis;
     int samples;
-    std::int32_t value;
+    Int128 value;
+    int bits;  // the width
 };
 
 // The smallest cube size from 1 to most (PMAX, or a poster's edge) samples
-// a side at which a sample of
-// P lies outside the 16-bit range: on an axis its begin plus direction times
-// (samples - 1) steps, and with im_b_twice_re_b also twice its Re b. P's
-// start values and edge must fit themselves.
+// a side at which a sample of P lies outside the range of its width: on
+// an axis its begin plus direction times (samples - 1) steps, and with
+// im_b_twice_re_b also twice its Re b. P's start values and edge must fit
+// themselves.
 std::optional<RangeFault> picture_range_fault(const PictureParams& p, int most = PMAX);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "common/units.h"
 #include "params/picture_file.h"
 #include "params/picture_keys.h"
 
@@ -33,10 +34,13 @@ std::string toml_string(std::string_view s) {
 // The value of key K in P, as TOML.
 std::string value_text(const PictureKey& k, const PictureParams& p) {
     if (k.real != nullptr) {
-        return toml_number(p.*k.real);
+        return units_toml((p.*k.real).units, p.precision);
     }
     if (k.whole != nullptr) {
         return std::to_string(p.*k.whole);
+    }
+    if (k.count != nullptr) {
+        return std::to_string(p.*k.count);
     }
     if (k.flag != nullptr) {
         return p.*k.flag ? "true" : "false";
@@ -101,6 +105,28 @@ std::string toml_number(double r) {
         s += ".0";  // 2 would read back as an integer
     }
     return s;
+}
+
+std::string units_toml(std::int64_t v, int bits) {
+    // The shortest decimal that reads back to v as a decimal, if a float
+    // of it reads back to v too (at 16 bits it always does: "0.7" for
+    // 2867), or the shortest text of v's own double value, if it has one,
+    // whichever is shorter; else the decimal as a string.
+    const std::string decimal = decimal_of_units(v, bits);
+    const auto reads_back = [&](const std::string& t) {
+        return units_of_real(std::strtod(t.c_str(), nullptr), bits) == v;
+    };
+    std::string best;
+    if (reads_back(decimal)) {
+        best = decimal.find('.') == std::string::npos ? decimal + ".0" : decimal;
+    }
+    if (const std::optional<double> r = real_of_units(v, bits)) {
+        const std::string t = toml_number(*r);
+        if (reads_back(t) && (best.empty() || t.size() < best.size())) {
+            best = t;
+        }
+    }
+    return best.empty() ? "\"" + decimal + "\"" : best;
 }
 
 std::string picture_table_text(const PictureParams& p, std::string_view comment) {

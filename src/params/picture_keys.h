@@ -4,7 +4,7 @@
 // (tests/params/picture_keys_test.cpp).
 //
 // A new key is one row here, with its field in PictureParams (one of the
-// four member kinds), plus the code that draws by it; the test then prints
+// five member kinds), plus the code that draws by it; the test then prints
 // the rows the two documents must carry.
 #pragma once
 
@@ -16,16 +16,28 @@
 
 // What a key holds, and so which values it takes (picture_file.cpp says
 // which in its messages).
-enum class PictureKeyKind { Fixed, Edge, Direction, IterMax, IterMin, ColourStep, Flag, Pattern };
+enum class PictureKeyKind {
+    Fixed,
+    Edge,
+    Direction,
+    IterMax,
+    IterMin,
+    ColourStep,
+    Flag,
+    Pattern,
+    Precision
+};
 
 struct PictureKey {
     std::string_view key;
     PictureKeyKind kind;
     bool required;
-    // Where the value goes: one of the four, by kind (Fixed and Edge: real;
-    // Flag: flag; Pattern: text; the others: whole).
-    double PictureParams::*real = nullptr;
+    // Where the value goes: one of the five, by kind (Fixed and Edge: real;
+    // IterMax and IterMin: count; Flag: flag; Pattern: text; the others:
+    // whole).
+    Units PictureParams::*real = nullptr;
     std::int16_t PictureParams::*whole = nullptr;
+    std::int32_t PictureParams::*count = nullptr;
     bool PictureParams::*flag = nullptr;
     std::string PictureParams::*text = nullptr;
     std::string_view comment;  // beside the key in --list-pictures, ASCII
@@ -41,7 +53,7 @@ inline constexpr PictureKey kPictureKeys[] = {
      .real = &PictureParams::XBEG_R,
      .comment = "Re a at the first sample of the x axis, -8 to below 8",
      .sets = "Re a at the first sample of the x axis",
-     .allowed = "−8 ≤ value < 8"},
+     .allowed = "−8 ≤ value < 8 (a string: 32 and 64 bits)"},
     {.key = "re_a_dir", .kind = PictureKeyKind::Direction, .required = true,
      .whole = &PictureParams::XDIR,
      .comment = "1: Re a grows along x, -1: it falls",
@@ -51,7 +63,7 @@ inline constexpr PictureKey kPictureKeys[] = {
      .real = &PictureParams::YBEG_R,
      .comment = "Im a at the first sample of the y axis, -8 to below 8",
      .sets = "Im a at the first sample of the y axis",
-     .allowed = "−8 ≤ value < 8"},
+     .allowed = "−8 ≤ value < 8 (a string: 32 and 64 bits)"},
     {.key = "im_a_dir", .kind = PictureKeyKind::Direction, .required = true,
      .whole = &PictureParams::YDIR,
      .comment = "1: Im a grows along y, -1: it falls",
@@ -61,7 +73,7 @@ inline constexpr PictureKey kPictureKeys[] = {
      .real = &PictureParams::ZBEG_R,
      .comment = "Re b in the bottom slice (z axis)",
      .sets = "Re b in the bottom slice (the z axis)",
-     .allowed = "−8 ≤ value < 8"},
+     .allowed = "−8 ≤ value < 8 (a string: 32 and 64 bits)"},
     {.key = "re_b_dir", .kind = PictureKeyKind::Direction, .required = true,
      .whole = &PictureParams::ZDIR,
      .comment = "1: Re b grows upward, -1: it falls",
@@ -71,19 +83,19 @@ inline constexpr PictureKey kPictureKeys[] = {
      .real = &PictureParams::TBEG_R,
      .comment = "Im b, the same in every slice",
      .sets = "Im b, the same in every slice",
-     .allowed = "−8 ≤ value < 8"},
+     .allowed = "−8 ≤ value < 8 (a string: 32 and 64 bits)"},
     {.key = "edge", .kind = PictureKeyKind::Edge, .required = true,
      .real = &PictureParams::LEN_R,
      .comment = "edge of the cube in a and b, on all 3 axes",
      .sets = "the edge of the cube, the same on all three axes",
-     .allowed = "0 < value < 8"},
+     .allowed = "0 < value < 8 (a string: 32 and 64 bits)"},
     {.key = "iter_max", .kind = PictureKeyKind::IterMax, .required = true,
-     .whole = &PictureParams::ITERMAX,
-     .comment = "orbit steps at most (1 to 32767)",
+     .count = &PictureParams::ITERMAX,
+     .comment = "orbit steps at most (1 to 32767; 1000000 at 32, 64 bits)",
      .sets = "the most orbit steps per sample",
-     .allowed = "1 to 32767"},
+     .allowed = "1 to 32767; at 32 and 64 bits 1 to 1000000"},
     {.key = "iter_min", .kind = PictureKeyKind::IterMin, .required = true,
-     .whole = &PictureParams::ITERMIN,
+     .count = &PictureParams::ITERMIN,
      .comment = "fewest steps of a plotted escape (0 to iter_max)",
      .sets = "the fewest steps of an escape that is plotted",
      .allowed = "0 to `iter_max`"},
@@ -112,6 +124,11 @@ inline constexpr PictureKey kPictureKeys[] = {
      .comment = "the orbit starts from b, not from -a",
      .sets = "the orbit starts from b instead of −a, as in picture 7 (optional, default `false`)",
      .allowed = "`true` or `false`"},
+    {.key = "precision", .kind = PictureKeyKind::Precision, .required = false,
+     .whole = &PictureParams::precision,
+     .comment = "bits of the arithmetic: 16, 32 or 64",
+     .sets = "the width of the arithmetic in bits (optional, default 16)",
+     .allowed = "16, 32 or 64"},
 };
 // clang-format on
 
@@ -121,7 +138,7 @@ constexpr std::string_view picture_key_type(PictureKeyKind kind) {
     switch (kind) {
         case PictureKeyKind::Fixed:
         case PictureKeyKind::Edge:
-            return "number";
+            return "number or string";
         case PictureKeyKind::Flag:
             return "boolean";
         case PictureKeyKind::Pattern:
@@ -130,6 +147,7 @@ constexpr std::string_view picture_key_type(PictureKeyKind kind) {
         case PictureKeyKind::IterMax:
         case PictureKeyKind::IterMin:
         case PictureKeyKind::ColourStep:
+        case PictureKeyKind::Precision:
             break;
     }
     return "integer";

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "common/width.h"
+#include "params/picture.h"
 #include "volume/orbit_at.h"
 #include "volume/sweep_slice.h"
 
@@ -112,9 +113,8 @@ std::int32_t orbit_points(const JuliaSample& s, OrbitRule from, std::int32_t ITE
 }  // namespace
 
 JuliaRule julia_rule(const PictureParams& p) {
-    // Today's pictures are drawn in 16-bit arithmetic.
     JuliaRule r;
-    r.bits = 16;
+    r.bits = p.precision;
     r.ITERMAX = p.ITERMAX;
     r.ITERMIN = p.ITERMIN;
     r.COLSTEP = p.COLSTEP;
@@ -123,15 +123,16 @@ JuliaRule julia_rule(const PictureParams& p) {
 }
 
 JuliaSample julia_sample_at(const Picture& pic, int PX, int PY, int PZ) {
-    // Today's pictures: Re a along x, Im a along y, Re b along z, in 16
-    // bits, Im b fixed or twice Re b.
-    const FixedFrame& f = pic.frame;
-    JuliaSample s;
-    s.AR = f.XBEG + PX * std::int64_t{f.XSTEP};
-    s.AI = f.YBEG + PY * std::int64_t{f.YSTEP};
-    s.BR = f.ZBEG + PZ * std::int64_t{f.ZSTEP};
-    s.BI = pic.params.im_b_twice_re_b ? 2 * s.BR : f.TBEG;
-    return s;
+    // Each parameter as the sweep steps it, in the width's arithmetic.
+    const CubeParams c = cube_params(pic);
+    const auto value = [&](const CubeParam& q) {
+        return wrap_width(static_cast<std::uint64_t>(q.start) +
+                              static_cast<std::uint64_t>(PX) * static_cast<std::uint64_t>(q.dx) +
+                              static_cast<std::uint64_t>(PY) * static_cast<std::uint64_t>(q.dy) +
+                              static_cast<std::uint64_t>(PZ) * static_cast<std::uint64_t>(q.dz),
+                          pic.params.precision);
+    };
+    return {value(c.AR), value(c.AI), value(c.BR), value(c.BI)};
 }
 
 JuliaRegion julia_region_default(int bits) {

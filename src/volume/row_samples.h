@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "common/orbit_rule.h"
+#include "common/width.h"
 
 constexpr int kRowSamplesMax = 256;  // samples of one row at most (PMAX)
 
@@ -57,9 +58,3 @@ void row_counts_portable(const RowSamples& in, RowCounts& out);
 // Whether in is a row the kernels take: a width, 0 ... kRowSamplesMax
 // samples, a limit within the width's range, skip set when n > 0.
 bool row_samples_ok(const RowSamples& in);
-
-// The largest iteration limit at a width: 32767 at 16 bits, 1 000 000 at
-// 32 and 64.
-constexpr std::int32_t width_iter_max(int bits) {
-    return bits == 16 ? 32767 : 1000000;
-}

@@ -22,7 +22,7 @@ bool slice_drawn(const std::string& SLICES, std::int16_t PZ, std::int16_t PLEN) 
 SliceIn picture_in(const Picture& pic) {
     SliceIn in;
     in.layout = pic.layout;
-    in.bits = 16;
+    in.bits = pic.params.precision;
     in.ITERMIN = pic.params.ITERMIN;
     in.ITERMAX = pic.params.ITERMAX;
     in.COLSTEP = pic.params.COLSTEP;

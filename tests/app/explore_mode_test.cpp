@@ -316,7 +316,7 @@ TEST_F(ExploreMode, TheStripReadsOutTheSampleUnderThePointer) {
     EXPECT_EQ(run_cubic({"cubic3d", "--explore"}), 0);
     const std::optional<PointSample> s = sample_at(preset(1), screen_layout(639, 479), at.x, at.y);
     ASSERT_TRUE(s);
-    EXPECT_EQ(seen.at(15), pointer_line(s, preset(1).ITERMAX));
+    EXPECT_EQ(seen.at(15), pointer_line(s, preset(1).ITERMAX, 16));
     EXPECT_NE(seen.at(15).find("  Im b 0"), std::string::npos);
     EXPECT_EQ(seen.at(25), "");
     EXPECT_EQ(seen.at(35), "");
@@ -354,7 +354,7 @@ TEST_F(ExploreMode, TheJuliaPanelFollowsThePointer) {
         // A poll of the panel's drawing for p2 (the strip tells its sample
         // before it is drawn): the pointer moves on.
         if (!moved && pointer_at() == p2 && strip_lines().size() == kStatusLines + 1 &&
-            strip_lines()[2] == pointer_line(s2, preset(1).ITERMAX)) {
+            strip_lines()[2] == pointer_line(s2, preset(1).ITERMAX, 16)) {
             moved = true;
             pointer_moved(PointerAt{p2.x + 3, p2.y});
         }
@@ -374,10 +374,10 @@ TEST_F(ExploreMode, TheJuliaPanelFollowsThePointer) {
     EXPECT_TRUE(panels.at(17) == panel_of(*s1, preset(1)));
     ASSERT_EQ(strips.at(17).size(), static_cast<std::size_t>(kStatusLines) + 1);
     EXPECT_EQ(strips.at(17)[kStatusLines], julia_line(s1, preset(1)));
-    EXPECT_EQ(strips.at(17)[2], pointer_line(s1, preset(1).ITERMAX));
+    EXPECT_EQ(strips.at(17)[2], pointer_line(s1, preset(1).ITERMAX, 16));
     // Off the points: the same sample, in the panel and in the strip.
     EXPECT_TRUE(panels.at(25) == panel_of(*s1, preset(1)));
-    EXPECT_EQ(strips.at(25)[2], pointer_line(s1, preset(1).ITERMAX));
+    EXPECT_EQ(strips.at(25)[2], pointer_line(s1, preset(1).ITERMAX, 16));
     // The move that came during the drawing for p2: p2's panel was never
     // shown, the sample that came is.
     EXPECT_TRUE(panels.at(35) == panel_of(*s3, preset(1)));

@@ -18,7 +18,7 @@ TEST(ExploreStatus, NumbersTakeTheDecimalsTheirUnitNeeds) {
         {-409, "-0.0999"}, {3154, "0.77"},    {-65535, "-15.9998"},
     };
     for (const auto& [units, text] : cases) {
-        EXPECT_EQ(unit_text(units), text) << units;
+        EXPECT_EQ(unit_text(units, 16), text) << units;
     }
 }
 
@@ -29,7 +29,7 @@ TEST(ExploreStatus, EveryUnitReadsBackFromTheShortestText) {
         return round_half(std::strtod(t.c_str(), nullptr) * 4096.0);
     };
     for (std::int32_t u = -32768; u <= 32767; ++u) {
-        const std::string t = unit_text(u);
+        const std::string t = unit_text(u, 16);
         ASSERT_EQ(reads(t), u) << t;
         const std::size_t point = t.find('.');
         if (point == std::string::npos) {
@@ -70,10 +70,11 @@ TEST(ExploreStatus, ThePointerLineStartsWithTheCount) {
     s.BR = 5120;
     s.BI = 0;
     s.count = 7;
-    EXPECT_EQ(pointer_line(s, 11), "escape at step 7  Re a 0.252  Im a -0.0105  Re b 1.25  Im b 0");
+    EXPECT_EQ(pointer_line(s, 11, 16),
+              "escape at step 7  Re a 0.252  Im a -0.0105  Re b 1.25  Im b 0");
     s.count = 11;
-    EXPECT_EQ(pointer_line(s, 11), "no escape  Re a 0.252  Im a -0.0105  Re b 1.25  Im b 0");
-    EXPECT_EQ(pointer_line(std::nullopt, 11), "");
+    EXPECT_EQ(pointer_line(s, 11, 16), "no escape  Re a 0.252  Im a -0.0105  Re b 1.25  Im b 0");
+    EXPECT_EQ(pointer_line(std::nullopt, 11, 16), "");
 }
 
 // With the Julia panel open, a fifth line gives the counts of both
@@ -103,9 +104,9 @@ TEST(ExploreStatus, TheJuliaLineGivesBothCriticalCounts) {
 // -8 falling, the edge just below 8, the band and colour step at 32767.
 TEST(ExploreStatus, TheWidestLinesFitTheStrip) {
     PictureParams v = preset(1);
-    v.XBEG_R = v.YBEG_R = v.ZBEG_R = v.TBEG_R = -8;
+    v.XBEG_R = v.YBEG_R = v.ZBEG_R = v.TBEG_R = Units{-32768};
     v.XDIR = v.YDIR = v.ZDIR = -1;
-    v.LEN_R = 32767 / 4096.0;
+    v.LEN_R = Units{32767};
     v.ITERMAX = v.ITERMIN = v.COLSTEP = 32767;
     v.FILLED = false;
     v.orbit_from_b = true;

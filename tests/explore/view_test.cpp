@@ -8,9 +8,9 @@ namespace {
 
 constexpr std::int16_t kPlen = 238;  // samples a side at 640 x 480
 
-// A value in fixed-point units, as the picture file keeps it.
-double units(int n) {
-    return n / 4096.0;
+// A value in units of a 16-bit picture.
+Units units(int n) {
+    return {n};
 }
 
 // Picture 1: Re a, Im a from -1.25 (-5120 units), Re b from 1.25 down,
@@ -24,8 +24,8 @@ TEST(ExploreView, MovesByWholeSampleSteps) {
         ViewAxis axis;
         int sign;
         bool fine;
-        double PictureParams::*begin;
-        double want;
+        Units PictureParams::*begin;
+        Units want;
     };
     const Case cases[] = {
         {ViewAxis::ReA, +1, false, &PictureParams::XBEG_R, units(-5120 + 1032)},
@@ -87,10 +87,10 @@ TEST(ExploreView, RefusesToLeaveTheRange) {
         }
         PictureParams at_screen = v;
         const FixedFrame f = frame_of(at_screen, kPlen);
-        const std::int32_t first[4] = {f.XBEG, f.YBEG, f.ZBEG, f.TBEG};
-        const std::int32_t step[4] = {f.XSTEP, f.YSTEP, f.ZSTEP, 0};
+        const std::int64_t first[4] = {f.XBEG, f.YBEG, f.ZBEG, f.TBEG};
+        const std::int64_t step[4] = {f.XSTEP, f.YSTEP, f.ZSTEP, 0};
         const int k = static_cast<int>(c.axis);
-        const std::int32_t last = first[k] + (kPlen - 1) * step[k];
+        const std::int64_t last = first[k] + (kPlen - 1) * step[k];
         EXPECT_GE(std::min(first[k], last), -32768);
         EXPECT_LE(std::max(first[k], last), 32767);
         // A saved view must fit at every cube size a picture file allows,
@@ -129,7 +129,7 @@ TEST(ExploreView, ZoomsAboutTheCentreOntoTheLattice) {
     EXPECT_EQ(in.view.YBEG_R, units(-2634));
     // Re b falls: its centre is 5120 - 5095.5 = 24.5, and it mirrors Re a.
     EXPECT_EQ(in.view.ZBEG_R, units(2634));
-    EXPECT_EQ(in.view.TBEG_R, 0.0);
+    EXPECT_EQ(in.view.TBEG_R, units(0));
     const ViewChange out = zoom_view(p1, false, kPlen);
     ASSERT_EQ(out.refused, "");
     EXPECT_EQ(out.view.LEN_R, units(20480));
@@ -149,11 +149,11 @@ TEST(ExploreView, ZoomInKeepsTheCoarserSamples) {
     const ViewChange in = zoom_view(v, true, kPlen);
     ASSERT_EQ(in.refused, "");
     EXPECT_EQ(view_step(in.view, kPlen), 22);
-    const double offsets[3] = {in.view.XBEG_R - v.XBEG_R, in.view.YBEG_R - v.YBEG_R,
-                               in.view.ZBEG_R - v.ZBEG_R};
-    for (const double d : offsets) {
-        const double steps = d * 4096 / 22;
-        EXPECT_EQ(steps, static_cast<int>(steps)) << d;
+    const std::int64_t offsets[3] = {in.view.XBEG_R.units - v.XBEG_R.units,
+                                     in.view.YBEG_R.units - v.YBEG_R.units,
+                                     in.view.ZBEG_R.units - v.ZBEG_R.units};
+    for (const std::int64_t d : offsets) {
+        EXPECT_EQ(d % 22, 0) << d;
     }
 }
 

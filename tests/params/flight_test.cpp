@@ -6,14 +6,21 @@
 #include <cmath>
 #include <vector>
 
+#include "params/getparams.h"
+#include "params/picture.h"
 #include "params/picture_file.h"
 #include "params/presets.h"
 
 namespace {
 
+// A real of a 16-bit picture, as units.
+Units u(double r) {
+    return {std::lround(r * 4096)};
+}
+
 PictureParams picture(double re_a, std::int16_t iter_max, bool filled, const char* slices) {
     PictureParams p = kPresets[0];
-    p.XBEG_R = re_a;
+    p.XBEG_R = u(re_a);
     p.ITERMAX = iter_max;
     p.ITERMIN = 0;
     p.FILLED = filled;
@@ -33,7 +40,7 @@ TEST(Flight, NumbersMoveByEqualStepsAndSwitchesWaitForTheNextPicture) {
     const int iter_max[] = {11, 13, 16, 18, 20};
     for (int f = 0; f < 5; ++f) {
         const PictureParams p = flight_picture(two, 5, f);
-        EXPECT_EQ(p.XBEG_R * 4096, re_a[f]) << "frame " << f;
+        EXPECT_EQ(p.XBEG_R.units, re_a[f]) << "frame " << f;
         EXPECT_EQ(p.ITERMAX, iter_max[f]) << "frame " << f;
         EXPECT_EQ(p.FILLED, f < 4) << "frame " << f;
         EXPECT_EQ(p.SLICES, f < 4 ? "" : "*-") << "frame " << f;
@@ -50,22 +57,22 @@ TEST(Flight, FramesGoThroughThePicturesAtAnEvenPace) {
                                               picture(3 / 4096.0, 40, false, ""),
                                               picture(-3 / 4096.0, 10, true, "")};
     const PictureParams f1 = flight_picture(three, 4, 1);
-    EXPECT_EQ(f1.XBEG_R * 4096, 2);  // 3 * 2/3
-    EXPECT_EQ(f1.ITERMAX, 30);       // 10 + 30 * 2/3
+    EXPECT_EQ(f1.XBEG_R.units, 2);  // 3 * 2/3
+    EXPECT_EQ(f1.ITERMAX, 30);      // 10 + 30 * 2/3
     EXPECT_TRUE(f1.FILLED);
     const PictureParams f2 = flight_picture(three, 4, 2);
-    EXPECT_EQ(f2.XBEG_R * 4096, 1);  // 3 - 6 * 1/3
-    EXPECT_EQ(f2.ITERMAX, 30);       // 40 - 30 * 1/3
+    EXPECT_EQ(f2.XBEG_R.units, 1);  // 3 - 6 * 1/3
+    EXPECT_EQ(f2.ITERMAX, 30);      // 40 - 30 * 1/3
     EXPECT_FALSE(f2.FILLED);
     EXPECT_EQ(flight_picture(three, 4, 3), three[2]);
     // Halves are rounded away from zero, below zero too: 0 to -3 in two
     // steps is -1.5, which gives -2.
     const std::vector<PictureParams> down = {picture(0.0, 10, true, ""),
                                              picture(-3 / 4096.0, 10, true, "")};
-    EXPECT_EQ(flight_picture(down, 3, 1).XBEG_R * 4096, -2);
+    EXPECT_EQ(flight_picture(down, 3, 1).XBEG_R.units, -2);
     const std::vector<PictureParams> up = {picture(0.0, 10, true, ""),
                                            picture(3 / 4096.0, 10, true, "")};
-    EXPECT_EQ(flight_picture(up, 3, 1).XBEG_R * 4096, 2);
+    EXPECT_EQ(flight_picture(up, 3, 1).XBEG_R.units, 2);
 }
 
 // The frames of a flight written as a picture file read back as the same
@@ -90,8 +97,8 @@ TEST(Flight, FramesReadBackFromAPictureFile) {
 struct Ends {
     long lo, hi;
 };
-Ends ends(double begin, int dir, double edge) {
-    const long b = std::lround(begin * 4096), e = std::lround(edge * 4096);
+Ends ends(Units begin, int dir, Units edge) {
+    const long b = begin.units, e = edge.units;
     return dir < 0 ? Ends{b - e, b} : Ends{b, b + e};
 }
 std::vector<Ends> cube(const PictureParams& p) {
@@ -114,7 +121,7 @@ TEST(Flight, EveryFrameLiesBetweenItsTwoPictures) {
         }
         if (f < 8) {
             EXPECT_EQ(p.XDIR, 1);
-            EXPECT_EQ(p.XBEG_R, -1.25);
+            EXPECT_EQ(p.XBEG_R, u(-1.25));
         }
     }
     const std::vector<PictureParams> seven(kPresets.begin(), kPresets.end());
@@ -137,11 +144,11 @@ TEST(Flight, EveryFrameLiesBetweenItsTwoPictures) {
 TEST(Flight, BothWaysMeetInTheSameMiddleFrame) {
     for (const double im_b : {0.3, -0.3}) {
         PictureParams a = kPresets[0], b = kPresets[0];
-        b.TBEG_R = im_b;
+        b.TBEG_R = u(im_b);
         const std::vector<PictureParams> there = {a, b}, back = {b, a};
         const PictureParams mid = flight_picture(there, 3, 1);
         EXPECT_EQ(mid, flight_picture(back, 3, 1));
-        EXPECT_EQ(mid.TBEG_R * 4096, im_b > 0 ? 615 : -615);
+        EXPECT_EQ(mid.TBEG_R.units, im_b > 0 ? 615 : -615);
     }
 }
 
@@ -157,12 +164,12 @@ TEST(Flight, FaultsSayWhichFrame) {
     // Re a from [-7, -6] (growing, edge 1) to [0, 7] (falling from 7, edge
     // 7): each end moves by equal steps, so every frame stays in range.
     PictureParams a = kPresets[0], b = kPresets[0];
-    a.XBEG_R = -7;
+    a.XBEG_R = u(-7);
     a.XDIR = 1;
-    a.LEN_R = 1;
-    b.XBEG_R = 7;
+    a.LEN_R = u(1);
+    b.XBEG_R = u(7);
     b.XDIR = -1;
-    b.LEN_R = 7;
+    b.LEN_R = u(7);
     ASSERT_EQ(picture_range_fault(a), std::nullopt);
     ASSERT_EQ(picture_range_fault(b), std::nullopt);
     const std::vector<PictureParams> far = {a, b};
@@ -173,9 +180,9 @@ TEST(Flight, FaultsSayWhichFrame) {
     // Re b up to 3.5 under it to Re b up to 7 without it, the frames on the
     // way carry Im b past 8.
     PictureParams twice = kPresets[2], plain = kPresets[0];
-    twice.ZBEG_R = 3.5 - 2.5;
+    twice.ZBEG_R = u(3.5 - 2.5);
     twice.ZDIR = 1;
-    plain.ZBEG_R = 7 - 2.5;
+    plain.ZBEG_R = u(7 - 2.5);
     plain.ZDIR = 1;
     ASSERT_EQ(picture_range_fault(twice), std::nullopt);
     ASSERT_EQ(picture_range_fault(plain), std::nullopt);
@@ -186,4 +193,37 @@ TEST(Flight, FaultsSayWhichFrame) {
         fault->starts_with("frame 1 of the flight leaves the 16-bit range: Im b (twice "
                            "Re b) reaches"))
         << *fault;
+}
+
+// A flight from a 16-bit picture to a 32-bit one runs at 32 bits, its
+// first frame too, each frame's values whole units of 32 bits; at the
+// last picture it is that picture. A flight on from there to a 64-bit
+// picture runs at 64 bits from the 32-bit picture on.
+TEST(Flight, BetweenWidthsAtTheWiderOne) {
+    PictureParams deep = kPresets[4];
+    deep = picture_at_width(deep, 32);
+    deep.XBEG_R.units += 3;  // a value 16 bits do not hold
+    PictureParams deeper = picture_at_width(deep, 64);
+    deeper.XBEG_R.units += 5;
+    const std::vector<PictureParams> three = {kPresets[4], deep, deeper};
+    const PictureParams first = flight_picture(three, 5, 0);
+    EXPECT_EQ(first.precision, 32);
+    EXPECT_EQ(first, picture_at_width(kPresets[4], 32));
+    const PictureParams mid = flight_picture(three, 5, 1);  // halfway to deep
+    EXPECT_EQ(mid.precision, 32);
+    // From 2867 * 2^16 to that plus 3, halfway rounded away from zero.
+    EXPECT_EQ(mid.XBEG_R.units, 2867 * 65536 + 2);
+    EXPECT_EQ(flight_picture(three, 5, 2), picture_at_width(deep, 64));
+    const PictureParams late = flight_picture(three, 5, 3);
+    EXPECT_EQ(late.precision, 64);
+    EXPECT_EQ(late.XBEG_R.units, ((std::int64_t{2867} * 65536 + 3) << 32) + 3);  // 2.5 rounded up
+    EXPECT_EQ(flight_picture(three, 5, 4), deeper);
+    // Read back from a picture file, every frame is the same.
+    std::vector<PictureParams> frames;
+    for (int f = 0; f < 5; ++f) {
+        frames.push_back(flight_picture(three, 5, f));
+    }
+    const PictureFile back = parse_picture_file(picture_file_text(frames), "frames.toml");
+    ASSERT_EQ(back.error, "");
+    EXPECT_EQ(back.pictures, frames);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/proginit.h"
+#include "common/units.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
@@ -39,11 +40,11 @@ TEST(Preset, HoldsTheSevenPictures) {
         SCOPED_TRACE("preset " + std::to_string(n));
         const PresetRow& r = rows[n - 1];
         const PictureParams p = preset(n);
-        EXPECT_EQ(p.XBEG_R, r.XBEG_R);
-        EXPECT_EQ(p.YBEG_R, r.YBEG_R);
-        EXPECT_EQ(p.ZBEG_R, r.ZBEG_R);
-        EXPECT_EQ(p.TBEG_R, r.TBEG_R);
-        EXPECT_EQ(p.LEN_R, r.LEN_R);
+        EXPECT_EQ(p.XBEG_R.units, units_of_real(r.XBEG_R, 16));
+        EXPECT_EQ(p.YBEG_R.units, units_of_real(r.YBEG_R, 16));
+        EXPECT_EQ(p.ZBEG_R.units, units_of_real(r.ZBEG_R, 16));
+        EXPECT_EQ(p.TBEG_R.units, units_of_real(r.TBEG_R, 16));
+        EXPECT_EQ(p.LEN_R.units, units_of_real(r.LEN_R, 16));
         EXPECT_EQ(p.XDIR, r.XDIR);
         EXPECT_EQ(p.YDIR, r.YDIR);
         EXPECT_EQ(p.ZDIR, r.ZDIR);
@@ -59,16 +60,19 @@ TEST(Preset, HoldsTheSevenPictures) {
     }
 }
 
+// A 16-bit picture with these reals, taken as a picture file takes them:
+// [r x 4096], halves away from zero.
 PictureParams Custom(double xbeg, std::int16_t xdir, double len) {
+    const auto r = [](double v) { return Units{units_of_real(v, 16).value()}; };
     PictureParams p;
-    p.XBEG_R = xbeg;
+    p.XBEG_R = r(xbeg);
     p.XDIR = xdir;
-    p.YBEG_R = -0.17;
+    p.YBEG_R = r(-0.17);
     p.YDIR = xdir;
-    p.ZBEG_R = 1.37;
+    p.ZBEG_R = r(1.37);
     p.ZDIR = 1;
-    p.TBEG_R = 1.37;
-    p.LEN_R = len;
+    p.TBEG_R = r(1.37);
+    p.LEN_R = r(len);
     return p;
 }
 
@@ -150,7 +154,7 @@ TEST(FrameOf, FixedPointValuesAndSteps) {
                      1});
     for (FrameCase& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", PLEN " + std::to_string(c.PLEN) + ", XBEG_R " +
-                     std::to_string(c.p.XBEG_R));
+                     std::to_string(c.p.XBEG_R.units));
         const FixedFrame f = frame_of(c.p, c.PLEN);
         EXPECT_EQ(f.XBEG, c.f.XBEG);
         EXPECT_EQ(f.YBEG, c.f.YBEG);

@@ -9,9 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "common/units.h"
+#include "params/picture_keys.h"
 #include "params/presets.h"
 
 namespace {
+
+// A real of a 16-bit picture as the reader takes it.
+Units u16(double r) {
+    return {units_of_real(r, 16).value()};
+}
 
 // One picture, one key a line: re_a on line 2 ... colour_step on line 13.
 const char* const kKeyLines[] = {
@@ -61,6 +68,11 @@ PictureFile parse(const std::string& text) {
     return parse_picture_file(text, "p.toml");
 }
 
+// A 16-bit picture, whose keys say nothing of the width.
+PictureParams preset_of_16() {
+    return kPresets[4];
+}
+
 TEST(PictureFile, ListOfTheBuiltInPicturesReadsBackAsThem) {
     const std::string text = picture_file_text(kPresets);
     const PictureFile f = parse(text);
@@ -77,7 +89,7 @@ TEST(PictureFile, ListOfTheBuiltInPicturesReadsBackAsThem) {
         EXPECT_NE(text.substr(at, end - at).find(" # "), std::string::npos)
             << text.substr(at, end - at);
     }
-    EXPECT_EQ(keys, 15 * kPresets.size());
+    EXPECT_EQ(keys, std::size(kPictureKeys) * kPresets.size());
 }
 
 // One picture's keys alone, under a [[picture]] header, read back as the
@@ -125,14 +137,14 @@ TEST(PictureFile, ReadsWhatTheKeysSay) {
     ASSERT_EQ(f.error, "");
     ASSERT_EQ(f.pictures.size(), 2u);
     const PictureParams& p = f.pictures[0];
-    EXPECT_EQ(p.XBEG_R, -2.0);
+    EXPECT_EQ(p.XBEG_R, u16(-2.0));
     EXPECT_EQ(p.XDIR, -1);
-    EXPECT_EQ(p.YBEG_R, 0.5);
+    EXPECT_EQ(p.YBEG_R, u16(0.5));
     EXPECT_EQ(p.YDIR, 1);
-    EXPECT_EQ(p.ZBEG_R, 7.999);
+    EXPECT_EQ(p.ZBEG_R, u16(7.999));
     EXPECT_EQ(p.ZDIR, -1);
-    EXPECT_EQ(p.TBEG_R, -8.0);
-    EXPECT_EQ(p.LEN_R, 1.0);
+    EXPECT_EQ(p.TBEG_R, u16(-8.0));
+    EXPECT_EQ(p.LEN_R, u16(1.0));
     EXPECT_EQ(p.ITERMAX, 40);
     EXPECT_EQ(p.ITERMIN, 40);
     EXPECT_FALSE(p.FILLED);
@@ -212,6 +224,10 @@ struct BadFile {
 };
 
 TEST(PictureFile, RefusesEveryBadFileWithItsLine) {
+    const std::string wide32 =
+        "a number or a decimal string from -8 to below 8 (times 2^28 and rounded)";
+    const std::string wide64 =
+        "a number or a decimal string from -8 to below 8 (times 2^60 and rounded)";
     const std::string fixed =
         "a number from -8 to below 8 (times 4096 and rounded: -32768 to 32767)";
     const std::string edge = "a number above 0 and below 8 (times 4096 and rounded: 1 to 32767)";
@@ -327,6 +343,30 @@ TEST(PictureFile, RefusesEveryBadFileWithItsLine) {
          "p.toml:14: picture 1: Im b (twice Re b) leaves the 16-bit range: with 3 samples a side "
          "it reaches -8.6669921875 (-35500 / 4096)" +
              range + "twice re_b and twice re_b + re_b_dir * edge inside that range"},
+        // At 32 and 64 bits.
+        {"a width of 24", one_picture() + "precision = 24\n",
+         "p.toml:14: picture 1: precision = 24 is out of range: it must be 16, 32 or 64"},
+        {"a width as a string", one_picture() + "precision = \"32\"\n",
+         "p.toml:14: picture 1: precision must be 16, 32 or 64, not a string"},
+        {"iter_max beyond 32 bits", with("iter_max", "1000001") + "precision = 32\n",
+         "p.toml:10: picture 1: iter_max = 1000001 is out of range: it must be an integer from 1 "
+         "to 1000000"},
+        {"a decimal with an exponent", with("re_a", "\"1e-3\"") + "precision = 64\n",
+         "p.toml:2: picture 1: re_a = \"1e-3\" is not a decimal: it must be " + wide64 +
+             ", digits with an optional sign and point (no exponent, blanks or underscores)"},
+        {"a decimal with a blank", with("im_b", "\" 0.5\"") + "precision = 32\n",
+         "p.toml:8: picture 1: im_b = \" 0.5\" is not a decimal: it must be " + wide32 +
+             ", digits with an optional sign and point (no exponent, blanks or underscores)"},
+        {"a decimal of 8", with("re_b", "\"8\"") + "precision = 32\n",
+         "p.toml:6: picture 1: re_b = \"8\" is out of range: it must be " + wide32},
+        {"an edge that rounds to 0", with("edge", "\"0.000000001\"") + "precision = 32\n",
+         "p.toml:9: picture 1: edge = \"0.000000001\" is out of range: it must be a number or a "
+         "decimal string above 0 and below 8 (times 2^28 and rounded)"},
+        {"Re a out at 32 bits",
+         edit({{"re_a", "\"7.9999\""}, {"edge", "0.5"}}) + "precision = 32\n",
+         "p.toml:2: picture 1: Re a leaves the 32-bit range: with 2 samples a side it reaches "
+         "8.249899998307228 (2214565668 / 2^28)" +
+             range + "re_a + re_a_dir * edge inside that range"},
     };
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,6 +374,51 @@ TEST(PictureFile, RefusesEveryBadFileWithItsLine) {
         EXPECT_EQ(f.error, c.message);
         EXPECT_TRUE(f.pictures.empty());
     }
+}
+
+// At 32 and 64 bits a value may be a decimal string, its exact value
+// rounded to the unit: at 64 bits "0.7" and 0.7 (the double nearest 0.7)
+// are other units. A cube that 16 bits refuse fits 32 (its steps round
+// less), and the limits go up to 1 000 000. Written out, every value
+// reads back to its unit: a float where one does, else a string.
+TEST(PictureFile, ReadsPicturesAtEveryWidth) {
+    const std::string text =
+        edit({{"re_a", "\"0.7\""},
+              {"re_b", "0.7"},
+              {"im_a", "\"-0.1806640625000000123\""},
+              {"im_b", "\"+0.5\""}}) +
+        "precision = 64\n" +
+        edit({{"re_a", "7"}, {"edge", "1"}, {"iter_max", "1000000"}, {"iter_min", "999999"}}) +
+        "precision = 32\n";
+    const PictureFile f = parse(text);
+    ASSERT_EQ(f.error, "");
+    ASSERT_EQ(f.pictures.size(), 2u);
+    const PictureParams& deep = f.pictures[0];
+    EXPECT_EQ(deep.precision, 64);
+    EXPECT_EQ(deep.XBEG_R.units, 807045053224792883);  // [0.7 x 2^60]
+    EXPECT_EQ(deep.ZBEG_R.units, 807045053224792832);  // the double's own value
+    // -0.1806640625 is -740 / 4096 exactly; the rest is 0.0000000000000000123
+    // x 2^60 = 14.18 units.
+    EXPECT_EQ(deep.YBEG_R.units, -740LL * (1LL << 48) - 14);
+    EXPECT_EQ(deep.TBEG_R.units, 1LL << 59);
+    EXPECT_EQ(deep.LEN_R.units, 5LL << 59);  // 2.5
+    const PictureParams& far = f.pictures[1];
+    EXPECT_EQ(far.precision, 32);
+    EXPECT_EQ(far.XBEG_R.units, 7LL << 28);
+    EXPECT_EQ(far.ITERMAX, 1000000);
+    EXPECT_EQ(far.ITERMIN, 999999);
+    EXPECT_TRUE(parse(edit({{"re_a", "7"}, {"edge", "1"}})).error.find("16-bit range") !=
+                std::string::npos);
+
+    const std::string keys = picture_keys_text(deep);
+    EXPECT_NE(keys.find("re_a = \"0.7\"\n"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("re_b = 0.7\n"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("im_b = 0.5\n"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("precision = 64\n"), std::string::npos) << keys;
+    EXPECT_EQ(picture_keys_text(preset_of_16()).find("precision"), std::string::npos);
+    const PictureFile back = parse(picture_file_text(f.pictures));
+    ASSERT_EQ(back.error, "");
+    EXPECT_EQ(back.pictures, f.pictures);
 }
 
 }  // namespace

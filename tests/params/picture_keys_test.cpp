@@ -69,10 +69,12 @@ TEST(PictureKeys, EveryRowIsWhole) {
         const bool real = k.kind == PictureKeyKind::Fixed || k.kind == PictureKeyKind::Edge;
         const bool flag = k.kind == PictureKeyKind::Flag;
         const bool text = k.kind == PictureKeyKind::Pattern;
+        const bool count = k.kind == PictureKeyKind::IterMax || k.kind == PictureKeyKind::IterMin;
         EXPECT_EQ(k.real != nullptr, real);
         EXPECT_EQ(k.flag != nullptr, flag);
         EXPECT_EQ(k.text != nullptr, text);
-        EXPECT_EQ(k.whole != nullptr, !real && !flag && !text);
+        EXPECT_EQ(k.count != nullptr, count);
+        EXPECT_EQ(k.whole != nullptr, !real && !flag && !text && !count);
         EXPECT_FALSE(k.comment.empty());
         for (const char c : k.comment) {
             EXPECT_TRUE(c >= ' ' && c <= '~') << k.comment;

@@ -13,33 +13,31 @@
 #include <string>
 #include <string_view>
 
-#include "common/fixed.h"
-#include "common/round.h"
+#include "common/width.h"
 #include "params/picture_file.h"
 
 namespace picture_file_check {
 
-inline bool fixed_fits(double r, std::int32_t lowest) {
-    const std::int32_t v = round_half(r * 4096.0);
-    return v >= lowest && v <= kFixMax;
-}
-
 // What is wrong with an accepted picture, or nothing.
 inline std::string fault_of(const PictureParams& p) {
-    for (const double r : {p.XBEG_R, p.YBEG_R, p.ZBEG_R, p.TBEG_R}) {
-        if (!fixed_fits(r, kFixMin)) {
-            return "a start value outside 16 bits";
+    if (!width_ok(p.precision)) {
+        return "a width of " + std::to_string(p.precision) + " bits";
+    }
+    for (const Units r : {p.XBEG_R, p.YBEG_R, p.ZBEG_R, p.TBEG_R}) {
+        if (!fits_width(r.units, p.precision)) {
+            return "a start value outside its width";
         }
     }
-    if (!fixed_fits(p.LEN_R, 1)) {
-        return "an edge outside 1 ... 32767";
+    if (p.LEN_R.units < 1 || !fits_width(p.LEN_R.units, p.precision)) {
+        return "an edge outside 1 ... the width's largest";
     }
     for (const std::int16_t d : {p.XDIR, p.YDIR, p.ZDIR}) {
         if (d != 1 && d != -1) {
             return "a direction " + std::to_string(d);
         }
     }
-    if (p.ITERMAX < 1 || p.ITERMIN < 0 || p.ITERMIN > p.ITERMAX || p.COLSTEP < 1) {
+    if (p.ITERMAX < 1 || p.ITERMAX > width_iter_max(p.precision) || p.ITERMIN < 0 ||
+        p.ITERMIN > p.ITERMAX || p.COLSTEP < 1) {
         return "a band or colour step out of range";
     }
     if (p.SLICES.size() > 255) {
@@ -51,7 +49,7 @@ inline std::string fault_of(const PictureParams& p) {
         }
     }
     if (picture_range_fault(p)) {
-        return "a picture that leaves 16 bits";
+        return "a picture that leaves its width";
     }
     return {};
 }

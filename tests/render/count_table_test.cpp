@@ -417,9 +417,9 @@ void expect_same(const Drawn& got, const Drawn& want) {
     EXPECT_EQ(got.st.plotted, want.st.plotted);
 }
 
-// A value in whole fixed-point units, as the frame reads it back exactly.
-double units(std::int32_t v) {
-    return v / 4096.0;
+// A value in whole units of the picture's width.
+Units units(std::int64_t v) {
+    return {v};
 }
 
 // The view after one random step of a walk: a move along one of the four
@@ -452,8 +452,8 @@ PictureParams walk_step(const PictureParams& view, std::int16_t PLEN, std::mt199
             what = "Im b by " + std::to_string(d);
             break;
         case 5: {
-            const std::int32_t len = rng() % 2 == 0 ? f.LEN / 2 : 2 * f.LEN;
-            const auto about = [&](double& begin, std::int16_t dir, std::int16_t at) {
+            const std::int64_t len = rng() % 2 == 0 ? f.LEN / 2 : 2 * f.LEN;
+            const auto about = [&](Units& begin, std::int16_t dir, std::int64_t at) {
                 begin = units(at + dir * (f.LEN - len) / 2);
             };
             about(p.XBEG_R, p.XDIR, f.XBEG);
@@ -464,8 +464,8 @@ PictureParams walk_step(const PictureParams& view, std::int16_t PLEN, std::mt199
             break;
         }
         case 6:
-            p.ITERMAX = static_cast<std::int16_t>(rng() % 2 == 0 ? std::min(2 * p.ITERMAX, 32767)
-                                                                 : std::max(p.ITERMAX / 2, 1));
+            p.ITERMAX = rng() % 2 == 0 ? std::min(2 * p.ITERMAX, width_iter_max(p.precision))
+                                       : std::max(p.ITERMAX / 2, 1);
             p.ITERMIN = std::min(p.ITERMIN, p.ITERMAX);
             what = "limit " + std::to_string(p.ITERMAX);
             break;
@@ -474,7 +474,7 @@ PictureParams walk_step(const PictureParams& view, std::int16_t PLEN, std::mt199
             what = "orbit rule";
             break;
     }
-    if (p.LEN_R <= 0 || picture_range_fault(p)) {
+    if (p.LEN_R.units <= 0 || !fits_width(p.LEN_R.units, p.precision) || picture_range_fault(p)) {
         what += " (refused)";
         return view;
     }
@@ -495,9 +495,17 @@ TEST(CountTableWalk, EveryViewEqualsTheReferenceSweep) {
     for (int n = 1; n <= 7; ++n) {
         walks.push_back({preset(n), 320, 200, kSanitized ? 3 : 10});
     }
-    const PictureParams heavy = {-0.5, 1,  -0.5,  1, -0.5, 1,     0,    1.0,
-                                 60,   10, false, 4, "",   false, false};
+    const PictureParams heavy = {{-2048}, 1,  {-2048}, 1, {-2048}, 1,     {0},  {4096},
+                                 60,      10, false,   4, "",      false, false};
     walks.push_back({heavy, 200, 150, kSanitized ? 3 : 12});
+    // At 32 and 64 bits: picture 5 scaled exactly, and zoomed in far below
+    // the 16-bit floor, with long orbits.
+    walks.push_back({picture_at_width(preset(5), 32), 320, 200, kSanitized ? 3 : 10});
+    PictureParams deep = picture_at_width(preset(5), 64);
+    deep.LEN_R.units >>= 30;
+    deep.ITERMAX = 400;
+    deep.ITERMIN = 100;
+    walks.push_back({deep, 128, 96, kSanitized ? 2 : 8});
     if (!kSanitized) {
         walks.push_back({preset(5), 640, 480, 6});
     }
@@ -531,8 +539,8 @@ TEST(CountTableWalk, EveryViewEqualsTheReferenceSweep) {
 // orbits keeps its counts even when it does without the table, and the next
 // one takes what it can.
 TEST(CountTableWalk, StandsAsideWhereOrbitsAreShort) {
-    const PictureParams heavy = {-0.5, 1,  -0.5,  1,  -0.5, 1,     0,    1.0,
-                                 400,  30, false, 10, "",   false, false};
+    const PictureParams heavy = {{-2048}, 1,  {-2048}, 1,  {-2048}, 1,     {0},  {4096},
+                                 400,     30, false,   10, "",      false, false};
     // The first drawing does without the table, and after it the second,
     // of the same view, of short orbits; the heavy view after them too, but
     // its first rows show long orbits, and its later rows keep their

@@ -137,7 +137,7 @@ TEST(Picture, NormalisesSignsAndPattern) {
     p.XDIR = 0;
     p.YDIR = -7;
     p.SLICES = "ab_ /";
-    p.LEN_R = 1.0;
+    p.LEN_R = Units{4096};
     const Picture pic = make_picture(p, screen_layout(639, 479));
     EXPECT_EQ(pic.params.XDIR, 1);
     EXPECT_EQ(pic.params.YDIR, -1);

@@ -28,6 +28,7 @@
 #include "common/consts.h"
 #include "common/fixed.h"
 #include "common/state.h"
+#include "common/units.h"
 #include "params/getparams.h"
 #include "params/picture.h"
 #include "params/picture_file.h"
@@ -222,8 +223,9 @@ INSTANTIATE_TEST_SUITE_P(SevenPictures, FastPicture, ::testing::ValuesIn(picture
 
 // A random picture that a picture file may hold: the begin of each axis and
 // the edge drawn in fixed-point units, mostly near 0 where orbits run long,
-// and kept only when it stays inside 16 bits at every cube size.
-PictureParams random_picture(std::mt19937& rng) {
+// and kept only when it stays inside its width at every cube size. At 32
+// and 64 bits every value is that of 16 bits less a part of a 16-bit unit.
+PictureParams random_picture(std::mt19937& rng, int bits = 16) {
     const auto uniform = [&](int lo, int hi) {
         return std::uniform_int_distribution<int>(lo, hi)(rng);
     };
@@ -232,21 +234,29 @@ PictureParams random_picture(std::mt19937& rng) {
         const bool near = uniform(0, 3) != 0;
         const int len = near ? uniform(200, 8192) : uniform(1, 32767);
         const int reach = near ? 6144 : 32768;
-        const auto axis = [&](double& begin, std::int16_t& dir) {
+        // v of 16 bits at the picture's width, less a part of a unit.
+        const auto at_width = [&](int v) {
+            const std::int64_t wide = widen_units(v, 16, bits);
+            const std::int64_t unit = widen_units(1, 16, bits);
+            return Units{wide - (unit > 1
+                                     ? std::uniform_int_distribution<std::int64_t>(0, unit - 1)(rng)
+                                     : 0)};
+        };
+        const auto axis = [&](Units& begin, std::int16_t& dir) {
             dir = uniform(0, 1) == 0 ? -1 : 1;
             // Mostly a cube that starts inside the reach and stays there.
-            const int from = dir > 0 ? -reach : -reach + len;
+            const int from = dir > 0 ? -reach + 1 : -reach + len + 1;
             const int to = dir > 0 ? reach - len : reach;
-            begin = (from < to ? uniform(from, to) : uniform(-reach, reach - 1)) / 4096.0;
+            begin = at_width(from < to ? uniform(from, to) : uniform(-reach + 1, reach - 1));
         };
+        p.precision = static_cast<std::int16_t>(bits);
         axis(p.XBEG_R, p.XDIR);
         axis(p.YBEG_R, p.YDIR);
         axis(p.ZBEG_R, p.ZDIR);
-        p.TBEG_R = uniform(-reach, reach - 1) / 4096.0;
-        p.LEN_R = len / 4096.0;
-        p.ITERMAX =
-            static_cast<std::int16_t>(uniform(0, 4) == 0 ? uniform(1, 300) : uniform(1, 40));
-        p.ITERMIN = static_cast<std::int16_t>(uniform(0, std::min<int>(p.ITERMAX, 12)));
+        p.TBEG_R = at_width(uniform(-reach + 1, reach - 1));
+        p.LEN_R = bits == 16 ? Units{len} : at_width(len);
+        p.ITERMAX = uniform(0, 4) == 0 ? uniform(1, 300) : uniform(1, 40);
+        p.ITERMIN = uniform(0, std::min<int>(p.ITERMAX, 12));
         p.FILLED = uniform(0, 1) == 0;
         p.COLSTEP = static_cast<std::int16_t>(uniform(0, 3) == 0 ? uniform(1, 40) : uniform(1, 4));
         const int plen = uniform(0, 2) == 0 ? 0 : uniform(1, 40);
@@ -262,8 +272,9 @@ PictureParams random_picture(std::mt19937& rng) {
     }
 }
 
-// Random pictures of one's own, at screen sizes with PLEN from 44 to 256:
-// the fast sweep draws what the reference draws, on one thread and on all.
+// Random pictures of one's own, at screen sizes with PLEN from 44 to 256
+// and at every width (the wider ones on the smaller screens): the fast
+// sweep draws what the reference draws, on one thread and on all.
 TEST(OwnPictures, FastSweepDrawsWhatTheReferenceDraws) {
     std::mt19937 rng(1717);
     const std::vector<Size> sizes =
@@ -272,8 +283,9 @@ TEST(OwnPictures, FastSweepDrawsWhatTheReferenceDraws) {
     const int picture_count = C3_SANITIZED ? 8 : 40;
     int drawn = 0;
     for (int k = 0; k < picture_count; ++k) {
-        const std::vector<PictureParams> one = {random_picture(rng)};
         const Size s = sizes[static_cast<std::size_t>(k) % sizes.size()];
+        const int bits = s.w > 320 || k % 3 == 0 ? 16 : k % 3 == 1 ? 32 : 64;
+        const std::vector<PictureParams> one = {random_picture(rng, bits)};
         SCOPED_TRACE("random picture " + std::to_string(k) + ": " + picture_file_text(one));
         const Drawn want_row = draw(s, 1, By::Reference, 1, 0, CR, one);
         drawn += want_row.st.plotted > 0 ? 1 : 0;

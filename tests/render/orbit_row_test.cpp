@@ -120,13 +120,13 @@ TEST(OrbitRow, EqualsOrbitAlongThePresetFrames) {
             PictureParams p = preset(n);
             const FixedFrame f = frame_of(p, PLEN);
             for (int PZ = PLEN - 1; PZ >= 0; PZ -= C3_SANITIZED ? 37 : 7) {
-                const std::int16_t BR = narrow16(f.ZBEG + PZ * std::int32_t{f.ZSTEP});
+                const std::int16_t BR = narrow16(static_cast<std::int32_t>(f.ZBEG + PZ * f.ZSTEP));
                 for (int PY = 0; PY < PLEN; PY += C3_SANITIZED ? 5 : 1) {
                     OrbitRowIn in;
                     in.n = PLEN;
                     in.XBEG = f.XBEG;
                     in.XSTEP = f.XSTEP;
-                    in.AI = narrow16(f.YBEG + PY * std::int32_t{f.YSTEP});
+                    in.AI = narrow16(static_cast<std::int32_t>(f.YBEG + PY * f.YSTEP));
                     in.BR = BR;
                     in.BI = n == 3 ? add16(BR, BR) : f.TBEG;
                     in.from_b = n == 7;

@@ -21,7 +21,7 @@ inline std::string row_text(const RowSamples& in) {
 
 // Everything that is defined equal to the portable row's.
 inline ::testing::AssertionResult same_counts(const RowSamples& in, const RowCounts& got,
-                                       const RowCounts& want) {
+                                              const RowCounts& want) {
     if (got.tested != want.tested || got.iter_sum != want.iter_sum) {
         return ::testing::AssertionFailure()
                << "tested " << got.tested << " sum " << got.iter_sum << ", want " << want.tested

@@ -107,10 +107,10 @@ TEST_F(RenderPoster, RefusesWhatCannotBeDrawn) {
     // a side step by 2 and end at 32256 + 510, inside 16 bits; 257 reach
     // 32256 + 512 = 32768, 8 itself.
     PictureParams edge = preset(1);
-    edge.XBEG_R = 7.875;
-    edge.LEN_R = 405.0 / 4096;
-    edge.YBEG_R = 0;
-    edge.ZBEG_R = 0;
+    edge.XBEG_R = Units{32256};
+    edge.LEN_R = Units{405};
+    edge.YBEG_R = Units{0};
+    edge.ZBEG_R = Units{0};
     ASSERT_FALSE(picture_range_fault(edge).has_value());
     std::ofstream(dir + "/edge.toml") << picture_file_text(std::vector<PictureParams>{edge});
     struct Case {

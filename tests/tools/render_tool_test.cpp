@@ -507,8 +507,8 @@ TEST_F(RenderTool, ListedPicturesDrawAsTheBuiltInOnes) {
 // bad file, is refused with exit code 2 before anything is written.
 TEST_F(RenderTool, DrawsPictureNOfAFileAndRefusesWhatIsNotInIt) {
     PictureParams mine = kPresets[0];
-    mine.XBEG_R = -0.75;
-    mine.LEN_R = 1.5;
+    mine.XBEG_R = Units{-3072};
+    mine.LEN_R = Units{6144};
     mine.ITERMAX = 30;
     mine.ITERMIN = 3;
     mine.COLSTEP = 2;
