@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <span>
 #include <sstream>
 #include <string>
@@ -29,8 +30,10 @@
 #include "common/consts.h"
 #include "common/state.h"
 #include "params/getparams.h"
+#include "params/picture.h"
 #include "params/picture_file.h"
 #include "params/presets.h"
+#include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
@@ -550,6 +553,67 @@ TEST_F(RenderTool, DrawsPictureNOfAFileAndRefusesWhatIsNotInIt) {
     std::vector<std::string> left = names();
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"bad.toml", "mine.toml"}));
+}
+
+namespace {
+
+// Deep views below the 16-bit floor (the corner of picture 5 near a =
+// 0.70075 - 0.11947i, b = 0.02908): one of 32 bits with an edge of 2^-20,
+// one of 64 bits with an edge of 2^-40, where orbits run long.
+std::vector<PictureParams> deep_pictures() {
+    PictureParams p32 = kPresets[4];
+    p32.precision = 32;
+    p32.XBEG_R = Units{188111651 - 128};
+    p32.YBEG_R = Units{-32047104 - 128};
+    p32.ZBEG_R = Units{7798784 + 128};
+    p32.ZDIR = -1;
+    p32.TBEG_R = Units{0};
+    p32.LEN_R = Units{256};
+    p32.ITERMAX = 1000;
+    p32.ITERMIN = 300;
+    p32.COLSTEP = 20;
+    p32.FILLED = true;
+    PictureParams p64 = p32;
+    p64.precision = 64;
+    p64.XBEG_R = Units{807910883184303337 - (1LL << 19)};
+    p64.YBEG_R = Units{-137641263611510784 + (1LL << 19)};
+    p64.YDIR = -1;
+    p64.ZBEG_R = Units{33495522228568064 - (1LL << 19)};
+    p64.ZDIR = 1;
+    p64.LEN_R = Units{1LL << 20};
+    p64.ITERMAX = 2000;
+    p64.ITERMIN = 1900;
+    return {p32, p64};
+}
+
+}  // namespace
+
+// A picture file of a 32-bit and a 64-bit picture: the tool draws each
+// exactly as the reference sweep (the portable orbit test at the
+// picture's width, sample by sample) draws it, erased to the points,
+// above the bottom text row.
+TEST_F(RenderTool, DrawsPicturesAtEveryWidthAsTheReferenceSweep) {
+    const std::vector<PictureParams> pictures = deep_pictures();
+    std::ofstream(dir + "/deep.toml") << picture_file_text(pictures);
+    for (const int n : {1, 2}) {
+        SCOPED_TRACE("picture " + std::to_string(n));
+        const child::Result r = run({"--pictures", "deep.toml", "--picture", std::to_string(n),
+                                     "--size", "240x180", "--erase", "--output", "pic.png"});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        const PngImage result = read_png(child::slurp(dir + "/pic.png"));
+        ASSERT_TRUE(result.ok);
+        const Picture pic =
+            make_picture(pictures[static_cast<std::size_t>(n - 1)], screen_layout(239, 179));
+        CanvasImage image(240, 180);
+        const auto maps = std::make_unique<SweepBuffers>();
+        const SweepStats st = draw_picture_by(reference_slice, pic, maps->on(image.canvas()));
+        axis_erase(pic.layout, maps->AHIDE, image.canvas());
+        // The time line is written over the points in the bottom text row,
+        // and the erase keeps it where they are: the rows above it.
+        const std::size_t above = std::size_t{240} * (180 - 9);
+        EXPECT_TRUE(std::equal(image.pix.begin(), image.pix.begin() + above, result.pix.begin()));
+        EXPECT_GT(st.plotted, 1000u);
+    }
 }
 
 // The tool's clock: the real time of day while headless_real_clock is on, the
