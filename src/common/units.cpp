@@ -235,6 +235,27 @@ std::string decimal_of_units(std::int64_t v, int bits) {
     return decimal_text(neg, ip, exact, false);
 }
 
+std::string decimal_of_units_to(std::int64_t v, int bits, int decimals) {
+    assert(width_ok(bits) && decimals >= 0);
+    const int F = width_fraction(bits);
+    const bool neg = v < 0;
+    const std::uint64_t m = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    const std::string exact = fraction_digits(m & ((std::uint64_t{1} << F) - 1), F);
+    const auto d = static_cast<std::size_t>(decimals);
+    // An exact half (the rest a 5 alone) goes away from zero, as every
+    // rounding of the program does.
+    std::string t = exact.size() <= d
+                        ? decimal_text(neg, m >> F, exact, false)
+                        : decimal_text(neg, m >> F, exact.substr(0, d), exact[d] >= '5');
+    if (t.find('.') != std::string::npos) {
+        t.erase(t.find_last_not_of('0') + 1);
+        if (t.back() == '.') {
+            t.pop_back();
+        }
+    }
+    return t == "-0" ? "0" : t;
+}
+
 std::optional<double> real_of_units(std::int64_t v, int bits) {
     assert(width_ok(bits));
     const auto d = static_cast<double>(v);

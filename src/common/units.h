@@ -61,6 +61,11 @@ std::optional<std::int64_t> step_units(std::int64_t LEN, std::int32_t PLEN, int 
 // read back to it if the range went on.
 std::string decimal_of_units(std::int64_t v, int bits);
 
+// v's exact value at width bits rounded to at most decimals decimals, an
+// exact half away from zero (trailing zeros left off): 2867 at 16 bits to
+// 2 decimals is "0.7", to 5 "0.69995".
+std::string decimal_of_units_to(std::int64_t v, int bits, int decimals);
+
 // v's exact value as a double, when a double holds it (units_of_real then
 // gives v back); none when it needs more than a double's 53 bits.
 std::optional<double> real_of_units(std::int64_t v, int bits);

@@ -1,8 +1,11 @@
 #include "explore/session.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "common/check.h"
+#include "common/width.h"
 #include "explore/readout.h"
 #include "explore/status.h"
 
@@ -47,8 +50,17 @@ std::string signed_units(std::int64_t units, int bits) {
     return units >= 0 ? "+" + text : text;
 }
 
+// The edge as the strip writes numbers, or in three digits (2.27e-13)
+// where that would take more than a dozen characters (deep views).
 std::string edge_text(const PictureParams& v) {
-    return "edge " + unit_text(v.LEN_R.units, v.precision);
+    std::string text = unit_text(v.LEN_R.units, v.precision);
+    if (text.size() > 12) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%.3g",
+                      std::ldexp(static_cast<double>(v.LEN_R.units), -width_fraction(v.precision)));
+        text = digits;
+    }
+    return "edge " + text;
 }
 
 ExploreStep move(Explore& e, const ExploreKey& key, std::int16_t PLEN) {
@@ -60,9 +72,12 @@ ExploreStep move(Explore& e, const ExploreKey& key, std::int16_t PLEN) {
 ExploreStep zoom(Explore& e, bool in, const std::optional<SampleIndex>& about, std::int16_t PLEN) {
     const ViewChange c =
         about ? zoom_view_about(e.view, in, *about, PLEN) : zoom_view(e.view, in, PLEN);
-    return take(e, c,
-                std::string(in ? "zoom in" : "zoom out") + (about ? " at the pointer: " : ": ") +
-                    edge_text(c.view));
+    const bool wider = c.view.precision != e.view.precision;
+    return take(
+        e, c,
+        std::string(in ? "zoom in" : "zoom out") + (about ? " at the pointer: " : ": ") +
+            edge_text(c.view) +
+            (wider ? ", now in " + std::to_string(c.view.precision) + "-bit arithmetic" : ""));
 }
 
 ExploreStep iterations(Explore& e, bool up) {

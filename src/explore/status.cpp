@@ -1,6 +1,41 @@
 #include "explore/status.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "common/units.h"
+#include "common/width.h"
+
 namespace {
+
+// The decimals that tell values apart that lie span units of v's width
+// apart: the fewest with 10^-decimals <= span / 2^F.
+int decimals_for(const PictureParams& v, std::int64_t span) {
+    const double real = std::ldexp(static_cast<double>(std::max<std::int64_t>(span, 1)),
+                                   -width_fraction(v.precision));
+    return std::max(0, static_cast<int>(std::ceil(-std::log10(real) - 1e-9)));
+}
+
+// A value of v at the decimals that a tenth of its edge needs: at 32 and
+// 64 bits the shortest text of a unit has more digits than a line holds.
+std::string tenth_text(const PictureParams& v, std::int64_t units) {
+    return decimal_of_units_to(units, v.precision, decimals_for(v, v.LEN_R.units / 10));
+}
+
+// The edge in three digits (2.27e-13), as deep views have it.
+std::string short_text(const PictureParams& v, std::int64_t units) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g",
+                  std::ldexp(static_cast<double>(units), -width_fraction(v.precision)));
+    return text;
+}
+
+// A parameter's value at the middle of the cube, half an edge from the
+// first sample.
+std::int64_t centre_units(const PictureParams& v, ViewAxis axis) {
+    return static_cast<std::int64_t>(Int128{begin_units(v, axis)} +
+                                     Int128{axis_dir(v, axis)} * v.LEN_R.units / 2);
+}
 
 // A parameter's value at the first sample of the cube and at its far end,
 // an edge away.
@@ -26,24 +61,51 @@ std::string fixed_value(const PictureParams& v, ViewAxis axis) {
 
 std::vector<std::string> view_lines(const PictureParams& v) {
     const ViewAxes axes = view_axes(v);
-    return {
-        axis_range(v, axes.x) + "  " + axis_range(v, axes.y) + "  " + axis_range(v, axes.z),
-        fixed_value(v, axes.fixed) + "  steps " + std::to_string(v.ITERMIN) + "-" +
-            std::to_string(v.ITERMAX) + "  colour step " + std::to_string(v.COLSTEP) +
-            (v.FILLED ? "  filled" : "  not filled") +
-            (v.orbit_from_b ? "  orbit from b" : "  orbit from -a"),
-    };
+    const std::string rest = "  steps " + std::to_string(v.ITERMIN) + "-" +
+                             std::to_string(v.ITERMAX) + "  colour step " +
+                             std::to_string(v.COLSTEP) + (v.FILLED ? "  filled" : "  not filled") +
+                             (v.orbit_from_b ? "  orbit from b" : "  orbit from -a");
+    if (v.precision == 16) {
+        return {
+            axis_range(v, axes.x) + "  " + axis_range(v, axes.y) + "  " + axis_range(v, axes.z),
+            fixed_value(v, axes.fixed) + rest,
+        };
+    }
+    // Deeper: each axis at the middle of the cube, as many decimals as a
+    // tenth of the edge needs, and the edge where the line has room for
+    // it; the width first on the second line.
+    std::string centre;
+    for (const ViewAxis a : {axes.x, axes.y, axes.z}) {
+        centre.append(centre.empty() ? "" : "  ").append(axis_name(a)).append(" ");
+        centre.append(tenth_text(v, centre_units(v, a)));
+    }
+    const std::string edge = "  edge " + short_text(v, v.LEN_R.units);
+    if (centre.size() + edge.size() <= static_cast<std::size_t>(kStripColumns)) {
+        centre += edge;
+    }
+    const std::string fixed =
+        axes.fixed == ViewAxis::ImB && v.im_b_twice_re_b
+            ? "Im b twice Re b"
+            : std::string(axis_name(axes.fixed)) + " " + tenth_text(v, begin_units(v, axes.fixed));
+    return {centre, std::to_string(v.precision) + " bits  " + fixed + rest};
 }
 
-std::string pointer_line(const std::optional<PointSample>& s, std::int32_t ITERMAX, int bits) {
+std::string pointer_line(const std::optional<PointSample>& s, const PictureParams& v) {
     if (!s) {
         return {};
     }
     // The count first: it is what the colour shows, and it must never be cut.
     const std::string count =
-        s->count < ITERMAX ? "escape at step " + std::to_string(s->count) : "no escape";
-    return count + "  Re a " + unit_text(s->AR, bits) + "  Im a " + unit_text(s->AI, bits) +
-           "  Re b " + unit_text(s->BR, bits) + "  Im b " + unit_text(s->BI, bits);
+        s->count < v.ITERMAX ? "escape at step " + std::to_string(s->count) : "no escape";
+    // At 32 and 64 bits to the decimals that tell samples apart (their step
+    // is at least the edge's 256th).
+    const auto text = [&](std::int64_t units) {
+        return v.precision == 16
+                   ? unit_text(units, 16)
+                   : decimal_of_units_to(units, v.precision, decimals_for(v, v.LEN_R.units / 256));
+    };
+    return count + "  Re a " + text(s->AR) + "  Im a " + text(s->AI) + "  Re b " + text(s->BR) +
+           "  Im b " + text(s->BI);
 }
 
 std::string julia_line(const std::optional<PointSample>& s, const PictureParams& v) {
@@ -76,7 +138,7 @@ std::vector<std::string> status_lines(const Explore& e, const std::optional<Poin
         }
     } else {
         lines = view_lines(e.view);
-        lines.push_back(pointer_line(s, e.view.ITERMAX, e.view.precision));
+        lines.push_back(pointer_line(s, e.view));
     }
     lines.resize(kStatusLines - 1);
     lines.push_back(e.message);

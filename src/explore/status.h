@@ -18,11 +18,14 @@ constexpr int kStripColumns = 79;  // characters the 640-pixel strip shows whole
 // The view's numbers, two lines: each axis of the cube with its parameter
 // from the first sample to the far end (so the direction shows: "Re a 1.25
 // to -1.25" falls), then the fixed parameter, the escape band ("steps
-// ITERMIN-ITERMAX"), the colour step and the two rules.
+// ITERMIN-ITERMAX"), the colour step and the two rules. At 32 and 64 bits,
+// whose numbers have more digits: each axis at the middle of the cube to
+// the decimals a tenth of the edge needs, and the edge where it fits, then
+// the width and the same second line.
 std::vector<std::string> view_lines(const PictureParams& v);
-// The sample under the pointer, its escape count first, or empty where no
-// point is shown.
-std::string pointer_line(const std::optional<PointSample>& s, std::int32_t ITERMAX, int bits);
+// The sample of view v under the pointer, its escape count first, or empty
+// where no point is shown.
+std::string pointer_line(const std::optional<PointSample>& s, const PictureParams& v);
 // The Julia panel's line: the counts of the orbits of -a and of +a of the
 // panel's sample s by view v's rule, or what brings a sample.
 std::string julia_line(const std::optional<PointSample>& s, const PictureParams& v);

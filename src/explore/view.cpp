@@ -7,6 +7,7 @@
 #include "common/round.h"
 #include "common/units.h"
 #include "common/width.h"
+#include "params/picture.h"
 #include "params/picture_file.h"
 
 namespace {
@@ -43,11 +44,14 @@ ViewChange checked(const PictureParams& v, const PictureParams& new_view, std::i
     return {new_view, {}};
 }
 
-// The finest step of v's width, as the refusals say it.
+// The finest step of v's width, as the refusals say it; at 64 bits, the
+// widest, the end of zooming in.
 std::string finest_reason(const PictureParams& v) {
     const int F = width_fraction(v.precision);
     return "refused: the step between samples would be below " +
-           (v.precision == 16 ? std::string("1/4096") : "2^-" + std::to_string(F)) + ", the finest";
+           (v.precision == 16 ? std::string("1/4096") : "2^-" + std::to_string(F)) +
+           ", the finest" +
+           (v.precision == 64 ? " of 64 bits, the widest arithmetic there is" : "");
 }
 
 // x / d rounded to the nearest integer, an exact half away from zero (d > 0).
@@ -89,6 +93,13 @@ ViewChange zoom_with(const PictureParams& v, bool in, std::int16_t PLEN,
     std::string why;
     const std::optional<std::int64_t> edge = zoomed_edge(v, in, PLEN, why);
     if (!edge) {
+        if (in && v.precision < 64 && view_step(v, PLEN) >= 1) {
+            // The width's finest step is reached: the same view at the next
+            // width, every value exactly the same, zooms on. Its picture
+            // changes a little, as products round at another place.
+            const ViewChange c = zoom_with(picture_at_width(v, 2 * v.precision), in, PLEN, about);
+            return c.refused.empty() ? c : refuse(v, c.refused);
+        }
         return refuse(v, why);
     }
     PictureParams w = v;

@@ -84,10 +84,13 @@ ViewChange shift_view(const PictureParams& v, SampleShift by, std::int16_t PLEN)
 // The cube moved so that sample at lies at its centre, index (PLEN - 1) / 2
 // on every axis.
 ViewChange centre_view(const PictureParams& v, SampleIndex at, std::int16_t PLEN);
-// Edge halved (in) or doubled, about the centre of the cube.
+// Edge halved (in) or doubled, about the centre of the cube. Where a step
+// would be finer than a unit of v's width, the view goes on at the next
+// width (16, 32, 64 bits), every value converted exactly; at 64 bits the
+// zoom is refused.
 ViewChange zoom_view(const PictureParams& v, bool in, std::int16_t PLEN);
 // Edge halved or doubled about sample about, which keeps its indices and so
-// its place on the screen.
+// its place on the screen; to the next width as zoom_view goes.
 ViewChange zoom_view_about(const PictureParams& v, bool in, SampleIndex about, std::int16_t PLEN);
 // Iteration limit doubled (up) or halved within 1 ... 32767 (1 000 000 at
 // 32 and 64 bits); the lowest plotted count stays, but never above the

@@ -125,8 +125,8 @@ TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
     const std::uint64_t at_home = mark();
     keys({chr('\b')});
     const std::uint64_t back = mark();
-    // Into the end of the range of Re a, then from the start to the finest
-    // step about the centre.
+    // Into the end of the range of Re a, then from the start past the
+    // finest step of 16 bits about the centre.
     repeat(40, ext(77));
     keys({ext(71)});
     repeat(10, chr('+'));
@@ -153,8 +153,8 @@ TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
     EXPECT_EQ(screens.at(back), screens.at(before_home));
     EXPECT_NE(screens.at(back), screens.at(start));
     EXPECT_TRUE(messages.contains("refused: Re a would leave the range -8 ... 8"));
-    EXPECT_TRUE(
-        messages.contains("refused: the step between samples would be below 1/4096, the finest"));
+    // The finest step of 16 bits reached, the zoom goes on at 32 bits.
+    EXPECT_TRUE(messages.contains("zoom in: edge 0.01953125, now in 32-bit arithmetic"));
     EXPECT_TRUE(messages.contains("saved view 1 to cubic3d-views.toml"));
     // The back end was given the view to share, as it was saved.
     EXPECT_EQ(read_view(headless_shared_view()).view,
@@ -316,7 +316,7 @@ TEST_F(ExploreMode, TheStripReadsOutTheSampleUnderThePointer) {
     EXPECT_EQ(run_cubic({"cubic3d", "--explore"}), 0);
     const std::optional<PointSample> s = sample_at(preset(1), screen_layout(639, 479), at.x, at.y);
     ASSERT_TRUE(s);
-    EXPECT_EQ(seen.at(15), pointer_line(s, preset(1).ITERMAX, 16));
+    EXPECT_EQ(seen.at(15), pointer_line(s, preset(1)));
     EXPECT_NE(seen.at(15).find("  Im b 0"), std::string::npos);
     EXPECT_EQ(seen.at(25), "");
     EXPECT_EQ(seen.at(35), "");
@@ -354,7 +354,7 @@ TEST_F(ExploreMode, TheJuliaPanelFollowsThePointer) {
         // A poll of the panel's drawing for p2 (the strip tells its sample
         // before it is drawn): the pointer moves on.
         if (!moved && pointer_at() == p2 && strip_lines().size() == kStatusLines + 1 &&
-            strip_lines()[2] == pointer_line(s2, preset(1).ITERMAX, 16)) {
+            strip_lines()[2] == pointer_line(s2, preset(1))) {
             moved = true;
             pointer_moved(PointerAt{p2.x + 3, p2.y});
         }
@@ -374,10 +374,10 @@ TEST_F(ExploreMode, TheJuliaPanelFollowsThePointer) {
     EXPECT_TRUE(panels.at(17) == panel_of(*s1, preset(1)));
     ASSERT_EQ(strips.at(17).size(), static_cast<std::size_t>(kStatusLines) + 1);
     EXPECT_EQ(strips.at(17)[kStatusLines], julia_line(s1, preset(1)));
-    EXPECT_EQ(strips.at(17)[2], pointer_line(s1, preset(1).ITERMAX, 16));
+    EXPECT_EQ(strips.at(17)[2], pointer_line(s1, preset(1)));
     // Off the points: the same sample, in the panel and in the strip.
     EXPECT_TRUE(panels.at(25) == panel_of(*s1, preset(1)));
-    EXPECT_EQ(strips.at(25)[2], pointer_line(s1, preset(1).ITERMAX, 16));
+    EXPECT_EQ(strips.at(25)[2], pointer_line(s1, preset(1)));
     // The move that came during the drawing for p2: p2's panel was never
     // shown, the sample that came is.
     EXPECT_TRUE(panels.at(35) == panel_of(*s3, preset(1)));

@@ -188,9 +188,40 @@ TEST(Units, ShortestDecimal) {
         {1, 64, "0.000000000000000001"},
         {kMin64, 64, "-8"},
         {kMax64, 64, "7.999999999999999999"},
+        // Beyond the range (the far end of a cube), as if it went on.
+        {-65535, 16, "-15.9998"},
+        {32768, 16, "8"},
+        {std::int64_t{3} << 31, 32, "24"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decimal_of_units(c.v, c.bits), c.text) << c.v << " at " << c.bits << " bits";
+    }
+}
+
+// A unit's exact value cut to a number of decimals, rounded half away from
+// zero, trailing zeros left off.
+TEST(Units, DecimalToSoManyDecimals) {
+    struct Case {
+        std::int64_t v;
+        int bits, decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2867, 16, 2, "0.7"},
+        {2867, 16, 5, "0.69995"},
+        {2867, 16, 20, "0.699951171875"},
+        {2048, 16, 0, "1"},
+        {-2048, 16, 0, "-1"},
+        {-1, 16, 3, "0"},
+        {-5120, 16, 1, "-1.3"},
+        {4095, 16, 3, "1"},
+        {1, 32, 9, "0.000000004"},
+        {807045053224792883, 64, 18, "0.7"},
+        {kMin64, 64, 4, "-8"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decimal_of_units_to(c.v, c.bits, c.decimals), c.text)
+            << c.v << " at " << c.bits << " bits to " << c.decimals;
     }
 }
 

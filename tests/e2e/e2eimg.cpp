@@ -428,7 +428,7 @@ int strip(int argc, char** argv) {
     const int y = std::atoi(argv[6]);
     std::vector<std::string> lines = view_lines(*v);
     const std::optional<PointSample> s = sample_at(*v, kLayout, x, y);
-    lines.push_back(pointer_line(s, v->ITERMAX, v->precision));
+    lines.push_back(pointer_line(s, *v));
     // The panel beside the picture, as high as it is: the strip below both,
     // with the panel's line below the others.
     const bool panel = shot.width % (kScreenW + kScreenH) == 0;

@@ -9,6 +9,7 @@
 #include "explore/readout.h"
 #include "explore/status.h"
 #include "params/getparams.h"
+#include "params/picture_file.h"
 #include "support/source_file.h"
 #include "volume/hide.h"
 
@@ -130,20 +131,54 @@ TEST(ExploreSession, TheHistoryKeepsTheLastViewsAndTheFirst) {
     EXPECT_EQ(e.before.size(), kExploreHistoryMax);
 }
 
-// A refused key rings, says why, and is no step to go back from.
+// A refused key rings, says why, and is no step to go back from: picture
+// 1's edge of 2.5 doubles to 5, and not again.
 TEST(ExploreSession, RefusedKeysLeaveTheHistory) {
-    Explore e = explore_start(preset(5), 5);
-    EXPECT_TRUE(explore_step(e, chr('+'), std::nullopt, kPlen).redraw);
+    Explore e = explore_start(preset(1), 1);
+    EXPECT_TRUE(explore_step(e, chr('-'), std::nullopt, kPlen).redraw);
     const PictureParams zoomed = e.view;
-    const ExploreStep refused = explore_step(e, chr('+'), std::nullopt, kPlen);
+    const ExploreStep refused = explore_step(e, chr('-'), std::nullopt, kPlen);
     EXPECT_TRUE(refused.bell);
     EXPECT_FALSE(refused.redraw);
     EXPECT_EQ(e.view, zoomed);
-    EXPECT_NE(e.message.find("below 1/4096"), std::string::npos);
+    EXPECT_NE(e.message.find("edge would reach 8"), std::string::npos);
     EXPECT_EQ(e.before.size(), 1u);
-    // The next key says what it did: a tenth of 144 units is 24 steps of 1.
+    // The next key says what it did: a tenth of 20480 units is 24 steps of
+    // 86, 2064 units.
     explore_step(e, ext(77), std::nullopt, kPlen);
-    EXPECT_EQ(e.message, "Re a +0.0059");
+    EXPECT_EQ(e.message, "Re a +0.504");
+}
+
+// From picture 5, + goes past the finest step of 16 bits into 32 bits and
+// on into 64, 48 halvings past the 16-bit floor, saying where the width
+// changes; Backspace comes back the whole way, view for view, exactly.
+TEST(ExploreSession, ZoomsPastThe16BitFloorAndBackExactly) {
+    Explore e = explore_start(preset(5), 5);
+    std::vector<PictureParams> seen = {e.view};
+    std::vector<std::string> wider;
+    for (;;) {
+        const ExploreStep step = explore_step(e, chr('+'), std::nullopt, kPlen);
+        if (step.bell) {
+            break;
+        }
+        ASSERT_TRUE(step.redraw);
+        if (e.view.precision != seen.back().precision) {
+            wider.push_back(e.message);
+        }
+        seen.push_back(e.view);
+    }
+    EXPECT_EQ(seen.size(), 1u + 1 + 16 + 32);
+    EXPECT_EQ(wider,
+              (std::vector<std::string>{"zoom in: edge 0.017578125, now in 32-bit arithmetic",
+                                        "zoom in: edge 2.68e-07, now in 64-bit arithmetic"}));
+    EXPECT_NE(e.message.find("finest of 64 bits"), std::string::npos);
+    // S saves the width with the view.
+    EXPECT_NE(picture_keys_text(e.view).find("precision = 64"), std::string::npos);
+    for (std::size_t k = seen.size() - 1; k > 0; --k) {
+        ASSERT_TRUE(explore_step(e, chr('\b'), std::nullopt, kPlen).redraw);
+        ASSERT_EQ(e.view, seen[k - 1]) << k;
+    }
+    EXPECT_EQ(e.view, preset(5));
 }
 
 // Every key says what it did, in the strip's numbers: on picture 1 a tenth

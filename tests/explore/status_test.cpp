@@ -61,6 +61,33 @@ TEST(ExploreStatus, TheViewLinesNameEveryParameter) {
     EXPECT_EQ(view_lines(preset(7))[1], "Im b 0  steps 7-11  colour step 1  filled  orbit from b");
 }
 
+// At 32 and 64 bits the axes show at the middle of the cube to the
+// decimals a tenth of the edge needs, with the edge where there is room,
+// and the width begins the second line: every view on the way from
+// picture 5 to the finest step of 64 bits fits the strip.
+TEST(ExploreStatus, DeepViewsShowTheirMiddleAndWidth) {
+    PictureParams v = preset(5);
+    v.precision = 32;
+    v.XBEG_R.units = 2867 << 16;
+    v.YBEG_R.units = -696 << 16;
+    v.ZBEG_R.units = 0;
+    v.LEN_R.units = 287 << 16;
+    EXPECT_EQ(view_lines(v),
+              (std::vector<std::string>{
+                  "Re a 0.735  Im a -0.135  Re b 0.035  edge 0.0701",
+                  "32 bits  Im b 0  steps 9-50  colour step 5  not filled  orbit from -a"}));
+    Explore e = explore_start(preset(5), 5);
+    int deep = 0;
+    while (!explore_step(e, ExploreKeyCode{false, '+'}, std::nullopt, 238).bell) {
+        for (const std::string& l : view_lines(e.view)) {
+            EXPECT_LE(l.size(), static_cast<std::size_t>(kStripColumns)) << l;
+        }
+        deep += e.view.precision == 64;
+    }
+    EXPECT_EQ(deep, 32);
+    EXPECT_TRUE(view_lines(e.view)[1].starts_with("64 bits  Im b 0  steps 9-50"));
+}
+
 // The pointer line puts the escape count first, or says that the orbit
 // never escaped.
 TEST(ExploreStatus, ThePointerLineStartsWithTheCount) {
@@ -70,11 +97,11 @@ TEST(ExploreStatus, ThePointerLineStartsWithTheCount) {
     s.BR = 5120;
     s.BI = 0;
     s.count = 7;
-    EXPECT_EQ(pointer_line(s, 11, 16),
+    EXPECT_EQ(pointer_line(s, preset(1)),
               "escape at step 7  Re a 0.252  Im a -0.0105  Re b 1.25  Im b 0");
     s.count = 11;
-    EXPECT_EQ(pointer_line(s, 11, 16), "no escape  Re a 0.252  Im a -0.0105  Re b 1.25  Im b 0");
-    EXPECT_EQ(pointer_line(std::nullopt, 11, 16), "");
+    EXPECT_EQ(pointer_line(s, preset(1)), "no escape  Re a 0.252  Im a -0.0105  Re b 1.25  Im b 0");
+    EXPECT_EQ(pointer_line(std::nullopt, preset(1)), "");
 }
 
 // With the Julia panel open, a fifth line gives the counts of both

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "params/getparams.h"
+#include "params/picture.h"
 
 namespace {
 
@@ -158,20 +159,59 @@ TEST(ExploreView, ZoomInKeepsTheCoarserSamples) {
 }
 
 // Picture 5's edge is 0.07, 287 units: a step of 287 / 238 = 1.2, rounded 1.
-// Halved, 144 units still give 0.6, rounded 1; halved again, 72 give 0.3,
-// rounded 0: the finest step is reached.
-TEST(ExploreView, RefusesAStepBelowOneUnit) {
+// Halved, 144 units still give 0.6, rounded 1; halved again, 72 would give
+// 0.3, rounded 0: the finest step of 16 bits. The view goes on at 32 bits,
+// every value times 2^16 exactly, 144 x 2^16 units halved; at 32 bits 16
+// halvings in all, down to 144 units again, then 32 at 64 bits, and then
+// the zoom is refused. About a point the same.
+TEST(ExploreView, ZoomsOnAtTheNextWidthUntil64BitsEnd) {
     const PictureParams p5 = preset(5);
     const ViewChange once = zoom_view(p5, true, kPlen);
     ASSERT_EQ(once.refused, "");
     EXPECT_EQ(once.view.LEN_R, units(144));
+    EXPECT_EQ(once.view.precision, 16);
     const ViewChange twice = zoom_view(once.view, true, kPlen);
-    EXPECT_EQ(twice.view, once.view);
-    EXPECT_NE(twice.refused.find("below 1/4096"), std::string::npos) << twice.refused;
-    // About a point too.
-    const ViewChange about = zoom_view_about(once.view, true, {10, 20, 30}, kPlen);
-    EXPECT_EQ(about.view, once.view);
-    EXPECT_FALSE(about.refused.empty());
+    ASSERT_EQ(twice.refused, "");
+    EXPECT_EQ(twice.view.precision, 32);
+    EXPECT_EQ(twice.view.LEN_R, units(72 << 16));
+    // The centre kept as at 16 bits, on the lattice through the old first
+    // sample: the old step 1 is 65536 new units, the new step 19826.
+    PictureParams wide = picture_at_width(once.view, 32);
+    EXPECT_EQ((twice.view.XBEG_R.units - wide.XBEG_R.units) % 19826, 0);
+    EXPECT_EQ(twice.view.TBEG_R, wide.TBEG_R);
+
+    PictureParams v = once.view;
+    int zooms = 0;
+    std::string refused;
+    for (;;) {
+        const ViewChange z = zoom_view(v, true, kPlen);
+        if (!z.refused.empty()) {
+            refused = z.refused;
+            break;
+        }
+        ASSERT_EQ(view_fault(z.view, kPlen), "");
+        EXPECT_GE(z.view.precision, v.precision);
+        v = z.view;
+        ++zooms;
+    }
+    EXPECT_EQ(zooms, 16 + 32);
+    EXPECT_EQ(v.precision, 64);
+    EXPECT_EQ(v.LEN_R, units(144));
+    EXPECT_EQ(view_step(v, kPlen), 1);
+    EXPECT_EQ(refused,
+              "refused: the step between samples would be below 2^-60, the finest of 64 bits, "
+              "the widest arithmetic there is");
+    const ViewChange about = zoom_view_about(v, true, {10, 20, 30}, kPlen);
+    EXPECT_EQ(about.view, v);
+    EXPECT_EQ(about.refused, refused);
+    // The sample under the pointer stays across the change of width.
+    const SampleIndex at{10, 20, 30};
+    const ViewChange wider = zoom_view_about(once.view, true, at, kPlen);
+    ASSERT_EQ(wider.refused, "");
+    PictureParams a = wide, b = wider.view;
+    const FixedFrame fa = frame_of(a, kPlen), fb = frame_of(b, kPlen);
+    EXPECT_EQ(fa.XBEG + at.PX * fa.XSTEP, fb.XBEG + at.PX * fb.XSTEP);
+    EXPECT_EQ(fa.ZBEG + at.PZ * fa.ZSTEP, fb.ZBEG + at.PZ * fb.ZSTEP);
 }
 
 // The wheel's zoom keeps the sample under the pointer where it is: the
