@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/ahide.h"
@@ -117,6 +118,28 @@ INSTANTIATE_TEST_SUITE_P(BuiltIn, PosterBeyond256, ::testing::Range(1, 8),
                          [](const ::testing::TestParamInfo<int>& i) {
                              return "Picture" + std::to_string(i.param);
                          });
+
+// At 32 and 64 bits too, beyond 256 samples a side: picture 5 scaled to
+// 32 bits and picture 1 to 64, each with a value below the 16-bit floor.
+TEST(PosterSweep, EqualsTheReferenceAtEveryWidth) {
+    for (const auto& [n, bits, most] : {std::tuple{5, 32, 288}, std::tuple{1, 64, 272}}) {
+        SCOPED_TRACE("picture " + std::to_string(n) + " at " + std::to_string(bits) + " bits");
+        PictureParams p = picture_at_width(preset(n), bits);
+        p.TBEG_R.units += 12345;
+        const Layout l = screen_layout(static_cast<std::int16_t>(2 * most + 3),
+                                       static_cast<std::int16_t>(2 * most + 3), kPosterMax);
+        ASSERT_EQ(l.PLEN, most);
+        const Picture pic = make_picture(p, l);
+        CanvasImage ref(2 * most + 4, 2 * most + 4), fast(2 * most + 4, 2 * most + 4);
+        PosterBuffers ref_maps(l.PLEN), maps(l.PLEN);
+        const SweepStats want = draw_poster_by(poster_reference_slice, pic, ref_maps, ref.canvas());
+        EXPECT_GT(want.plotted, 0u);
+        DrawingContext ctx;
+        const SweepStats got = draw_poster(pic, maps, fast.canvas(), ctx);
+        EXPECT_TRUE(fast.pix == ref.pix);
+        expect_same_counts(got, want);
+    }
+}
 
 // The callback's Stop ends a poster after that slice, as it ends a picture.
 TEST(PosterSweep, StopsWhereTheCallbackSays) {
