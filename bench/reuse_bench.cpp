@@ -2,9 +2,10 @@
 // (render/context.h: the first hits and the count table), side by side in
 // one run.
 //
-// BM_WALK/picture/w/h/threads walks 20 moves by a tenth of the edge from
-// picture n (1 ... 7 the built-in ones, 8 examples/deep_band.toml) on a
-// w x h screen, drawing on threads threads (0: every core): a square, five
+// BM_WALK/picture/w/h/threads/bits walks 20 moves by a tenth of the edge
+// from picture n (1 ... 7 the built-in ones, 8 examples/deep_band.toml),
+// scaled exactly to a width of bits (16: as it is), on a w x h screen,
+// drawing on threads threads (0: every core): a square, five
 // moves along Re a, five along Im a and five back along each. A tenth of the
 // edge is round(PLEN / 10) sample steps, so that every view's samples lie
 // on the lattice of the one before: Re a (Im a) of the first sample moves by
@@ -104,7 +105,7 @@ PictureParams start_view(int n) {
 
 void BM_WALK(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const PictureParams start = start_view(n);
+    const PictureParams start = picture_at_width(start_view(n), static_cast<int>(state.range(4)));
     if (start.LEN_R.units == 0) {
         state.SkipWithError("cannot read " C3_EXAMPLES "/deep_band.toml");
         return;
@@ -195,15 +196,22 @@ void walk_args(benchmark::internal::Benchmark* b) {
     for (const int threads : {2, 0}) {
         for (const auto& [w, h] : {std::pair{640, 480}, std::pair{1024, 768}}) {
             for (int n = 1; n <= 8; ++n) {
-                b->Args({n, w, h, threads});
+                b->Args({n, w, h, threads, 16});
             }
+        }
+    }
+    // The same views at 32 and 64 bits, on 2 cores (the heavy one not at
+    // 64 bits, where a walk would take minutes).
+    for (const int bits : {32, 64}) {
+        for (int n = 1; n <= (bits == 64 ? 7 : 8); ++n) {
+            b->Args({n, 640, 480, 2, bits});
         }
     }
 }
 
 BENCHMARK(BM_WALK)
     ->Apply(walk_args)
-    ->ArgNames({"picture", "w", "h", "threads"})
+    ->ArgNames({"picture", "w", "h", "threads", "bits"})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
