@@ -371,10 +371,14 @@ key ctrl+c
 wait_exit 1000
 ((RC == 0)) || fail "Ctrl+C: exit code $RC, not 0"
 
-step "a picture file: picture 1, Enter: picture 2, Enter: picture 1 again"
-# Two of the examples in one file, and the tool's pictures of them.
-cat "$HERE/../../examples/cut_away.toml" "$HERE/../../examples/from_b_tilted.toml" >"$WORK/mine.toml"
-for n in 1 2; do
+step "a picture file: pictures 1 to 4 with Enter (16, 32 and 64 bits), then picture 1 again"
+# Four of the examples in one file, the deep views at 32 and 64 bits among
+# them, and the tool's pictures of them.
+for f in cut_away from_b_tilted deep_32 deep_64; do
+    cat "$HERE/../../examples/$f.toml"
+    echo
+done >"$WORK/mine.toml"
+for n in 1 2 3 4; do
     "$RENDER" --pictures "$WORK/mine.toml" --picture "$n" --output "$R/mine$n.png" >/dev/null
 done
 PROG_ARGS=(--pictures "$WORK/mine.toml")
@@ -384,6 +388,10 @@ find_window
 wait_screen "picture 1 of the file" "$R/mine1.png" --scale 2 --mask $BOTTOM
 key Return
 wait_screen "picture 2 of the file" "$R/mine2.png" --scale 2 --mask $BOTTOM
+key Return
+wait_screen "picture 3 of the file, at 32 bits" "$R/mine3.png" --scale 2 --mask $BOTTOM
+key Return
+wait_screen "picture 4 of the file, at 64 bits" "$R/mine4.png" --scale 2 --mask $BOTTOM
 key Return
 wait_screen "picture 1 of the file again" "$R/mine1.png" --scale 2 --mask $BOTTOM
 key Escape

@@ -756,6 +756,28 @@ async function viewsFile(browser, R, kind) {
     }, fs.readFileSync(band, "utf8"))]);
     await waitScreen(page, "the dropped file's first picture", png, "--scale", "2", "--mask",
                      BOTTOM);
+
+    step("the deep views at 32 and 64 bits dropped on the page, N from one to the other");
+    const deep = path.join(WORK, "deep-" + kind + ".toml");
+    fs.writeFileSync(deep, ["deep_32.toml", "deep_64.toml"].map(
+                               (f) => fs.readFileSync(path.join(SOURCE, "examples", f), "utf8"))
+                               .join("\n"));
+    const deepPng = (n) => {
+        const out = path.join(WORK, `deep${n}-${kind}.png`);
+        execFileSync(RENDER, ["--pictures", deep, "--picture", String(n), "--output", out],
+                     {stdio: "ignore"});
+        return out;
+    };
+    await Promise.all([page.waitForNavigation(), page.evaluate((text) => {
+        const dt = new DataTransfer();
+        dt.items.add(new File([text], "deep.toml"));
+        document.dispatchEvent(new DragEvent("drop", {dataTransfer: dt, bubbles: true,
+                                                      cancelable: true}));
+    }, fs.readFileSync(deep, "utf8"))]);
+    await waitScreen(page, "the 32-bit view", deepPng(1), "--scale", "2", "--mask", BOTTOM);
+    await page.keyboard.press("n");
+    await waitScreen(page, "the 64-bit view", deepPng(2), "--scale", "2", "--mask", BOTTOM,
+                     "--mask", "0,0,64,8");
     await page.close();
 }
 
