@@ -78,15 +78,6 @@ bool unpack_bits(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) 
     return o == out.size();
 }
 
-// The view as the drawing takes it: every start value and the edge in
-// whole fixed-point units.
-PictureParams as_drawn(PictureParams v) {
-    for (double* r : {&v.XBEG_R, &v.YBEG_R, &v.ZBEG_R, &v.TBEG_R, &v.LEN_R}) {
-        *r = static_cast<double>(units_of(*r)) / NORM;
-    }
-    return v;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> pack_screen(std::span<const std::uint8_t> pix, const AHIDETYP& cover) {
@@ -107,9 +98,8 @@ bool unpack_screen(std::span<const std::uint8_t> packed, std::span<std::uint8_t>
 }
 
 std::list<KeptScreens::Kept>::iterator KeptScreens::at(const PictureParams& view, int picture) {
-    const PictureParams drawn = as_drawn(view);
     return std::find_if(kept_.begin(), kept_.end(),
-                        [&](const Kept& k) { return k.picture == picture && k.view == drawn; });
+                        [&](const Kept& k) { return k.picture == picture && k.view == view; });
 }
 
 void KeptScreens::keep(const PictureParams& view, int picture, std::span<const std::uint8_t> pix,
@@ -128,7 +118,7 @@ void KeptScreens::keep(const PictureParams& view, int picture, std::span<const s
         kept_.pop_back();
     }
     bytes_ += packed.size();
-    kept_.push_front({as_drawn(view), picture, pix.size(), std::move(packed)});
+    kept_.push_front({view, picture, pix.size(), std::move(packed)});
 }
 
 bool KeptScreens::find(const PictureParams& view, int picture, std::span<std::uint8_t> pix,

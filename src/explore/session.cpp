@@ -154,7 +154,8 @@ ExploreStep drag_to(Explore& e, PointerAt at, std::int16_t PLEN) {
 // forward: 0.3125", "Im b stopped at 0.3125".
 std::string play_text(const Explore& e, const char* doing) {
     const ViewAxis fixed = view_axes(e.view).fixed;
-    return std::string(axis_name(fixed)) + doing + unit_text(begin_units(e.view, fixed));
+    return std::string(axis_name(fixed)) + doing +
+           unit_text(begin_units(e.view, fixed), e.view.precision);
 }
 
 std::string playing_text(const Explore& e, int sign) {

@@ -624,10 +624,10 @@ TEST_F(ExploreMode, APlayShowsEveryViewWholeAndComesBackFromTheKeptScreens) {
     for (const std::string& address : order) {
         const PictureParams v = read_view(address).view;
         PictureParams at_zero = v;
-        at_zero.TBEG_R = 0;
+        at_zero.TBEG_R = Units{0};
         EXPECT_EQ(at_zero, preset(1));
-        steps.push_back(units_of(v.TBEG_R) / 43);
-        EXPECT_EQ(units_of(v.TBEG_R) % 43, 0);
+        steps.push_back(v.TBEG_R.units / 43);
+        EXPECT_EQ(v.TBEG_R.units % 43, 0);
         views.push_back(v);
     }
     ASSERT_GE(steps.size(), 8u);
@@ -657,7 +657,7 @@ TEST_F(ExploreMode, APlayShowsEveryViewWholeAndComesBackFromTheKeptScreens) {
     const PictureFile file = read_picture_file(dir + "/cubic3d-views.toml");
     ASSERT_EQ(file.error, "");
     ASSERT_EQ(file.pictures.size(), 1u);
-    EXPECT_EQ(units_of(file.pictures[0].TBEG_R), 43 * top);
+    EXPECT_EQ(file.pictures[0].TBEG_R.units, 43 * top);
 
     // Each view once: those up to the top, then those below 0.
     std::vector<std::string> each;
@@ -680,7 +680,7 @@ TEST_F(ExploreMode, APlayStopsByItselfAtTheEndOfTheRange) {
     // A step of 26 units (1.5 is 6144 units, over 238 samples), and 32767
     // the top of the range: four steps up to 32766, and not a fifth.
     PictureParams high = preset(4);
-    high.TBEG_R = (32766 - 4 * 26) / 4096.0;
+    high.TBEG_R = Units{32766 - 4 * 26};
     std::map<std::uint64_t, std::string> said;
     headless_on_poll([&](std::uint64_t now) {
         if (strip_lines().size() == kStatusLines) {
@@ -692,7 +692,7 @@ TEST_F(ExploreMode, APlayStopsByItselfAtTheEndOfTheRange) {
     EXPECT_EQ(run_cubic({"cubic3d", "--view", view_address(high, 4)}), 0);
     EXPECT_EQ(said.at(25), "Im b stopped at 7.9995: refused: Im b would leave the range -8 ... 8");
     EXPECT_EQ(headless_bells().size(), 1u);
-    EXPECT_EQ(units_of(read_view(headless_shared_view()).view.TBEG_R), 32766);
+    EXPECT_EQ(read_view(headless_shared_view()).view.TBEG_R.units, 32766);
 }
 
 }  // namespace

@@ -112,14 +112,14 @@ TEST(KeptScreens, TheBudgetKeepsTheScreensUsedLast) {
     EXPECT_EQ(pix, c.pix);
     std::vector<std::uint8_t> other(n + 1);
     EXPECT_FALSE(kept.find(va, 1, other, *map));
-    // Picture 2's Im b of 1.37 is drawn as 5612 units, where a step of the
+    // Picture 2's Im b of 1.37 is held as 5612 units, where a step of the
     // play comes back to.
     PictureParams on_units = vb;
-    on_units.TBEG_R = 5612 / 4096.0;
+    on_units.TBEG_R = Units{5612};
     kept.keep(vb, 2, b.pix, *b.cover);
     ASSERT_TRUE(kept.find(on_units, 2, pix, *map));
     EXPECT_EQ(pix, b.pix);
-    // Picture 5's starts, 0.7 and -0.17, lie between units too.
+    // Picture 5's starts, 0.7 and -0.17, rounded to units too.
     kept.keep(preset(5), 5, a.pix, *a.cover);
     ASSERT_TRUE(kept.find(preset(5), 5, pix, *map));
     EXPECT_EQ(pix, a.pix);

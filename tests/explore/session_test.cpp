@@ -402,7 +402,7 @@ TEST(ExplorePlay, PlaysOneSampleStepAView) {
         explore_play_shown(e, next.view);
         EXPECT_EQ(e.message, said);
     }
-    EXPECT_EQ(units_of(e.view.TBEG_R), 86);
+    EXPECT_EQ(e.view.TBEG_R.units, 86);
     EXPECT_EQ(e.before, std::vector<PictureParams>{preset(1)});
     explore_step(e, chr('p'), std::nullopt, kPlen);
     EXPECT_FALSE(e.play);
@@ -461,11 +461,11 @@ TEST(ExplorePlay, AnyKeyStopsIt) {
 // where and why; where the first step is refused already, P is refused.
 TEST(ExplorePlay, StopsAtTheEdge) {
     PictureParams high = preset(1);
-    high.TBEG_R = 32717 / 4096.0;  // 50 units below the top of the range
+    high.TBEG_R = Units{32717};  // 50 units below the top of the range
     Explore e = explore_start(high, 1);
     explore_step(e, chr('p'), std::nullopt, kPlen);
     explore_play_shown(e, explore_play_next(e, kPlen).view);
-    EXPECT_EQ(units_of(e.view.TBEG_R), 32760);
+    EXPECT_EQ(e.view.TBEG_R.units, 32760);
     EXPECT_NE(explore_play_next(e, kPlen).refused, "");
     EXPECT_FALSE(e.play);
     EXPECT_EQ(e.message, "Im b stopped at 7.998: refused: Im b would leave the range -8 ... 8");
