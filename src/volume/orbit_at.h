@@ -60,22 +60,23 @@ constexpr OrbitSetup orbit_setup_at(std::int64_t AR, std::int64_t AI) {
     return s;
 }
 
-// ITERATIONS at width B of the orbit from u = UR + i UI for the sample of
-// set-up s (which has passed) and b = BR + i BI, each fitting B bits,
-// reporting to obs: the iteration of every rule, and of the Julia set of
-// one sample, whose points each start an orbit of their own.
+// ITERATIONS at width B of the orbit from u = start_re + i start_im for
+// the sample of set-up s (which has passed) and b = BR + i BI, each fitting
+// B bits, reporting to obs: the iteration of every rule, and of the Julia
+// set of one sample, whose points each start an orbit of their own.
 template <int B, class Observation>
-std::int32_t orbit_run_at(const OrbitSetup& s, std::int64_t BR, std::int64_t BI, std::int64_t UR0,
-                          std::int64_t UI0, std::int32_t ITERMAX, Observation& obs) {
+std::int32_t orbit_run_at(const OrbitSetup& s, std::int64_t BR, std::int64_t BI,
+                          std::int64_t start_re, std::int64_t start_im, std::int32_t ITERMAX,
+                          Observation& obs) {
     using W = Width<B>;
     constexpr int F = W::kFraction;
-    assert(s.ok && W::fits(BR) && W::fits(BI) && W::fits(UR0) && W::fits(UI0));
+    assert(s.ok && W::fits(BR) && W::fits(BI) && W::fits(start_re) && W::fits(start_im));
     // Wide enough for every exact intermediate value of the width.
     using Wide = std::conditional_t<B == 64, Int128, std::int64_t>;
     const Wide ARAI6 = s.ARAI6, AR2_AI2 = s.AR2_AI2;
-    Wide UR = UR0;
-    Wide UI = UI0;
-    obs.start(s.ARAI6, s.AR2_AI2, UR0, UI0);
+    Wide UR = start_re;
+    Wide UI = start_im;
+    obs.start(s.ARAI6, s.AR2_AI2, start_re, start_im);
 
     std::int32_t ITERATIONS = 0;
     for (;;) {
