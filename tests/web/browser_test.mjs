@@ -659,6 +659,11 @@ async function julia(browser, kind) {
     await page.goto(url(kind) + "?explore&picture=1");
     await waitStatus(page, "picture 1", "Re a -1.25 to 1.25");
     await page.keyboard.press("j");
+    // The strip gains its Julia line, and the canvas's room changes with it:
+    // the canvas is measured once the line is there.
+    await page.waitForFunction(
+        () => document.getElementById("status").textContent.includes("\nJulia set"),
+        {timeout: 30000}).catch(async () => fail(`J: the strip says ${await status(page)}`));
     // The canvas's own pixels (one a CSS pixel here), which the program lays
     // out.
     const box = await page.$eval("#canvas", (c) => {
