@@ -202,7 +202,9 @@ std::optional<std::int64_t> step_units(std::int64_t LEN, std::int32_t PLEN, int 
 }
 
 std::string decimal_of_units(std::int64_t v, int bits) {
-    assert(width_ok(bits) && fits_width(v, bits));
+    // Any v: one beyond the width's range has its text too (units.h), and
+    // every 64-bit v has an integer part below the read-back's bound.
+    assert(width_ok(bits));
     const int F = width_fraction(bits);
     const bool neg = v < 0;
     const std::uint64_t m = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);

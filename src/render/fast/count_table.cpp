@@ -41,13 +41,18 @@ struct TileKey {
 static_assert(sizeof(TileKey) == 120);
 
 // Floor division and its remainder, so that a lattice's phase is the same
-// for every view on it (step > 0).
+// for every view on it. The step is positive, but for the width's most
+// negative value, which is its own negation. From the remainder, not from
+// index * step: near the ends of the range the floor times the step lies
+// beyond what 64 bits hold.
 void lattice(std::int64_t v, std::int64_t step, std::int64_t& index, std::int64_t& phase) {
+    C3_ASSERT(step != 0, "a lattice steps");
     index = v / step;
-    if (index * step > v) {
+    phase = v % step;
+    if (phase != 0 && (phase < 0) != (step < 0)) {
         --index;
+        phase += step;
     }
-    phase = v - index * step;
 }
 
 // The first of the four steps that is not 0 (-1: none).
