@@ -586,7 +586,8 @@ async function pointer(browser, kind) {
     const p = await pagePoint(page, 280, 240);
     await page.mouse.click(p.x, p.y);
     await waitStatus(page, "the click", {message: "centred on "});
-    const clicked = new URL(page.url()).hash;
+    // The address follows the view a moment later (at most every 100 ms).
+    const clicked = await settledHash(page);
     // 40 and 8 pixels of the page, 20 and 4 of the framebuffer.
     await page.mouse.move(p.x, p.y);
     await page.mouse.down();
