@@ -272,6 +272,7 @@ function addressFile(address, file) {
 // The canvas shows the view of the page's address, as the render tool draws
 // it (the caption apart: the tool's is Bild 1).
 async function showsItsAddress(page, what, file) {
+    await settledHash(page);
     addressFile(page.url(), file);
     const png = file.replace(/\.toml$/, ".png");
     execFileSync(RENDER, ["--pictures", file, "--picture", "1", "--output", png], {stdio: "ignore"});
@@ -632,7 +633,7 @@ async function pointer(browser, kind) {
     }
     await touch("touchEnd", []);
     await waitStatus(page, "the pinch", {message: "zoom in"});
-    const edge = /&edge=([^&]*)/.exec(page.url());
+    const edge = /&edge=([^&]*)/.exec(await settledHash(page));
     if (!edge || edge[1] !== "1.25") {
         fail("the pinch zoomed to " + page.url());
     }
