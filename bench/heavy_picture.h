@@ -7,5 +7,6 @@
 
 #include "common/state.h"
 
-inline const PictureParams kHeavyPicture = {{-2048}, 1,  {-2048}, 1,  {-2048}, 1,     {0},  {4096},
-                                            400,     30, false,   10, "",      false, false};
+inline const PictureParams kHeavyPicture = {{-2048}, 1,   {-2048}, 1,     {-2048},
+                                            1,       {0}, {4096},  400,   30,
+                                            false,   10,  "",      false, OrbitRule::MinusA};

@@ -6,7 +6,10 @@
 // never escapes exactly when both critical orbits stay bounded.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 enum class OrbitRule : std::uint8_t {
     MinusA,  // u = -a: UR := -AR, UI := -AI
@@ -14,3 +17,21 @@ enum class OrbitRule : std::uint8_t {
     PlusA,   // u = +a: UR := AR, UI := AI
     Both,    // the smaller of the counts from -a and from +a
 };
+
+// The word of each rule in picture files, in the order of the enumerators.
+inline constexpr std::array<std::string_view, 4> kOrbitRuleWords = {"minus_a", "b", "plus_a",
+                                                                    "both"};
+
+constexpr std::string_view orbit_rule_word(OrbitRule rule) {
+    return kOrbitRuleWords[static_cast<std::size_t>(rule)];
+}
+
+// The rule a picture file's word names, if it names one.
+constexpr std::optional<OrbitRule> orbit_rule_of(std::string_view word) {
+    for (std::size_t i = 0; i < kOrbitRuleWords.size(); ++i) {
+        if (kOrbitRuleWords[i] == word) {
+            return static_cast<OrbitRule>(i);
+        }
+    }
+    return std::nullopt;
+}

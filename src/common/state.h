@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/ahide.h"
+#include "common/orbit_rule.h"
 #include "common/units.h"
 
 // Screen layout, computed once from the resolution.
@@ -49,9 +50,9 @@ struct PictureParams {
     std::int16_t COLSTEP = 1;
     std::string SLICES;  // "*" draws a slice, "-" skips it (normal form)
     // The two rules that pictures 3 and 7 are drawn by: Im b is twice Re b
-    // in every drawn slice, and the orbit starts from b instead of -a.
+    // in every drawn slice, and where the orbit starts (b in picture 7).
     bool im_b_twice_re_b = false;
-    bool orbit_from_b = false;
+    OrbitRule orbit = OrbitRule::MinusA;
     // The width of the picture's arithmetic: 16, 32 or 64 bits
     // (common/width.h).
     std::int16_t precision = 16;

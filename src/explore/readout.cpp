@@ -43,8 +43,7 @@ std::optional<CubeFace> face_at(const Layout& l, int x, int y) {
 
 PointSample recount(const PointSample& s, const PictureParams& v) {
     PointSample t = s;
-    t.count = orbit_at_width(v.precision, s.AR, s.AI, s.BR, s.BI,
-                             v.orbit_from_b ? OrbitRule::FromB : OrbitRule::MinusA, v.ITERMAX);
+    t.count = orbit_at_width(v.precision, s.AR, s.AI, s.BR, s.BI, v.orbit, v.ITERMAX);
     return t;
 }
 
@@ -67,7 +66,6 @@ std::optional<PointSample> sample_at(const PictureParams& v, const Layout& l, in
                               static_cast<std::uint64_t>(at.PZ) * static_cast<std::uint64_t>(q.dz),
                           p.precision);
     };
-    const OrbitRule rule = p.orbit_from_b ? OrbitRule::FromB : OrbitRule::MinusA;
     for (std::int32_t PZ = l.PLEN - 1; PZ >= 0; --PZ) {
         const SampleShift at = slice_sample(VX, VY, PZ);
         if (!in_cube(at, l)) {
@@ -82,7 +80,7 @@ std::optional<PointSample> sample_at(const PictureParams& v, const Layout& l, in
         s.AI = value(c.AI, at);
         s.BR = value(c.BR, at);
         s.BI = value(c.BI, at);
-        s.count = orbit_at_width(p.precision, s.AR, s.AI, s.BR, s.BI, rule, p.ITERMAX);
+        s.count = orbit_at_width(p.precision, s.AR, s.AI, s.BR, s.BI, p.orbit, p.ITERMAX);
         if (col_class(s.count, p.ITERMIN, p.ITERMAX, p.FILLED, p.COLSTEP) != 0) {
             return s;
         }

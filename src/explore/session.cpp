@@ -299,7 +299,7 @@ ExploreStep explore_step(Explore& e, ExploreKeyCode code, const std::optional<Sa
         }
         case ExploreAct::Orbit: {
             const PictureParams w = orbit_view(e.view);
-            return take(e, {w, {}}, w.orbit_from_b ? "orbit from b" : "orbit from -a");
+            return take(e, {w, {}}, w.orbit == OrbitRule::FromB ? "orbit from b" : "orbit from -a");
         }
         case ExploreAct::Julia:
             e.julia = !e.julia;

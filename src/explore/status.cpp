@@ -64,7 +64,7 @@ std::vector<std::string> view_lines(const PictureParams& v) {
     const std::string rest = "  steps " + std::to_string(v.ITERMIN) + "-" +
                              std::to_string(v.ITERMAX) + "  colour step " +
                              std::to_string(v.COLSTEP) + (v.FILLED ? "  filled" : "  not filled") +
-                             (v.orbit_from_b ? "  orbit from b" : "  orbit from -a");
+                             (v.orbit == OrbitRule::FromB ? "  orbit from b" : "  orbit from -a");
     if (v.precision == 16) {
         return {
             axis_range(v, axes.x) + "  " + axis_range(v, axes.y) + "  " + axis_range(v, axes.z),

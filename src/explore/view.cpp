@@ -311,6 +311,6 @@ PictureParams filled_view(const PictureParams& v) {
 
 PictureParams orbit_view(const PictureParams& v) {
     PictureParams w = v;
-    w.orbit_from_b = !v.orbit_from_b;
+    w.orbit = v.orbit == OrbitRule::FromB ? OrbitRule::MinusA : OrbitRule::FromB;
     return w;
 }

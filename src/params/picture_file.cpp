@@ -53,7 +53,10 @@ std::string allowed(PictureKeyKind kind, std::int64_t iter_max, int bits) {
         case PictureKeyKind::ColourStep:
             return "an integer from 1 to 32767";
         case PictureKeyKind::Flag:
+        case PictureKeyKind::OrbitFromB:
             return "true or false";
+        case PictureKeyKind::Orbit:
+            return "\"minus_a\", \"b\", \"plus_a\" or \"both\"";
         case PictureKeyKind::Precision:
             return "16, 32 or 64";
         case PictureKeyKind::Pattern:
@@ -178,6 +181,29 @@ void take_key(const PictureKey& k, const toml::node& v, std::uint32_t line, int 
             }
             p.*k.flag = v.as_boolean()->get();
             return;
+        case PictureKeyKind::OrbitFromB:
+            if (!v.is_boolean()) {
+                wrong_type();
+            }
+            // false says only "not from b", which every other rule is: it
+            // leaves the rule as orbit (or its default) has it.
+            if (v.as_boolean()->get()) {
+                p.*k.rule = OrbitRule::FromB;
+            }
+            return;
+        case PictureKeyKind::Orbit: {
+            if (!v.is_string()) {
+                wrong_type();
+            }
+            const std::string& word = v.as_string()->get();
+            const std::optional<OrbitRule> rule = orbit_rule_of(word);
+            if (!rule) {
+                refuse(line, where + std::string(k.key) + " = \"" + echo_value(word) +
+                                 "\" is not an orbit rule: it must be " + allowed(k.kind, 0, bits));
+            }
+            p.*k.rule = *rule;
+            return;
+        }
         case PictureKeyKind::Pattern: {
             if (!v.is_string()) {
                 wrong_type();
@@ -269,6 +295,27 @@ std::string range_text(const RangeFault& f) {
            "), but every sample must lie from -8 to below 8; keep " + keys + " inside that range";
 }
 
+// The refusal of a picture that gives both orbit and orbit_from_b, each
+// well formed, and where they disagree: orbit_from_b = true with another
+// rule than "b", or false with "b". It is told at the later of the two.
+std::optional<Refusal> orbit_disagreement(const toml::table& t, int number) {
+    const toml::node* orbit = t.get("orbit");
+    const toml::node* from_b = t.get("orbit_from_b");
+    if (orbit == nullptr || from_b == nullptr || !orbit->is_string() || !from_b->is_boolean()) {
+        return std::nullopt;  // one missing, or refused already
+    }
+    const std::string& word = orbit->as_string()->get();
+    const std::optional<OrbitRule> rule = orbit_rule_of(word);
+    const bool flag = from_b->as_boolean()->get();
+    if (!rule || flag == (*rule == OrbitRule::FromB)) {
+        return std::nullopt;
+    }
+    return Refusal{std::max(orbit->source().begin.line, from_b->source().begin.line),
+                   picture_label(number) + "orbit_from_b = " + (flag ? "true" : "false") +
+                       " disagrees with orbit = \"" + word +
+                       "\": give one of them, or the two alike"};
+}
+
 // One [[picture]] table, picture number, whose header is on line LINE; what
 // is wrong with it goes to OUT. Every key is checked, so that one run
 // says every fault.
@@ -351,6 +398,9 @@ PictureParams take_picture(const toml::table& t, std::uint32_t line, int number,
         } catch (const Refusal& r) {
             out.push_back(r);
         }
+    }
+    if (const std::optional<Refusal> r = orbit_disagreement(t, number)) {
+        out.push_back(*r);
     }
     if (out.size() > faults) {
         return p;  // the range of the cube needs every key right

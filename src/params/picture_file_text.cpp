@@ -45,7 +45,15 @@ std::string value_text(const PictureKey& k, const PictureParams& p) {
     if (k.flag != nullptr) {
         return p.*k.flag ? "true" : "false";
     }
+    if (k.rule != nullptr) {
+        return toml_string(orbit_rule_word(p.*k.rule));
+    }
     return toml_string(p.*k.text);
+}
+
+// Is key K written? orbit_from_b is read only: orbit says the same.
+bool written(const PictureKey& k) {
+    return k.kind != PictureKeyKind::OrbitFromB;
 }
 
 // TEXT as "# " comment lines of at most 80 characters, broken at blanks.
@@ -132,7 +140,9 @@ std::string units_toml(std::int64_t v, int bits) {
 std::string picture_table_text(const PictureParams& p, std::string_view comment) {
     std::string out = "[[picture]]  # " + std::string(comment) + "\n";
     for (const PictureKey& k : kPictureKeys) {
-        add_line(out, k.key, value_text(k, p), k.comment);
+        if (written(k)) {
+            add_line(out, k.key, value_text(k, p), k.comment);
+        }
     }
     return out;
 }
@@ -143,7 +153,7 @@ std::string picture_keys_text(const PictureParams& p) {
     for (const PictureKey& k : kPictureKeys) {
         const std::string value = value_text(k, p);
         // An optional key at the value it has when it is missing says nothing.
-        if (k.required || value != value_text(k, missing)) {
+        if (written(k) && (k.required || value != value_text(k, missing))) {
             out.append(k.key).append(" = ").append(value).append("\n");
         }
     }
@@ -154,7 +164,7 @@ std::string picture_file_text(std::span<const PictureParams> pictures) {
     // The optional keys, in the words of the head comment.
     std::string optional;
     for (const PictureKey& k : kPictureKeys) {
-        if (!k.required) {
+        if (!k.required && written(k)) {
             optional.append(optional.empty() ? "" : ", ").append(k.key);
         }
     }

@@ -4,7 +4,7 @@
 // (tests/params/picture_keys_test.cpp).
 //
 // A new key is one row here, with its field in PictureParams (one of the
-// five member kinds), plus the code that draws by it; the test then prints
+// six member kinds), plus the code that draws by it; the test then prints
 // the rows the two documents must carry.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/orbit_rule.h"
 #include "common/state.h"
 
 // What a key holds, and so which values it takes (picture_file.cpp says
@@ -25,21 +26,24 @@ enum class PictureKeyKind {
     ColourStep,
     Flag,
     Pattern,
-    Precision
+    Precision,
+    Orbit,      // the rule's word
+    OrbitFromB  // true: the rule "b"; an older spelling of orbit, read but not written
 };
 
 struct PictureKey {
     std::string_view key;
     PictureKeyKind kind;
     bool required;
-    // Where the value goes: one of the five, by kind (Fixed and Edge: real;
-    // IterMax and IterMin: count; Flag: flag; Pattern: text; the others:
-    // whole).
+    // Where the value goes: one of the six, by kind (Fixed and Edge: real;
+    // IterMax and IterMin: count; Flag: flag; Pattern: text; Orbit and
+    // OrbitFromB: rule; the others: whole).
     Units PictureParams::*real = nullptr;
     std::int16_t PictureParams::*whole = nullptr;
     std::int32_t PictureParams::*count = nullptr;
     bool PictureParams::*flag = nullptr;
     std::string PictureParams::*text = nullptr;
+    OrbitRule PictureParams::*rule = nullptr;
     std::string_view comment;  // beside the key in --list-pictures, ASCII
     // For the documents: what the key sets and the values it takes, in
     // Markdown (`code` in back quotes).
@@ -119,11 +123,20 @@ inline constexpr PictureKey kPictureKeys[] = {
      .comment = "Im b is twice Re b in every slice",
      .sets = "Im b is twice Re b in every slice, as in picture 3 (optional, default `false`)",
      .allowed = "`true` or `false`"},
-    {.key = "orbit_from_b", .kind = PictureKeyKind::Flag, .required = false,
-     .flag = &PictureParams::orbit_from_b,
-     .comment = "the orbit starts from b, not from -a",
-     .sets = "the orbit starts from b instead of −a, as in picture 7 (optional, default `false`)",
-     .allowed = "`true` or `false`"},
+    {.key = "orbit", .kind = PictureKeyKind::Orbit, .required = false,
+     .rule = &PictureParams::orbit,
+     .comment = "where the orbit starts: -a, b, +a, or both -a and +a",
+     .sets = "where the orbit starts: `\"minus_a\"` at −a, `\"b\"` at b (as in picture 7), "
+             "`\"plus_a\"` at +a; `\"both\"` takes the smaller of the counts from −a and from "
+             "+a (optional, default `\"minus_a\"`)",
+     .allowed = "`\"minus_a\"`, `\"b\"`, `\"plus_a\"` or `\"both\"`"},
+    {.key = "orbit_from_b", .kind = PictureKeyKind::OrbitFromB, .required = false,
+     .rule = &PictureParams::orbit,
+     .comment = "true: the orbit starts from b, as orbit = \"b\"",
+     .sets = "`true` is `orbit = \"b\"`, an older spelling, read but never written (optional, "
+             "default `false`)",
+     .allowed = "`true` or `false`; with `orbit` too, `true` only with `\"b\"`, `false` only "
+                "without"},
     {.key = "precision", .kind = PictureKeyKind::Precision, .required = false,
      .whole = &PictureParams::precision,
      .comment = "bits of the arithmetic: 16, 32 or 64",
@@ -140,8 +153,10 @@ constexpr std::string_view picture_key_type(PictureKeyKind kind) {
         case PictureKeyKind::Edge:
             return "number or string";
         case PictureKeyKind::Flag:
+        case PictureKeyKind::OrbitFromB:
             return "boolean";
         case PictureKeyKind::Pattern:
+        case PictureKeyKind::Orbit:
             return "string";
         case PictureKeyKind::Direction:
         case PictureKeyKind::IterMax:

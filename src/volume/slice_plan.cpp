@@ -27,7 +27,7 @@ SliceIn picture_in(const Picture& pic) {
     in.ITERMAX = pic.params.ITERMAX;
     in.COLSTEP = pic.params.COLSTEP;
     in.FILLED = pic.params.FILLED;
-    in.rule = pic.params.orbit_from_b ? OrbitRule::FromB : OrbitRule::MinusA;
+    in.rule = pic.params.orbit;
     return in;
 }
 

@@ -273,7 +273,7 @@ TEST(ExploreView, ColourStepAndRulesWithinTheirRanges) {
     EXPECT_EQ(none.view, v);
     EXPECT_NE(none.refused.find("at least 1"), std::string::npos);
     EXPECT_NE(filled_view(v).FILLED, v.FILLED);
-    EXPECT_NE(orbit_view(v).orbit_from_b, v.orbit_from_b);
+    EXPECT_NE(orbit_view(v).orbit, v.orbit);
 }
 
 // A pixel of the screen is half a sample along x and y on the top face

@@ -56,7 +56,7 @@ TEST(Preset, HoldsTheSevenPictures) {
         // Picture 3 alone takes Im b as twice Re b, picture 7 alone starts
         // the orbit from b.
         EXPECT_EQ(p.im_b_twice_re_b, n == 3);
-        EXPECT_EQ(p.orbit_from_b, n == 7);
+        EXPECT_EQ(p.orbit, n == 7 ? OrbitRule::FromB : OrbitRule::MinusA);
     }
 }
 

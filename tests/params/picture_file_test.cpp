@@ -89,7 +89,8 @@ TEST(PictureFile, ListOfTheBuiltInPicturesReadsBackAsThem) {
         EXPECT_NE(text.substr(at, end - at).find(" # "), std::string::npos)
             << text.substr(at, end - at);
     }
-    EXPECT_EQ(keys, std::size(kPictureKeys) * kPresets.size());
+    // Every key but orbit_from_b, which orbit says.
+    EXPECT_EQ(keys, (std::size(kPictureKeys) - 1) * kPresets.size());
 }
 
 // One picture's keys alone, under a [[picture]] header, read back as the
@@ -151,9 +152,50 @@ TEST(PictureFile, ReadsWhatTheKeysSay) {
     EXPECT_EQ(p.COLSTEP, 3);
     EXPECT_EQ(p.SLICES, "*\t**_/");
     EXPECT_FALSE(p.im_b_twice_re_b);
-    EXPECT_TRUE(p.orbit_from_b);
+    EXPECT_EQ(p.orbit, OrbitRule::FromB);
     // The second one leaves out the optional keys: no pattern, no rules.
     EXPECT_EQ(f.pictures[1], kPresets[0]);
+}
+
+// orbit takes each of its four words, orbit_from_b = true is "b", and the
+// two may stand together where they agree; the list writes orbit alone,
+// and only where it is not "minus_a", and reads back as it was.
+TEST(PictureFile, OrbitTakesEachRuleAndOrbitFromBAgreeingWithIt) {
+    struct Case {
+        std::string keys;
+        OrbitRule want;
+    };
+    const Case cases[] = {
+        {"", OrbitRule::MinusA},
+        {"orbit = \"minus_a\"\n", OrbitRule::MinusA},
+        {"orbit = \"b\"\n", OrbitRule::FromB},
+        {"orbit = \"plus_a\"\n", OrbitRule::PlusA},
+        {"orbit = \"both\"\n", OrbitRule::Both},
+        {"orbit_from_b = true\n", OrbitRule::FromB},
+        {"orbit_from_b = false\n", OrbitRule::MinusA},
+        {"orbit_from_b = true\norbit = \"b\"\n", OrbitRule::FromB},
+        {"orbit = \"b\"\norbit_from_b = true\n", OrbitRule::FromB},
+        {"orbit = \"both\"\norbit_from_b = false\n", OrbitRule::Both},
+        {"orbit_from_b = false\norbit = \"plus_a\"\n", OrbitRule::PlusA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const PictureFile f = parse(one_picture() + c.keys);
+        ASSERT_EQ(f.error, "");
+        PictureParams want = kPresets[0];
+        want.orbit = c.want;
+        EXPECT_EQ(f.pictures.at(0), want);
+        const std::string keys = picture_keys_text(want);
+        EXPECT_EQ(keys.find("orbit_from_b"), std::string::npos) << keys;
+        EXPECT_EQ(keys.find("\norbit = ") != std::string::npos, c.want != OrbitRule::MinusA)
+            << keys;
+        const PictureFile back = parse("[[picture]]\n" + keys);
+        ASSERT_EQ(back.error, "") << keys;
+        EXPECT_EQ(back.pictures.at(0), want);
+    }
+    const std::string list = picture_file_text(kPresets);
+    EXPECT_NE(list.find("\norbit = \"b\" "), std::string::npos) << list;
+    EXPECT_EQ(list.find("orbit_from_b"), std::string::npos) << list;
 }
 
 TEST(PictureFile, TakesAsManyAsTheLimitAndNoMore) {
@@ -232,6 +274,7 @@ TEST(PictureFile, RefusesEveryBadFileWithItsLine) {
         "a number from -8 to below 8 (times 4096 and rounded: -32768 to 32767)";
     const std::string edge = "a number above 0 and below 8 (times 4096 and rounded: 1 to 32767)";
     const std::string range = ", but every sample must lie from -8 to below 8; keep ";
+    const std::string rules = "\"minus_a\", \"b\", \"plus_a\" or \"both\"";
     const BadFile cases[] = {
         {"empty", "", "p.toml:1: no [[picture]] table: a picture file holds 1 to 999 of them"},
         {"comments only", "# nothing\n\n",
@@ -312,6 +355,25 @@ TEST(PictureFile, RefusesEveryBadFileWithItsLine) {
          "p.toml:12: picture 1: filled must be true or false, not an integer"},
         {"rule as a string", one_picture() + "orbit_from_b = \"yes\"\n",
          "p.toml:14: picture 1: orbit_from_b must be true or false, not a string"},
+        {"orbit an unknown word", one_picture() + "orbit = \"minus_b\"\n",
+         "p.toml:14: picture 1: orbit = \"minus_b\" is not an orbit rule: it must be " + rules},
+        {"orbit in capitals", one_picture() + "orbit = \"B\"\n",
+         "p.toml:14: picture 1: orbit = \"B\" is not an orbit rule: it must be " + rules},
+        {"orbit a boolean", one_picture() + "orbit = true\n",
+         "p.toml:14: picture 1: orbit must be " + rules + ", not a boolean"},
+        {"orbit_from_b true against orbit",
+         one_picture() + "orbit = \"plus_a\"\norbit_from_b = true\n",
+         "p.toml:15: picture 1: orbit_from_b = true disagrees with orbit = \"plus_a\": give one of "
+         "them, or the two alike"},
+        {"a disagreement is told beside another fault",
+         with("edge", "0") + "orbit = \"both\"\norbit_from_b = true\n",
+         "p.toml:9: picture 1: edge = 0.0 is out of range: it must be " + edge +
+             "\np.toml:15: picture 1: orbit_from_b = true disagrees with orbit = \"both\": give "
+             "one of them, or the two alike"},
+        {"orbit \"b\" against orbit_from_b false",
+         one_picture() + "orbit_from_b = false\norbit = \"b\"\n",
+         "p.toml:15: picture 1: orbit_from_b = false disagrees with orbit = \"b\": give one of "
+         "them, or the two alike"},
         {"a date", with("re_a", "1979-05-27"),
          "p.toml:2: picture 1: re_a must be " + fixed + ", not a date"},
         {"pattern too long", one_picture() + "slices = \"" + std::string(256, '*') + "\"\n",

@@ -470,7 +470,7 @@ PictureParams walk_step(const PictureParams& view, std::int16_t PLEN, std::mt199
             what = "limit " + std::to_string(p.ITERMAX);
             break;
         default:
-            p.orbit_from_b = !p.orbit_from_b;
+            p.orbit = static_cast<OrbitRule>((static_cast<int>(p.orbit) + 1 + rng() % 3) % 4);
             what = "orbit rule";
             break;
     }
@@ -495,8 +495,9 @@ TEST(CountTableWalk, EveryViewEqualsTheReferenceSweep) {
     for (int n = 1; n <= 7; ++n) {
         walks.push_back({preset(n), 320, 200, kSanitized ? 3 : 10});
     }
-    const PictureParams heavy = {{-2048}, 1,  {-2048}, 1, {-2048}, 1,     {0},  {4096},
-                                 60,      10, false,   4, "",      false, false};
+    const PictureParams heavy = {{-2048}, 1,   {-2048}, 1,     {-2048},
+                                 1,       {0}, {4096},  60,    10,
+                                 false,   4,   "",      false, OrbitRule::MinusA};
     walks.push_back({heavy, 200, 150, kSanitized ? 3 : 12});
     // At 32 and 64 bits: picture 5 scaled exactly, and zoomed in far below
     // the 16-bit floor, with long orbits.
@@ -539,8 +540,9 @@ TEST(CountTableWalk, EveryViewEqualsTheReferenceSweep) {
 // orbits keeps its counts even when it does without the table, and the next
 // one takes what it can.
 TEST(CountTableWalk, StandsAsideWhereOrbitsAreShort) {
-    const PictureParams heavy = {{-2048}, 1,  {-2048}, 1,  {-2048}, 1,     {0},  {4096},
-                                 400,     30, false,   10, "",      false, false};
+    const PictureParams heavy = {{-2048}, 1,   {-2048}, 1,     {-2048},
+                                 1,       {0}, {4096},  400,   30,
+                                 false,   10,  "",      false, OrbitRule::MinusA};
     // The first drawing does without the table, and after it the second,
     // of the same view, of short orbits; the heavy view after them too, but
     // its first rows show long orbits, and its later rows keep their

@@ -127,7 +127,7 @@ TEST(Picture, IsWhatGetParamsLoads) {
         EXPECT_EQ(pic.params.ZDIR, w.ZDIR);
         EXPECT_EQ(pic.params.SLICES, w.SLICES);
         EXPECT_EQ(pic.params.im_b_twice_re_b, n == 3);
-        EXPECT_EQ(pic.params.orbit_from_b, n == 7);
+        EXPECT_EQ(pic.params.orbit, n == 7 ? OrbitRule::FromB : OrbitRule::MinusA);
     }
     PROGEXIT();
 }

@@ -265,7 +265,7 @@ PictureParams random_picture(std::mt19937& rng, int bits = 16) {
             p.SLICES += kinds[uniform(0, 5)];
         }
         p.im_b_twice_re_b = uniform(0, 3) == 0;
-        p.orbit_from_b = uniform(0, 2) == 0;
+        p.orbit = static_cast<OrbitRule>(uniform(0, 3));
         if (!picture_range_fault(p)) {
             return p;
         }

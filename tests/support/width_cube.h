@@ -74,7 +74,7 @@ inline WidthCube scaled_picture(int n, int bits, std::int16_t PLEN) {
     c.start = {wide(f.XBEG), wide(f.YBEG), wide(f.ZBEG), wide(f.TBEG)};
     c.step = {wide(f.XSTEP), wide(f.YSTEP), wide(f.ZSTEP), 0};
     c.twice = pic.params.im_b_twice_re_b;
-    c.rule = pic.params.orbit_from_b ? OrbitRule::FromB : OrbitRule::MinusA;
+    c.rule = pic.params.orbit;
     c.ITERMAX = pic.params.ITERMAX;
     c.ITERMIN = pic.params.ITERMIN;
     c.FILLED = pic.params.FILLED;

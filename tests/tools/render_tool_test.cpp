@@ -516,7 +516,7 @@ TEST_F(RenderTool, DrawsPictureNOfAFileAndRefusesWhatIsNotInIt) {
     mine.ITERMIN = 3;
     mine.COLSTEP = 2;
     mine.SLICES = "***-";
-    mine.orbit_from_b = true;
+    mine.orbit = OrbitRule::PlusA;
     const std::vector<PictureParams> pictures = {kPresets[1], mine};
     std::ofstream(dir + "/mine.toml") << picture_file_text(pictures);
     const child::Result r = run({"--pictures", "mine.toml", "--picture", "2", "--size", "240x180",
