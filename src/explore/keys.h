@@ -20,7 +20,7 @@ enum class ExploreAct {
     Lowest,      // the lowest plotted escape count up or down by one
     ColourStep,  // colour step up or down
     Filled,      // plot the orbits that never escape, or not
-    Orbit,       // orbit from b, or from -a
+    Orbit,       // the next orbit rule: -a, +a, both, b
     Julia,       // the Julia panel beside the picture, or not
     Picture,     // the next picture of the list (sign > 0) or the one before
     Play,        // the fixed parameter played forward (sign > 0) or backward

@@ -198,6 +198,14 @@ ExploreStep click(Explore& e, PointerAt at, const Layout& l) {
                     unit_text(s->BR, e.view.precision));
 }
 
+// O's message: the rule it has switched to.
+std::string orbit_message(OrbitRule rule) {
+    if (rule == OrbitRule::Both) {
+        return "orbit: both critical points, -a and +a; a sample's count is the smaller";
+    }
+    return std::string(orbit_text(rule));
+}
+
 }  // namespace
 
 ExploreStep explore_pointer(Explore& e, const PointerEvent& ev, const Layout& l) {
@@ -299,7 +307,7 @@ ExploreStep explore_step(Explore& e, ExploreKeyCode code, const std::optional<Sa
         }
         case ExploreAct::Orbit: {
             const PictureParams w = orbit_view(e.view);
-            return take(e, {w, {}}, w.orbit == OrbitRule::FromB ? "orbit from b" : "orbit from -a");
+            return take(e, {w, {}}, orbit_message(w.orbit));
         }
         case ExploreAct::Julia:
             e.julia = !e.julia;

@@ -59,12 +59,26 @@ std::string fixed_value(const PictureParams& v, ViewAxis axis) {
 
 }  // namespace
 
+std::string_view orbit_text(OrbitRule rule) {
+    switch (rule) {
+        case OrbitRule::FromB:
+            return "orbit from b";
+        case OrbitRule::PlusA:
+            return "orbit from +a";
+        case OrbitRule::Both:
+            return "orbits of -a, +a";
+        case OrbitRule::MinusA:
+            break;
+    }
+    return "orbit from -a";
+}
+
 std::vector<std::string> view_lines(const PictureParams& v) {
     const ViewAxes axes = view_axes(v);
     const std::string rest = "  steps " + std::to_string(v.ITERMIN) + "-" +
                              std::to_string(v.ITERMAX) + "  colour step " +
                              std::to_string(v.COLSTEP) + (v.FILLED ? "  filled" : "  not filled") +
-                             (v.orbit == OrbitRule::FromB ? "  orbit from b" : "  orbit from -a");
+                             "  " + std::string(orbit_text(v.orbit));
     if (v.precision == 16) {
         return {
             axis_range(v, axes.x) + "  " + axis_range(v, axes.y) + "  " + axis_range(v, axes.z),

@@ -7,8 +7,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/orbit_rule.h"
 #include "explore/readout.h"
 #include "explore/session.h"
 
@@ -23,6 +25,8 @@ constexpr int kStripColumns = 79;  // characters the 640-pixel strip shows whole
 // the decimals a tenth of the edge needs, and the edge where it fits, then
 // the width and the same second line.
 std::vector<std::string> view_lines(const PictureParams& v);
+// The orbit rule as the strip's second line names it ("orbit from -a").
+std::string_view orbit_text(OrbitRule rule);
 // The sample of view v under the pointer, its escape count first, or empty
 // where no point is shown.
 std::string pointer_line(const std::optional<PointSample>& s, const PictureParams& v);

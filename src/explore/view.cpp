@@ -311,6 +311,21 @@ PictureParams filled_view(const PictureParams& v) {
 
 PictureParams orbit_view(const PictureParams& v) {
     PictureParams w = v;
-    w.orbit = v.orbit == OrbitRule::FromB ? OrbitRule::MinusA : OrbitRule::FromB;
+    // From the default, first the other critical point, then both of them,
+    // then b, which is not a critical point at all, and round again.
+    switch (v.orbit) {
+        case OrbitRule::MinusA:
+            w.orbit = OrbitRule::PlusA;
+            break;
+        case OrbitRule::PlusA:
+            w.orbit = OrbitRule::Both;
+            break;
+        case OrbitRule::Both:
+            w.orbit = OrbitRule::FromB;
+            break;
+        case OrbitRule::FromB:
+            w.orbit = OrbitRule::MinusA;
+            break;
+    }
     return w;
 }

@@ -102,5 +102,5 @@ ViewChange lowest_view(const PictureParams& v, bool up);
 ViewChange colour_step_view(const PictureParams& v, bool up);
 // filled switched.
 PictureParams filled_view(const PictureParams& v);
-// The orbit from b, or from -a.
+// The next orbit rule: from -a, from +a, both, from b, from -a again.
 PictureParams orbit_view(const PictureParams& v);

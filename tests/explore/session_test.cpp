@@ -114,6 +114,36 @@ TEST(ExploreSession, BackspaceAndHomeReturnExactly) {
     EXPECT_FALSE(e.message.empty());
 }
 
+// O steps through the four orbit rules, each with its message and its
+// words in the strip, round to -a; Backspace comes back through them.
+TEST(ExploreSession, OStepsThroughTheOrbitRulesAndBackspaceReturns) {
+    struct Step {
+        OrbitRule rule;
+        std::string message, strip;
+    };
+    const Step steps[] = {
+        {OrbitRule::PlusA, "orbit from +a", "orbit from +a"},
+        {OrbitRule::Both, "orbit: both critical points, -a and +a; a sample's count is the smaller",
+         "orbits of -a, +a"},
+        {OrbitRule::FromB, "orbit from b", "orbit from b"},
+        {OrbitRule::MinusA, "orbit from -a", "orbit from -a"},
+    };
+    Explore e = explore_start(preset(1), 1);
+    std::vector<PictureParams> seen = {e.view};
+    for (const Step& s : steps) {
+        EXPECT_TRUE(explore_step(e, chr(s.rule == OrbitRule::Both ? 'O' : 'o'), std::nullopt, kPlen)
+                        .redraw);
+        EXPECT_EQ(e.view.orbit, s.rule);
+        EXPECT_EQ(e.message, s.message);
+        EXPECT_TRUE(view_lines(e.view)[1].ends_with("  " + s.strip)) << view_lines(e.view)[1];
+        seen.push_back(e.view);
+    }
+    for (std::size_t i = seen.size() - 1; i-- > 0;) {
+        EXPECT_TRUE(explore_step(e, chr('\b'), std::nullopt, kPlen).redraw);
+        EXPECT_EQ(e.view, seen[i]) << i;
+    }
+}
+
 // A long session keeps the last kExploreHistoryMax views to go back to, and
 // the first view for Home.
 TEST(ExploreSession, TheHistoryKeepsTheLastViewsAndTheFirst) {
@@ -204,7 +234,7 @@ TEST(ExploreSession, EveryKeySaysWhatItDid) {
         {chr('c'), "colour step 2"},
         {chr('C'), "refused: colour_step is at least 1"},
         {chr('f'), "not filled: the orbits that never escape are left out"},
-        {chr('o'), "orbit from b"},
+        {chr('o'), "orbit from +a"},
         {chr('n'), "Bild 2 of 7"},
         {chr('N'), "Bild 7 of 7"},
         {chr('\b'), "refused: no view before this one"},

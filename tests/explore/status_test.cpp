@@ -136,7 +136,7 @@ TEST(ExploreStatus, TheWidestLinesFitTheStrip) {
     v.LEN_R = Units{32767};
     v.ITERMAX = v.ITERMIN = v.COLSTEP = 32767;
     v.FILLED = false;
-    v.orbit = OrbitRule::FromB;
+    v.orbit = OrbitRule::Both;  // the longest of the rules' words
     PointSample s;
     s.AR = s.AI = s.BR = s.BI = -32767;
     s.count = 32766;

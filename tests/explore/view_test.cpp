@@ -273,7 +273,16 @@ TEST(ExploreView, ColourStepAndRulesWithinTheirRanges) {
     EXPECT_EQ(none.view, v);
     EXPECT_NE(none.refused.find("at least 1"), std::string::npos);
     EXPECT_NE(filled_view(v).FILLED, v.FILLED);
-    EXPECT_NE(orbit_view(v).orbit, v.orbit);
+    // O goes from -a to +a, both and b, and round to -a, changing nothing else.
+    PictureParams o = v;
+    for (const OrbitRule want :
+         {OrbitRule::PlusA, OrbitRule::Both, OrbitRule::FromB, OrbitRule::MinusA}) {
+        o = orbit_view(o);
+        EXPECT_EQ(o.orbit, want);
+        PictureParams same = o;
+        same.orbit = v.orbit;
+        EXPECT_EQ(same, v);
+    }
 }
 
 // A pixel of the screen is half a sample along x and y on the top face
