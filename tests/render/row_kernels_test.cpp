@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -15,6 +17,7 @@
 #include "common/width.h"
 #include "support/row_counts.h"
 #include "support/width_cube.h"
+#include "volume/orbit_at.h"
 #include "volume/row_samples.h"
 
 // Under the sanitizers and in debug builds everything runs many times
@@ -158,6 +161,52 @@ TEST(RowKernels, AnyParameterAlongTheRowAndEveryRule) {
                     ASSERT_TRUE(cube_agrees(c, C3_ROWS_SLOW ? 21 : 5, rng));
                 }
             }
+        }
+    }
+}
+
+// Both critical orbits over every sample of pictures 1 and 5 at each width:
+// the fastest kernel's count under "both" is the smaller of the portable
+// counts from -a and from +a, so a sample that never escapes under "both"
+// never escapes under either of the others. Both pictures hold samples
+// whose orbit from +a escapes sooner than the one from -a, and samples
+// that never escape at all.
+TEST(RowKernels, BothIsTheSmallerOfTheTwoCriticalOrbitsAtEverySample) {
+    const std::vector<std::uint8_t> none(kRowSamplesMax, 0);
+    for (const int bits : {16, 32, 64}) {
+        for (const int n : {1, 5}) {
+            SCOPED_TRACE("picture " + std::to_string(n) + " at " + std::to_string(bits) + " bits");
+            WidthCube c = scaled_picture(n, bits, C3_ROWS_SLOW ? 24 : 48);
+            c.rule = OrbitRule::Both;
+            int sooner = 0, bounded = 0;
+            for (int PZ = 0; PZ < c.PLEN; ++PZ) {
+                for (int PY = 0; PY < c.PLEN; ++PY) {
+                    RowSamples in = cube_row(c, PY, PZ, none.data());
+                    in.keep_min = INT32_MIN;  // every count handed back
+                    in.keep_max = INT32_MAX;
+                    RowCounts both;
+                    row_kernel(bits)(in, both);
+                    for (int k = 0; k < in.n; ++k) {
+                        const auto count = [&](OrbitRule rule) {
+                            return orbit_at_width(bits, row_value(in, in.AR, k),
+                                                  row_value(in, in.AI, k), row_value(in, in.BR, k),
+                                                  row_value(in, in.BI, k), rule, in.ITERMAX);
+                        };
+                        const std::int32_t minus = count(OrbitRule::MinusA);
+                        const std::int32_t plus = count(OrbitRule::PlusA);
+                        ASSERT_EQ(both.it[k], std::min(minus, plus))
+                            << "sample " << k << " of row " << PY << " of slice " << PZ;
+                        if (both.it[k] >= in.ITERMAX) {
+                            ASSERT_GE(minus, in.ITERMAX);
+                            ASSERT_GE(plus, in.ITERMAX);
+                            ++bounded;
+                        }
+                        sooner += plus < minus ? 1 : 0;
+                    }
+                }
+            }
+            EXPECT_GT(sooner, 0);
+            EXPECT_GT(bounded, 0);
         }
     }
 }

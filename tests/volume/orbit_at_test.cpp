@@ -75,6 +75,35 @@ TEST(OrbitAt, HandComputedCases) {
          11, {{0, 1024}},
          {{2048, 0}, {0, 0}, {1024, 0}, {320, 0}, {785, 0}, {463, 0}, {682, 0}, {531, 0},
           {634, 0}, {563, 0}, {612, 0}, {578, 0}}},
+        // From +a, worked out by hand. a = 1, b = 1: ARAI6 = 0, AR2_AI2 =
+        // 4096. u = 4096: sr = 4096, fr = 4096 - 3 (0 + 4096) = -8192, UT =
+        // 4096 + (-8192 4096) sar 12 = -4096, fi = 0 - 3 (4096 - 4096) = 0,
+        // UI = 0. u = -4096: sr = 4096, fr = -8192, UT = 4096 + 8192 =
+        // 12288. Then sr = 12288^2 sar 12 = 36864 >= 16384: an escape after
+        // 2 steps, where the orbit from -a (-4096, 12288) takes 1.
+        {"a = 1, b = 1 from +a: -1, then 3 escapes", 16, 4096, 0, 4096, 0, OrbitRule::PlusA, 11, 2,
+         {{0, 4096}}, {{4096, 0}, {-4096, 0}, {12288, 0}}},
+        {"a = 1, b = 1 from -a: 3 escapes at once", 16, 4096, 0, 4096, 0, OrbitRule::MinusA, 11, 1,
+         {{0, 4096}}, {{-4096, 0}, {12288, 0}}},
+        {"a = 1, b = 1, both: the smaller", 16, 4096, 0, 4096, 0, OrbitRule::Both, 11, 1,
+         {{0, 4096}}, {}},
+        // a = 0.5i, b = 0: AR2_AI2 = -1024, ARAI6 = 0. u = (0, 2048): si =
+        // 1024, fr = 0 - 3 (1024 - 1024) = 0, UT = 0, fi = 1024 - 3 (0 +
+        // 1024) = -2048, UI = 0 - (-2048 2048) sar 12 = 1024. Then si = 256,
+        // fi = -2816, UI = -((-2816 1024) sar 12) = 704; si = 121, fi =
+        // -2951, UI = -((-2951 704) sar 12) = -(-507.2 rounded down) = 508.
+        // From -a the same steps give -507 (the case below): the
+        // shift rounds down, so the orbit of +a is not the mirror of -a's.
+        {"a = 0.5i from +a: not the mirror of -a's", 16, 0, 2048, 0, 0, OrbitRule::PlusA, 3, 3,
+         {{0, -1024}}, {{0, 2048}, {0, 1024}, {0, 704}, {0, 508}}},
+        {"a = 0.5i from -a, the same three steps", 16, 0, 2048, 0, 0, OrbitRule::MinusA, 3, 3,
+         {{0, -1024}}, {{0, -2048}, {0, -1024}, {0, -704}, {0, -507}}},
+        // AR = AI = 4730: 6 AR AI sar 12 = 134237400 sar 12 = 32772 does not
+        // fit, so the set-up fails whichever critical point the orbit starts
+        // from.
+        {"the set-up fails from +a too", 16, 4730, 4730, 0, 0, OrbitRule::PlusA, 11, 0,
+         std::nullopt, {}},
+        {"and for both", 16, 4730, 4730, 0, 0, OrbitRule::Both, 11, 0, std::nullopt, {}},
         {"a = 0.5 + 0.5i alternates", 16, 2048, 2048, 0, 0, OrbitRule::MinusA, 1000, 1000,
          {{6144, 0}},
          {{-2048, -2048}, {-2048, 2048}, {4096, 4096}, {-2048, 2048}, {4096, 4096}}},
