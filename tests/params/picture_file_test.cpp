@@ -226,7 +226,7 @@ TEST(PictureFile, ExamplesAreGoodPictureFiles) {
         std::filesystem::path png = entry.path();
         EXPECT_TRUE(std::filesystem::exists(png.replace_extension(".png"))) << png;
     }
-    EXPECT_EQ(files, 5);
+    EXPECT_EQ(files, 7);
 }
 
 // From disk: the file's name in every message; a file that cannot be opened
