@@ -18,8 +18,9 @@
 #   3. full screen (the default) on a 1280x1024 screen, under the window
 #      manager's stock configuration (which takes Print Screen for a
 #      screenshot tool): letterboxed at 2x, F12 saves the screen, then
-#      Ctrl+C; a picture file's two pictures, Enter from one to the next and
-#      from the last to the first, then Esc; a driver directory that does
+#      Ctrl+C; a picture file's six pictures (every width and orbit rule),
+#      Enter from one to the next and from the last to the first, then Esc;
+#      a driver directory that does
 #      not exist;
 #   4. full screen on a 1366x768 screen, no whole multiple of the picture:
 #      it fills the height (1024x768, smoothed); with CUBIC3D_SCALE=integer
@@ -371,14 +372,15 @@ key ctrl+c
 wait_exit 1000
 ((RC == 0)) || fail "Ctrl+C: exit code $RC, not 0"
 
-step "a picture file: pictures 1 to 4 with Enter (16, 32 and 64 bits), then picture 1 again"
-# Four of the examples in one file, the deep views at 32 and 64 bits among
-# them, and the tool's pictures of them.
-for f in cut_away from_b_tilted deep_32 deep_64; do
+step "a picture file: pictures 1 to 6 with Enter (16, 32 and 64 bits, each orbit rule), then 1 again"
+# Six of the examples in one file, the deep views at 32 and 64 bits among
+# them and the orbit from -a, b, +a and both, and the tool's pictures of
+# them.
+for f in cut_away from_b_tilted deep_32 deep_64 from_plus_a connectedness_locus; do
     cat "$HERE/../../examples/$f.toml"
     echo
 done >"$WORK/mine.toml"
-for n in 1 2 3 4; do
+for n in 1 2 3 4 5 6; do
     "$RENDER" --pictures "$WORK/mine.toml" --picture "$n" --output "$R/mine$n.png" >/dev/null
 done
 PROG_ARGS=(--pictures "$WORK/mine.toml")
@@ -392,6 +394,10 @@ key Return
 wait_screen "picture 3 of the file, at 32 bits" "$R/mine3.png" --scale 2 --mask $BOTTOM
 key Return
 wait_screen "picture 4 of the file, at 64 bits" "$R/mine4.png" --scale 2 --mask $BOTTOM
+key Return
+wait_screen "picture 5 of the file, the orbit from +a" "$R/mine5.png" --scale 2 --mask $BOTTOM
+key Return
+wait_screen "picture 6 of the file, both critical orbits" "$R/mine6.png" --scale 2 --mask $BOTTOM
 key Return
 wait_screen "picture 1 of the file again" "$R/mine1.png" --scale 2 --mask $BOTTOM
 key Escape

@@ -33,7 +33,8 @@
 //      plays Im b up and P stops it, Shift+P down and Space stops it: the
 //      strip and the address say where, and the canvas shows that view.
 //   9. A views file opened with the file picker: explore mode at its first
-//      picture, N to the next; one dropped on the page likewise.
+//      picture, N to the next; one dropped on the page likewise, and one of
+//      pictures by each of the four orbit rules, N through them all.
 //  10. J: the Julia panel beside the picture on the canvas, the render tool's
 //      panel of the sample under the pointer, with both critical counts in
 //      the strip; the pointer moves to another sample and the panel follows.
@@ -785,6 +786,30 @@ async function viewsFile(browser, R, kind) {
     await page.keyboard.press("n");
     await waitScreen(page, "the 64-bit view", deepPng(2), "--scale", "2", "--mask", BOTTOM,
                      "--mask", "0,0,64,8");
+
+    step("a file of the four orbit rules dropped on the page, N from each to the next");
+    const rules = ["cut_away", "from_b_tilted", "from_plus_a", "connectedness_locus"];
+    const rulesFile = path.join(WORK, "rules-" + kind + ".toml");
+    fs.writeFileSync(rulesFile, rules.map(
+                                    (f) => fs.readFileSync(path.join(SOURCE, "examples", f + ".toml"),
+                                                           "utf8"))
+                                    .join("\n"));
+    await Promise.all([page.waitForNavigation(), page.evaluate((text) => {
+        const dt = new DataTransfer();
+        dt.items.add(new File([text], "rules.toml"));
+        document.dispatchEvent(new DragEvent("drop", {dataTransfer: dt, bubbles: true,
+                                                      cancelable: true}));
+    }, fs.readFileSync(rulesFile, "utf8"))]);
+    for (let n = 1; n <= rules.length; ++n) {
+        const out = path.join(WORK, `${rules[n - 1]}-${kind}.png`);
+        execFileSync(RENDER, ["--pictures", rulesFile, "--picture", String(n), "--output", out],
+                     {stdio: "ignore"});
+        if (n > 1) {
+            await page.keyboard.press("n");
+        }
+        await waitScreen(page, rules[n - 1] + ", picture " + n + " of the file", out, "--scale",
+                         "2", "--mask", BOTTOM, "--mask", "0,0,64,8");
+    }
     await page.close();
 }
 
