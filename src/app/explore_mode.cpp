@@ -266,6 +266,11 @@ void explore_run(int picture, const std::optional<ExploreView>& view,
         if (draw) {
             share_view(view_address(e.view, e.picture));
             readout.reset();
+            // The panel's sample at the new view's width before the strip
+            // counts it.
+            if (held) {
+                held = recount(*held, e.view);
+            }
             status();
             whole = draw_view(e, s, l);
             draw = false;

@@ -4,6 +4,7 @@
 
 #include "common/fixed.h"
 #include "common/orbit_rule.h"
+#include "common/units.h"
 #include "common/width.h"
 #include "params/getparams.h"
 #include "params/picture.h"
@@ -41,9 +42,22 @@ std::optional<CubeFace> face_at(const Layout& l, int x, int y) {
     return std::nullopt;
 }
 
-PointSample recount(const PointSample& s, const PictureParams& v) {
+std::optional<PointSample> recount(const PointSample& s, const PictureParams& v) {
     PointSample t = s;
-    t.count = orbit_at_width(v.precision, s.AR, s.AI, s.BR, s.BI, v.orbit, v.ITERMAX);
+    t.bits = v.precision;
+    for (std::int64_t* u : {&t.AR, &t.AI, &t.BR, &t.BI}) {
+        if (t.bits >= s.bits) {
+            *u = widen_units(*u, s.bits, t.bits);
+        } else {
+            // Exact only where the bits the narrower width lacks are 0.
+            const int drop = s.bits - t.bits;
+            if ((static_cast<std::uint64_t>(*u) & ((std::uint64_t{1} << drop) - 1)) != 0) {
+                return std::nullopt;
+            }
+            *u >>= drop;
+        }
+    }
+    t.count = orbit_at_width(t.bits, t.AR, t.AI, t.BR, t.BI, v.orbit, v.ITERMAX);
     return t;
 }
 
@@ -80,6 +94,7 @@ std::optional<PointSample> sample_at(const PictureParams& v, const Layout& l, in
         s.AI = value(c.AI, at);
         s.BR = value(c.BR, at);
         s.BI = value(c.BI, at);
+        s.bits = p.precision;
         s.count = orbit_at_width(p.precision, s.AR, s.AI, s.BR, s.BI, p.orbit, p.ITERMAX);
         if (col_class(s.count, p.ITERMIN, p.ITERMAX, p.FILLED, p.COLSTEP) != 0) {
             return s;

@@ -8,11 +8,13 @@
 #include "explore/view.h"
 #include "volume/julia.h"
 
-// A plotted sample: its indices, a and b in units of the view's width,
-// and its escape count (ITERMAX when the orbit never escaped).
+// A plotted sample: its indices, a and b in units of the width of the
+// view it was found in, that width, and its escape count (ITERMAX when the
+// orbit never escaped).
 struct PointSample {
     SampleIndex at;
     std::int64_t AR = 0, AI = 0, BR = 0, BI = 0;
+    int bits = 16;
     std::int32_t count = 0;
 };
 
@@ -23,9 +25,11 @@ struct PointSample {
 // slices that have a sample at (x, y) and takes the first that is plotted.
 std::optional<PointSample> sample_at(const PictureParams& v, const Layout& l, int x, int y);
 
-// Sample s with its count by view v's orbit rule and limit: a sample kept
-// from a view before (the one the Julia panel shows) in the view after.
-PointSample recount(const PointSample& s, const PictureParams& v);
+// Sample s at view v's width, with its count by v's orbit rule and limit: a
+// sample kept from a view before (the one the Julia panel shows) in the
+// view after. Nothing when v's width is narrower and cannot hold s
+// exactly: a sample of a deeper view is not taken for a neighbour.
+std::optional<PointSample> recount(const PointSample& s, const PictureParams& v);
 
 // Sample s as the Julia panel takes it (volume/julia.h).
 JuliaSample julia_sample_of(const PointSample& s);

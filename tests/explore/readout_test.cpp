@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "common/orbit_rule.h"
+#include "common/width.h"
+#include "explore/status.h"
 #include "params/getparams.h"
 #include "params/picture.h"
 #include "render/sweep.h"
@@ -92,6 +98,47 @@ TEST(ExploreReadout, FindsTheFaceOfThePixel) {
     const ViewPos bottom = VCOORD(last, 0, 0);
     EXPECT_EQ(face_at(l, bottom.VX + l.VX0, bottom.VY + l.VY0 + 2), std::nullopt);
     EXPECT_EQ(face_at(l, 2, 2), std::nullopt);
+}
+
+// The Julia panel's sample kept into another view: at its width, exactly,
+// and counted by its rule. a = 1, b = 1 is exact at every width: from -a,
+// -1 goes to 3 and escapes after 1 step; from +a, 1 goes to -1 and then 3,
+// 2 steps; from b = 1 the same; both takes the smaller. Back at a narrower
+// width the sample comes back as it was, and one the narrower width cannot
+// hold is dropped rather than moved.
+TEST(ExploreReadout, RecountTakesTheSampleToTheViewsWidthAndRule) {
+    PointSample s;
+    s.at = {3, 4, 5};
+    s.AR = s.BR = 4096;
+    const std::pair<OrbitRule, std::int32_t> rules[] = {
+        {OrbitRule::MinusA, 1}, {OrbitRule::PlusA, 2}, {OrbitRule::FromB, 2}, {OrbitRule::Both, 1}};
+    for (const int bits : {16, 32, 64}) {
+        for (const auto& [rule, count] : rules) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, rule " +
+                         std::to_string(static_cast<int>(rule)));
+            PictureParams v = picture_at_width(preset(1), bits);
+            v.orbit = rule;
+            const std::optional<PointSample> t = recount(s, v);
+            ASSERT_TRUE(t);
+            const std::int64_t one = std::int64_t{1} << width_fraction(bits);
+            EXPECT_EQ(t->bits, bits);
+            EXPECT_EQ(t->at.PX, 3);
+            EXPECT_EQ(t->AR, one);
+            EXPECT_EQ(t->BR, one);
+            EXPECT_EQ(t->AI, 0);
+            EXPECT_EQ(t->count, count);
+            EXPECT_EQ(julia_line(t, v),
+                      "Julia set  from -a: escape at step 1  from +a: escape at step 2");
+            const std::optional<PointSample> back = recount(*t, preset(1));
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->AR, 4096);
+            EXPECT_EQ(back->bits, 16);
+        }
+    }
+    PointSample deep = *recount(s, picture_at_width(preset(1), 32));
+    deep.AI += 1;  // 2^-28: no 16-bit value
+    EXPECT_FALSE(recount(deep, preset(1)));
+    EXPECT_TRUE(recount(deep, picture_at_width(preset(1), 64)));
 }
 
 }  // namespace
