@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/orbit_rule.h"
 #include "explore/view.h"
 #include "params/getparams.h"
 #include "params/picture_file.h"
@@ -30,6 +31,12 @@ TEST(ExploreShare, AViewComesBackFromItsAddress) {
     PictureParams odd = preset(4);
     odd.SLICES = "*-& =%\"";
     views.push_back(odd);
+    // The orbit rules beside -a and b, whose words are quoted.
+    for (const OrbitRule rule : {OrbitRule::PlusA, OrbitRule::Both}) {
+        PictureParams other = preset(1);
+        other.orbit = rule;
+        views.push_back(other);
+    }
     int n = 0;
     for (const PictureParams& v : views) {
         ++n;
