@@ -120,9 +120,11 @@ find_window() {
     done
 }
 
-# wait_end: Esc ended the program with exit code 0.
+# wait_end: Esc ended the program with exit code 0. (How soon is the
+# settings' and benchmarks' business: a sanitizer build on a busy machine
+# takes seconds over its leak check at the end.)
 wait_end() {
-    local deadline=$(($(now_ms) + 5000)) rc=0
+    local deadline=$(($(now_ms) + 20000)) rc=0
     while kill -0 "$PROG_PID" 2>/dev/null; do
         (($(now_ms) < deadline)) || fail "cubic3d still runs after Esc"
         sleep 0.01
