@@ -32,6 +32,29 @@ struct Layout {
     bool operator==(const Layout&) const = default;
 };
 
+// The four parameters of the cubic's a and b: Re a, Im a, Re b, Im b.
+enum class Param : std::uint8_t { ReA, ImA, ReB, ImB };
+
+// Which parameter lies along each axis of the cube: x (the sample index
+// PX), y (PY) and z (PZ, the slices). Three distinct ones; the fourth is
+// fixed for the whole cube. Re a, Im a and Re b by default, with Im b
+// fixed: the seven pictures.
+struct PictureAxes {
+    Param x = Param::ReA, y = Param::ImA, z = Param::ReB;
+
+    bool operator==(const PictureAxes&) const = default;
+};
+
+// The fixed parameter of axes: the one that lies along none of them.
+constexpr Param fixed_param(const PictureAxes& a) {
+    for (const Param p : {Param::ReA, Param::ImA, Param::ReB, Param::ImB}) {
+        if (p != a.x && p != a.y && p != a.z) {
+            return p;
+        }
+    }
+    return Param::ImB;
+}
+
 // Picture parameters: filled from the preset table or a picture file. The
 // members run in the order of the preset table's columns. The reals are
 // held exactly, as units of the picture's width: a start value or the edge
@@ -56,6 +79,11 @@ struct PictureParams {
     // The width of the picture's arithmetic: 16, 32 or 64 bits
     // (common/width.h).
     std::int16_t precision = 16;
+    // The parameters along x, y and z, and the direction of Im b where it
+    // lies along one (XDIR, YDIR and ZDIR are those of Re a, Im a and Re b
+    // wherever they lie); the fixed parameter stays at its start value.
+    PictureAxes axes{};
+    std::int16_t im_b_dir = 1;
 
     bool operator==(const PictureParams&) const = default;
 };
@@ -73,7 +101,11 @@ struct OnceState {
 // picture's width.
 struct FixedFrame {
     std::int64_t XBEG = 0, YBEG = 0, ZBEG = 0, TBEG = 0, LEN = 0;
+    // The signed steps of Re a, Im a and Re b along their axes
+    // (each used only where it lies on one), and of Im b where it lies on
+    // one, else 0.
     std::int64_t XSTEP = 0, YSTEP = 0, ZSTEP = 0;
+    std::int64_t im_b_step = 0;
 
     bool operator==(const FixedFrame&) const = default;
 };

@@ -44,7 +44,7 @@ constexpr std::array kRows = {
 };
 
 using enum ExploreAct;
-using enum ViewAxis;
+using enum Param;
 
 constexpr std::array kKeys = {
     ExploreKey{ext(kLeft), "Left", "← →", Move, ReA, -1},

@@ -139,8 +139,8 @@ ViewChange zoom_with(const PictureParams& v, bool in, std::int16_t PLEN,
 
 }  // namespace
 
-ViewAxes view_axes(const PictureParams&) {
-    return {};
+ViewAxes view_axes(const PictureParams& v) {
+    return {v.axes.x, v.axes.y, v.axes.z, fixed_param(v.axes)};
 }
 
 const char* axis_name(ViewAxis axis) {
@@ -166,7 +166,7 @@ std::int32_t axis_dir(const PictureParams& v, ViewAxis axis) {
     const std::int16_t dir = axis == ViewAxis::ReA   ? v.XDIR
                              : axis == ViewAxis::ImA ? v.YDIR
                              : axis == ViewAxis::ReB ? v.ZDIR
-                                                     : 1;
+                                                     : v.im_b_dir;
     return dir < 0 ? -1 : 1;
 }
 
@@ -203,6 +203,8 @@ std::string view_fault(const PictureParams& v, std::int16_t PLEN) {
                 return range_reason("Im a");
             case RangeFault::Axis::ReB:
                 return range_reason("Re b");
+            case RangeFault::Axis::ImB:
+                return range_reason("Im b");
             case RangeFault::Axis::ImBTwiceReB:
                 return range_reason("Im b (twice Re b)");
         }

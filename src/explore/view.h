@@ -9,21 +9,22 @@
 
 #include "common/state.h"
 
-// The four dimensions a view moves along: x, y and z of the cube, and Im b.
-enum class ViewAxis { ReA, ImA, ReB, ImB };
+// The four dimensions a view moves along: its four parameters, three of
+// them along x, y and z of the cube, the fourth fixed.
+using ViewAxis = Param;
 
 // Which parameter lies along each axis of the cube (x: the sample index PX,
 // y: PY, z: PZ, the slices) and which one is fixed for the whole cube.
 struct ViewAxes {
     ViewAxis x = ViewAxis::ReA, y = ViewAxis::ImA, z = ViewAxis::ReB, fixed = ViewAxis::ImB;
 };
-// The axes of v: Re a, Im a and Re b, with Im b fixed.
+// The axes of v (its key axes), with the fixed one.
 ViewAxes view_axes(const PictureParams& v);
 
 // The parameter's name as the README writes it: "Re a", "Im a", "Re b", "Im b".
 const char* axis_name(ViewAxis axis);
 // The start value of a parameter of v in units of its width, and its
-// direction (+1 or -1; Im b has none and counts as +1).
+// direction (+1 or -1).
 std::int64_t begin_units(const PictureParams& v, ViewAxis axis);
 std::int32_t axis_dir(const PictureParams& v, ViewAxis axis);
 

@@ -56,6 +56,10 @@ FixedFrame frame_of(PictureParams& p, std::int16_t PLEN) {
     f.XSTEP = step(p.XDIR);
     f.YSTEP = step(p.YDIR);
     f.ZSTEP = step(p.ZDIR);
+    p.im_b_dir = dir_sign(p.im_b_dir);
+    if (fixed_param(p.axes) != Param::ImB) {
+        f.im_b_step = step(p.im_b_dir);
+    }
     return f;
 }
 
@@ -123,13 +127,23 @@ PictureParams picture_at_width(PictureParams p, int bits) {
 
 CubeParams cube_params(const Picture& pic) {
     const FixedFrame& f = pic.frame;
+    const PictureAxes& axes = pic.params.axes;
+    // Each parameter from its start by its step along the axis it lies on.
+    const auto along = [&](Param p, std::int64_t start, std::int64_t step) {
+        CubeParam c;
+        c.start = start;
+        c.dx = axes.x == p ? step : 0;
+        c.dy = axes.y == p ? step : 0;
+        c.dz = axes.z == p ? step : 0;
+        return c;
+    };
     CubeParams c;
-    c.AR = {f.XBEG, f.XSTEP, 0, 0};
-    c.AI = {f.YBEG, 0, f.YSTEP, 0};
-    c.BR = {f.ZBEG, 0, 0, f.ZSTEP};
-    c.BI = {f.TBEG, 0, 0, 0};
+    c.AR = along(Param::ReA, f.XBEG, f.XSTEP);
+    c.AI = along(Param::ImA, f.YBEG, f.YSTEP);
+    c.BR = along(Param::ReB, f.ZBEG, f.ZSTEP);
+    c.BI = along(Param::ImB, f.TBEG, f.im_b_step);
     if (pic.params.im_b_twice_re_b) {
-        // Im b = 2 Re b, sample by sample (picture 3).
+        // Im b = 2 Re b, sample by sample (picture 3); Im b is then fixed.
         c.BI = {2 * c.BR.start, 2 * c.BR.dx, 2 * c.BR.dy, 2 * c.BR.dz};
     }
     return c;

@@ -63,7 +63,8 @@ struct CubeParams {
     bool operator==(const CubeParams&) const = default;
 };
 
-// The parameters of the samples of pic: Re a along x, Im a along y, Re b
-// along z, each from its start by its step; Im b fixed, or twice Re b with
-// im_b_twice_re_b.
+// The parameters of the samples of pic: each of the three of its axes
+// (Re a, Im a and Re b by default) from its start by its step along its
+// axis, the fourth fixed at its start; with im_b_twice_re_b (Im b fixed)
+// Im b twice Re b.
 CubeParams cube_params(const Picture& pic);

@@ -59,6 +59,8 @@ std::string allowed(PictureKeyKind kind, std::int64_t iter_max, int bits) {
             return "\"minus_a\", \"b\", \"plus_a\" or \"both\"";
         case PictureKeyKind::Precision:
             return "16, 32 or 64";
+        case PictureKeyKind::Axes:
+            return "three of re_a, im_a, re_b and im_b, none twice, separated by blanks";
         case PictureKeyKind::Pattern:
             break;
     }
@@ -204,6 +206,19 @@ void take_key(const PictureKey& k, const toml::node& v, std::uint32_t line, int 
             p.*k.rule = *rule;
             return;
         }
+        case PictureKeyKind::Axes: {
+            if (!v.is_string()) {
+                wrong_type();
+            }
+            const AxesText a = axes_of_text(v.as_string()->get());
+            if (!a.axes) {
+                refuse(line, where + "axes = \"" + echo_value(v.as_string()->get()) +
+                                 "\" is refused (" + a.fault + "): it must be " +
+                                 allowed(k.kind, p.ITERMAX, bits));
+            }
+            p.*k.axes = *a.axes;
+            return;
+        }
         case PictureKeyKind::Pattern: {
             if (!v.is_string()) {
                 wrong_type();
@@ -282,6 +297,10 @@ std::string range_text(const RangeFault& f) {
         case RangeFault::Axis::ReB:
             axis = "Re b";
             keys = "re_b + re_b_dir * edge";
+            break;
+        case RangeFault::Axis::ImB:
+            axis = "Im b";
+            keys = "im_b + im_b_dir * edge";
             break;
         case RangeFault::Axis::ImBTwiceReB:
             axis = "Im b (twice Re b)";
@@ -402,6 +421,12 @@ PictureParams take_picture(const toml::table& t, std::uint32_t line, int number,
     if (const std::optional<Refusal> r = orbit_disagreement(t, number)) {
         out.push_back(*r);
     }
+    if (p.im_b_twice_re_b && fixed_param(p.axes) != Param::ImB) {
+        out.push_back({t.get("im_b_twice_re_b")->source().begin.line,
+                       picture_label(number) +
+                           "im_b_twice_re_b = true needs Im b fixed, but axes puts it on an "
+                           "axis: leave im_b out of axes, or the rule out"});
+    }
     if (out.size() > faults) {
         return p;  // the range of the cube needs every key right
     }
@@ -410,6 +435,7 @@ PictureParams take_picture(const toml::table& t, std::uint32_t line, int number,
         const std::string_view key = f->axis == RangeFault::Axis::ReA   ? "re_a"
                                      : f->axis == RangeFault::Axis::ImA ? "im_a"
                                      : f->axis == RangeFault::Axis::ReB ? "re_b"
+                                     : f->axis == RangeFault::Axis::ImB ? "im_b"
                                                                         : "im_b_twice_re_b";
         out.push_back({t.get(key)->source().begin.line, picture_label(number) + range_text(*f)});
     }
@@ -484,28 +510,29 @@ std::string located(std::string_view name, std::uint32_t line, std::string_view 
 
 std::optional<RangeFault> picture_range_fault(const PictureParams& p, int most) {
     const int bits = p.precision;
+    const Param fixed = fixed_param(p.axes);
     for (int n = 1; n <= most; ++n) {
         PictureParams q = p;
         const FixedFrame f = frame_of(q, static_cast<std::int16_t>(n));
-        const auto last = [&](std::int64_t begin, std::int64_t step) {
-            return Int128{begin} + Int128{n - 1} * step;
+        // The last sample of each parameter along an axis; the fixed one
+        // is its start.
+        const auto last = [&](Param at, std::int64_t begin, std::int64_t step) {
+            return at == fixed ? Int128{begin} : Int128{begin} + Int128{n - 1} * step;
         };
-        const Int128 re_a = last(f.XBEG, f.XSTEP);
-        const Int128 im_a = last(f.YBEG, f.YSTEP);
-        const Int128 re_b = last(f.ZBEG, f.ZSTEP);
-        if (!fits_width(re_a, bits)) {
-            return RangeFault{RangeFault::Axis::ReA, n, re_a, bits};
-        }
-        if (!fits_width(im_a, bits)) {
-            return RangeFault{RangeFault::Axis::ImA, n, im_a, bits};
-        }
-        if (!fits_width(re_b, bits)) {
-            return RangeFault{RangeFault::Axis::ReB, n, re_b, bits};
+        const Int128 ends[4] = {
+            last(Param::ReA, f.XBEG, f.XSTEP), last(Param::ImA, f.YBEG, f.YSTEP),
+            last(Param::ReB, f.ZBEG, f.ZSTEP), last(Param::ImB, f.TBEG, f.im_b_step)};
+        constexpr RangeFault::Axis kAxis[4] = {RangeFault::Axis::ReA, RangeFault::Axis::ImA,
+                                               RangeFault::Axis::ReB, RangeFault::Axis::ImB};
+        for (int k = 0; k < 4; ++k) {
+            if (!fits_width(ends[k], bits)) {
+                return RangeFault{kAxis[k], n, ends[k], bits};
+            }
         }
         if (p.im_b_twice_re_b) {
             // Re b runs from ZBEG to its last value, and twice the one
             // further from 0 is the first to leave.
-            for (const Int128 twice : {2 * Int128{f.ZBEG}, 2 * re_b}) {
+            for (const Int128 twice : {2 * Int128{f.ZBEG}, 2 * ends[2]}) {
                 if (!fits_width(twice, bits)) {
                     return RangeFault{RangeFault::Axis::ImBTwiceReB, n, twice, bits};
                 }
@@ -513,6 +540,59 @@ std::optional<RangeFault> picture_range_fault(const PictureParams& p, int most) 
         }
     }
     return std::nullopt;
+}
+
+AxesText axes_of_text(std::string_view text) {
+    Param found[3] = {};
+    int n = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ' || text[i] == '\t') {
+            ++i;
+            continue;
+        }
+        const std::size_t end = std::min(text.find_first_of(" \t", i), text.size());
+        const std::string_view word = text.substr(i, end - i);
+        const std::optional<Param> p = param_of_name(word);
+        if (!p) {
+            return {std::nullopt, "\"" + echo_value(word) + "\" is not a parameter"};
+        }
+        if (std::find(found, found + n, *p) != found + n) {
+            return {std::nullopt, std::string(word) + " is there twice"};
+        }
+        if (n == 3) {
+            return {std::nullopt, "it names more than three"};
+        }
+        found[n++] = *p;
+        i = end;
+    }
+    if (n != 3) {
+        return {std::nullopt, "it names " + std::to_string(n) + " of the three"};
+    }
+    return {PictureAxes{found[0], found[1], found[2]}, {}};
+}
+
+std::optional<Param> param_of_name(std::string_view name) {
+    for (const Param p : {Param::ReA, Param::ImA, Param::ReB, Param::ImB}) {
+        if (param_key(p) == name) {
+            return p;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view param_key(Param p) {
+    switch (p) {
+        case Param::ReA:
+            return "re_a";
+        case Param::ImA:
+            return "im_a";
+        case Param::ReB:
+            return "re_b";
+        case Param::ImB:
+            break;
+    }
+    return "im_b";
 }
 
 PictureFile parse_picture_file(std::string_view text, std::string_view name) {

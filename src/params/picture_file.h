@@ -67,7 +67,7 @@ std::string units_toml(std::int64_t v, int bits);
 // Where a picture leaves the range of its width: on which axis, with how
 // many samples a side, and the value there (in units of the width).
 struct RangeFault {
-    enum class Axis { ReA, ImA, ReB, ImBTwiceReB } axis;
+    enum class Axis { ReA, ImA, ReB, ImBTwiceReB, ImB } axis;
     int samples;
     Int128 value;
     int bits;  // the width
@@ -79,3 +79,16 @@ struct RangeFault {
 // im_b_twice_re_b also twice its Re b. P's start values and edge must fit
 // themselves.
 std::optional<RangeFault> picture_range_fault(const PictureParams& p, int most = PMAX);
+
+// The key of a parameter ("re_a", "im_a", "re_b", "im_b"), and the
+// parameter of a key.
+std::string_view param_key(Param p);
+std::optional<Param> param_of_name(std::string_view name);
+// The value of the key axes: three distinct keys of parameters, for x, y
+// and z, separated by blanks (spaces or tabs); or none and why not ("re_a
+// is there twice").
+struct AxesText {
+    std::optional<PictureAxes> axes;
+    std::string fault;
+};
+AxesText axes_of_text(std::string_view text);

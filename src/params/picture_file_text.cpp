@@ -42,6 +42,11 @@ std::string value_text(const PictureKey& k, const PictureParams& p) {
     if (k.count != nullptr) {
         return std::to_string(p.*k.count);
     }
+    if (k.axes != nullptr) {
+        const PictureAxes& a = p.*k.axes;
+        return toml_string(std::string(param_key(a.x)) + " " + std::string(param_key(a.y)) + " " +
+                           std::string(param_key(a.z)));
+    }
     if (k.flag != nullptr) {
         return p.*k.flag ? "true" : "false";
     }
@@ -138,11 +143,17 @@ std::string units_toml(std::int64_t v, int bits) {
 }
 
 std::string picture_table_text(const PictureParams& p, std::string_view comment) {
+    const PictureParams missing;
     std::string out = "[[picture]]  # " + std::string(comment) + "\n";
     for (const PictureKey& k : kPictureKeys) {
-        if (written(k)) {
-            add_line(out, k.key, value_text(k, p), k.comment);
+        if (!written(k)) {
+            continue;
         }
+        const std::string value = value_text(k, p);
+        if (k.only_where_set && value == value_text(k, missing)) {
+            continue;
+        }
+        add_line(out, k.key, value, k.comment);
     }
     return out;
 }

@@ -27,23 +27,29 @@ enum class PictureKeyKind {
     Flag,
     Pattern,
     Precision,
-    Orbit,      // the rule's word
-    OrbitFromB  // true: the rule "b"; an older spelling of orbit, read but not written
+    Orbit,       // the rule's word
+    OrbitFromB,  // true: the rule "b"; an older spelling of orbit, read but not written
+    Axes         // the parameters along x, y and z
 };
 
 struct PictureKey {
     std::string_view key;
     PictureKeyKind kind;
     bool required;
-    // Where the value goes: one of the six, by kind (Fixed and Edge: real;
+    // Where the value goes: one of the seven, by kind (Fixed and Edge: real;
     // IterMax and IterMin: count; Flag: flag; Pattern: text; Orbit and
-    // OrbitFromB: rule; the others: whole).
+    // OrbitFromB: rule; Axes: axes; the others: whole).
     Units PictureParams::*real = nullptr;
     std::int16_t PictureParams::*whole = nullptr;
     std::int32_t PictureParams::*count = nullptr;
     bool PictureParams::*flag = nullptr;
     std::string PictureParams::*text = nullptr;
     OrbitRule PictureParams::*rule = nullptr;
+    PictureAxes PictureParams::*axes = nullptr;  // of the kind Axes
+    // Written into a picture file only where it differs from its value
+    // when missing, so that the files of pictures that do not use it stay
+    // as they were.
+    bool only_where_set = false;
     std::string_view comment;  // beside the key in --list-pictures, ASCII
     // For the documents: what the key sets and the values it takes, in
     // Markdown (`code` in back quotes).
@@ -76,7 +82,7 @@ inline constexpr PictureKey kPictureKeys[] = {
     {.key = "re_b", .kind = PictureKeyKind::Fixed, .required = true,
      .real = &PictureParams::ZBEG_R,
      .comment = "Re b in the bottom slice (z axis)",
-     .sets = "Re b in the bottom slice (the z axis)",
+     .sets = "Re b in the bottom slice (the z axis, unless `axes` puts it elsewhere)",
      .allowed = "−8 ≤ value < 8 (a string: 32 and 64 bits)"},
     {.key = "re_b_dir", .kind = PictureKeyKind::Direction, .required = true,
      .whole = &PictureParams::ZDIR,
@@ -86,7 +92,7 @@ inline constexpr PictureKey kPictureKeys[] = {
     {.key = "im_b", .kind = PictureKeyKind::Fixed, .required = true,
      .real = &PictureParams::TBEG_R,
      .comment = "Im b, the same in every slice",
-     .sets = "Im b, the same in every slice",
+     .sets = "Im b, the same in every slice (unless `axes` puts it on an axis)",
      .allowed = "−8 ≤ value < 8 (a string: 32 and 64 bits)"},
     {.key = "edge", .kind = PictureKeyKind::Edge, .required = true,
      .real = &PictureParams::LEN_R,
@@ -122,7 +128,7 @@ inline constexpr PictureKey kPictureKeys[] = {
      .flag = &PictureParams::im_b_twice_re_b,
      .comment = "Im b is twice Re b in every slice",
      .sets = "Im b is twice Re b in every slice, as in picture 3 (optional, default `false`)",
-     .allowed = "`true` or `false`"},
+     .allowed = "`true` or `false`; `true` only where Im b is fixed"},
     {.key = "orbit", .kind = PictureKeyKind::Orbit, .required = false,
      .rule = &PictureParams::orbit,
      .comment = "where the orbit starts: -a, b, +a, or both -a and +a",
@@ -142,6 +148,18 @@ inline constexpr PictureKey kPictureKeys[] = {
      .comment = "bits of the arithmetic: 16, 32 or 64",
      .sets = "the width of the arithmetic in bits (optional, default 16)",
      .allowed = "16, 32 or 64"},
+    {.key = "axes", .kind = PictureKeyKind::Axes, .required = false,
+     .axes = &PictureParams::axes, .only_where_set = true,
+     .comment = "the parameters along x, y, z; the 4th is fixed",
+     .sets = "the parameters along x, y and z (the slices); the fourth stays at its start value "
+             "(optional, default `\"re_a im_a re_b\"`)",
+     .allowed = "three of `re_a`, `im_a`, `re_b` and `im_b`, none twice, separated by blanks"},
+    {.key = "im_b_dir", .kind = PictureKeyKind::Direction, .required = false,
+     .whole = &PictureParams::im_b_dir, .only_where_set = true,
+     .comment = "1: Im b grows along its axis, -1: it falls",
+     .sets = "1: Im b grows along its axis, where `axes` puts it on one; −1: it falls "
+             "(optional, default 1)",
+     .allowed = "1 or −1"},
 };
 // clang-format on
 
@@ -157,6 +175,7 @@ constexpr std::string_view picture_key_type(PictureKeyKind kind) {
             return "boolean";
         case PictureKeyKind::Pattern:
         case PictureKeyKind::Orbit:
+        case PictureKeyKind::Axes:
             return "string";
         case PictureKeyKind::Direction:
         case PictureKeyKind::IterMax:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -89,8 +90,23 @@ TEST(PictureFile, ListOfTheBuiltInPicturesReadsBackAsThem) {
         EXPECT_NE(text.substr(at, end - at).find(" # "), std::string::npos)
             << text.substr(at, end - at);
     }
-    // Every key but orbit_from_b, which orbit says.
-    EXPECT_EQ(keys, (std::size(kPictureKeys) - 1) * kPresets.size());
+    // Every key but orbit_from_b, which orbit says, and those written only
+    // where set, which the built-in pictures leave at their defaults.
+    const auto quiet = std::count_if(std::begin(kPictureKeys), std::end(kPictureKeys),
+                                     [](const PictureKey& k) { return k.only_where_set; });
+    EXPECT_EQ(keys, (std::size(kPictureKeys) - 1 - static_cast<std::size_t>(quiet)) * kPresets.size());
+    // A turned picture has them, and reads back as itself.
+    PictureParams turned = kPresets[0];
+    turned.axes = {Param::ImB, Param::ReA, Param::ImA};
+    turned.im_b_dir = -1;
+    const std::string turned_text = picture_file_text(std::vector<PictureParams>{turned});
+    EXPECT_NE(turned_text.find("\naxes = \"im_b re_a im_a\" "), std::string::npos) << turned_text;
+    EXPECT_NE(turned_text.find("\nim_b_dir = -1 "), std::string::npos) << turned_text;
+    const PictureFile back = parse(turned_text);
+    ASSERT_EQ(back.error, "");
+    EXPECT_EQ(back.pictures, std::vector<PictureParams>{turned});
+    EXPECT_NE(picture_keys_text(turned).find("\naxes = \"im_b re_a im_a\"\nim_b_dir = -1\n"),
+              std::string::npos);
 }
 
 // One picture's keys alone, under a [[picture]] header, read back as the
@@ -405,6 +421,34 @@ TEST(PictureFile, RefusesEveryBadFileWithItsLine) {
          "p.toml:14: picture 1: Im b (twice Re b) leaves the 16-bit range: with 3 samples a side "
          "it reaches -8.6669921875 (-35500 / 4096)" +
              range + "twice re_b and twice re_b + re_b_dir * edge inside that range"},
+        // The axes.
+        {"axes with a name twice", one_picture() + "axes = \"re_a im_b re_a\"\n",
+         "p.toml:14: picture 1: axes = \"re_a im_b re_a\" is refused (re_a is there twice): it "
+         "must be three of re_a, im_a, re_b and im_b, none twice, separated by blanks"},
+        {"axes with two names", one_picture() + "axes = \"im_b  re_a\"\n",
+         "p.toml:14: picture 1: axes = \"im_b  re_a\" is refused (it names 2 of the three): it "
+         "must be three of re_a, im_a, re_b and im_b, none twice, separated by blanks"},
+        {"axes with all four", one_picture() + "axes = \"re_a im_a re_b im_b\"\n",
+         "p.toml:14: picture 1: axes = \"re_a im_a re_b im_b\" is refused (it names more than "
+         "three): it must be three of re_a, im_a, re_b and im_b, none twice, separated by "
+         "blanks"},
+        {"axes with another name", one_picture() + "axes = \"x y re_b\"\n",
+         "p.toml:14: picture 1: axes = \"x y re_b\" is refused (\"x\" is not a parameter): it "
+         "must be three of re_a, im_a, re_b and im_b, none twice, separated by blanks"},
+        {"axes a list", one_picture() + "axes = [\"re_a\", \"im_a\", \"re_b\"]\n",
+         "p.toml:14: picture 1: axes must be three of re_a, im_a, re_b and im_b, none twice, "
+         "separated by blanks, not an array"},
+        {"Im b twice Re b with Im b on an axis",
+         one_picture() + "im_b_twice_re_b = true\naxes = \"re_a im_b re_b\"\n",
+         "p.toml:14: picture 1: im_b_twice_re_b = true needs Im b fixed, but axes puts it on an "
+         "axis: leave im_b out of axes, or the rule out"},
+        {"Im b out along its axis",
+         edit({{"im_b", "7"}, {"edge", "1.5"}}) + "axes = \"re_a im_a im_b\"\n",
+         "p.toml:8: picture 1: Im b leaves the 16-bit range: with 3 samples a side it reaches "
+         "8.0 (32768 / 4096)" +
+             range + "im_b + im_b_dir * edge inside that range"},
+        {"im_b_dir of 2", one_picture() + "im_b_dir = 2\n",
+         "p.toml:14: picture 1: im_b_dir = 2 is out of range: it must be 1 or -1"},
         // At 32 and 64 bits.
         {"a width of 24", one_picture() + "precision = 24\n",
          "p.toml:14: picture 1: precision = 24 is out of range: it must be 16, 32 or 64"},

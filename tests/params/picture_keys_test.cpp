@@ -71,12 +71,15 @@ TEST(PictureKeys, EveryRowIsWhole) {
         const bool text = k.kind == PictureKeyKind::Pattern;
         const bool count = k.kind == PictureKeyKind::IterMax || k.kind == PictureKeyKind::IterMin;
         const bool rule = k.kind == PictureKeyKind::Orbit || k.kind == PictureKeyKind::OrbitFromB;
+        const bool axes = k.kind == PictureKeyKind::Axes;
         EXPECT_EQ(k.real != nullptr, real);
         EXPECT_EQ(k.flag != nullptr, flag);
         EXPECT_EQ(k.text != nullptr, text);
         EXPECT_EQ(k.count != nullptr, count);
         EXPECT_EQ(k.rule != nullptr, rule);
-        EXPECT_EQ(k.whole != nullptr, !real && !flag && !text && !count && !rule);
+        EXPECT_EQ(k.axes != nullptr, axes);
+        EXPECT_EQ(k.whole != nullptr, !real && !flag && !text && !count && !rule && !axes);
+        EXPECT_TRUE(!k.only_where_set || !k.required);
         EXPECT_FALSE(k.comment.empty());
         for (const char c : k.comment) {
             EXPECT_TRUE(c >= ' ' && c <= '~') << k.comment;

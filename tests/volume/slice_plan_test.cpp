@@ -76,3 +76,44 @@ TEST(SlicePlan, APosterShowsThePlatesOfTheCubeOf256) {
         EXPECT_EQ(cut[k], k < 539 || k >= 1074) << "slice " << k;
     }
 }
+
+// The samples of a turned picture, worked out by hand. Picture 1 at 238
+// samples a side steps 43 units (2.5 x 4096 / 238 = 43.03); with Im b along
+// x falling from 0.5 (2048), Re a along y and Im a along z, both rising
+// from -1.25 (-5120), Re b stays at 1.25 (5120) wherever the sample lies,
+// and its direction says nothing.
+TEST(SlicePlan, ATurnedPictureStepsEachParameterAlongItsAxis) {
+    PictureParams p = preset(1);
+    p.axes = {Param::ImB, Param::ReA, Param::ImA};
+    p.TBEG_R.units = 2048;
+    p.im_b_dir = -1;
+    Layout l;
+    l.PLEN = 238;
+    const std::vector<SlicePlan> plan = slice_plan(make_picture(p, l));
+    struct Sample {
+        std::int16_t PX, PY, PZ;
+        std::int64_t re_a, im_a, re_b, im_b;
+    };
+    const Sample cases[] = {
+        {0, 0, 0, -5120, -5120, 5120, 2048},
+        {10, 20, 30, -5120 + 20 * 43, -5120 + 30 * 43, 5120, 2048 - 10 * 43},
+        {237, 0, 237, -5120, -5120 + 237 * 43, 5120, 2048 - 237 * 43},
+        {0, 237, 1, -5120 + 237 * 43, -5120 + 43, 5120, 2048},
+    };
+    for (const Sample& c : cases) {
+        SCOPED_TRACE(std::to_string(c.PX) + " " + std::to_string(c.PY) + " " +
+                     std::to_string(c.PZ));
+        // The plan runs from the top slice down.
+        const SlicePlan& e = plan[static_cast<std::size_t>(l.PLEN - 1 - c.PZ)];
+        ASSERT_EQ(e.in.PZ, c.PZ);
+        const RowSamples r = slice_row(e.in, c.PY);
+        EXPECT_EQ(row_value(r, r.AR, c.PX), c.re_a);
+        EXPECT_EQ(row_value(r, r.AI, c.PX), c.im_a);
+        EXPECT_EQ(row_value(r, r.BR, c.PX), c.re_b);
+        EXPECT_EQ(row_value(r, r.BI, c.PX), c.im_b);
+    }
+    // The default axes are the picture's own: Re a, Im a, Re b, Im b fixed.
+    PictureParams q = preset(1);
+    q.axes = PictureAxes{};
+    EXPECT_EQ(slice_plan(make_picture(q, l)).front().in.AR.dx, 43);
+}
