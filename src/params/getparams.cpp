@@ -125,6 +125,27 @@ PictureParams picture_at_width(PictureParams p, int bits) {
     return p;
 }
 
+const char* param_name(Param p) {
+    switch (p) {
+        case Param::ReA:
+            return "Re a";
+        case Param::ImA:
+            return "Im a";
+        case Param::ReB:
+            return "Re b";
+        case Param::ImB:
+            break;
+    }
+    return "Im b";
+}
+
+std::int16_t param_dir(const PictureParams& p, Param at) {
+    return at == Param::ReA   ? p.XDIR
+           : at == Param::ImA ? p.YDIR
+           : at == Param::ReB ? p.ZDIR
+                              : p.im_b_dir;
+}
+
 CubeParams cube_params(const Picture& pic) {
     const FixedFrame& f = pic.frame;
     const PictureAxes& axes = pic.params.axes;

@@ -63,6 +63,13 @@ struct CubeParams {
     bool operator==(const CubeParams&) const = default;
 };
 
+// The parameter's name as the labels and messages write it: "Re a",
+// "Im a", "Re b", "Im b".
+const char* param_name(Param p);
+// The direction of parameter at in p: XDIR, YDIR, ZDIR or im_b_dir (+1 or
+// -1 once frame_of has run).
+std::int16_t param_dir(const PictureParams& p, Param at);
+
 // The parameters of the samples of pic: each of the three of its axes
 // (Re a, Im a and Re b by default) from its start by its step along its
 // axis, the fourth fixed at its start; with im_b_twice_re_b (Im b fixed)

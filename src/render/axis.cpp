@@ -48,10 +48,13 @@ ViewPos family_draw(const Canvas& to, const Layout& l, const GridFamily& f) {
 
 // The label of an axis, its sign then its letter, dx pixels left of and a
 // text row above the end point of its family's last line (both times scale,
-// with the font).
+// with the font). A turned cube names the parameter instead of the letter
+// ("+Im b"), the text moved left so that it ends where "+x" would.
 void axis_label(const Canvas& to, const Layout& l, ViewPos end, std::int32_t dx, std::int16_t dir,
-                char letter, std::int32_t scale) {
-    const std::string text{sign_of(dir), letter};
+                char letter, const char* name, std::int32_t scale) {
+    const std::string text =
+        name == nullptr ? std::string{sign_of(dir), letter} : sign_of(dir) + std::string(name);
+    dx += 8 * (static_cast<std::int32_t>(text.size()) - 2);
     canvas_text(to, COLAXIS, narrow16(end.VX - dx * scale + l.VX0),
                 narrow16(end.VY - 8 * scale + l.VY0), text, scale);
 }
@@ -93,9 +96,15 @@ ViewPos AXISLINE(const Layout& l, std::int16_t x1, std::int16_t y1, std::int16_t
 void axis_draw(const Picture& pic, const Canvas& to, std::int32_t scale) {
     const Layout& l = pic.layout;
     const PictureParams& p = pic.params;
-    axis_label(to, l, family_draw(to, l, kFamilies[0]), 40, p.XDIR, 'x', scale);
-    axis_label(to, l, family_draw(to, l, kFamilies[1]), 20, p.YDIR, 'y', scale);
-    axis_label(to, l, family_draw(to, l, kFamilies[2]), 20, p.ZDIR, 'z', scale);
+    const PictureAxes& a = p.axes;
+    const bool turned = a != PictureAxes{};
+    const auto name = [&](Param at) { return turned ? param_name(at) : nullptr; };
+    axis_label(to, l, family_draw(to, l, kFamilies[0]), 40, param_dir(p, a.x), 'x', name(a.x),
+               scale);
+    axis_label(to, l, family_draw(to, l, kFamilies[1]), 20, param_dir(p, a.y), 'y', name(a.y),
+               scale);
+    axis_label(to, l, family_draw(to, l, kFamilies[2]), 20, param_dir(p, a.z), 'z', name(a.z),
+               scale);
     family_draw(to, l, kFamilies[3]);
     // The view origin is the sample (0, 0, 0), just inside the grid corner.
     canvas_text(to, COLAXIS, narrow16(l.VX0 - 15 * scale), l.VY0, "0", scale);

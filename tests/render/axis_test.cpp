@@ -194,6 +194,22 @@ TEST_F(AxisDraw640, LabelsThePresetDirections) {
     }
 }
 
+// A turned cube names its parameters, each text ending where "+x", "+y"
+// and "+z" end: "+Im b" (five characters, 24 pixels more) at 279 - 24.
+TEST_F(AxisDraw640, NamesTheParametersOfATurnedCube) {
+    CLEARDEVICE();
+    picture_state.params = preset(1);
+    picture_state.params.axes = {Param::ImB, Param::ReB, Param::ReA};
+    picture_state.params.im_b_dir = -1;
+    picture_state.frame = frame_of(picture_state.params, kVga640.PLEN);
+    AXISDRAW();
+    const Screen s = grab();
+    expect_label(s, 279 - 24, 471, "-Im b", "+Im b");
+    expect_label(s, 299 - 24, 232, "-Re b", "+Re b");
+    expect_label(s, 60 - 24, 113, "+Re a", "-Re a");
+    expect_label(s, 67, 359, "0", "0");
+}
+
 // On a poster the labels grow with the font and keep their places,
 // derived here by hand: picture 1 at 1920 x 1080 with 514 samples a side
 // draws its texts twice the font. VX0 = 960 - 514 = 446, VY0 = 540 + 257 =
