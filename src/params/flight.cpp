@@ -69,11 +69,20 @@ PictureParams flight_picture(std::span<const PictureParams> pictures, int frames
     }
     const PictureParams a = picture_at_width(pictures[i], bits);
     const PictureParams b = picture_at_width(pictures[i + 1], bits);
-    PictureParams p = a;  // directions, switches and the slice pattern
-    p.XBEG_R = begin_between(a.XBEG_R, a.XDIR, a.LEN_R, b.XBEG_R, b.XDIR, b.LEN_R, r, den);
-    p.YBEG_R = begin_between(a.YBEG_R, a.YDIR, a.LEN_R, b.YBEG_R, b.YDIR, b.LEN_R, r, den);
-    p.ZBEG_R = begin_between(a.ZBEG_R, a.ZDIR, a.LEN_R, b.ZBEG_R, b.ZDIR, b.LEN_R, r, den);
-    p.TBEG_R = units_between(a.TBEG_R, b.TBEG_R, r, den);
+    PictureParams p = a;  // directions, switches, axes and the slice pattern
+    // A parameter on an axis moves both ends of the cube along it; the
+    // fixed one (of both pictures: flight_fault sees to that) its value.
+    const Param fixed = fixed_param(a.axes);
+    const auto between = [&](Param at, Units PictureParams::*beg,
+                             std::int16_t PictureParams::*dir) {
+        p.*beg = at == fixed
+                     ? units_between(a.*beg, b.*beg, r, den)
+                     : begin_between(a.*beg, a.*dir, a.LEN_R, b.*beg, b.*dir, b.LEN_R, r, den);
+    };
+    between(Param::ReA, &PictureParams::XBEG_R, &PictureParams::XDIR);
+    between(Param::ImA, &PictureParams::YBEG_R, &PictureParams::YDIR);
+    between(Param::ReB, &PictureParams::ZBEG_R, &PictureParams::ZDIR);
+    between(Param::ImB, &PictureParams::TBEG_R, &PictureParams::im_b_dir);
     p.LEN_R = units_between(a.LEN_R, b.LEN_R, r, den);
     p.ITERMAX = count_between(a.ITERMAX, b.ITERMAX, r, den);
     p.ITERMIN = count_between(a.ITERMIN, b.ITERMIN, r, den);
@@ -86,10 +95,21 @@ std::optional<std::string> flight_fault(std::span<const PictureParams> pictures,
         return "a flight through " + std::to_string(pictures.size()) +
                " pictures needs at least 2 frames, the first and the last picture";
     }
+    for (std::size_t i = 1; i < pictures.size(); ++i) {
+        if (pictures[i].axes != pictures[0].axes) {
+            // Between two turnings of the cube no frame would be either:
+            // the flight keeps one.
+            return "picture " + std::to_string(i + 1) + " has the axes \"" +
+                   axes_text(pictures[i].axes) + "\", picture 1 \"" + axes_text(pictures[0].axes) +
+                   "\": a flight goes through pictures of the same axes";
+        }
+    }
     for (int f = 0; f < frames; ++f) {
         const PictureParams p = flight_picture(pictures, frames, f);
         if (const std::optional<RangeFault> e = picture_range_fault(p)) {
-            static constexpr const char* kAxes[] = {"Re a", "Im a", "Re b", "Im b (twice Re b)"};
+            // By RangeFault::Axis.
+            static constexpr const char* kAxes[] = {"Re a", "Im a", "Re b", "Im b (twice Re b)",
+                                                    "Im b"};
             return "frame " + std::to_string(f) + " of the flight leaves the " +
                    std::to_string(e->bits) + "-bit range: " + kAxes[static_cast<int>(e->axis)] +
                    " reaches " +

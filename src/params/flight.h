@@ -11,6 +11,8 @@
 // frame's cube lies between the two pictures' cubes. The directions, the
 // switches and the slice pattern are those of picture i until picture
 // i + 1 is reached; an axis begins at the end its direction starts from.
+// All the pictures of a flight have the same axes (the key axes), and the
+// fixed parameter moves as Im b does when fixed.
 #pragma once
 
 #include <optional>
@@ -26,5 +28,6 @@
 PictureParams flight_picture(std::span<const PictureParams> pictures, int frames, int f);
 
 // Why no flight of frames frames goes through pictures, or nothing: too few
-// frames, or a frame whose cube leaves the range of its width.
+// frames, pictures of different axes, or a frame whose cube leaves the
+// range of its width.
 std::optional<std::string> flight_fault(std::span<const PictureParams> pictures, int frames);

@@ -572,6 +572,12 @@ AxesText axes_of_text(std::string_view text) {
     return {PictureAxes{found[0], found[1], found[2]}, {}};
 }
 
+std::string axes_text(const PictureAxes& a) {
+    std::string t(param_key(a.x));
+    t.append(" ").append(param_key(a.y)).append(" ").append(param_key(a.z));
+    return t;
+}
+
 std::optional<Param> param_of_name(std::string_view name) {
     for (const Param p : {Param::ReA, Param::ImA, Param::ReB, Param::ImB}) {
         if (param_key(p) == name) {

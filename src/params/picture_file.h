@@ -92,3 +92,5 @@ struct AxesText {
     std::string fault;
 };
 AxesText axes_of_text(std::string_view text);
+// The value of the key axes for a: "re_a im_a re_b" by default.
+std::string axes_text(const PictureAxes& a);

@@ -43,9 +43,7 @@ std::string value_text(const PictureKey& k, const PictureParams& p) {
         return std::to_string(p.*k.count);
     }
     if (k.axes != nullptr) {
-        const PictureAxes& a = p.*k.axes;
-        return toml_string(std::string(param_key(a.x)) + " " + std::string(param_key(a.y)) + " " +
-                           std::string(param_key(a.z)));
+        return toml_string(axes_text(p.*k.axes));
     }
     if (k.flag != nullptr) {
         return p.*k.flag ? "true" : "false";

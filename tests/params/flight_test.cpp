@@ -195,6 +195,34 @@ TEST(Flight, FaultsSayWhichFrame) {
         << *fault;
 }
 
+// A flight keeps the cube's turning: pictures of other axes are refused;
+// through two of the same axes the fixed parameter moves as Im b does when
+// fixed, and Im b on an axis moves both ends of the cube along it. From Im
+// b rising over [0, 1] (edge 1) to Im b falling from 2 over [1, 2], and
+// Re a fixed from 0 to 1, the middle of 3 frames has Re a 0.5 and Im b
+// over [0.5, 1.5], rising from 0.5.
+TEST(Flight, KeepsTheAxesOfItsPictures) {
+    PictureParams a = kPresets[0], b = kPresets[0];
+    a.axes = b.axes = {Param::ImB, Param::ImA, Param::ReB};
+    a.XBEG_R = u(0);
+    b.XBEG_R = u(1);
+    a.TBEG_R = u(0);
+    b.TBEG_R = u(2);
+    b.im_b_dir = -1;
+    a.LEN_R = b.LEN_R = u(1);
+    const std::vector<PictureParams> ab = {a, b};
+    EXPECT_EQ(flight_fault(ab, 3), std::nullopt);
+    const PictureParams mid = flight_picture(ab, 3, 1);
+    EXPECT_EQ(mid.XBEG_R, u(0.5));
+    EXPECT_EQ(mid.TBEG_R, u(0.5));
+    EXPECT_EQ(mid.im_b_dir, 1);
+    EXPECT_EQ(mid.axes, a.axes);
+    const std::vector<PictureParams> other = {kPresets[0], kPresets[1], a};
+    EXPECT_EQ(flight_fault(other, 9),
+              "picture 3 has the axes \"im_b im_a re_b\", picture 1 \"re_a im_a re_b\": a flight "
+              "goes through pictures of the same axes");
+}
+
 // A flight from a 16-bit picture to a 32-bit one runs at 32 bits, its
 // first frame too, each frame's values whole units of 32 bits; at the
 // last picture it is that picture. A flight on from there to a 64-bit
