@@ -32,6 +32,7 @@
 #include "params/getparams.h"
 #include "params/picture.h"
 #include "params/picture_file.h"
+#include "params/presets.h"
 #include "platform/canvas.h"
 #include "platform/cores.h"
 #include "platform/graph.h"
@@ -300,6 +301,78 @@ TEST(OwnPictures, FastSweepDrawsWhatTheReferenceDraws) {
     }
     // Most of them show something.
     EXPECT_GT(drawn, picture_count / 2);
+}
+
+// Turned cubes, one for each parameter that can be fixed, from pictures 1,
+// 2, 5 and 7 (short and long orbits, the orbit from b), one of them at 32
+// bits: the fast slice and the wave sweep, on one thread and on all, and
+// every orbit kernel, draw what the reference draws. The 16-bit lane
+// kernel takes only rows along which Re a alone steps, so the rows of the
+// others go through the wider kernels.
+TEST(TurnedPictures, FastSweepDrawsWhatTheReferenceDraws) {
+    // The fixed parameter in the middle of its old range, where the
+    // pictures have their bodies, and Im b on an axis across 0.
+    struct Turned {
+        int preset;
+        PictureAxes axes;
+        int bits;
+        Units PictureParams::*fixed;
+        std::int16_t PictureParams::*fixed_dir;
+        double im_b;
+        std::int16_t im_b_dir;
+    };
+    const Turned cases[] = {
+        {1,
+         {Param::ImB, Param::ImA, Param::ReB},
+         16,
+         &PictureParams::XBEG_R,
+         &PictureParams::XDIR,
+         -1.25,
+         1},
+        {2,
+         {Param::ReB, Param::ReA, Param::ImB},
+         16,
+         &PictureParams::YBEG_R,
+         &PictureParams::YDIR,
+         1.25,
+         -1},
+        {5,
+         {Param::ImA, Param::ImB, Param::ReA},
+         32,
+         &PictureParams::ZBEG_R,
+         &PictureParams::ZDIR,
+         0.03,
+         -1},
+        {7, {Param::ImA, Param::ReB, Param::ReA}, 16, nullptr, nullptr, 0.0, 1},
+    };
+    const Size s = C3_SANITIZED ? Size{200, 150} : Size{320, 200};
+    for (const Turned& c : cases) {
+        const PictureParams& from = kPresets[static_cast<std::size_t>(c.preset - 1)];
+        PictureParams p = from;
+        p.axes = c.axes;
+        if (c.fixed != nullptr) {
+            p.*c.fixed = {(from.*c.fixed).units + from.*c.fixed_dir * from.LEN_R.units / 2};
+        }
+        if (fixed_param(c.axes) != Param::ImB) {
+            p.TBEG_R = {units_of_real(c.im_b, 16).value()};
+            p.im_b_dir = c.im_b_dir;
+        }
+        p = picture_at_width(p, c.bits);
+        ASSERT_EQ(picture_range_fault(p), std::nullopt);
+        const std::vector<PictureParams> one = {p};
+        SCOPED_TRACE(picture_file_text(one));
+        const Drawn want = draw(s, 1, By::Reference, 1, 0, CR, one);
+        EXPECT_GT(want.st.plotted, 0u);
+        for (const int threads : {1, 0}) {
+            SCOPED_TRACE("threads " + std::to_string(threads));
+            expect_same(draw(s, 1, By::FastSlice, threads, 0, CR, one), want);
+            expect_same(draw(s, 1, By::Wave, threads, 0, CR, one), want);
+        }
+        for (const OrbitKernel kernel : forced_kernels()) {
+            SCOPED_TRACE("orbit kernel " + std::to_string(static_cast<int>(kernel)));
+            expect_same(draw(s, 1, By::Wave, 0, 0, CR, one, kernel), want);
+        }
+    }
 }
 
 // Enter pressed during a slice stops the drawing after it: the fast slice
