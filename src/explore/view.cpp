@@ -27,6 +27,26 @@ Units& begin_of(PictureParams& v, ViewAxis axis) {
     return v.TBEG_R;
 }
 
+// The direction of a parameter of v.
+std::int16_t& dir_of(PictureParams& v, ViewAxis axis) {
+    switch (axis) {
+        case ViewAxis::ReA:
+            return v.XDIR;
+        case ViewAxis::ImA:
+            return v.YDIR;
+        case ViewAxis::ReB:
+            return v.ZDIR;
+        case ViewAxis::ImB:
+            break;
+    }
+    return v.im_b_dir;
+}
+
+// The parameter on axis k of axes.
+Param& on_axis(PictureAxes& axes, CubeAxis k) {
+    return k == CubeAxis::X ? axes.x : k == CubeAxis::Y ? axes.y : axes.z;
+}
+
 std::string range_reason(const char* name) {
     return std::string("refused: ") + name + " would leave the range -8 ... 8";
 }
@@ -228,6 +248,64 @@ ViewChange move_view(const PictureParams& v, ViewAxis axis, int sign, bool fine,
     }
     moved.units = *begin;
     return checked(v, w, PLEN);
+}
+
+ViewChange turn_view(const PictureParams& v, CubeAxis about, int sign, std::int16_t PLEN) {
+    if (sign == 0) {
+        return {v, {}};
+    }
+    // The two other axes in the order x, y, z, x: sign +1 turns the first
+    // onto the second.
+    const int a = static_cast<int>(about);
+    const auto u = static_cast<CubeAxis>((a + 1) % 3), w = static_cast<CubeAxis>((a + 2) % 3);
+    PictureParams t = v;
+    const Param pu = on_axis(t.axes, u), pw = on_axis(t.axes, w);
+    // The parameter that comes to run the other way starts at the sample
+    // that was its last, so the samples stay those of the cube before.
+    const Param back = sign > 0 ? pw : pu;
+    const std::int32_t dir = axis_dir(v, back);
+    const Int128 last = Int128{begin_units(v, back)} + Int128{PLEN - 1} * dir * view_step(v, PLEN);
+    if (!fits_width(last, v.precision)) {
+        return refuse(v, range_reason(axis_name(back)));
+    }
+    begin_of(t, back).units = static_cast<std::int64_t>(last);
+    dir_of(t, back) = static_cast<std::int16_t>(-dir);
+    on_axis(t.axes, u) = pw;
+    on_axis(t.axes, w) = pu;
+    return checked(v, t, PLEN);
+}
+
+ViewChange fix_view(const PictureParams& v, ViewAxis fixed, std::int16_t PLEN) {
+    PictureParams t = v;
+    const Param was = fixed_param(v.axes);
+    if (fixed == was) {
+        return {v, {}};
+    }
+    if (was == ViewAxis::ImB && v.im_b_twice_re_b) {
+        return refuse(v, "refused: Im b is twice Re b in this picture (im_b_twice_re_b)");
+    }
+    // The parameter that comes to be fixed keeps its value at the middle
+    // sample of its axis, and the one that was fixed takes that axis with
+    // its old value at the middle sample: the cube is the plane through
+    // the middle of the one before, spread out along the fourth dimension.
+    const std::int64_t step = view_step(v, PLEN);
+    const std::int32_t middle = (PLEN - 1) / 2;
+    const Int128 kept = Int128{begin_units(v, fixed)} + Int128{middle} * axis_dir(v, fixed) * step;
+    const Int128 from = Int128{begin_units(v, was)} - Int128{middle} * axis_dir(v, was) * step;
+    if (!fits_width(kept, v.precision)) {
+        return refuse(v, range_reason(axis_name(fixed)));
+    }
+    if (!fits_width(from, v.precision)) {
+        return refuse(v, range_reason(axis_name(was)));
+    }
+    begin_of(t, fixed).units = static_cast<std::int64_t>(kept);
+    begin_of(t, was).units = static_cast<std::int64_t>(from);
+    for (const CubeAxis k : {CubeAxis::X, CubeAxis::Y, CubeAxis::Z}) {
+        if (on_axis(t.axes, k) == fixed) {
+            on_axis(t.axes, k) = was;
+        }
+    }
+    return checked(v, t, PLEN);
 }
 
 SampleShift face_shift(CubeFace face, int dx, int dy) {

@@ -21,6 +21,9 @@ struct ViewAxes {
 // The axes of v (its key axes), with the fixed one.
 ViewAxes view_axes(const PictureParams& v);
 
+// The three axes of the cube, which the turns are about.
+enum class CubeAxis { X, Y, Z };
+
 // The parameter's name as the README writes it: "Re a", "Im a", "Re b", "Im b".
 const char* axis_name(ViewAxis axis);
 // The start value of a parameter of v in units of its width, and its
@@ -93,6 +96,20 @@ ViewChange zoom_view(const PictureParams& v, bool in, std::int16_t PLEN);
 // Edge halved or doubled about sample about, which keeps its indices and so
 // its place on the screen; to the next width as zoom_view goes.
 ViewChange zoom_view_about(const PictureParams& v, bool in, SampleIndex about, std::int16_t PLEN);
+// The cube turned a quarter about one of its axes, with the same samples
+// (the same lattice, seen from another side): the parameters of the two
+// other axes trade places, and the one that comes to run the other way
+// starts from the sample that was its last. In the order x, y, z, x, sign
+// +1 turns the first of the two onto the second (about z: x onto y, and
+// y's parameter runs back along x), -1 the second onto the first. Four
+// turns one way, or one each way, give v back exactly; the turns reach
+// all 24 ways the cube can stand.
+ViewChange turn_view(const PictureParams& v, CubeAxis about, int sign, std::int16_t PLEN);
+// The parameter fixed fixed, at its value at the middle sample of its
+// axis ((PLEN - 1) / 2), and the one fixed before on that axis in its
+// place, its value at the middle sample; v itself where it is fixed
+// already. Refused where Im b is twice Re b and would come onto an axis.
+ViewChange fix_view(const PictureParams& v, ViewAxis fixed, std::int16_t PLEN);
 // Iteration limit doubled (up) or halved within 1 ... 32767 (1 000 000 at
 // 32 and 64 bits); the lowest plotted count stays, but never above the
 // limit.

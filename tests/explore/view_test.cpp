@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "params/getparams.h"
 #include "params/picture.h"
 
@@ -337,3 +341,123 @@ TEST(ExploreView, ShiftsAndCentresKeepTheSamples) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sample of v by its indices: its four parameters, Re a to Im b.
+std::array<std::int64_t, 4> sample_of(const PictureParams& v, int PX, int PY, int PZ) {
+    const ViewAxes a = view_axes(v);
+    const std::int64_t step = view_step(v, kPlen);
+    std::array<std::int64_t, 4> s{};
+    for (const ViewAxis p : {ViewAxis::ReA, ViewAxis::ImA, ViewAxis::ReB, ViewAxis::ImB}) {
+        const int at = p == a.x ? PX : p == a.y ? PY : p == a.z ? PZ : 0;
+        s[static_cast<std::size_t>(p)] = begin_units(v, p) + at * axis_dir(v, p) * step;
+    }
+    return s;
+}
+
+// The turnings of v: every view the turns reach, each once.
+std::vector<PictureParams> turnings(const PictureParams& v) {
+    std::vector<PictureParams> seen = {v};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        for (const CubeAxis about : {CubeAxis::X, CubeAxis::Y, CubeAxis::Z}) {
+            const ViewChange c = turn_view(seen[i], about, +1, kPlen);
+            EXPECT_EQ(c.refused, "");
+            if (std::find(seen.begin(), seen.end(), c.view) == seen.end()) {
+                seen.push_back(c.view);
+            }
+        }
+    }
+    return seen;
+}
+
+}  // namespace
+
+// A quarter turn about z, worked out by hand on picture 1 (step 43, 238
+// samples): x onto y, so Im a runs back along x from its last sample,
+// -5120 + 237 x 43 = 5071, and Re a goes up along y as it went along x.
+// Four turns one way, or one each way, come back exactly, about every axis.
+TEST(ExploreView, TurnsComeBackExactly) {
+    const PictureParams p1 = preset(1);
+    const ViewChange z = turn_view(p1, CubeAxis::Z, +1, kPlen);
+    ASSERT_EQ(z.refused, "");
+    EXPECT_EQ(z.view.axes, (PictureAxes{Param::ImA, Param::ReA, Param::ReB}));
+    EXPECT_EQ(z.view.YBEG_R, units(5071));
+    EXPECT_EQ(z.view.YDIR, -1);
+    EXPECT_EQ(z.view.XBEG_R, p1.XBEG_R);
+    EXPECT_EQ(z.view.XDIR, 1);
+    for (const int PX : {0, 17, 237}) {
+        for (const int PY : {0, 100, 237}) {
+            // Sample (PX, PY) of the turned view is (PY, 237 - PX) before.
+            EXPECT_EQ(sample_of(z.view, PX, PY, 5), sample_of(p1, PY, 237 - PX, 5));
+        }
+    }
+    for (const PictureParams& from :
+         {p1, preset(5), turn_view(preset(2), CubeAxis::X, 1, kPlen).view}) {
+        for (const CubeAxis about : {CubeAxis::X, CubeAxis::Y, CubeAxis::Z}) {
+            for (const int sign : {+1, -1}) {
+                PictureParams v = from;
+                for (int k = 0; k < 4; ++k) {
+                    const ViewChange c = turn_view(v, about, sign, kPlen);
+                    ASSERT_EQ(c.refused, "");
+                    EXPECT_EQ(c.view == from, k == 3);
+                    v = c.view;
+                }
+                EXPECT_EQ(
+                    turn_view(turn_view(from, about, sign, kPlen).view, about, -sign, kPlen).view,
+                    from);
+            }
+        }
+    }
+}
+
+// The turns reach the 24 ways the cube can stand, every parameter upright
+// in 6 of them, and in each the cube's samples are those of the picture:
+// its eight corners, the same points in another order.
+TEST(ExploreView, TurnsReachAll24WaysWithTheSameSamples) {
+    const PictureParams p1 = preset(1);
+    const std::vector<PictureParams> all = turnings(p1);
+    ASSERT_EQ(all.size(), 24u);
+    const auto corners = [](const PictureParams& v) {
+        std::vector<std::array<std::int64_t, 4>> c;
+        for (const int PX : {0, 237}) {
+            for (const int PY : {0, 237}) {
+                for (const int PZ : {0, 237}) {
+                    c.push_back(sample_of(v, PX, PY, PZ));
+                }
+            }
+        }
+        std::sort(c.begin(), c.end());
+        return c;
+    };
+    int upright[4] = {};
+    for (const PictureParams& v : all) {
+        EXPECT_EQ(corners(v), corners(p1));
+        EXPECT_EQ(fixed_param(v.axes), Param::ImB);
+        ++upright[static_cast<int>(v.axes.z)];
+    }
+    EXPECT_EQ(upright[0], 8);
+    EXPECT_EQ(upright[1], 8);
+    EXPECT_EQ(upright[2], 8);
+}
+
+// Fixing another parameter keeps it at its middle sample, (238 - 1) / 2 =
+// 118 steps in, and puts the one fixed before on its axis with its value
+// at the middle sample: Re a fixed in picture 1 at -5120 + 118 x 43 =
+// -46, Im b along x from -118 x 43 = -5074. Fixing the fixed one changes
+// nothing; Im b twice Re b keeps Im b fixed.
+TEST(ExploreView, FixesAnyParameter) {
+    const PictureParams p1 = preset(1);
+    const ViewChange c = fix_view(p1, ViewAxis::ReA, kPlen);
+    ASSERT_EQ(c.refused, "");
+    EXPECT_EQ(c.view.axes, (PictureAxes{Param::ImB, Param::ImA, Param::ReB}));
+    EXPECT_EQ(c.view.XBEG_R, units(-46));
+    EXPECT_EQ(c.view.TBEG_R, units(-5074));
+    EXPECT_EQ(sample_of(c.view, 118, 3, 4), sample_of(p1, 118, 3, 4));
+    EXPECT_EQ(fix_view(c.view, ViewAxis::ReA, kPlen).view, c.view);
+    const ViewChange back = fix_view(c.view, ViewAxis::ImB, kPlen);
+    EXPECT_EQ(back.view.axes, PictureAxes{});
+    EXPECT_EQ(sample_of(back.view, 118, 9, 200), sample_of(p1, 118, 9, 200));
+    EXPECT_EQ(fix_view(preset(3), ViewAxis::ReB, kPlen).refused,
+              "refused: Im b is twice Re b in this picture (im_b_twice_re_b)");
+}

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -29,6 +30,7 @@
 #include "common/fixed.h"
 #include "common/state.h"
 #include "common/units.h"
+#include "explore/view.h"
 #include "params/getparams.h"
 #include "params/picture.h"
 #include "params/picture_file.h"
@@ -42,6 +44,7 @@
 #include "render/axis.h"
 #include "render/fast/orbit.h"
 #include "render/fast/pool.h"
+#include "render/fast/row_kernels.h"
 #include "render/sweep.h"
 #include "support/drawing.h"
 #include "support/orbit_row_model.h"
@@ -372,6 +375,85 @@ TEST(TurnedPictures, FastSweepDrawsWhatTheReferenceDraws) {
             SCOPED_TRACE("orbit kernel " + std::to_string(static_cast<int>(kernel)));
             expect_same(draw(s, 1, By::Wave, 0, 0, CR, one, kernel), want);
         }
+    }
+}
+
+namespace {
+
+// The views the turns reach from v on a cube of PLEN samples a side.
+std::vector<PictureParams> turnings_of(const PictureParams& v, std::int16_t PLEN) {
+    std::vector<PictureParams> seen = {v};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        for (const CubeAxis about : {CubeAxis::X, CubeAxis::Y, CubeAxis::Z}) {
+            const ViewChange c = turn_view(seen[i], about, +1, PLEN);
+            if (c.refused.empty() && std::find(seen.begin(), seen.end(), c.view) == seen.end()) {
+                seen.push_back(c.view);
+            }
+        }
+    }
+    return seen;
+}
+
+}  // namespace
+
+// Each of the 24 turnings of picture 1's cube, as explore's turns make
+// them, draws in the wave sweep what the reference sweep draws.
+TEST(TurnedPictures, The24TurningsOfPicture1DrawAsTheReference) {
+    const Size s = C3_SANITIZED ? Size{120, 100} : Size{320, 200};
+    const std::int16_t PLEN =
+        screen_layout(static_cast<std::int16_t>(s.w - 1), static_cast<std::int16_t>(s.h - 1)).PLEN;
+    const std::vector<PictureParams> all = turnings_of(kPresets[0], PLEN);
+    ASSERT_EQ(all.size(), 24u);
+    for (const PictureParams& v : all) {
+        const std::vector<PictureParams> one = {v};
+        SCOPED_TRACE(picture_keys_text(v));
+        const Drawn want = draw(s, 1, By::Reference, 1, 0, CR, one);
+        EXPECT_GT(want.st.plotted, 0u);
+        expect_same(draw(s, 1, By::Wave, 0, 0, CR, one), want);
+    }
+}
+
+// Every sample of the cube counted, none hidden, through the row kernel:
+// a turned cube has the same samples, so each count of the turned cube is
+// the count of the sample with the same parameters in the cube before.
+// For a quarter turn about z and for a turning that stands the cube on
+// another corner (about x, then about y the other way).
+TEST(TurnedPictures, CountEverySampleAsTheCubeBefore) {
+    constexpr std::int16_t kSide = 40;
+    using Point = std::array<std::int64_t, 4>;
+    // The count of every sample of v by its parameters.
+    const auto counts = [](const PictureParams& v) {
+        Layout l;
+        l.PLEN = kSide;
+        const Picture pic = make_picture(v, l);
+        std::map<Point, std::int32_t> by_point;
+        const std::uint8_t none[kRowSamplesMax] = {};
+        for (const SlicePlan& e : slice_plan(pic)) {
+            for (std::int16_t PY = 0; PY < kSide; ++PY) {
+                RowSamples r = slice_row(e.in, PY);
+                r.skip = none;
+                r.keep_min = 0;
+                r.keep_max = r.ITERMAX;
+                RowCounts out;
+                row_counts(r, out);
+                for (int k = 0; k < kSide; ++k) {
+                    const Point p = {row_value(r, r.AR, k), row_value(r, r.AI, k),
+                                     row_value(r, r.BR, k), row_value(r, r.BI, k)};
+                    by_point[p] = out.it[k];
+                }
+            }
+        }
+        return by_point;
+    };
+    const PictureParams p5 = kPresets[4];  // long orbits, counts of many values
+    const std::map<Point, std::int32_t> want = counts(p5);
+    ASSERT_EQ(want.size(), static_cast<std::size_t>(kSide) * kSide * kSide);
+    const PictureParams about_z = turn_view(p5, CubeAxis::Z, +1, kSide).view;
+    const PictureParams corner =
+        turn_view(turn_view(p5, CubeAxis::X, +1, kSide).view, CubeAxis::Y, -1, kSide).view;
+    for (const PictureParams& v : {about_z, corner}) {
+        ASSERT_NE(v.axes, p5.axes);
+        EXPECT_EQ(counts(v), want);
     }
 }
 
