@@ -24,6 +24,8 @@ enum class ExploreAct {
     Julia,       // the Julia panel beside the picture, or not
     Picture,     // the next picture of the list (sign > 0) or the one before
     Play,        // the fixed parameter played forward (sign > 0) or backward
+    Turn,        // the cube a quarter turn about axis about, by sign
+    Fix,         // axis the fixed parameter
     Back,        // the view before
     Home,        // the view explore started with
     Save,        // append the view to cubic3d-views.toml
@@ -47,6 +49,7 @@ struct ExploreKey {
     ViewAxis axis = ViewAxis::ReA;
     int sign = 0;
     bool fine = false;
+    CubeAxis about = CubeAxis::X;  // of Turn
 };
 
 // A row of the key lists: keys that belong together, as the README's table

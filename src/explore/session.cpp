@@ -89,6 +89,37 @@ ExploreStep iterations(Explore& e, bool up) {
     return take(e, c, said);
 }
 
+// A parameter with the sign of its direction: "+Re a".
+std::string signed_name(const PictureParams& v, ViewAxis p) {
+    std::string t = axis_dir(v, p) < 0 ? "-" : "+";
+    return t.append(axis_name(p));
+}
+
+// Where the turned cube's parameters lie: "turned: Im b upright (x +Re a,
+// y -Re b)".
+ExploreStep turn(Explore& e, CubeAxis about, int sign, std::int16_t PLEN) {
+    const ViewChange c = turn_view(e.view, about, sign, PLEN);
+    const ViewAxes a = view_axes(c.view);
+    return take(e, c,
+                "turned: " + std::string(axis_name(a.z)) + " upright (x " +
+                    signed_name(c.view, a.x) + ", y " + signed_name(c.view, a.y) + ")");
+}
+
+// "fixed: Re a at -0.0112, Im b along x".
+ExploreStep fix(Explore& e, ViewAxis fixed, std::int16_t PLEN) {
+    if (view_axes(e.view).fixed == fixed) {
+        e.message = std::string(axis_name(fixed)) + " is fixed already";
+        return {};
+    }
+    const ViewChange c = fix_view(e.view, fixed, PLEN);
+    const ViewAxes before = view_axes(e.view);
+    const char* along = before.x == fixed ? "x" : before.y == fixed ? "y" : "z";
+    return take(e, c,
+                "fixed: " + std::string(axis_name(fixed)) + " at " +
+                    unit_text(begin_units(c.view, fixed), c.view.precision) + ", " +
+                    axis_name(before.fixed) + " along " + along);
+}
+
 // N and Shift+N: the next or the previous picture of the list, from its
 // own start, as the picture cycle shows it.
 ExploreStep picture(Explore& e, int sign) {
@@ -321,6 +352,10 @@ ExploreStep explore_step(Explore& e, ExploreKeyCode code, const std::optional<Sa
                 return {};
             }
             return start_play(e, key->sign, PLEN);
+        case ExploreAct::Turn:
+            return turn(e, key->about, key->sign, PLEN);
+        case ExploreAct::Fix:
+            return fix(e, key->axis, PLEN);
         case ExploreAct::Back:
             if (e.before.empty()) {
                 e.message = "refused: no view before this one";

@@ -144,7 +144,7 @@ TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
     headless_pointer(at += kGap, PointerAt{q.x + 10, q.y});
     headless_pointer(at += kGap, PointerAt{q.x + 20, q.y + 4});
     headless_button(at += kGap, false);
-    keys({chr('x'), chr('s')});
+    keys({chr('q'), chr('s')});
     const std::uint64_t saved = mark();
     keys({chr('\x1b')});
     EXPECT_EQ(run_cubic({"cubic3d", "--explore"}), 0);
@@ -279,7 +279,7 @@ TEST_F(ExploreMode, AKeyThatChangesNothingStillLeavesTheViewWhole) {
     std::vector<std::uint8_t> screen;
     headless_on_poll([&](std::uint64_t now) {
         if (now == 0 && ++polls == 20) {
-            headless_keys(0, {'x', 'h'});
+            headless_keys(0, {'q', 'h'});
         }
         if (now == 500 && screen.empty()) {
             screen = screen_now();

@@ -83,7 +83,7 @@ TEST(ExploreKeys, EveryKeyOnceAndUnknownOnesRing) {
         EXPECT_EQ(explore_key(k.key)->name, k.name);
     }
     Explore e = explore_start(preset(1), 1);
-    for (const ExploreKeyCode unknown : {chr('x'), chr('\r'), ext(59), chr(' ')}) {
+    for (const ExploreKeyCode unknown : {chr('q'), chr('\r'), ext(59), chr(' ')}) {
         const ExploreStep s = explore_step(e, unknown, std::nullopt, kPlen);
         EXPECT_TRUE(s.bell);
         EXPECT_FALSE(s.redraw);
@@ -142,6 +142,52 @@ TEST(ExploreSession, OStepsThroughTheOrbitRulesAndBackspaceReturns) {
         EXPECT_TRUE(explore_step(e, chr('\b'), std::nullopt, kPlen).redraw);
         EXPECT_EQ(e.view, seen[i]) << i;
     }
+}
+
+// X, Y, Z turn the cube and 1 to 4 fix a parameter, each saying where the
+// parameters are now (picture 1: Re a, Im a up, Re b down); Backspace
+// comes back from each, and four turns come back by themselves.
+TEST(ExploreSession, TurnsAndFixesSayWhereTheParametersAre) {
+    Explore e = explore_start(preset(1), 1);
+    const struct {
+        ExploreKeyCode key;
+        std::string said;
+    } steps[] = {
+        // About z, x onto y: Im a runs back along x.
+        {chr('z'), "turned: Re b upright (x -Im a, y +Re a)"},
+        {chr('Z'), "turned: Re b upright (x +Re a, y +Im a)"},
+        // About x, y onto z: Re b runs back along y, Im a stands up.
+        {chr('x'), "turned: Im a upright (x +Re a, y +Re b)"},
+        {chr('X'), "turned: Re b upright (x +Re a, y +Im a)"},
+        // About y the other way, x onto z: Re b, falling, runs back along x.
+        {chr('Y'), "turned: Re a upright (x +Re b, y +Im a)"},
+        // -5120 + 118 x 43 = -46 units, -0.0112.
+        {chr('1'), "fixed: Re a at -0.0112, Im b along z"},
+    };
+    std::vector<PictureParams> seen = {e.view};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.said);
+        EXPECT_TRUE(explore_step(e, s.key, std::nullopt, kPlen).redraw);
+        EXPECT_EQ(e.message, s.said);
+        seen.push_back(e.view);
+    }
+    EXPECT_EQ(seen[2], seen[0]);
+    EXPECT_EQ(seen[4], seen[0]);
+    EXPECT_FALSE(explore_step(e, chr('1'), std::nullopt, kPlen).redraw);
+    EXPECT_EQ(e.message, "Re a is fixed already");
+    for (std::size_t i = seen.size() - 1; i-- > 0;) {
+        EXPECT_TRUE(explore_step(e, chr('\b'), std::nullopt, kPlen).redraw);
+        EXPECT_EQ(e.view, seen[i]) << i;
+    }
+    for (int k = 0; k < 4; ++k) {
+        explore_step(e, chr('y'), std::nullopt, kPlen);
+    }
+    EXPECT_EQ(e.view, preset(1));
+    // Picture 3 keeps Im b twice Re b, and so fixed.
+    Explore three = explore_start(preset(3), 3);
+    EXPECT_TRUE(explore_step(three, chr('2'), std::nullopt, kPlen).bell);
+    EXPECT_EQ(three.message, "refused: Im b is twice Re b in this picture (im_b_twice_re_b)");
+    EXPECT_EQ(three.view, preset(3));
 }
 
 // A long session keeps the last kExploreHistoryMax views to go back to, and
@@ -240,7 +286,7 @@ TEST(ExploreSession, EveryKeySaysWhatItDid) {
         {chr('\b'), "refused: no view before this one"},
         {ext(71), "this is the first view"},
         {chr('h'), "H shows more keys, any other key hides them"},
-        {chr('x'), "not a key of explore mode: H shows the keys"},
+        {chr('q'), "not a key of explore mode: H shows the keys"},
     };
     for (const auto& [key, said] : cases) {
         Explore e = explore_start(preset(1), 1, seven);

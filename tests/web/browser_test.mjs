@@ -493,9 +493,9 @@ async function explore(browser, kind) {
     await waitStatus(page, "the moved view",
                      "Re a 0.895 to -0.355  Im a 0.6536 to -0.5964  Re b 0.643 to -0.607\n" +
                      "Im b 1.37  steps 7-11");
-    await page.keyboard.press("x");
+    await page.keyboard.press("q");
     await page.waitForFunction(() => window.c3sound.started.some((o) => o.hz === 750),
-                               {timeout: 5000}).catch(() => fail("x rang no bell"));
+                               {timeout: 5000}).catch(() => fail("q rang no bell"));
 
     step("S: cubic3d-views.toml downloaded, the view the canvas shows");
     await page.keyboard.press("s");
