@@ -206,6 +206,67 @@ TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
         1000);
 }
 
+// A walk with the turning keys: turns about every axis both ways, another
+// parameter fixed, moves along the turned axes; the screen it ends on is
+// the render tool's picture of the view it saved, which is turned, and a
+// turn and Backspace bring back the screen before exactly.
+TEST_F(ExploreMode, ATurnedWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
+    std::map<std::uint64_t, std::vector<std::uint8_t>> screens;
+    std::set<std::uint64_t> wanted;
+    std::set<std::string> messages;
+    headless_on_poll([&](std::uint64_t now) {
+        for (const std::uint64_t t : wanted) {
+            if (now >= t && !screens.contains(t)) {
+                screens[t] = screen_now();
+            }
+        }
+        if (!strip_lines().empty()) {
+            messages.insert(strip_lines().back());
+        }
+    });
+    const auto mark = [&] {
+        wanted.insert(at + kGap / 2);
+        return at + kGap / 2;
+    };
+    keys({chr('z'), chr('x'), chr('y'), chr('X')});
+    const std::uint64_t turned = mark();
+    keys({chr('Z'), chr('\b')});
+    const std::uint64_t back = mark();
+    keys({chr('Y'), chr('4'), chr('2'), ext(77), chr('}'), ext(81), chr('x')});
+    keys({chr('s')});
+    const std::uint64_t saved = mark();
+    keys({chr('\x1b')});
+    EXPECT_EQ(run_cubic({"cubic3d", "--explore", "--picture", "1"}), 0);
+    EXPECT_EQ(screens.at(back), screens.at(turned));
+    EXPECT_TRUE(messages.contains("turned: Im b upright (x +Re b, y -Re a)"));
+    EXPECT_TRUE(messages.contains("fixed: Im a at -0.0112, Im b along y"));
+    EXPECT_TRUE(messages.contains("Im b is fixed already"));
+    EXPECT_TRUE(messages.contains("saved view 1 to cubic3d-views.toml"));
+
+    const PictureFile file = read_picture_file(dir + "/cubic3d-views.toml");
+    ASSERT_EQ(file.error, "");
+    ASSERT_EQ(file.pictures.size(), 1u);
+    EXPECT_EQ(fixed_param(file.pictures[0].axes), Param::ImA);
+    EXPECT_NE(child::slurp(dir + "/cubic3d-views.toml").find("\naxes = \""), std::string::npos);
+    child::Launch launch;
+    launch.argv = {C3_RENDERBIN, "--pictures", "cubic3d-views.toml", "--picture", "1",
+                   "--output",   "view.png"};
+    launch.dir = dir;
+    const child::Result r = child::run(launch, dir);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const PngImage png = read_png(child::slurp(dir + "/view.png"));
+    ASSERT_TRUE(png.ok);
+    ASSERT_EQ(png.w, 640u);
+    ASSERT_EQ(png.h, 480u);
+    const std::size_t rows = 480 - 9;  // the time line below shows real time
+    const std::vector<std::uint8_t>& got = screens.at(saved);
+    ASSERT_EQ(got.size(), png.pix.size());
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + rows * 640, png.pix.begin()));
+    EXPECT_GT(
+        std::count_if(got.begin(), got.end(), [](std::uint8_t c) { return c != 0 && c != 10; }),
+        1000);
+}
+
 // S on a views file that is no picture file: the strip says so, the bell
 // rings and the file keeps every byte; a second S still finds it so.
 TEST_F(ExploreMode, SaveLeavesAFileThatIsNoPictureFileAlone) {

@@ -372,15 +372,16 @@ key ctrl+c
 wait_exit 1000
 ((RC == 0)) || fail "Ctrl+C: exit code $RC, not 0"
 
-step "a picture file: pictures 1 to 6 with Enter (16, 32 and 64 bits, each orbit rule), then 1 again"
+step "a picture file: pictures 1 to 10 with Enter (16, 32 and 64 bits, each orbit rule, turned cubes), then 1 again"
 # Six of the examples in one file, the deep views at 32 and 64 bits among
-# them and the orbit from -a, b, +a and both, and the tool's pictures of
-# them.
+# them and the orbit from -a, b, +a and both, then picture 1's cube turned
+# with each parameter fixed, and the tool's pictures of them.
 for f in cut_away from_b_tilted deep_32 deep_64 from_plus_a connectedness_locus; do
     cat "$HERE/../../examples/$f.toml"
     echo
 done >"$WORK/mine.toml"
-for n in 1 2 3 4 5 6; do
+cat "$HERE/turned.toml" >>"$WORK/mine.toml"
+for n in 1 2 3 4 5 6 7 8 9 10; do
     "$RENDER" --pictures "$WORK/mine.toml" --picture "$n" --output "$R/mine$n.png" >/dev/null
 done
 PROG_ARGS=(--pictures "$WORK/mine.toml")
@@ -399,6 +400,10 @@ wait_screen "picture 5 of the file, the orbit from +a" "$R/mine5.png" --scale 2 
 key Return
 wait_screen "picture 6 of the file, both critical orbits" "$R/mine6.png" --scale 2 --mask $BOTTOM
 key Return
+for n in 7 8 9 10; do
+    wait_screen "picture $n of the file, turned" "$R/mine$n.png" --scale 2 --mask $BOTTOM
+    key Return
+done
 wait_screen "picture 1 of the file again" "$R/mine1.png" --scale 2 --mask $BOTTOM
 key Escape
 wait_exit 1000

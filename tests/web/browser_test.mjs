@@ -810,6 +810,27 @@ async function viewsFile(browser, R, kind) {
         await waitScreen(page, rules[n - 1] + ", picture " + n + " of the file", out, "--scale",
                          "2", "--mask", BOTTOM, "--mask", "0,0,64,8");
     }
+
+    step("picture 1's cube turned, each parameter fixed once, dropped on the page, N through");
+    const turned = path.join(SOURCE, "tests", "e2e", "turned.toml");
+    const turnedPng = (n) => {
+        const out = path.join(WORK, `turned${n}-${kind}.png`);
+        execFileSync(RENDER, ["--pictures", turned, "--picture", String(n), "--output", out],
+                     {stdio: "ignore"});
+        return out;
+    };
+    await Promise.all([page.waitForNavigation(), page.evaluate((text) => {
+        const dt = new DataTransfer();
+        dt.items.add(new File([text], "turned.toml"));
+        document.dispatchEvent(new DragEvent("drop", {dataTransfer: dt, bubbles: true,
+                                                      cancelable: true}));
+    }, fs.readFileSync(turned, "utf8"))]);
+    for (let n = 1; n <= 4; n++) {
+        if (n > 1) {
+            await page.keyboard.press("n");
+        }
+        await waitScreen(page, `turned cube ${n}`, turnedPng(n), "--scale", "2", "--mask", BOTTOM);
+    }
     await page.close();
 }
 
