@@ -164,17 +164,7 @@ ViewAxes view_axes(const PictureParams& v) {
 }
 
 const char* axis_name(ViewAxis axis) {
-    switch (axis) {
-        case ViewAxis::ReA:
-            return "Re a";
-        case ViewAxis::ImA:
-            return "Im a";
-        case ViewAxis::ReB:
-            return "Re b";
-        case ViewAxis::ImB:
-            break;
-    }
-    return "Im b";
+    return param_name(axis);
 }
 
 std::int64_t begin_units(const PictureParams& v, ViewAxis axis) {
@@ -183,11 +173,7 @@ std::int64_t begin_units(const PictureParams& v, ViewAxis axis) {
 }
 
 std::int32_t axis_dir(const PictureParams& v, ViewAxis axis) {
-    const std::int16_t dir = axis == ViewAxis::ReA   ? v.XDIR
-                             : axis == ViewAxis::ImA ? v.YDIR
-                             : axis == ViewAxis::ReB ? v.ZDIR
-                                                     : v.im_b_dir;
-    return dir < 0 ? -1 : 1;
+    return param_dir(v, axis) < 0 ? -1 : 1;
 }
 
 std::string unit_text(std::int64_t units, int bits) {
