@@ -507,6 +507,16 @@ TEST(CountTableWalk, EveryViewEqualsTheReferenceSweep) {
     deep.ITERMAX = 400;
     deep.ITERMIN = 100;
     walks.push_back({deep, 128, 96, kSanitized ? 2 : 8});
+    // Turned cubes, whose rows step another parameter than Re a: picture 5
+    // with Im b along x and Re b fixed, picture 1 with Im b along y and Re
+    // a upright.
+    PictureParams turned5 = preset(5);
+    turned5.axes = {Param::ImB, Param::ImA, Param::ReA};
+    walks.push_back({turned5, 320, 200, kSanitized ? 2 : 8});
+    PictureParams turned1 = preset(1);
+    turned1.axes = {Param::ImA, Param::ImB, Param::ReA};
+    turned1.TBEG_R = units(-5120);
+    walks.push_back({turned1, 320, 200, kSanitized ? 2 : 8});
     if (!kSanitized) {
         walks.push_back({preset(5), 640, 480, 6});
     }
