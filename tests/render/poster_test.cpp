@@ -141,6 +141,26 @@ TEST(PosterSweep, EqualsTheReferenceAtEveryWidth) {
     }
 }
 
+// A turned cube beyond 256 samples a side: picture 1 with Im b along x
+// from -1.25 and Re a fixed at 0, at 288.
+TEST(PosterSweep, EqualsTheReferenceTurned) {
+    PictureParams p = preset(1);
+    p.axes = {Param::ImB, Param::ImA, Param::ReB};
+    p.XBEG_R.units = 0;
+    p.TBEG_R.units = -5120;
+    const Layout l = screen_layout(579, 579, kPosterMax);
+    ASSERT_EQ(l.PLEN, 288);
+    const Picture pic = make_picture(p, l);
+    CanvasImage ref(580, 580), fast(580, 580);
+    PosterBuffers ref_maps(l.PLEN), maps(l.PLEN);
+    const SweepStats want = draw_poster_by(poster_reference_slice, pic, ref_maps, ref.canvas());
+    EXPECT_GT(want.plotted, 0u);
+    DrawingContext ctx;
+    const SweepStats got = draw_poster(pic, maps, fast.canvas(), ctx);
+    EXPECT_TRUE(fast.pix == ref.pix);
+    expect_same_counts(got, want);
+}
+
 // The callback's Stop ends a poster after that slice, as it ends a picture.
 TEST(PosterSweep, StopsWhereTheCallbackSays) {
     const Picture pic = make_picture(preset(1), screen_layout(771, 771, kPosterMax));
