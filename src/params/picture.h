@@ -12,7 +12,7 @@
 
 struct Picture {
     // The parameters with their direction signs made +1 or -1 and the slice
-    // pattern in normal form; im_b_twice_re_b and orbit_from_b are the rules.
+    // pattern in normal form; im_b_twice_re_b and orbit are the rules.
     PictureParams params;
     FixedFrame frame;  // derived from params and layout.PLEN
     Layout layout;     // PLEN, VX0, VY0 of the screen drawn on
