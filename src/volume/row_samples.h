@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "common/orbit_rule.h"
 #include "common/width.h"
@@ -50,6 +51,19 @@ using RowKernel = void (*)(const RowSamples&, RowCounts&);
 
 // Parameter p of sample k of a row at its width.
 std::int64_t row_value(const RowSamples& in, const RowParam& p, int k);
+
+// Samples x0 ... x0 + n - 1 of row: each parameter starts x0 steps on, in
+// the same wrapping arithmetic as along the row.
+inline RowSamples row_piece(const RowSamples& row, int x0, int n) {
+    RowSamples r = row;
+    r.n = n;
+    for (RowParam* p : {&r.AR, &r.AI, &r.BR, &r.BI}) {
+        p->start = static_cast<std::int64_t>(static_cast<std::uint64_t>(p->start) +
+                                             static_cast<std::uint64_t>(x0) *
+                                                 static_cast<std::uint64_t>(p->step));
+    }
+    return r;
+}
 
 // The row's tests, sample by sample with orbit_at (volume/orbit_at.h): the
 // definition that the fast kernels are held to.

@@ -4,6 +4,7 @@
 // comes from cov, which the two sweeps supply in their own ways.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <concepts>
 #include <cstdint>
@@ -16,13 +17,17 @@
 #include "platform/canvas.h"
 #include "render/fast/count_table.h"
 #include "render/fast/orbit.h"
+#include "volume/cover_map.h"
 #include "volume/hide.h"
 #include "volume/row_samples.h"
 #include "volume/sweep_slice.h"
 
-static_assert(PMAX == kRowSamplesMax, "a row of the cube is one row for the row kernels");
-
 namespace fast {
+
+// Samples of a row at most: a poster's cube (render/poster.h) has up to
+// 2048 a side. The row kernels take a row in pieces of kRowSamplesMax.
+constexpr int kRowMax = 2048;
+static_assert(PMAX % kRowSamplesMax == 0 && kRowMax % kRowSamplesMax == 0);
 
 // The coverage adapter: what a row asks of the coverage while it is drawn.
 // row() marks in hid which samples of row PY of slice PZ lie on covered view
@@ -188,57 +193,84 @@ void row_hidden_by(ByteFn&& byte, std::int16_t PLEN, std::int16_t PY, std::int16
     }
 }
 
+// The outcome of a row's orbit tests, piece by piece of the kernel's rows:
+// which samples are kept (plotted) and their counts, as RowCounts has
+// them, for a row of up to kRowMax samples.
+struct RowTests {
+    int tested = 0;
+    std::uint64_t iter_sum = 0;
+    int reused = 0;
+    std::uint64_t kept[kRowMax / 64];
+    std::int32_t it[kRowMax];
+};
+
 // Draw row PY of slice in.PZ into R, its points in the order the sweep
-// plots them into plots (room for PMAX: every sample of the row is plotted at
-// most once). cov answers what the row asks of the coverage: row for its
+// plots them into plots (room for PLEN: every sample of the row is plotted
+// at most once). cov answers what the row asks of the coverage: row for its
 // own positions, now for the probes above a sample, old for the edge probe
 // (all of them as the slices above this one left it). With counts, the
 // counts come from that table where it has them; prior tells the outcome of
 // the samples that the drawing before tested, which then take no test.
 //
 // First which samples are hidden; then the orbit tests of the others, all at
-// once, which hand back the counts of the plotted ones. Plotted points are
-// few, so the shading goes from one plotted sample to the next rather than
-// through every sample.
+// once (a longer row than the kernel's in pieces of kOrbitRowMax), which
+// hand back the counts of the plotted ones. Plotted points are few, so the
+// shading goes from one plotted sample to the next rather than through
+// every sample.
 template <CoverageAdapter Coverage, PriorAdapter Prior = NoPrior>
 void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t PY, FastRow& r,
               FastPlot* plots, CountTable* counts = nullptr, const Prior& prior = {}) {
     const std::int16_t PLEN = in.layout.PLEN;
     const std::int16_t PZ = in.PZ;
-    C3_ASSERT(PLEN >= 0 && PLEN <= PMAX, "a row of the cube is one row of the kernel at most");
+    C3_ASSERT(PLEN >= 0 && PLEN <= kRowMax, "a row of the cube is kRowMax samples at most");
     C3_ASSERT(in.kernel != nullptr, "a row is tested with the kernel its drawing chose");
+    const int words = (PLEN + 63) / 64;  // of the row's bit sets
 
     // Room for PLEN rounded up to 16 (the first hits look at 16 at a time),
     // the samples past the row hidden.
-    std::uint8_t hid[PMAX + 16];
+    std::uint8_t hid[kRowMax + 16];
     cov.row(PLEN, PY, PZ, hid);
     std::memset(hid + PLEN, 1, 16);
-    std::uint8_t skip[PMAX + 16];
-    std::uint64_t known_plotted[PMAX / 64];
-    std::int32_t known_it[PMAX];
+    std::uint8_t skip[kRowMax + 16];
+    std::uint64_t known_plotted[kRowMax / 64];
+    std::int32_t known_it[kRowMax];
     int n_rest = 0;  // samples left to test, when any are known
     const int n_known = prior.row(PLEN, PY, PZ, hid, skip, known_plotted, known_it, n_rest);
 
-    RowSamples t = slice_row(in, PY);
-    t.skip = n_known > 0 ? skip : hid;
-    // Plotted: from ITERMIN to ITERMAX - 1, and from ITERMAX up when FILLED.
-    t.keep_min = in.ITERMIN;
-    t.keep_max = in.FILLED ? INT32_MAX : in.ITERMAX - 1;
-    RowCounts o;
-    int reused = 0;
+    const RowSamples row = slice_row(in, PY);
+    const std::uint8_t* to_skip = n_known > 0 ? skip : hid;
+    RowTests o;
+    std::memset(o.kept, 0, sizeof(std::uint64_t) * static_cast<std::size_t>(words));
     // A row whose samples are all hidden or known takes no test.
-    if (n_known > 0 && n_rest == 0) {
-        o.tested = 0;
-        o.iter_sum = 0;
-        std::memset(o.kept, 0, sizeof o.kept);
-    } else if (counts != nullptr) {
-        reused = counts->orbit_row(t, {in.AR.dy, in.AI.dy, in.BR.dy, in.BI.dy}, o, in.kernel);
-    } else {
-        in.kernel(t, o);
+    if (n_known == 0 || n_rest > 0) {
+        for (int x0 = 0; x0 < PLEN; x0 += kRowSamplesMax) {
+            RowSamples t = row_piece(row, x0, std::min<int>(kRowSamplesMax, PLEN - x0));
+            t.skip = to_skip + x0;
+            // Plotted: from ITERMIN to ITERMAX - 1, and from ITERMAX up when FILLED.
+            t.keep_min = in.ITERMIN;
+            t.keep_max = in.FILLED ? INT32_MAX : in.ITERMAX - 1;
+            RowCounts c;
+            if (counts != nullptr) {
+                o.reused +=
+                    counts->orbit_row(t, {in.AR.dy, in.AI.dy, in.BR.dy, in.BI.dy}, c, in.kernel);
+            } else {
+                in.kernel(t, c);
+            }
+            o.tested += c.tested;
+            o.iter_sum += c.iter_sum;
+            std::memcpy(o.kept + x0 / 64, c.kept,
+                        sizeof(std::uint64_t) * static_cast<std::size_t>((t.n + 63) / 64));
+            for (int w = 0; w < (t.n + 63) / 64; ++w) {
+                for (std::uint64_t bits = c.kept[w]; bits != 0; bits &= bits - 1) {
+                    const int k = 64 * w + std::countr_zero(bits);
+                    o.it[x0 + k] = c.it[k];
+                }
+            }
+        }
     }
     if (n_known > 0) {
         o.tested += n_known;
-        for (int w = 0; w < PMAX / 64; ++w) {
+        for (int w = 0; w < words; ++w) {
             o.kept[w] |= known_plotted[w];
             for (std::uint64_t bits = known_plotted[w]; bits != 0; bits &= bits - 1) {
                 const int k = 64 * w + std::countr_zero(bits);
@@ -249,7 +281,7 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
 
     int n_plot = 0;
     std::int16_t COLNEW = 0;
-    for (int w = 0; w < PMAX / 64; ++w) {
+    for (int w = 0; w < words; ++w) {
         for (std::uint64_t bits = o.kept[w]; bits != 0; bits &= bits - 1) {
             const auto PX = static_cast<std::int16_t>(64 * w + std::countr_zero(bits));
             COLNEW = col_class(o.it[PX], in.ITERMIN, in.ITERMAX, in.FILLED, in.COLSTEP);
@@ -264,7 +296,7 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
     r.st.hidden = static_cast<std::uint64_t>(PLEN - o.tested);
     r.st.tested = static_cast<std::uint64_t>(o.tested);
     r.st.iterations = o.iter_sum;
-    r.st.reused = static_cast<std::uint64_t>(reused);
+    r.st.reused = static_cast<std::uint64_t>(o.reused);
     r.st.known = static_cast<std::uint64_t>(n_known);
     r.st.plotted = static_cast<std::uint64_t>(n_plot);
     r.DOTSEQ = seq_of([&](int k) { return bit_set(o.kept, k); }, PLEN);
@@ -273,7 +305,7 @@ void fast_row(const SliceIn& in, bool PLANE1, const Coverage& cov, std::int16_t 
     r.COLNEW = COLNEW;
     // COLOLD ends as COLNEW, raised to the brightest band when the last
     // sample was plotted, as the row end does.
-    r.COLOLD = bit_set(o.kept, PLEN - 1) ? plots[n_plot - 1].col : COLNEW;
+    r.COLOLD = PLEN > 0 && bit_set(o.kept, PLEN - 1) ? plots[n_plot - 1].col : COLNEW;
     const ViewPos last = VCOORD(static_cast<std::int16_t>(PLEN - 1), PY, PZ);
     r.VXOLD = last.VX;
     r.VYOLD = last.VY;
@@ -290,10 +322,12 @@ struct alignas(64) FastPart {
     std::int16_t COLNEW = 0;
 };
 
-// Put the points of part P to the map and the canvas. The map only once the
-// slice is done, since its rows read it as it was before; the points of one
-// slice lie on distinct positions, so their order does not matter.
-inline void plot_part(const FastPart& p, const Layout& l, const Canvas& to, AHIDETYP& AHIDE) {
+// Put the points of part P to the map (AHIDETYP, or a poster's CoverMap) and
+// the canvas. The map only once the slice is done, since its rows read it as
+// it was before; the points of one slice lie on distinct positions, so their
+// order does not matter.
+template <class Map>
+void plot_part(const FastPart& p, const Layout& l, const Canvas& to, Map& AHIDE) {
     for (const FastPlot& q : p.plots) {
         C3_ASSERT(!HIDDEN(AHIDE, q.VX, q.VY), "every view position is plotted once at most");
         SETHIDDEN(AHIDE, q.VX, q.VY);
