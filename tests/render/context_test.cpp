@@ -113,5 +113,5 @@ TEST(DrawingContext, ABrokenRuleStopsTheCheckedBuilds) {
             const Picture pic = make_picture(p, screen_layout(799, 799, kPosterMax));
             draw_picture(pic, maps->on(image.canvas()), ctx);
         },
-        "broken invariant at .*: the wave sweeps a cube of PMAX samples a side at most");
+        "broken invariant at .*: the program's cube has PMAX samples a side at most");
 }

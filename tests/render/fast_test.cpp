@@ -619,23 +619,41 @@ TEST(FastPictureStopped, ProgramEndsFromThePoll) {
     }
 }
 
-// On far more threads than a slice has blocks (a 320 x 200 screen has 22),
-// up to the most the render tool may ask for: every thread has a job, the
-// calling one applies the slices, and the drawing ends with what one thread
-// draws, also when Enter stops it in the middle.
-TEST(FastPictureManyThreads, DrawsWhatOneThreadDraws) {
+// On every count of threads from 1 to 256, the most the render tool may ask
+// for, far more than a slice has blocks (a 320 x 200 screen has 22): every
+// thread has a job, the calling one applies the slices, and the drawing
+// ends with what one thread draws, screen, maps, registers and counts,
+// also when Enter stops it in the middle. The pictures take turns, so that
+// each is drawn on counts of every kind.
+TEST(FastPictureManyThreads, DrawsWhatOneThreadDrawsOnEveryCount) {
     const Size s{320, 200};
-    for (const int n : {1, 4, 7}) {
-        const Drawn want = draw(s, n, By::Wave, 1);
-        const Drawn stopped = draw(s, n, By::Wave, 1, 30);
-        ASSERT_GT(want.st.plotted, 0u);
-        ASSERT_LT(stopped.st.samples, want.st.samples);
-        for (const int threads : {128, 200, 256}) {
-            SCOPED_TRACE("picture " + std::to_string(n) + " on " + std::to_string(threads) +
-                         " threads");
-            const Watchdog watchdog("a drawing on many threads", std::chrono::seconds(120));
-            expect_same(draw(s, n, By::Wave, threads), want);
-            expect_same(draw(s, n, By::Wave, threads, 30), stopped);
+    const std::vector<int> pictures = {1, 4, 5, 7};
+    std::vector<Drawn> want, stopped;
+    for (const int n : pictures) {
+        want.push_back(draw(s, n, By::Wave, 1));
+        stopped.push_back(draw(s, n, By::Wave, 1, 30));
+        ASSERT_GT(want.back().st.plotted, 0u);
+        ASSERT_LT(stopped.back().st.samples, want.back().st.samples);
+    }
+    const Watchdog watchdog("drawings on 1 to 256 threads", std::chrono::seconds(300));
+    // The sanitizers make every thread slow to start: there every count up
+    // to 20 and a few beyond.
+    std::vector<int> counts;
+    for (int threads = 1; threads <= 256; ++threads) {
+        if (!C3_SANITIZED || threads <= 20 || threads % 59 == 0 || threads == 256) {
+            counts.push_back(threads);
+        }
+    }
+    for (const int threads : counts) {
+        const std::size_t p = static_cast<std::size_t>(threads) % pictures.size();
+        SCOPED_TRACE("picture " + std::to_string(pictures[p]) + " on " + std::to_string(threads) +
+                     " threads");
+        expect_same(draw(s, pictures[p], By::Wave, threads), want[p]);
+        if (threads % 3 == 0) {
+            expect_same(draw(s, pictures[p], By::Wave, threads, 30), stopped[p]);
+        }
+        if (::testing::Test::HasFailure()) {
+            break;
         }
     }
 }

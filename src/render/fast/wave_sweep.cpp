@@ -28,24 +28,20 @@
 // slices below have done is dropped (the coverage map and the canvas only
 // ever see applied slices).
 //
-// Who draws what: the rows of every slice are cut into blocks, and every
-// thread but the calling one has a home range of blocks, which it draws
-// slice after slice, from its last block up to its first. A line of sight
-// goes one row down with every slice down, so what a row reads of the owner
-// map was mostly written by the same thread a slice before and stays in its
-// core's cache. Drawing the range bottom up, a thread needs its upper
-// neighbour's rows of the slice above only for its last block, and those
-// were that neighbour's first: the threads hardly ever wait for each other.
-// Blocks are claimed before they are drawn, so that each is drawn once. The
-// ranges are even; the work is not (the rows near the top of a slice are
-// seldom hidden, and some cores are slower than others), and it evens out by
-// itself: a thread that has to wait for a row claims and draws that row's
-// block if its owner has not come to it yet, and one that has nothing to do
-// draws blocks that the thread furthest behind has not come to (work
-// stealing). A thread that finds nothing to do for a while sleeps until the
-// calling thread applies the next slice: a drawing paused in its callback
-// (the picture cycle's poll, while the user pauses it), which applies
-// nothing for as long as that lasts, leaves the cores alone.
+// Who draws what: the rows of every slice are cut into blocks of four, and
+// the threads take the blocks from a shared supply, each the oldest block
+// that can run at once: the next block of the highest slice in the works
+// whose rows above are done. A block is taken only when it can run to its
+// end without waiting, so a thread that the system puts aside delays only
+// the block it holds (and the few below it that read its rows): the others
+// take blocks elsewhere in the wave meanwhile, up to kAhead slices below
+// the one being applied. A thread that finds no block for a while sleeps
+// until a block is done or a slice applied: a drawing paused in its
+// callback (the picture cycle's poll, while the user pauses it), which
+// applies nothing for as long as that lasts, leaves the cores alone.
+//
+// A poster's cube (up to fast::kRowMax samples a side) is drawn the same
+// way, with an owner map and blocks sized for it.
 
 #include "render/fast/wave_sweep.h"
 
@@ -54,7 +50,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,22 +68,53 @@ using namespace fast;
 namespace {
 
 constexpr int kRowsPerJob = 4;  // rows of a block
-constexpr int kBlocksMax = (PMAX + kRowsPerJob - 1) / kRowsPerJob;
-constexpr int kAhead = 16;  // drawn slices in the works at most, the next applied among them
-// How long a thread with nothing to do keeps looking before it sleeps: far
-// longer than the calling thread takes between slices, and longer than the
-// window back end's poll takes to present the progress.
-constexpr auto kIdleFor = std::chrono::milliseconds(1);
+// Drawn slices in the works at most, the next one to apply among them: as
+// many as a thread put aside by the system for a while (some milliseconds
+// on a busy machine) leaves the others to draw meanwhile.
+constexpr int kAhead = 64;
+// How long a thread that finds no block keeps looking before it sleeps:
+// longer than a block of the light pictures takes, far shorter than the
+// system takes to put a thread aside.
+constexpr auto kLookFor = std::chrono::microseconds(30);
+
+// Where the owner map keeps view position (VX, VY): line VX - 2 VY +
+// line0, entry VX div 2. For the program's cubes the first hits' layout
+// (render/fast/first_hits.h); a poster's has as many lines and entries as
+// its cube needs, with lines to spare for the probes.
+struct OwnLayout {
+    int stride = 256;  // entries of a line
+    int line0 = kOwnLine0;
+    int lines = kOwnLines;
+    std::size_t size() const {
+        return static_cast<std::size_t>(stride) * static_cast<std::size_t>(lines);
+    }
+    bool operator==(const OwnLayout&) const = default;
+};
+
+OwnLayout own_layout(int PLEN) {
+    if (PLEN <= PMAX) {
+        return {};
+    }
+    // The samples lie on lines 0 ... 4 PLEN - 3, the probes two lines
+    // below and four above.
+    return {PLEN, 12, 4 * PLEN + 24};
+}
 
 // The coverage a row of the wave reads: a position is covered when a
 // slice above PZ plotted it, as the owner map tells.
 struct OwnerCoverage {
     std::uint16_t* own;
+    OwnLayout layout;
     std::uint16_t self;  // the mark of this slice: the picture's base + PZ + 1
+    std::size_t idx(std::int16_t VX, std::int16_t VY) const {
+        return static_cast<std::size_t>((std::int32_t{VX} - 2 * std::int32_t{VY} + layout.line0) *
+                                            layout.stride +
+                                        (std::int32_t{VX} >> 1));
+    }
     // A probe: a slice below may be writing the entry at that moment, so it
     // is read as an atomic.
     bool at(std::int16_t VX, std::int16_t VY) const {
-        return relaxed_load(own[own_idx(VX, VY)]) > self;
+        return relaxed_load(own[idx(VX, VY)]) > self;
     }
     // The row's own positions. The samples at even PX - PY lie on line
     // 2 (PY + PZ), those at odd PX - PY on the next, each at entry
@@ -96,12 +122,13 @@ struct OwnerCoverage {
     // (PX - j, PY + j, PZ - j), write them, and those start after this row
     // is done (the wave), so they are read as plain memory, many at once.
     void row(std::int16_t PLEN, std::int16_t PY, std::int16_t PZ, std::uint8_t* hid) const {
-        const std::uint16_t* even = own + (2 * (PY + PZ) + kOwnLine0) * 256;
-        const std::uint16_t* odd = even + 256;
+        const std::uint16_t* even =
+            own + static_cast<std::ptrdiff_t>(2 * (PY + PZ) + layout.line0) * layout.stride;
+        const std::uint16_t* odd = even + layout.stride;
         const int q0 = PY >> 1;                          // the first entry
         const int nq = ((PY + PLEN - 1) >> 1) - q0 + 1;  // entries the row spans
         // T[2 q] and T[2 q + 1]: the samples at PX + PY = 2 (q0 + q) and one on.
-        alignas(32) std::uint8_t t[PMAX + 2];
+        alignas(32) std::uint8_t t[kRowMax + 16];
         // Eight entries of each line at a time, their flags interleaved (the
         // compilers' own vectors of the loop below scatter the bytes one by
         // one in the page); the rest one by one.
@@ -129,52 +156,83 @@ struct OwnerCoverage {
     bool old(std::int16_t VX, std::int16_t VY) const { return at(VX, VY); }
 };
 
-// One block of a drawn slice in the works: its part of the slice, the number
-// (num) of the drawn slice that last claimed it, and for each of its rows
-// the number of the drawn slice whose row it is once that row is finished
-// (a block's rows are finished in order). Lines of
-// its own, so that the threads drawing neighbouring blocks do not disturb
-// one another.
+// One block of a drawn slice in the works: its part of the slice, and the
+// number (num) of the drawn slice whose block it is once it is done. A
+// line of its own, so that the threads drawing neighbouring blocks do not
+// disturb one another.
 struct alignas(64) Block {
     FastPart part;
-    std::atomic<int> claim{0};
-    std::atomic<int> done[kRowsPerJob] = {};
-    // Threads sleeping on one of done until it changes (kSleepOnWords).
-    std::atomic<int> sleepers{0};
+    std::atomic<int> done{0};
 };
 
 // The place of one drawn slice in the works (drawn slice i in place i mod
-// kAhead): its blocks and the summary of its last row.
+// kAhead): how many of its blocks are handed out, with the number of the
+// slice they belong to (on a line of its own: every thread looking for a
+// block reads it), its blocks, and the summary of its last row.
 struct Slot {
-    Block blk[kBlocksMax];
+    alignas(64) std::atomic<std::uint64_t> taken{0};
+    alignas(64) std::unique_ptr<Block[]> blk;
     FastRow last;
 };
 
+std::uint64_t taken_of(int num, int k) {
+    return std::uint64_t{static_cast<std::uint32_t>(num)} << 32 | static_cast<std::uint32_t>(k);
+}
+int num_of(std::uint64_t t) {
+    return static_cast<int>(t >> 32);
+}
+int next_of(std::uint64_t t) {
+    return static_cast<int>(t & 0xFFFFFFFFu);
+}
+
 // The marks of a picture lie above its base, and every picture has a higher
 // base than the one before, so the map need not be cleared between
-// pictures: only once the bases run out.
-// In the same way the blocks' claims and rows are told apart from those of
-// earlier pictures by the slices' numbers, which run on from picture to
-// picture.
+// pictures: only once the bases run out. A base step lies above any PZ + 1.
+// In the same way the blocks of earlier pictures are told apart by the
+// slices' numbers, which run on from picture to picture.
 constexpr int kNumsMax = 1 << 30;
-constexpr int kOwnBaseStep = 512;  // above any PZ + 1
-constexpr int kOwnBaseMax = 65535 / kOwnBaseStep * kOwnBaseStep - kOwnBaseStep;
+int own_base_step(int PLEN) {
+    return PLEN <= PMAX ? 512 : kRowMax;
+}
 
 }  // namespace
 
 struct WaveMemory::Buffer {
-    std::vector<std::uint16_t> own = std::vector<std::uint16_t>(kOwnSize);
+    OwnLayout layout;
+    std::vector<std::uint16_t> own;
     // The count of the sample plotted at each position (where own is this
-    // picture's), for the first hits.
-    std::vector<std::int32_t> cnt = std::vector<std::int32_t>(kOwnSize);
-    int base = kOwnBaseMax;  // the last picture's base: the first one clears the map
-    // The numbers of the last picture's slices end below this one; the
-    // first picture clears the claims and rows.
-    int nums = kNumsMax;
-    std::unique_ptr<Slot[]> slots = std::make_unique<Slot[]>(kAhead);
-    // Moved on whenever the calling thread applies a slice, when a drawing
-    // ends: what sleeping threads wait for.
-    std::atomic<std::uint32_t> turn{0};
+    // picture's), for the first hits: only for the program's cubes.
+    std::vector<std::int32_t> cnt;
+    int base = 0;  // the last picture's base
+    int nums = 0;  // the numbers of the last picture's slices end below this one
+    int nb = 0;    // blocks each place has room for
+    std::unique_ptr<Slot[]> slots;
+
+    // Ready for a cube of PLEN samples a side: the owner map in its layout
+    // (cleared when the layout changes) and room for the blocks.
+    void fit(int PLEN) {
+        const OwnLayout l = own_layout(PLEN);
+        if (own.empty() || !(l == layout)) {
+            layout = l;
+            own.assign(l.size(), 0);
+            if (PLEN <= PMAX) {
+                cnt.assign(l.size(), 0);
+            } else {
+                cnt = {};
+            }
+            base = 0;
+        }
+        const int blocks = (PLEN + kRowsPerJob - 1) / kRowsPerJob;
+        if (!slots || blocks > nb) {
+            nb = std::max(blocks, (PMAX + kRowsPerJob - 1) / kRowsPerJob);
+            slots = std::make_unique<Slot[]>(kAhead);
+            for (int s = 0; s < kAhead; ++s) {
+                slots[static_cast<std::size_t>(s)].blk =
+                    std::make_unique<Block[]>(static_cast<std::size_t>(nb));
+            }
+            nums = 0;
+        }
+    }
 };
 
 WaveMemory::WaveMemory() = default;
@@ -199,43 +257,64 @@ struct Wave {
     int n_drawn = 0;
     int PLEN = 0;
     int nb = 0;    // blocks a slice
-    int nh = 0;    // home ranges
     int base = 0;  // of the marks in the owner map
     int num0 = 0;  // drawn slice i has number num0 + i + 1
     WaveBuffer& buf;
-    std::atomic<int> home_no{0};  // the next home range to hand out
-    // The drawn slice each home range's thread is at (n_drawn once done).
-    struct alignas(64) Cur {
-        std::atomic<int> slice{0};
-    };
-    std::unique_ptr<Cur[]> cur;
-    std::atomic<int> applied{0};  // drawn slices applied
-    std::atomic<bool> stop{false};
     CountTable* counts = nullptr;  // where the rows take counts from, if anywhere
     PriorRows prior;               // what the drawing before tells the rows
+    bool keep_counts = false;      // the counts of the points, for the first hits
     int lowest_pz = 0;             // the lowest slice ended so far (PLEN: none)
+
+    std::atomic<int> applied{0};  // drawn slices applied
+    // Every block of the drawn slices above this one is handed out.
+    alignas(64) std::atomic<int> open{0};
+    std::atomic<bool> stop{false};
+    // Sleeping threads: the others (sleepers) wait for turn, moved on when
+    // a block is done, a slice applied or the drawing ends; the calling
+    // thread (caller_sleeps) for done_turn, moved on when a block is done.
+    alignas(64) std::atomic<std::uint32_t> turn{0};
+    std::atomic<std::uint32_t> done_turn{0};
+    alignas(64) std::atomic<int> sleepers{0};
+    std::atomic<bool> caller_sleeps{false};
 };
 
 bool stopped(const Wave& w) {
     return w.stop.load(std::memory_order_relaxed);
 }
 
-// Wake the threads that sleep until the next turn; what they wait for is
-// stored before.
-void next_turn(WaveBuffer& buf) {
-    buf.turn.fetch_add(1, std::memory_order_release);
-    buf.turn.notify_all();
+// Sleep until word no longer holds seen. In the page (kSleepOnWords) for a
+// while at most, on the word as the page sleeps (its main thread, which
+// may not sleep, comes back at once).
+void sleep_until_moved(std::atomic<std::uint32_t>& word, std::uint32_t seen) {
     if (kSleepOnWords) {
-        wake_on(&buf.turn);
+        sleep_on(&word, seen, 1000);
+    } else {
+        word.wait(seen, std::memory_order_acquire);
     }
 }
 
-void relax(int& spins) {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-    if (++spins % 64 == 0) {
-        yield_core();
+// Move word on and wake the threads that sleep on it: one, or all.
+void move_on(std::atomic<std::uint32_t>& word, bool all) {
+    word.fetch_add(1, std::memory_order_release);
+    if (kSleepOnWords) {
+        wake_on(&word);
+    } else if (all) {
+        word.notify_all();
+    } else {
+        word.notify_one();
+    }
+}
+
+// After a block is done (done), a slice applied or the drawing ended, which
+// the caller has stored before: wake the threads that sleep, if any.
+void moved_on(Wave& w, bool done) {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (done && w.caller_sleeps.load(std::memory_order_relaxed)) {
+        move_on(w.done_turn, true);
+    }
+    if (w.sleepers.load(std::memory_order_relaxed) > 0) {
+        // A block done lets a block or two below go on.
+        move_on(w.turn, !done);
     }
 }
 
@@ -243,7 +322,7 @@ const SlicePlan& plan_of(const Wave& w, int i) {
     return w.plan[static_cast<std::size_t>(w.drawn[static_cast<std::size_t>(i)])];
 }
 
-// The number of drawn slice i in the blocks' claims and rows.
+// The number of drawn slice i in the blocks.
 int num(const Wave& w, int i) {
     return w.num0 + i + 1;
 }
@@ -252,82 +331,13 @@ Slot& slot(Wave& w, int i) {
     return w.buf.slots[static_cast<std::size_t>(i % kAhead)];
 }
 
-// Whether row PY of drawn slice i is done, or the slice applied already (its
-// place may then hold a later slice).
-bool row_done(Wave& w, int i, int PY) {
-    return slot(w, i).blk[PY / kRowsPerJob].done[PY % kRowsPerJob].load(
-               std::memory_order_acquire) == num(w, i) ||
-           w.applied.load(std::memory_order_acquire) > i;
+Block& block_of(Wave& w, int i, int k) {
+    return slot(w, i).blk[static_cast<std::size_t>(k)];
 }
 
 // The last row of block k.
 int last_row(const Wave& w, int k) {
     return std::min(w.PLEN - 1, (k + 1) * kRowsPerJob - 1);
-}
-
-// Claim block k of drawn slice i, which must be in the works (not applied,
-// and fewer than kAhead past the last applied); false when someone has
-// claimed it already. The numbers in a place only grow, so a claim that
-// comes after the slice was applied and its place reused fails too.
-bool claim_block(Wave& w, int i, int k) {
-    std::atomic<int>& c = slot(w, i).blk[k].claim;
-    int seen = c.load(std::memory_order_relaxed);
-    while (seen < num(w, i)) {
-        if (c.compare_exchange_weak(seen, num(w, i), std::memory_order_acq_rel,
-                                    std::memory_order_relaxed)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void run_block(Wave& w, int i, int k);
-bool help(Wave& w);
-
-// A worker waiting for row PY of drawn slice i, with kSleepOnWords: after a
-// while of spinning it sleeps on the row until the thread drawing it says
-// it is done (run_block), or 100 us pass (the slice may be applied, or the
-// drawing stopped, meanwhile). It counts itself among the block's sleepers
-// before the sleep looks at the row again, so that a row finished meanwhile
-// either wakes it or keeps it from sleeping.
-void sleep_on_row(Wave& w, int i, int PY, int& spins) {
-    if (++spins % 64 != 0) {
-        return;
-    }
-    Block& b = slot(w, i).blk[PY / kRowsPerJob];
-    std::atomic<int>& row = b.done[PY % kRowsPerJob];
-    const int seen = row.load(std::memory_order_seq_cst);
-    if (seen != num(w, i)) {
-        b.sleepers.fetch_add(1, std::memory_order_seq_cst);
-        sleep_on(&row, static_cast<std::uint32_t>(seen), 100);
-        b.sleepers.fetch_sub(1, std::memory_order_relaxed);
-    }
-}
-
-// Wait until row PY of drawn slice i is done, drawing its block meanwhile if
-// nobody has claimed it; while another thread draws it, helping (the
-// calling thread) helps the thread furthest behind. False when the drawing
-// stops meanwhile.
-bool wait_row(Wave& w, int i, int PY, bool helping = false) {
-    int spins = 0;
-    while (!row_done(w, i, PY)) {
-        if (stopped(w)) {
-            return false;
-        }
-        const int k = PY / kRowsPerJob;
-        if (claim_block(w, i, k)) {
-            run_block(w, i, k);
-        } else if (helping) {
-            if (!help(w)) {
-                relax(spins);
-            }
-        } else if (kSleepOnWords) {
-            sleep_on_row(w, i, PY, spins);
-        } else {
-            relax(spins);
-        }
-    }
-    return true;
 }
 
 // How drawn slice i (i > 0) reads the drawn slice above: that one is d1
@@ -343,8 +353,9 @@ Above above(const Wave& w, int i) {
     return {plan_of(w, i - 1).in.PZ - e.in.PZ, e.PLANE1 ? 2 : 0};
 }
 
-// Whether block k of drawn slice i would run without waiting: the rows
-// above that its rows read are all done.
+// Whether block k of drawn slice i can run to its end without waiting: the
+// blocks of the slice above that hold the rows its rows read are done (or
+// that slice is applied already, and its place may hold a later slice).
 bool ready(Wave& w, int i, int k) {
     if (i == 0) {
         return true;
@@ -352,57 +363,71 @@ bool ready(Wave& w, int i, int k) {
     const Above a = above(w, i);
     const int lo = std::max(a.lo(k * kRowsPerJob), 0);
     const int hi = std::min(a.hi(last_row(w, k)), w.PLEN - 1);
-    for (int PY = hi; PY >= lo; PY = PY / kRowsPerJob * kRowsPerJob - 1) {
-        if (!row_done(w, i - 1, PY)) {
-            return false;
+    for (int b = lo / kRowsPerJob; lo <= hi && b <= hi / kRowsPerJob; ++b) {
+        if (block_of(w, i - 1, b).done.load(std::memory_order_acquire) != num(w, i - 1)) {
+            return w.applied.load(std::memory_order_acquire) > i - 1;
         }
     }
     return true;
 }
 
-// Wait until rows lo ... hi of drawn slice i (those of them that exist) are
-// done: the last of them in each block, the others being done before it.
-bool wait_rows(Wave& w, int i, int lo, int hi) {
-    lo = std::max(lo, 0);
-    for (int PY = std::min(hi, w.PLEN - 1); PY >= lo; PY = PY / kRowsPerJob * kRowsPerJob - 1) {
-        if (!wait_row(w, i, PY)) {
-            return false;
+constexpr int kNotReady = -1;  // take_block: the next block must wait
+constexpr int kAllTaken = -2;  // every block of the slice is handed out
+
+// Take the next block of drawn slice i, which must be in the works (fewer
+// than kAhead past the last applied), when it can run: its number, or
+// kNotReady or kAllTaken. The numbers in a place only grow, so a slice
+// applied meanwhile, whose place may hold a later slice, has all taken.
+int take_block(Wave& w, int i) {
+    std::atomic<std::uint64_t>& taken = slot(w, i).taken;
+    std::uint64_t seen = taken.load(std::memory_order_acquire);
+    for (;;) {
+        const int n = num_of(seen);
+        if (n > num(w, i)) {
+            return kAllTaken;
+        }
+        const int k = n == num(w, i) ? next_of(seen) : 0;
+        if (k >= w.nb) {
+            return kAllTaken;
+        }
+        if (!ready(w, i, k)) {
+            return kNotReady;
+        }
+        if (taken.compare_exchange_weak(seen, taken_of(num(w, i), k + 1), std::memory_order_acq_rel,
+                                        std::memory_order_acquire)) {
+            return k;
         }
     }
-    return true;
 }
 
-// Draw block k of drawn slice i, claimed by this thread: each row as soon
-// as the rows of the drawn slice above that it reads are done, its points
-// marked in the owner map. Gives up when the drawing stops meanwhile.
+// Draw block k of drawn slice i, taken by this thread: its rows, their
+// points marked in the owner map; then mark it done.
 void run_block(Wave& w, int i, int k) {
     const SlicePlan& e = plan_of(w, i);
     const SliceIn& in = e.in;
     const std::int16_t PLEN = in.layout.PLEN;
     Slot& sl = slot(w, i);
-    Block& block = sl.blk[k];
+    Block& block = sl.blk[static_cast<std::size_t>(k)];
     FastPart& bo = block.part;
     bo.plots.clear();
     bo.st = SweepStats{};
     bo.last_plot_row = -1;
     const auto self = static_cast<std::uint16_t>(w.base + in.PZ + 1);
-    const OwnerCoverage cov{w.buf.own.data(), self};
-    const Above a = i > 0 ? above(w, i) : Above{0, 0};  // the top slice waits for none
+    const OwnerCoverage cov{w.buf.own.data(), w.buf.layout, self};
     const int end = std::min<int>(PLEN, (k + 1) * kRowsPerJob);
     for (int PY = k * kRowsPerJob; PY < end; ++PY) {
-        if (i > 0 && !wait_rows(w, i - 1, a.lo(PY), a.hi(PY))) {
-            return;
-        }
-        FastPlot plots[PMAX];
+        FastPlot plots[kRowMax];
         FastRow r;
         fast_row(in, e.PLANE1, cov, static_cast<std::int16_t>(PY), r, plots, w.counts, w.prior);
         for (int q = 0; q < r.n_plots; ++q) {
             const FastPlot& pt = plots[q];
-            const auto at = static_cast<std::size_t>(own_idx(pt.VX, pt.VY));
+            const std::size_t at = cov.idx(pt.VX, pt.VY);
             C3_ASSERT(relaxed_load(w.buf.own[at]) <= w.base,
                       "every view position is plotted once at most");
             relaxed_store(w.buf.own[at], self);
-            w.buf.cnt[at] = pt.it;
+            if (w.keep_counts) {
+                w.buf.cnt[at] = pt.it;
+            }
         }
         bo.plots.insert(bo.plots.end(), plots, plots + r.n_plots);
         bo.st += r.st;
@@ -413,11 +438,87 @@ void run_block(Wave& w, int i, int k) {
         if (PY == PLEN - 1) {
             sl.last = r;
         }
-        // Stored before the sleepers are looked at (sleep_on_row).
-        block.done[PY % kRowsPerJob].store(
-            num(w, i), kSleepOnWords ? std::memory_order_seq_cst : std::memory_order_release);
-        if (kSleepOnWords && block.sleepers.load(std::memory_order_seq_cst) != 0) {
-            wake_on(&block.done[PY % kRowsPerJob]);
+    }
+    block.done.store(num(w, i), std::memory_order_release);
+    moved_on(w, true);
+}
+
+// Take and draw the oldest block that can run now: the next of the
+// highest slice in the works that has one. False when there is none.
+bool draw_a_block(Wave& w) {
+    const int a = w.applied.load(std::memory_order_acquire);
+    const int end = std::min(w.n_drawn, a + kAhead);
+    // The slices above the applied ones have every block handed out.
+    int i = w.open.load(std::memory_order_relaxed);
+    while (i < a && !w.open.compare_exchange_weak(i, a, std::memory_order_relaxed)) {
+    }
+    for (i = std::max(i, a); i < end; ++i) {
+        const int k = take_block(w, i);
+        if (k >= 0) {
+            run_block(w, i, k);
+            return true;
+        }
+        if (k == kAllTaken) {
+            int o = i;
+            w.open.compare_exchange_strong(o, i + 1, std::memory_order_relaxed);
+        }
+    }
+    return false;
+}
+
+// What a thread does while it finds nothing to do: it looks again, and
+// after kLookFor of finding nothing sleeps until something moves on.
+class Looking {
+  public:
+    void found() { looking_ = false; }
+    // try_once() looks once more (and does what it finds); the thread
+    // sleeps on word (with asleep counting it) only when that found nothing.
+    template <class TryFn, class AsleepFn>
+    void nothing(Wave& w, std::atomic<std::uint32_t>& word, AsleepFn&& asleep, TryFn&& try_once) {
+        using Clock = std::chrono::steady_clock;
+        if (!looking_) {
+            looking_ = true;
+            since_ = Clock::now();
+            return;
+        }
+        if (Clock::now() - since_ < kLookFor) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+            return;
+        }
+        // Counted among the sleepers before it looks once more: whatever
+        // moves on after that look wakes it (moved_on).
+        asleep(true);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        const std::uint32_t seen = word.load(std::memory_order_seq_cst);
+        if (!stopped(w) && !try_once()) {
+            sleep_until_moved(word, seen);
+        }
+        asleep(false);
+        looking_ = false;
+    }
+
+  private:
+    bool looking_ = false;
+    std::chrono::steady_clock::time_point since_;
+};
+
+// A thread of the pool: blocks, as long as there are any to hand out.
+void work_blocks(Wave& w) {
+    Looking look;
+    const auto asleep = [&w](bool on) {
+        if (on) {
+            w.sleepers.fetch_add(1, std::memory_order_seq_cst);
+        } else {
+            w.sleepers.fetch_sub(1, std::memory_order_relaxed);
+        }
+    };
+    while (!stopped(w) && w.open.load(std::memory_order_relaxed) < w.n_drawn) {
+        if (draw_a_block(w)) {
+            look.found();
+        } else {
+            look.nothing(w, w.turn, asleep, [&] { return draw_a_block(w); });
         }
     }
 }
@@ -425,61 +526,78 @@ void run_block(Wave& w, int i, int k) {
 // Put drawn slice i to the map and the canvas and take its counts and
 // registers, as fast_slice_on does with a slice. Its place is free then for
 // the drawn slice kAhead further down.
-SweepStats apply_slice(Wave& w, int i, const SweepTarget& to) {
+template <class Map>
+SweepStats apply_slice(Wave& w, int i, const Canvas& canvas, Map& AHIDE, SweepState& regs) {
     const SliceIn& in = plan_of(w, i).in;
     Slot& sl = slot(w, i);
     SweepStats st;
     st.samples =
         static_cast<std::uint64_t>(in.layout.PLEN) * static_cast<std::uint64_t>(in.layout.PLEN);
-    std::int16_t COLNEW = to.regs.COLNEW;
+    std::int16_t COLNEW = regs.COLNEW;
     for (int k = 0; k < w.nb; ++k) {
-        const FastPart& bo = sl.blk[k].part;
-        plot_part(bo, in.layout, to.canvas, to.AHIDE);
+        const FastPart& bo = sl.blk[static_cast<std::size_t>(k)].part;
+        plot_part(bo, in.layout, canvas, AHIDE);
         st += bo.st;
         if (bo.last_plot_row >= 0) {
             COLNEW = bo.COLNEW;  // blocks in row order: the last one that plotted wins
         }
     }
-    canvas_touch(to.canvas);
-    slice_registers(sl.last, COLNEW, to.regs);
+    canvas_touch(canvas);
+    slice_registers(sl.last, COLNEW, regs);
     w.applied.store(i + 1, std::memory_order_release);
-    next_turn(w.buf);
+    moved_on(w, false);
     return st;
 }
 
+// Wait until every block of drawn slice i is done, drawing blocks
+// meanwhile (the oldest first: this slice's, mostly).
+void finish_slice(Wave& w, int i) {
+    Looking look;
+    int k = 0;  // the blocks before k are done
+    const auto done = [&] {
+        while (k < w.nb && block_of(w, i, k).done.load(std::memory_order_acquire) == num(w, i)) {
+            ++k;
+        }
+        return k == w.nb;
+    };
+    const auto asleep = [&w](bool on) { w.caller_sleeps.store(on, std::memory_order_seq_cst); };
+    while (!done()) {
+        if (draw_a_block(w)) {
+            look.found();
+        } else {
+            look.nothing(w, w.done_turn, asleep, [&] { return done() || draw_a_block(w); });
+        }
+    }
+}
+
 // The calling thread: the slices in order, each drawn slice applied as soon
-// as its blocks are done (drawing those nobody has claimed yet itself, and
-// helping meanwhile), each slice followed by the caller's callback.
-SweepStats apply_all(Wave& w, const SweepTarget& to, const SliceCallback& after_slice) {
+// as its blocks are done (drawing blocks meanwhile), each slice followed
+// by the caller's callback.
+template <class Map>
+SweepStats apply_all(Wave& w, const Canvas& canvas, Map& AHIDE, SweepState& regs,
+                     const AHIDETYP* report_map, const SliceCallback& after_slice) {
     // However the calling thread leaves, at the end, on a Stop or by the
     // callback's exception (the program ending), the others let go.
     struct StopAll {
         Wave& w;
         ~StopAll() {
             w.stop.store(true, std::memory_order_relaxed);
-            next_turn(w.buf);
+            moved_on(w, false);
         }
     } stop_all{w};
     int i = 0;
     SliceReport r;
-    r.AHIDE = &to.AHIDE;
+    r.AHIDE = report_map;
     for (const SlicePlan& e : w.plan) {
         r.PZ = e.in.PZ;
         r.drawn = e.drawn;
         r.slice = SweepStats{};
         if (!e.drawn) {
-            to.regs.PLANE1 = true;
+            regs.PLANE1 = true;
         } else {
-            // The slice above is applied, so these blocks wait for nothing
-            // but the threads drawing them. From the top down: the other
-            // threads draw their ranges from the bottom up, and the blocks
-            // this thread claims on the way are those they come to last
-            // (docs/speed.md, "What the view before saw").
-            for (int k = 0; k < w.nb; ++k) {
-                wait_row(w, i, last_row(w, k), true);
-            }
-            r.slice = apply_slice(w, i, to);
-            to.regs.PLANE1 = false;
+            finish_slice(w, i);
+            r.slice = apply_slice(w, i, canvas, AHIDE, regs);
+            regs.PLANE1 = false;
             r.total += r.slice;
             ++i;
         }
@@ -493,154 +611,47 @@ SweepStats apply_all(Wave& w, const SweepTarget& to, const SliceCallback& after_
     return r.total;
 }
 
-// The blocks of home range h: k0 ... k1 - 1.
-void home_of(const Wave& w, int h, int& k0, int& k1) {
-    k0 = h * w.nb / w.nh;
-    k1 = (h + 1) * w.nb / w.nh;
-}
-
-// Help the thread that is furthest behind, when this one has nothing to do
-// (its own work is kAhead slices ahead or done, or it waits for a block that
-// another thread draws): draw a block of that thread's range that it has not
-// come to yet. In its current slice those are the top ones, which it comes
-// to last; in the slices after, the bottom ones first, whose rows above it
-// does first. A thread that has not started yet (the pool's threads wake one
-// by one) is at slice 0 and loses the blocks of as many slices as the others
-// can take. False when there is none to take.
-bool help(Wave& w) {
-    int h = -1;
-    int cur = w.n_drawn;
-    for (int g = 0; g < w.nh; ++g) {
-        const int c = w.cur[static_cast<std::size_t>(g)].slice.load(std::memory_order_relaxed);
-        if (c < cur) {
-            h = g;
-            cur = c;
-        }
-    }
-    if (h < 0) {
-        return false;
-    }
-    int k0 = 0, k1 = 0;
-    home_of(w, h, k0, k1);
-    // Only slices in the works: the place of one further down may still hold
-    // an earlier slice.
-    const int end = std::min(w.n_drawn, w.applied.load(std::memory_order_acquire) + kAhead);
-    for (int i = cur; i < end; ++i) {
-        for (int n = 0; n < k1 - k0; ++n) {
-            const int k = i == cur ? k0 + n : k1 - 1 - n;
-            // Only a block that can run at once: one that would wait would
-            // hold up whoever comes to it next.
-            if (slot(w, i).blk[k].claim.load(std::memory_order_relaxed) < num(w, i) &&
-                ready(w, i, k) && claim_block(w, i, k)) {
-                run_block(w, i, k);
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// While waiting() holds and the drawing goes on: help (help), and after
-// kIdleFor of finding nothing, sleep until the next turn.
-template <class WaitingFn>
-void idle_while(Wave& w, WaitingFn&& waiting) {
-    using Clock = std::chrono::steady_clock;
-    int spins = 0;
-    bool idle = false;  // found nothing since idle_since, turn read then
-    Clock::time_point idle_since;
-    std::uint32_t turn = 0;
-    while (waiting() && !stopped(w)) {
-        if (help(w)) {
-            idle = false;
-        } else if (!idle) {
-            // Read before waiting() is asked again: a turn that gives it
-            // reason to change comes after, and then the sleep is not begun.
-            idle = true;
-            idle_since = Clock::now();
-            turn = w.buf.turn.load(std::memory_order_acquire);
-        } else if (Clock::now() - idle_since < kIdleFor) {
-            if (!kSleepOnWords) {
-                relax(spins);
-            } else if (++spins % 64 == 0) {
-                // Until the next slice is applied, or 50 us pass: help may
-                // find a block meanwhile.
-                sleep_on(&w.buf.turn, turn, 50);
-            }
-        } else {
-            w.buf.turn.wait(turn, std::memory_order_acquire);
-            idle = false;
-        }
-    }
-}
-
-// A thread of the pool: its home range of blocks of every drawn slice, top
-// down and bottom up, no further than kAhead slices past the last one
-// applied; then help until the drawing ends. A thread without a home range
-// (more threads than a slice has blocks) has nothing of its own to draw and
-// leaves at once.
-void work_blocks(Wave& w) {
-    const int h = w.home_no.fetch_add(1, std::memory_order_relaxed);
-    if (h >= w.nh) {
-        return;
-    }
-    int k0 = 0, k1 = 0;
-    home_of(w, h, k0, k1);
-    std::atomic<int>& cur = w.cur[static_cast<std::size_t>(h)].slice;
-    for (int i = 0; i < w.n_drawn && !stopped(w); ++i) {
-        cur.store(i, std::memory_order_relaxed);
-        idle_while(w, [&] { return i >= w.applied.load(std::memory_order_acquire) + kAhead; });
-        for (int k = k1 - 1; k >= k0 && !stopped(w); --k) {
-            if (claim_block(w, i, k)) {
-                run_block(w, i, k);
-            }
-        }
-    }
-    cur.store(w.n_drawn, std::memory_order_relaxed);
-    idle_while(w, [] { return true; });
-}
-
-}  // namespace
-
-SweepStats wave_sweep(const WaveTools& tools, const std::vector<SlicePlan>& plan,
-                      const SweepTarget& to, const SliceCallback& after_slice) {
+template <class Map>
+SweepStats sweep_onto(const WaveTools& tools, const std::vector<SlicePlan>& plan,
+                      const Canvas& canvas, Map& AHIDE, SweepState& regs,
+                      const AHIDETYP* report_map, const SliceCallback& after_slice) {
     WaveBuffer& buf = tools.memory.buffer();
+    const int PLEN = plan.empty() ? 0 : plan.front().in.layout.PLEN;
+    C3_ASSERT(PLEN <= kRowMax, "the wave sweeps a cube of kRowMax samples a side at most");
+    buf.fit(PLEN);
     Wave w(plan, buf);
-    w.counts = tools.counts;
     for (std::size_t e = 0; e < plan.size(); ++e) {
         if (plan[e].drawn) {
             w.drawn.push_back(static_cast<int>(e));
         }
     }
-    const int PLEN = plan.empty() ? 0 : plan.front().in.layout.PLEN;
-    C3_ASSERT(PLEN <= PMAX, "the wave sweeps a cube of PMAX samples a side at most");
     w.PLEN = PLEN;
     w.lowest_pz = PLEN;
+    C3_ASSERT(PLEN <= PMAX || (tools.first_hits == nullptr && tools.counts == nullptr),
+              "only the program's cubes have memories of the drawings before");
+    w.counts = tools.counts;
     if (tools.first_hits != nullptr) {
         w.prior = prior_rows(plan, tools.first_hits);
+        w.keep_counts = true;
     }
     if (tools.counts != nullptr) {
         tools.counts->begin_drawing(w.prior.own != nullptr);
     }
     w.n_drawn = static_cast<int>(w.drawn.size());
     w.nb = (PLEN + kRowsPerJob - 1) / kRowsPerJob;
-    const int threads = std::max(1, tools.threads);
-    // Every thread but the calling one has a home range of a block or more.
-    w.nh = std::min(threads - 1, w.nb);
-    w.cur = std::make_unique<Wave::Cur[]>(static_cast<std::size_t>(std::max(1, w.nh)));
-    if (buf.base >= kOwnBaseMax) {
+    const int step = own_base_step(PLEN);
+    if (buf.base + 2 * step > 65536) {
         std::fill(buf.own.begin(), buf.own.end(), std::uint16_t{0});
         buf.base = 0;
     }
-    buf.base += kOwnBaseStep;
+    buf.base += step;
     w.base = buf.base;
     if (buf.nums >= kNumsMax) {
         for (int s = 0; s < kAhead; ++s) {
             Slot& sl = buf.slots[static_cast<std::size_t>(s)];
-            for (Block& block : sl.blk) {
-                block.claim.store(0, std::memory_order_relaxed);
-                for (std::atomic<int>& d : block.done) {
-                    d.store(0, std::memory_order_relaxed);
-                }
+            sl.taken.store(0, std::memory_order_relaxed);
+            for (int k = 0; k < buf.nb; ++k) {
+                sl.blk[static_cast<std::size_t>(k)].done.store(0, std::memory_order_relaxed);
             }
         }
         buf.nums = 0;
@@ -648,11 +659,12 @@ SweepStats wave_sweep(const WaveTools& tools, const std::vector<SlicePlan>& plan
     w.num0 = buf.nums;
     buf.nums += w.n_drawn;
     // The calling thread applies the slices, each of the others draws: a
-    // job for every thread, so that no job waits for one that nobody runs.
+    // job for every thread.
     SweepStats stats;
+    const int threads = std::max(1, tools.threads);
     tools.pool.run_each(threads, [&](int job) {
         if (job == 0) {
-            stats = apply_all(w, to, after_slice);
+            stats = apply_all(w, canvas, AHIDE, regs, report_map, after_slice);
         } else {
             work_blocks(w);
         }
@@ -666,4 +678,20 @@ SweepStats wave_sweep(const WaveTools& tools, const std::vector<SlicePlan>& plan
                         w.lowest_pz);
     }
     return stats;
+}
+
+}  // namespace
+
+SweepStats wave_sweep(const WaveTools& tools, const std::vector<SlicePlan>& plan,
+                      const SweepTarget& to, const SliceCallback& after_slice) {
+    C3_ASSERT(plan.empty() || plan.front().in.layout.PLEN <= PMAX,
+              "the program's cube has PMAX samples a side at most");
+    return sweep_onto(tools, plan, to.canvas, to.AHIDE, to.regs, &to.AHIDE, after_slice);
+}
+
+SweepStats wave_sweep(const WaveTools& tools, const std::vector<SlicePlan>& plan,
+                      const Canvas& canvas, CoverMap& AHIDE, SweepState& regs,
+                      const SliceCallback& after_slice) {
+    const WaveTools bare{tools.pool, tools.threads, tools.memory, nullptr, nullptr};
+    return sweep_onto(bare, plan, canvas, AHIDE, regs, nullptr, after_slice);
 }

@@ -1,9 +1,10 @@
 // The wave sweep: the fast renderer that the program draws with
-// (draw_picture). Every row of every slice is a job for the worker pool; a
-// row starts as soon as the rows of the slice above that it reads are done,
-// so the slices run down the cube as a wavefront (render/fast/wave_sweep.cpp
-// says why that is exact). It draws what the reference sweep
-// (render/sweep.h) draws.
+// (draw_picture), and the posters' (draw_poster). The rows of every slice
+// are cut into blocks, small units of work that the threads take from a
+// shared supply; a block can be taken as soon as the rows of the slice
+// above that it reads are done, so the slices run down the cube as a
+// wavefront (render/fast/wave_sweep.cpp says why that is exact). It draws
+// what the reference sweep (render/sweep.h) draws.
 #pragma once
 
 #include <memory>
@@ -14,12 +15,15 @@
 #include "render/fast/count_table.h"
 #include "render/fast/first_hits.h"
 #include "render/fast/pool.h"
+#include "volume/cover_map.h"
 #include "volume/drawing.h"
 #include "volume/sweep_slice.h"
 
 // What the wave sweep keeps from one drawing to the next: the owner map,
 // the counts of its points and the places of the slices in the works (some
-// 2.5 MB), made by the first drawing. One drawing at a time.
+// 2.5 MB for the program's cubes, made by the first drawing; a poster's
+// cube takes more, some 8 PLEN^2 bytes, from its first drawing on). One
+// drawing at a time.
 class WaveMemory {
   public:
     WaveMemory();
@@ -56,6 +60,14 @@ struct WaveTools {
 // (when given) runs on the calling thread, and the sweep ends early when
 // it answers Stop. While one slice is applied, the slices below are being
 // drawn already on the other threads. Returns the counts of the slices
-// applied.
+// applied. The cube has PMAX samples a side at most.
 SweepStats wave_sweep(const WaveTools& tools, const std::vector<SlicePlan>& plan,
                       const SweepTarget& to, const SliceCallback& after_slice);
+
+// The same for a poster's cube, up to fast::kRowMax samples a side, onto
+// a coverage map sized for it (AHIDE) and canvas, with the registers in
+// regs; the reports carry no map (SliceReport::AHIDE is null). A poster
+// takes nothing from the drawings before: tools' memories are not used.
+SweepStats wave_sweep(const WaveTools& tools, const std::vector<SlicePlan>& plan,
+                      const Canvas& canvas, CoverMap& AHIDE, SweepState& regs,
+                      const SliceCallback& after_slice);
