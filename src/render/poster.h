@@ -3,11 +3,11 @@
 //
 // draw_poster_by draws one slice at a time with poster_reference_slice,
 // sample by sample on one thread, as the reference sweep does; draw_poster
-// draws the same picture on several threads: for every slice the orbit
-// tests of all its rows at once, in the fast renderer's lanes, then the
-// slice's shading and coverage in order on the calling thread. Both call
-// the SliceCallback after every slice (SliceReport::AHIDE is null: the
-// coverage is the poster's CoverMap, not an AHIDETYP).
+// draws the same picture with the program's wave sweep
+// (render/fast/wave_sweep.h), on every thread of its context, the orbit
+// tests and the shading alike. Both call the SliceCallback after every
+// slice (SliceReport::AHIDE is null: the coverage is the poster's
+// CoverMap, not an AHIDETYP).
 #pragma once
 
 #include "params/picture.h"
@@ -38,7 +38,7 @@ SweepStats poster_reference_slice(const SliceIn& in, const Canvas& to, SweepStat
 SweepStats draw_poster_by(PosterSliceFn slice, const Picture& pic, PosterBuffers& maps,
                           const Canvas& to, const SliceCallback& after_slice = {});
 
-// The same picture, the orbit tests of every slice on ctx's threads, with
-// its kernel (a poster takes nothing from the drawings before).
+// The same picture with the wave sweep on ctx's threads, with its kernel
+// (a poster takes nothing from the drawings before).
 SweepStats draw_poster(const Picture& pic, PosterBuffers& maps, const Canvas& to,
                        DrawingContext& ctx, const SliceCallback& after_slice = {});
