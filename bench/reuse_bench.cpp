@@ -27,7 +27,7 @@
 //             nothing and keeps everything costs;
 //   first_ms  for the first view only: the drawing with a new context as
 //             explore mode makes it (whose table stands aside for the
-//             first drawing), while the system gives the table's pages.
+//             first drawing).
 //
 // The medians over the walk (the first view left out of hits_ms and
 // warm_ms, which have nothing before them), the ratios hits = cold_ms /
@@ -125,18 +125,8 @@ void BM_WALK(benchmark::State& state) {
     std::vector<double> cold, hits, warm, warm_always, empty, first;
     std::uint64_t tested = 0, reused = 0, known = 0, tested_always = 0, reused_always = 0;
     for (auto _ : state) {
-        // The tables of the other drawings first, once the system has given
-        // their pages; then the one of the warm drawings, as explore mode
-        // makes its context: the system gives its pages while the first
-        // view is drawn.
         DrawingContext cold_ctx(cold_options), hits_ctx(hits_options);
         DrawingContext other(always_options), always(always_options);
-        const auto given = [](DrawingContext& c) {
-            return c.count_table() == nullptr || c.count_table()->given();
-        };
-        while (!given(other) || !given(always)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
         DrawingContext warm_ctx(warm_options);
         PictureParams view = start;
         for (int i = 0; i <= kMoves; ++i) {

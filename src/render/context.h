@@ -81,8 +81,6 @@ class DrawingContext {
     KernelChoice kernel_;
     WorkerPool pool_;
     WaveMemory wave_;
-    // Made before the count table, whose thread has the system give the
-    // table's pages: memory asked for meanwhile would wait for that thread.
     std::unique_ptr<FirstHits> first_hits_;
     std::unique_ptr<CountTable> count_table_;
     std::atomic<bool> in_use_{false};

@@ -316,6 +316,79 @@ TEST(CountTable, ForgetsTheRunsUsedLongestAgo) {
     EXPECT_TRUE(portable_counts(line[0], out));
 }
 
+// The table starts small and grows only after a drawing that took counts
+// from it and lacked room, never beyond the size asked; what it held
+// before it grew it still holds, exactly.
+TEST(CountTable, GrowsOnlyWhileItAnswersTests) {
+    const std::vector<std::uint8_t> none(kRowSamplesMax, 0);
+    CountTable table(64 * kMiB, 0);
+    const std::size_t start = table.capacity();
+    const std::size_t run = kCountRows * kCountRun;  // samples of a tile
+    const std::size_t bytes = sizeof(std::int32_t);  // of a count
+    EXPECT_LE(start * bytes, 2 * CountTable::kStartBytes) << "about kStartBytes of counts";
+    EXPECT_GE(start * bytes, CountTable::kStartBytes * 9 / 10);
+    EXPECT_EQ(table.capacity_most(), 64 * kMiB / CountTable::kSetBytes * 2 * run);
+    // Rows of 128 samples, each of a b of its own: a tile each, four times
+    // as many as the table holds at first.
+    const int rows = static_cast<int>(4 * start / run);
+    const auto row = [&](int i) {
+        RowSamples in = row_near_zero(kCountRun, 0, 16, 40, none.data());
+        in.BR.start = -2000 + i;
+        return in;
+    };
+    // One drawing of them all: it takes nothing, so the table does not grow.
+    std::uint64_t tested = 0, reused = 0;
+    const auto drawing = [&](int from, int to) {
+        table.begin_drawing();
+        tested = reused = 0;
+        RowCounts out;
+        for (int i = from; i < to; ++i) {
+            reused += static_cast<std::uint64_t>(table.orbit_row(row(i), kNext, out, kFastest));
+            tested += kCountRun;
+            EXPECT_TRUE(portable_counts(row(i), out)) << "row " << i;
+        }
+    };
+    drawing(0, rows);
+    EXPECT_EQ(reused, 0u);
+    table.end_drawing(tested, 40 * tested, reused);
+    EXPECT_EQ(table.capacity(), start);
+    // Again: the last rows are there and answer, the others are wanted
+    // again and take the places of the last drawing's. Then the last few of them
+    // once more, all of which the table now holds; and it grows.
+    drawing(0, rows);
+    EXPECT_GT(reused, 0u);
+    drawing(rows - 4, rows);
+    EXPECT_EQ(reused, tested);
+    table.end_drawing(tested, 40 * tested, reused);
+    const std::size_t grown = table.capacity();
+    EXPECT_GE(grown, 4 * start);
+    EXPECT_LE(grown, table.capacity_most());
+    // What it held it holds; and most of the rows now fit at once (a
+    // quarter at most did before).
+    drawing(rows - 4, rows);
+    EXPECT_EQ(reused, tested);
+    drawing(0, rows);
+    table.end_drawing(tested, 40 * tested, reused);
+    drawing(0, rows);
+    EXPECT_GT(reused, tested * 9 / 10);
+    // Now it has room: it grows no more, also after drawings that answer.
+    table.end_drawing(tested, 40 * tested, reused);
+    EXPECT_EQ(table.capacity(), grown);
+
+    // A drawing whose counts come from the table only now and then does
+    // not make it grow.
+    CountTable seldom(64 * kMiB, 0);
+    for (int k = 0; k < 2; ++k) {
+        seldom.begin_drawing();
+        RowCounts out;
+        for (int i = 0; i < rows; ++i) {
+            seldom.orbit_row(row(i), kNext, out, kFastest);
+        }
+        seldom.end_drawing(1000 * tested, 40 * tested, 1);
+    }
+    EXPECT_EQ(seldom.capacity(), start);
+}
+
 // Threads drawing rows at once, partly the same ones, all get exact counts.
 TEST(CountTable, ThreadsShareItExactly) {
     CountTable table(kMiB / 4, 0);
@@ -559,10 +632,6 @@ TEST(CountTableWalk, StandsAsideWhereOrbitsAreShort) {
     // counts; the next drawing takes them. A new table's first drawing of
     // the heavy view keeps them too.
     DrawingContext ctx(with_memories(16 * kMiB)), fresh(with_memories(16 * kMiB));
-    // Until the system has given the table's pages, nothing is kept then.
-    while (!ctx.count_table()->given() || !fresh.count_table()->given()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
     // (The views after the heavy one have a lower limit, which every count
     // serves, so that their samples are not known from the first hits.)
     PictureParams lower = heavy;

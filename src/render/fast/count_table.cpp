@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "common/check.h"
 #include "common/width.h"
@@ -292,16 +293,22 @@ bool any_bit(const std::uint64_t* set, int k0, int k1) {
 
 CountTable::CountTable(std::size_t bytes, std::uint64_t pays_from)
     : pays_from_(pays_from), on_(pays_from == 0), long_(pays_from == 0), use_(pays_from == 0) {
-    const std::size_t sets = bytes / sizeof(Set);
-    if (sets == 0) {
+    const std::size_t most = bytes / sizeof(Set);
+    if (most == 0) {
         return;
     }
-    bytes_ = sets * sizeof(Set);
+    // The sets to start with: the size asked halved until it is about
+    // kStartBytes, so that it grows back to the size asked by doubling.
+    std::size_t start = most;
+    while (start * sizeof(Set) >= 2 * kStartBytes) {
+        start /= 2;
+    }
 #if defined(__linux__)
-    // Zero pages that the system gives as they are first written, in huge
-    // pages where it can: the sets are met at random, and with small pages
-    // nearly every look-up would also miss the address cache, and the first
-    // drawing would take a page fault for every few runs it keeps.
+    // The whole size at once, as zero pages that the system gives as they
+    // are first written, in huge pages where it can: the sets are met at
+    // random, and with small pages nearly every look-up would also miss the
+    // address cache. Pages beyond the sets in use are never written.
+    bytes_ = most * sizeof(Set);
     void* m = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (m == MAP_FAILED) {
         return;
@@ -309,40 +316,23 @@ CountTable::CountTable(std::size_t bytes, std::uint64_t pays_from)
     madvise(m, bytes_, MADV_HUGEPAGE);
     memory_ = static_cast<std::byte*>(m);
     set_ = static_cast<Set*>(m);
-#if defined(MADV_POPULATE_WRITE)
-    // The system clears every page it gives, and the first drawing would
-    // wait for most of them: a thread of its own has them given meanwhile.
-    // A MiB at a time: while the system gives pages it holds the process's
-    // map of memory, and whoever maps memory meanwhile (a new thread's
-    // stack, a large allocation) waits; given all at once, a first drawing
-    // waited for the whole table (docs/speed.md).
-    populate_ = std::thread([this, m, n = bytes_] {
-        constexpr std::size_t kChunk = std::size_t{1} << 20;
-        for (std::size_t at = 0; at < n; at += kChunk) {
-            madvise(static_cast<std::byte*>(m) + at, std::min(kChunk, n - at), MADV_POPULATE_WRITE);
-        }
-        given_.store(true, std::memory_order_release);
-    });
 #else
-    given_.store(true, std::memory_order_relaxed);
-#endif
-#else
-    // One line to spare for the alignment.
-    memory_ = static_cast<std::byte*>(std::calloc(bytes_ + 64, 1));
+    // Elsewhere (the page, whose memory never shrinks) only what is in
+    // use, and more as the table grows. One line to spare for the
+    // alignment.
+    bytes_ = start * sizeof(Set) + 64;
+    memory_ = static_cast<std::byte*>(std::calloc(bytes_, 1));
     if (memory_ == nullptr) {
         return;
     }
     const auto at = reinterpret_cast<std::uintptr_t>(memory_);
     set_ = reinterpret_cast<Set*>(memory_ + ((64 - at % 64) % 64));
-    given_.store(true, std::memory_order_relaxed);
 #endif
-    sets_ = sets;
+    sets_ = start;
+    sets_most_ = most;
 }
 
 CountTable::~CountTable() {
-    if (populate_.joinable()) {
-        populate_.join();
-    }
 #if defined(__linux__)
     if (memory_ != nullptr) {
         munmap(memory_, bytes_);
@@ -357,6 +347,70 @@ void CountTable::clear() {
     if (sets_ != 0) {
         std::memset(static_cast<void*>(set_), 0, sets_ * sizeof(Set));
     }
+    crowded_.tiles.store(0, std::memory_order_relaxed);
+}
+
+void CountTable::end_drawing(std::uint64_t tested, std::uint64_t iterations, std::uint64_t reused) {
+    on_ = iterations >= pays_from_ * tested;
+    long_ = pays_from_ == 0 || iterations >= kPaysBesideHits * tested;
+    const std::uint64_t crowded = crowded_.tiles.exchange(0, std::memory_order_relaxed);
+    // The tiles this drawing wanted: about all the table holds (two a set)
+    // and those it had no room for; sets for twice that, so that few of
+    // them meet in one set.
+    if (reused == 0 || reused * kGrowsFrom < tested || crowded * 16 < sets_ ||
+        2 * sets_ > sets_most_) {
+        return;
+    }
+    std::size_t factor = 2;
+    while (2 * factor * sets_ <= sets_most_ && factor * sets_ < 2 * sets_ + crowded) {
+        factor *= 2;
+    }
+    grow(factor);
+}
+
+void CountTable::grow(std::size_t factor) {
+    const std::size_t from = sets_, to = sets_ * factor;
+#if !defined(__linux__)
+    const std::size_t bytes = to * sizeof(Set) + 64;
+    auto* memory = static_cast<std::byte*>(std::calloc(bytes, 1));
+    if (memory == nullptr) {
+        sets_most_ = sets_;  // no more to be had: it stays as it is
+        return;
+    }
+    const auto at = reinterpret_cast<std::uintptr_t>(memory);
+    Set* set = reinterpret_cast<Set*>(memory + ((64 - at % 64) % 64));
+    std::memcpy(static_cast<void*>(set), set_, from * sizeof(Set));
+    std::free(memory_);
+    memory_ = memory;
+    bytes_ = bytes;
+    set_ = set;
+#endif
+    // Set s of from goes to s factor ... s factor + factor - 1 of to (the
+    // top bits of the hash scaled to the sets, set_of): from the last set
+    // down, each first taken out and cleared, so that no set is written
+    // before it has been taken out.
+    const auto old = std::make_unique<Set>();
+    for (std::size_t s = from; s-- > 0;) {
+        std::memcpy(static_cast<void*>(old.get()), &set_[s], sizeof(Set));
+        std::memset(static_cast<void*>(&set_[s]), 0, sizeof(Set));
+        for (int w = 0; w < 2; ++w) {
+            if (old->used[w] == 0) {
+                continue;  // never used
+            }
+            TileKey key;
+            std::memcpy(&key, old->key[w], sizeof key);
+            const std::size_t t = ((hash_of(key) >> 32) * to) >> 32;
+            C3_ASSERT(t / factor == s, "a set's tiles move to the sets it grows into");
+            Set& into = set_[t];
+            const int v = into.used[0] == 0 ? 0 : 1;
+            C3_ASSERT(into.used[v] == 0, "a set grown into has room for both tiles of one set");
+            std::memcpy(into.key[v], old->key[w], sizeof old->key[w]);
+            into.used[v] = old->used[w];
+            into.rows[v] = old->rows[w];
+            std::memcpy(into.count[v], old->count[w], sizeof old->count[w]);
+        }
+    }
+    sets_ = to;
 }
 
 // The counts of a row drawn without the table, one row in 16 of a slice
@@ -376,12 +430,10 @@ void CountTable::probe(int row_of_tile, const RowCounts& out) {
     if (all < kProbeSamples) {
         return;
     }
-    // Not while the system is still giving the table's pages: the rows
-    // would wait for them (a view drawn just after the table was made).
     // Orbits of less than half the steps are short for good: the rows are
     // no longer looked at.
     Probe open = Probe::Open;
-    if (steps >= pays_from_ * all && given()) {
+    if (steps >= pays_from_ * all) {
         probe_.compare_exchange_strong(open, Probe::Keep, std::memory_order_relaxed);
     } else if (2 * steps < pays_from_ * all) {
         probe_.compare_exchange_strong(open, Probe::Aside, std::memory_order_relaxed);
@@ -593,8 +645,13 @@ int CountTable::orbit_row(const RowSamples& in, const RowStride& next, RowCounts
             int w = way_of(s, key);
             if (w < 0) {
                 // The place used longest ago (a free one has never been
-                // used), with none of its rows written yet.
+                // used), with none of its rows written yet. One used in
+                // this drawing or the one before says the table lacks room.
                 w = load_relaxed(s.used[0]) <= load_relaxed(s.used[1]) ? 0 : 1;
+                const std::uint32_t last = load_relaxed(s.used[w]);
+                if (last != 0 && last + 1 >= drawing_) {
+                    crowded_.tiles.fetch_add(1, std::memory_order_relaxed);
+                }
                 for (int i = 0; i < kKeyWords; ++i) {
                     store_relaxed(s.key[w][i], key.w[i]);
                 }

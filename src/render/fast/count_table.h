@@ -29,15 +29,22 @@
 // limit went down takes every count it finds, and one whose limit went up
 // tests again only the samples that had reached the old one.
 //
-// Memory: a fixed table of sets of two tiles each (16 KiB and a header), set
-// by a hash of the key, allocated at once (the system gives its pages as
-// they are first written). A tile that does not find its key in its set
-// takes the place of the one of the two used by the older drawing (the
-// table counts drawings): it forgets what was used longest ago. Counts
-// are kept in 32 bits, as the limits go up to 1 000 000. The wave
-// sweep's threads share it: a row that stores counts locks the set for the
-// copy of its part of a run; a row that looks counts up takes no lock, and
-// reads again when the set was written meanwhile (a version tells it).
+// Memory: a table of sets of two tiles each (16 KiB and a header), set by
+// a hash of the key. A tile that does not find its key in its set takes the
+// place of the one of the two used by the older drawing (the table counts
+// drawings): it forgets what was used longest ago. Counts are kept in 32
+// bits, as the limits go up to 1 000 000. The wave sweep's threads
+// share it: a row that stores counts locks the set for the copy of its part
+// of a run; a row that looks counts up takes no lock, and reads again when
+// the set was written meanwhile (a version tells it).
+//
+// The table starts small (kStartBytes) and grows, between drawings, only
+// while it pays: after a drawing that took counts from it and had to
+// forget tiles of the drawings just before for want of room, it takes as
+// many times the sets as that drawing wanted, up to the size it was made
+// with. The memory for that size is reserved at once but not used (the
+// system gives the pages as they are first written), so a size that cannot
+// be had is known at once, and a large one costs nothing until it is used.
 //
 // A drawing that has the first hits of the one before as well
 // (render/fast/first_hits.h), as a view moved from that one by whole steps
@@ -57,7 +64,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
 
 #include "volume/row_samples.h"
 
@@ -66,10 +72,11 @@ constexpr int kCountRows = 16;  // runs of a tile: the same run of 16 lines one 
 
 class CountTable {
   public:
-    // A table of at most bytes of memory (0: one that keeps nothing). When
-    // the memory cannot be had, it keeps nothing either. pays_from: see
-    // end_drawing; the first drawing does without the table unless it is 0
-    // (always used), so that a view drawn once costs what it costs without.
+    // A table of at most bytes of memory (0: one that keeps nothing), of
+    // kStartBytes to start with. When the memory cannot be had, it keeps
+    // nothing either. pays_from: see end_drawing; the first drawing does
+    // without the table unless it is 0 (always used), so that a view drawn
+    // once costs what it costs without.
     explicit CountTable(std::size_t bytes, std::uint64_t pays_from = kPaysFrom);
     ~CountTable();
     CountTable(const CountTable&) = delete;
@@ -87,19 +94,21 @@ class CountTable {
         probe_.store(beside_hits ? Probe::Aside : Probe::Open, std::memory_order_relaxed);
     }
     // After it, with the counts of its tests (those not known from first
-    // hits): whether the next drawing uses the table. Where orbits end
-    // after a step or two (built-in pictures 1 to 4 and 7), a test costs
-    // less than looking its count up and keeping it, and the rows then test
-    // every sample, as without a table; from kPaysFrom steps a test on,
-    // they use it. Beside first hits a row has only a few samples to test,
-    // and looking them up costs nearly what a whole row does: from
-    // kPaysBesideHits on. docs/speed.md has the pictures' figures.
-    void end_drawing(std::uint64_t tested, std::uint64_t iterations) {
-        on_ = iterations >= pays_from_ * tested;
-        long_ = pays_from_ == 0 || iterations >= kPaysBesideHits * tested;
-    }
+    // hits) and how many of them it took from the table (reused): whether
+    // the next drawing uses the table, and whether the table grows. Where
+    // orbits end after a step or two (built-in pictures 1 to 4 and 7), a
+    // test costs less than looking its count up and keeping it, and the
+    // rows then test every sample, as without a table; from kPaysFrom steps
+    // a test on, they use it. Beside first hits a row has only a few samples
+    // to test, and looking them up costs nearly what a whole row does: from
+    // kPaysBesideHits on. docs/speed.md has the pictures' figures. The
+    // table grows after a drawing that took at least one in kGrowsFrom of
+    // its counts from it and lacked room (see the top).
+    void end_drawing(std::uint64_t tested, std::uint64_t iterations, std::uint64_t reused);
     static constexpr std::uint64_t kPaysFrom = 5;
     static constexpr std::uint64_t kPaysBesideHits = 64;
+    static constexpr std::uint64_t kGrowsFrom = 64;
+    static constexpr std::size_t kStartBytes = std::size_t{1} << 20;
     // The tested samples of the rows looked at before a drawing that does
     // without the table may keep its later rows' counts.
     static constexpr std::uint64_t kProbeSamples = 16384;
@@ -107,12 +116,9 @@ class CountTable {
     bool on() const { return use_; }
     // Forget everything, as a new table.
     void clear();
-    // Whether the system has given every page of the table (a thread of
-    // the table's own has it give them when the table is made); until then
-    // a drawing that does without the table keeps nothing.
-    bool given() const { return sets_ == 0 || given_.load(std::memory_order_acquire); }
-    // How many samples the table can hold.
+    // How many samples the table can hold now, and at most.
     std::size_t capacity() const { return sets_ * 2 * kCountRows * kCountRun; }
+    std::size_t capacity_most() const { return sets_most_ * 2 * kCountRows * kCountRun; }
 
     // Each parameter's step from one row of a slice to the next (Re a, Im
     // a, Re b, Im b), in units of the row's width.
@@ -133,10 +139,10 @@ class CountTable {
   private:
     std::byte* memory_ = nullptr;  // as allocated
     Set* set_ = nullptr;           // aligned to a cache line
-    std::size_t bytes_ = 0;        // of the sets
-    std::size_t sets_ = 0;
+    std::size_t bytes_ = 0;        // allocated
+    std::size_t sets_ = 0;         // in use
+    std::size_t sets_most_ = 0;    // the table grows to sets_ 2^k <= sets_most_
     std::uint32_t drawing_ = 1;
-    std::thread populate_;  // has the system give the memory's pages
     std::uint64_t pays_from_;
     bool on_;    // the next drawing uses the table
     bool long_;  // the next drawing beside first hits uses it
@@ -152,5 +158,13 @@ class CountTable {
     };
     ProbeSums probe_sums_;
     void probe(int row_of_tile, const RowCounts& out);
-    std::atomic<bool> given_{false};  // the system has given every page of the table
+    // Tiles of this drawing or the one before that a new tile took the
+    // place of, since the last drawing ended.
+    struct alignas(64) Crowded {
+        std::atomic<std::uint64_t> tiles{0};
+    };
+    Crowded crowded_;
+    // sets_ factor sets: set s moves to one of s factor ... s factor +
+    // factor - 1, as the hash of its keys says.
+    void grow(std::size_t factor);
 };

@@ -46,9 +46,7 @@ static_assert(kOwnLine0 % 2 == 0 && kOwnLines % 2 == 0);
 struct FirstHits {
     FirstHits() { plan.reserve(PMAX); }
     // By view position, interleaved as above: PZ + 1 of the slice that
-    // plotted it, 0 for none; and that sample's count. A context makes them
-    // before its count table, whose thread has the system give the table's
-    // pages: memory asked for meanwhile would wait for that thread.
+    // plotted it, 0 for none; and that sample's count.
     std::vector<std::int16_t> own = std::vector<std::int16_t>(kOwnSize);
     std::vector<std::int32_t> count = std::vector<std::int32_t>(kOwnSize);
     // The drawing's slices, top down, and the lowest slice it ended: a

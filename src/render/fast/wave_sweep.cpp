@@ -671,7 +671,7 @@ SweepStats sweep_onto(const WaveTools& tools, const std::vector<SlicePlan>& plan
     });
     if (tools.counts != nullptr) {
         // The known samples say nothing of how long their orbits are.
-        tools.counts->end_drawing(stats.tested - stats.known, stats.iterations);
+        tools.counts->end_drawing(stats.tested - stats.known, stats.iterations, stats.reused);
     }
     if (tools.first_hits != nullptr) {
         keep_first_hits(*tools.first_hits, buf.own.data(), buf.cnt.data(), w.base, plan,
