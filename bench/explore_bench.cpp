@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "brief.h"
 #include "common/consts.h"
 #include "explore/view.h"
 #include "params/getparams.h"
@@ -70,7 +71,7 @@ void step_args(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_EXPLORE_STEP)
     ->Apply(step_args)
     ->ArgNames({"picture", "threads"})
-    ->Iterations(31)
+    ->Iterations(full_or_brief(31, 3))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

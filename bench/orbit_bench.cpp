@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "brief.h"
 #include "common/fixed.h"
 #include "common/state.h"
 #include "heavy_picture.h"
@@ -68,7 +69,7 @@ BENCHMARK(BM_ORBITALLCORES)
     ->Threads(1)
     ->Threads(pool_threads(0))
     ->UseRealTime()
-    ->MinTime(1.0)
+    ->MinTime(full_or_brief(1.0, 0.01))
     ->Unit(benchmark::kMillisecond);
 
 void BM_ORBITKERNEL(benchmark::State& state) {
@@ -97,7 +98,7 @@ void BM_ORBITKERNEL(benchmark::State& state) {
             steps += top_slices(24, kernel);
             continue;
         }
-        for (int PZ = kPlen - 1; PZ >= 0; PZ -= 8) {
+        for (int PZ = kPlen - 1; PZ >= 0; PZ -= full_or_brief(8, 64)) {
             t.BR = narrow16(static_cast<std::int32_t>(f.ZBEG + PZ * f.ZSTEP));
             for (int PY = 0; PY < kPlen; ++PY) {
                 t.AI = narrow16(static_cast<std::int32_t>(f.YBEG + PY * f.YSTEP));

@@ -55,6 +55,7 @@
 
 #include "app/picture_pass.h"
 #include "app/proginit.h"
+#include "brief.h"
 #include "common/state.h"
 #include "heavy_picture.h"
 #include "platform/console.h"
@@ -251,20 +252,21 @@ void render_args(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_RENDER)
     ->Apply(render_args)
     ->ArgNames({"picture", "w", "h"})
-    ->Iterations(15)
+    ->Iterations(full_or_brief(15, 1))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// BM_HEAVY/w/h: BM_RENDER's rounds for that picture, fewer of them.
+// BM_HEAVY/w/h: BM_RENDER's rounds for that picture, fewer of them (in the
+// brief mode one, on a 320 x 200 screen).
 void BM_HEAVY(benchmark::State& state) {
     draw_rounds(state, 1, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                 {kHeavyPicture}, other_kernel(true));
 }
 
 BENCHMARK(BM_HEAVY)
-    ->Args({1024, 768})
+    ->Args(full_or_brief<std::vector<std::int64_t>>({1024, 768}, {320, 200}))
     ->ArgNames({"w", "h"})
-    ->Iterations(5)
+    ->Iterations(full_or_brief(5, 1))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -299,7 +301,7 @@ BENCHMARK(BM_POLL)
     ->Args({640, 480})
     ->Args({1024, 768})
     ->ArgNames({"w", "h"})
-    ->Iterations(20)
+    ->Iterations(full_or_brief(20, 2))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

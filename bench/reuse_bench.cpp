@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "app/drawing_settings.h"
+#include "brief.h"
 #include "common/state.h"
 #include "params/getparams.h"
 #include "params/picture.h"
@@ -61,7 +62,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMoves = 20;
+// Moves of the walk (in the brief mode two).
+const int kMoves = full_or_brief(20, 2);
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
