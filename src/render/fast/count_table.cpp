@@ -260,10 +260,23 @@ std::uint64_t hash_of(const TileKey& key) {
     return h;
 }
 
-// The set of a key: the top 32 bits of the hash scaled to the number of
-// sets (no division; there are fewer than 2^32 sets).
-CountTable::Set& set_of(CountTable::Set* table, std::size_t sets, const TileKey& key) {
-    return table[((hash_of(key) >> 32) * sets) >> 32];
+// The set of a key of hash h: the top 32 bits of the hash scaled to the
+// number of sets (no division; there are fewer than 2^32 sets).
+CountTable::Set& set_of(CountTable::Set* table, std::size_t sets, std::uint64_t h) {
+    return table[((h >> 32) * sets) >> 32];
+}
+
+// What the ghosts keep of a tile whose key has hash h and whose written
+// rows are rows (never 0, a free ghost): the top half of the hash and the
+// rows; and where.
+std::uint64_t ghost_of(std::uint64_t h, std::uint32_t rows) {
+    return (h >> 32 | 1u) << 32 | rows;
+}
+bool ghost_has(std::uint64_t ghost, std::uint64_t h, int row) {
+    return ghost >> 32 == (h >> 32 | 1u) && (ghost >> row & 1) != 0;
+}
+std::size_t ghost_at(std::uint64_t h) {
+    return static_cast<std::size_t>(h & (CountTable::kGhosts - 1));
 }
 
 // The row in steps of 16 samples, four vectors of four 32-bit lanes each
@@ -276,17 +289,20 @@ using vec16::Vec4;
 using VecWide = std::int64_t __attribute__((vector_size(32)));  // sums
 using VecBytes = std::int8_t __attribute__((vector_size(16)));  // 16 flags
 
-// The bits k0 ... k1 of a row's bit set.
-bool any_bit(const std::uint64_t* set, int k0, int k1) {
+// How many of the bits k0 ... k1 of a row's bit set are set.
+int bits_in(const std::uint64_t* set, int k0, int k1) {
+    int n = 0;
     for (int i = k0 >> 6; i <= k1 >> 6; ++i) {
         const int lo = i == k0 >> 6 ? (k0 & 63) : 0;
         const int hi = i == k1 >> 6 ? (k1 & 63) : 63;
         const std::uint64_t m = (~std::uint64_t{0} >> (63 - hi)) & (~std::uint64_t{0} << lo);
-        if ((set[i] & m) != 0) {
-            return true;
-        }
+        n += std::popcount(set[i] & m);
     }
-    return false;
+    return n;
+}
+
+bool any_bit(const std::uint64_t* set, int k0, int k1) {
+    return bits_in(set, k0, k1) > 0;
 }
 
 }  // namespace
@@ -330,6 +346,9 @@ CountTable::CountTable(std::size_t bytes, std::uint64_t pays_from)
 #endif
     sets_ = start;
     sets_most_ = most;
+    if (sets_most_ > sets_) {
+        ghosts_ = std::make_unique<std::uint64_t[]>(kGhosts);
+    }
 }
 
 CountTable::~CountTable() {
@@ -348,16 +367,24 @@ void CountTable::clear() {
         std::memset(static_cast<void*>(set_), 0, sets_ * sizeof(Set));
     }
     crowded_.tiles.store(0, std::memory_order_relaxed);
+    crowded_.ghost_hits.store(0, std::memory_order_relaxed);
+    if (ghosts_) {
+        std::fill(ghosts_.get(), ghosts_.get() + kGhosts, std::uint64_t{0});
+    }
 }
 
 void CountTable::end_drawing(std::uint64_t tested, std::uint64_t iterations, std::uint64_t reused) {
     on_ = iterations >= pays_from_ * tested;
     long_ = pays_from_ == 0 || iterations >= kPaysBesideHits * tested;
     const std::uint64_t crowded = crowded_.tiles.exchange(0, std::memory_order_relaxed);
+    // What the table answered, and what it would have answered had it kept
+    // the tiles it had to forget (their ghosts).
+    const std::uint64_t answers =
+        reused + crowded_.ghost_hits.exchange(0, std::memory_order_relaxed);
     // The tiles this drawing wanted: about all the table holds (two a set)
     // and those it had no room for; sets for twice that, so that few of
     // them meet in one set.
-    if (reused == 0 || reused * kGrowsFrom < tested || crowded * 16 < sets_ ||
+    if (answers == 0 || answers * kGrowsFrom < tested || crowded * 16 < sets_ ||
         2 * sets_ > sets_most_) {
         return;
     }
@@ -507,6 +534,7 @@ int CountTable::orbit_row(const RowSamples& in, const RowStride& next, RowCounts
     // What the table holds for the row, by sample: the runs that have a
     // sample the row tests copied, kUnknown elsewhere.
     const std::int64_t r0 = line.first_run(), r1 = line.last_run();
+    int would = 0;  // tested samples whose tiles the table had to forget
     alignas(32) std::int32_t held[kRowSamplesMax];
     std::fill(held + at0, held + at1, kUnknown);
     for (std::int64_t r = r0; r <= r1; ++r) {
@@ -519,7 +547,8 @@ int CountTable::orbit_row(const RowSamples& in, const RowStride& next, RowCounts
             continue;
         }
         line.key.run = r;
-        Set& s = set_of(set_, sets_, line.key);
+        const std::uint64_t h = hash_of(line.key);
+        Set& s = set_of(set_, sets_, h);
         // The words of the run that hold samples of the row, read until
         // they are read whole: a row being written into the set meanwhile
         // (by another thread, for a few hundred nanoseconds) makes the
@@ -528,6 +557,7 @@ int CountTable::orbit_row(const RowSamples& in, const RowStride& next, RowCounts
         const std::int32_t hi = std::max(slot0 + line.dir * k0, slot0 + line.dir * k1);
         std::uint64_t got[kWords];
         int w = -1;
+        bool absent = false;  // the set has no tile of the key
         for (int tries = 0; tries < kReadTries; ++tries) {
             const std::uint32_t version = __atomic_load_n(&s.version, __ATOMIC_ACQUIRE);
             if ((version & 1) != 0) {
@@ -535,6 +565,7 @@ int CountTable::orbit_row(const RowSamples& in, const RowStride& next, RowCounts
                 continue;
             }
             w = way_of(s, words_of(line.key));
+            absent = w < 0;
             if (w >= 0 && (load_relaxed(s.rows[w]) >> line.row & 1) == 0) {
                 w = -1;
             }
@@ -549,6 +580,10 @@ int CountTable::orbit_row(const RowSamples& in, const RowStride& next, RowCounts
                 break;
             }
             w = -2;  // read again
+            absent = false;
+        }
+        if (absent && ghosts_ && ghost_has(load_relaxed(ghosts_[ghost_at(h)]), h, line.row)) {
+            would += bits_in(tested, k0, k1);  // a tile it had to forget held the row
         }
         if (w < 0) {
             continue;
@@ -639,7 +674,7 @@ int CountTable::orbit_row(const RowSamples& in, const RowStride& next, RowCounts
                 continue;
             }
             line.key.run = r;
-            Set& s = set_of(set_, sets_, line.key);
+            Set& s = set_of(set_, sets_, hash_of(line.key));
             lock(s);
             const KeyWords key = words_of(line.key);
             int w = way_of(s, key);
@@ -651,6 +686,12 @@ int CountTable::orbit_row(const RowSamples& in, const RowStride& next, RowCounts
                 const std::uint32_t last = load_relaxed(s.used[w]);
                 if (last != 0 && last + 1 >= drawing_) {
                     crowded_.tiles.fetch_add(1, std::memory_order_relaxed);
+                }
+                if (last != 0 && ghosts_) {
+                    TileKey gone;
+                    std::memcpy(&gone, s.key[w], sizeof gone);
+                    const std::uint64_t g = hash_of(gone);
+                    store_relaxed(ghosts_[ghost_at(g)], ghost_of(g, load_relaxed(s.rows[w])));
                 }
                 for (int i = 0; i < kKeyWords; ++i) {
                     store_relaxed(s.key[w][i], key.w[i]);
@@ -714,6 +755,9 @@ int CountTable::orbit_row(const RowSamples& in, const RowStride& next, RowCounts
     std::uint64_t iter_sum = 0;
     for (int l = 0; l < 4; ++l) {
         iter_sum += static_cast<std::uint64_t>(sum[l]);
+    }
+    if (would > 0) {
+        crowded_.ghost_hits.fetch_add(static_cast<std::uint64_t>(would), std::memory_order_relaxed);
     }
     std::memcpy(out.kept, kept, sizeof out.kept);
     out.tested = n_tested;

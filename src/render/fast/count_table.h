@@ -39,12 +39,13 @@
 // the set was written meanwhile (a version tells it).
 //
 // The table starts small (kStartBytes) and grows, between drawings, only
-// while it pays: after a drawing that took counts from it and had to
-// forget tiles of the drawings just before for want of room, it takes as
-// many times the sets as that drawing wanted, up to the size it was made
-// with. The memory for that size is reserved at once but not used (the
-// system gives the pages as they are first written), so a size that cannot
-// be had is known at once, and a large one costs nothing until it is used.
+// while it pays: after a drawing that took counts from it, or would have
+// taken them from tiles it had to forget (it keeps a ghost of each: a few
+// bits of the key, and which rows it held), and had to forget tiles of the drawings just before
+// for want of room, it takes as many times the sets as that drawing
+// wanted, up to the size it was made with. The memory for that size is reserved at once but not
+// used (the system gives the pages as they are first written), so a size that cannot be had is
+// known at once, and a large one costs nothing until it is used.
 //
 // A drawing that has the first hits of the one before as well
 // (render/fast/first_hits.h), as a view moved from that one by whole steps
@@ -64,6 +65,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "volume/row_samples.h"
 
@@ -103,12 +105,14 @@ class CountTable {
     // to test, and looking them up costs nearly what a whole row does: from
     // kPaysBesideHits on. docs/speed.md has the pictures' figures. The
     // table grows after a drawing that took at least one in kGrowsFrom of
-    // its counts from it and lacked room (see the top).
+    // its counts from it (or from the ghosts of tiles it forgot) and
+    // lacked room (see the top).
     void end_drawing(std::uint64_t tested, std::uint64_t iterations, std::uint64_t reused);
     static constexpr std::uint64_t kPaysFrom = 5;
     static constexpr std::uint64_t kPaysBesideHits = 64;
     static constexpr std::uint64_t kGrowsFrom = 64;
     static constexpr std::size_t kStartBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kGhosts = std::size_t{1} << 16;  // of forgotten tiles
     // The tested samples of the rows looked at before a drawing that does
     // without the table may keep its later rows' counts.
     static constexpr std::uint64_t kProbeSamples = 16384;
@@ -158,12 +162,16 @@ class CountTable {
     };
     ProbeSums probe_sums_;
     void probe(int row_of_tile, const RowCounts& out);
-    // Tiles of this drawing or the one before that a new tile took the
-    // place of, since the last drawing ended.
+    // Since the last drawing ended: tiles of this drawing or the one before
+    // that a new tile took the place of, and tested samples whose tile the
+    // ghosts tell was forgotten.
     struct alignas(64) Crowded {
-        std::atomic<std::uint64_t> tiles{0};
+        std::atomic<std::uint64_t> tiles{0}, ghost_hits{0};
     };
     Crowded crowded_;
+    // Half the hash of the key of each tile forgotten and which of its rows
+    // were written, by the other half (none when the table cannot grow).
+    std::unique_ptr<std::uint64_t[]> ghosts_;
     // sets_ factor sets: set s moves to one of s factor ... s factor +
     // factor - 1, as the hash of its keys says.
     void grow(std::size_t factor);
