@@ -29,16 +29,28 @@
 // ever see applied slices).
 //
 // Who draws what: the rows of every slice are cut into blocks of four, and
-// the threads take the blocks from a shared supply, each the oldest block
-// that can run at once: the next block of the highest slice in the works
-// whose rows above are done. A block is taken only when it can run to its
-// end without waiting, so a thread that the system puts aside delays only
-// the block it holds (and the few below it that read its rows): the others
-// take blocks elsewhere in the wave meanwhile, up to kAhead slices below
-// the one being applied. A thread that finds no block for a while sleeps
-// until a block is done or a slice applied: a drawing paused in its
-// callback (the picture cycle's poll, while the user pauses it), which
-// applies nothing for as long as that lasts, leaves the cores alone.
+// the blocks into lanes, one for every thread but the calling one; the
+// threads take the blocks from this shared supply. A block is taken only
+// when it can run to its end without waiting (the rows above that it reads
+// are done), so a thread that the system puts aside delays only the block
+// it holds (and the few below it that read its rows): the others take
+// blocks elsewhere in the wave meanwhile, up to kAhead slices below the one
+// being applied.
+//
+// A thread takes the blocks of its own lane from the bottom up, slice
+// after slice, as long as they can run. A line of sight goes one row down
+// with every slice down, so what a row reads of the owner map was mostly
+// written by the same thread a slice before and stays in its core's cache;
+// and drawing its lane bottom up, a thread needs its upper neighbour's rows
+// of the slice above only for its top block, which were that neighbour's
+// first. When its own next block cannot run, a thread takes the top block
+// of any lane that can, the highest slice first (the calling thread, which
+// has no lane, only does that): so the blocks of a lane whose thread is
+// away, or slow, go to the others from the top, and the slowest thread
+// holds up nobody. A thread that finds no block for a while sleeps until a
+// block is done or a slice applied: a drawing paused in its callback (the
+// picture cycle's poll, while the user pauses it), which applies nothing
+// for as long as that lasts, leaves the cores alone.
 //
 // A poster's cube (up to fast::kRowMax samples a side) is drawn the same
 // way, with an owner map and blocks sized for it.
@@ -165,25 +177,36 @@ struct alignas(64) Block {
     std::atomic<int> done{0};
 };
 
-// The place of one drawn slice in the works (drawn slice i in place i mod
-// kAhead): how many of its blocks are handed out, with the number of the
-// slice they belong to (on a line of its own: every thread looking for a
-// block reads it), its blocks, and the summary of its last row.
-struct Slot {
-    alignas(64) std::atomic<std::uint64_t> taken{0};
-    alignas(64) std::unique_ptr<Block[]> blk;
-    FastRow last;
+// A lane of a drawn slice in the works: its blocks lo ... hi - 1 not yet
+// handed out, with the number of the slice they belong to (before that
+// slice takes it, the lane holds an earlier slice's number, and all its
+// blocks are still to be handed out). A line of its own: its thread and
+// the others looking for blocks read it.
+struct alignas(64) Lane {
+    std::atomic<std::uint64_t> left{0};
 };
 
-std::uint64_t taken_of(int num, int k) {
-    return std::uint64_t{static_cast<std::uint32_t>(num)} << 32 | static_cast<std::uint32_t>(k);
+std::uint64_t left_of(int num, int lo, int hi) {
+    return std::uint64_t{static_cast<std::uint32_t>(num)} << 32 |
+           static_cast<std::uint64_t>(lo) << 16 | static_cast<std::uint64_t>(hi);
 }
 int num_of(std::uint64_t t) {
     return static_cast<int>(t >> 32);
 }
-int next_of(std::uint64_t t) {
-    return static_cast<int>(t & 0xFFFFFFFFu);
+int lo_of(std::uint64_t t) {
+    return static_cast<int>(t >> 16 & 0xFFFF);
 }
+int hi_of(std::uint64_t t) {
+    return static_cast<int>(t & 0xFFFF);
+}
+
+// The place of one drawn slice in the works (drawn slice i in place i mod
+// kAhead): its lanes, its blocks, and the summary of its last row.
+struct Slot {
+    std::unique_ptr<Lane[]> lanes;
+    std::unique_ptr<Block[]> blk;
+    FastRow last;
+};
 
 // The marks of a picture lie above its base, and every picture has a higher
 // base than the one before, so the map need not be cleared between
@@ -203,14 +226,16 @@ struct WaveMemory::Buffer {
     // The count of the sample plotted at each position (where own is this
     // picture's), for the first hits: only for the program's cubes.
     std::vector<std::int32_t> cnt;
-    int base = 0;  // the last picture's base
-    int nums = 0;  // the numbers of the last picture's slices end below this one
-    int nb = 0;    // blocks each place has room for
+    int base = 0;   // the last picture's base
+    int nums = 0;   // the numbers of the last picture's slices end below this one
+    int nb = 0;     // blocks each place has room for
+    int lanes = 0;  // and lanes
     std::unique_ptr<Slot[]> slots;
 
-    // Ready for a cube of PLEN samples a side: the owner map in its layout
-    // (cleared when the layout changes) and room for the blocks.
-    void fit(int PLEN) {
+    // Ready for a cube of PLEN samples a side in n_lanes lanes: the owner
+    // map in its layout (cleared when the layout changes) and room for the
+    // blocks and lanes.
+    void fit(int PLEN, int n_lanes) {
         const OwnLayout l = own_layout(PLEN);
         if (own.empty() || !(l == layout)) {
             layout = l;
@@ -223,12 +248,14 @@ struct WaveMemory::Buffer {
             base = 0;
         }
         const int blocks = (PLEN + kRowsPerJob - 1) / kRowsPerJob;
-        if (!slots || blocks > nb) {
-            nb = std::max(blocks, (PMAX + kRowsPerJob - 1) / kRowsPerJob);
+        if (!slots || blocks > nb || n_lanes > lanes) {
+            nb = std::max({blocks, nb, (PMAX + kRowsPerJob - 1) / kRowsPerJob});
+            lanes = std::max(n_lanes, lanes);
             slots = std::make_unique<Slot[]>(kAhead);
             for (int s = 0; s < kAhead; ++s) {
-                slots[static_cast<std::size_t>(s)].blk =
-                    std::make_unique<Block[]>(static_cast<std::size_t>(nb));
+                Slot& sl = slots[static_cast<std::size_t>(s)];
+                sl.blk = std::make_unique<Block[]>(static_cast<std::size_t>(nb));
+                sl.lanes = std::make_unique<Lane[]>(static_cast<std::size_t>(lanes));
             }
             nums = 0;
         }
@@ -257,6 +284,7 @@ struct Wave {
     int n_drawn = 0;
     int PLEN = 0;
     int nb = 0;    // blocks a slice
+    int nl = 0;    // lanes a slice
     int base = 0;  // of the marks in the owner map
     int num0 = 0;  // drawn slice i has number num0 + i + 1
     WaveBuffer& buf;
@@ -371,30 +399,46 @@ bool ready(Wave& w, int i, int k) {
     return true;
 }
 
-constexpr int kNotReady = -1;  // take_block: the next block must wait
-constexpr int kAllTaken = -2;  // every block of the slice is handed out
+constexpr int kNotReady = -1;  // take: the block must wait
+constexpr int kAllTaken = -2;  // every block of the lane is handed out
 
-// Take the next block of drawn slice i, which must be in the works (fewer
-// than kAhead past the last applied), when it can run: its number, or
-// kNotReady or kAllTaken. The numbers in a place only grow, so a slice
-// applied meanwhile, whose place may hold a later slice, has all taken.
-int take_block(Wave& w, int i) {
-    std::atomic<std::uint64_t>& taken = slot(w, i).taken;
-    std::uint64_t seen = taken.load(std::memory_order_acquire);
+// The blocks of lane l: k0 ... k1 - 1.
+void lane_blocks(const Wave& w, int l, int& k0, int& k1) {
+    k0 = l * w.nb / w.nl;
+    k1 = (l + 1) * w.nb / w.nl;
+}
+
+// Take the bottom block (bottom) or the top one of lane l of drawn slice i,
+// which must be in the works (fewer than kAhead past the last applied),
+// when it can run: its number, or kNotReady or kAllTaken. The numbers in a
+// lane only grow, so the lane of a slice applied meanwhile, whose place
+// may hold a later slice, has all taken.
+int take(Wave& w, int i, int l, bool bottom) {
+    std::atomic<std::uint64_t>& left = slot(w, i).lanes[static_cast<std::size_t>(l)].left;
+    std::uint64_t seen = left.load(std::memory_order_acquire);
     for (;;) {
         const int n = num_of(seen);
         if (n > num(w, i)) {
             return kAllTaken;
         }
-        const int k = n == num(w, i) ? next_of(seen) : 0;
-        if (k >= w.nb) {
+        int lo = 0, hi = 0;
+        if (n == num(w, i)) {
+            lo = lo_of(seen);
+            hi = hi_of(seen);
+        } else {
+            lane_blocks(w, l, lo, hi);
+        }
+        if (lo >= hi) {
             return kAllTaken;
         }
+        const int k = bottom ? hi - 1 : lo;
         if (!ready(w, i, k)) {
             return kNotReady;
         }
-        if (taken.compare_exchange_weak(seen, taken_of(num(w, i), k + 1), std::memory_order_acq_rel,
-                                        std::memory_order_acquire)) {
+        const std::uint64_t rest =
+            bottom ? left_of(num(w, i), lo, hi - 1) : left_of(num(w, i), lo + 1, hi);
+        if (left.compare_exchange_weak(seen, rest, std::memory_order_acq_rel,
+                                       std::memory_order_acquire)) {
             return k;
         }
     }
@@ -443,9 +487,9 @@ void run_block(Wave& w, int i, int k) {
     moved_on(w, true);
 }
 
-// Take and draw the oldest block that can run now: the next of the
-// highest slice in the works that has one. False when there is none.
-bool draw_a_block(Wave& w) {
+// Take and draw the top block of any lane that can run now, the highest
+// slice in the works first. False when there is none.
+bool draw_any_block(Wave& w) {
     const int a = w.applied.load(std::memory_order_acquire);
     const int end = std::min(w.n_drawn, a + kAhead);
     // The slices above the applied ones have every block handed out.
@@ -453,14 +497,37 @@ bool draw_a_block(Wave& w) {
     while (i < a && !w.open.compare_exchange_weak(i, a, std::memory_order_relaxed)) {
     }
     for (i = std::max(i, a); i < end; ++i) {
-        const int k = take_block(w, i);
-        if (k >= 0) {
-            run_block(w, i, k);
-            return true;
+        bool all_taken = true;
+        for (int l = 0; l < w.nl; ++l) {
+            const int k = take(w, i, l, false);
+            if (k >= 0) {
+                run_block(w, i, k);
+                return true;
+            }
+            all_taken = all_taken && k == kAllTaken;
         }
-        if (k == kAllTaken) {
+        if (all_taken) {
             int o = i;
             w.open.compare_exchange_strong(o, i + 1, std::memory_order_relaxed);
+        }
+    }
+    return false;
+}
+
+// Take and draw the bottom block of lane l in the highest slice in the
+// works where it has blocks left (mine: that slice, so far), when it can
+// run. False when it cannot.
+bool draw_own_block(Wave& w, int l, int& mine) {
+    const int a = w.applied.load(std::memory_order_acquire);
+    const int end = std::min(w.n_drawn, a + kAhead);
+    for (mine = std::max(mine, a); mine < end; ++mine) {
+        const int k = take(w, mine, l, true);
+        if (k >= 0) {
+            run_block(w, mine, k);
+            return true;
+        }
+        if (k == kNotReady) {
+            return false;
         }
     }
     return false;
@@ -504,9 +571,11 @@ class Looking {
     std::chrono::steady_clock::time_point since_;
 };
 
-// A thread of the pool: blocks, as long as there are any to hand out.
-void work_blocks(Wave& w) {
+// A thread of the pool: the blocks of its lane (if it has one) and others,
+// as long as there are any to hand out.
+void work_blocks(Wave& w, int l) {
     Looking look;
+    int mine = 0;
     const auto asleep = [&w](bool on) {
         if (on) {
             w.sleepers.fetch_add(1, std::memory_order_seq_cst);
@@ -514,11 +583,12 @@ void work_blocks(Wave& w) {
             w.sleepers.fetch_sub(1, std::memory_order_relaxed);
         }
     };
+    const auto draw = [&] { return (l < w.nl && draw_own_block(w, l, mine)) || draw_any_block(w); };
     while (!stopped(w) && w.open.load(std::memory_order_relaxed) < w.n_drawn) {
-        if (draw_a_block(w)) {
+        if (draw()) {
             look.found();
         } else {
-            look.nothing(w, w.turn, asleep, [&] { return draw_a_block(w); });
+            look.nothing(w, w.turn, asleep, draw);
         }
     }
 }
@@ -550,7 +620,8 @@ SweepStats apply_slice(Wave& w, int i, const Canvas& canvas, Map& AHIDE, SweepSt
 }
 
 // Wait until every block of drawn slice i is done, drawing blocks
-// meanwhile (the oldest first: this slice's, mostly).
+// meanwhile (the highest first: this slice's, mostly, from the top, which
+// the lanes' threads come to last).
 void finish_slice(Wave& w, int i) {
     Looking look;
     int k = 0;  // the blocks before k are done
@@ -562,10 +633,10 @@ void finish_slice(Wave& w, int i) {
     };
     const auto asleep = [&w](bool on) { w.caller_sleeps.store(on, std::memory_order_seq_cst); };
     while (!done()) {
-        if (draw_a_block(w)) {
+        if (draw_any_block(w)) {
             look.found();
         } else {
-            look.nothing(w, w.done_turn, asleep, [&] { return done() || draw_a_block(w); });
+            look.nothing(w, w.done_turn, asleep, [&] { return done() || draw_any_block(w); });
         }
     }
 }
@@ -618,7 +689,12 @@ SweepStats sweep_onto(const WaveTools& tools, const std::vector<SlicePlan>& plan
     WaveBuffer& buf = tools.memory.buffer();
     const int PLEN = plan.empty() ? 0 : plan.front().in.layout.PLEN;
     C3_ASSERT(PLEN <= kRowMax, "the wave sweeps a cube of kRowMax samples a side at most");
-    buf.fit(PLEN);
+    const int threads = std::max(1, tools.threads);
+    const int nb = (PLEN + kRowsPerJob - 1) / kRowsPerJob;
+    // A lane for every thread but the calling one (one when there is no
+    // other), and a block for every lane at least.
+    const int nl = std::max(1, std::min(threads - 1, nb));
+    buf.fit(PLEN, nl);
     Wave w(plan, buf);
     for (std::size_t e = 0; e < plan.size(); ++e) {
         if (plan[e].drawn) {
@@ -638,7 +714,8 @@ SweepStats sweep_onto(const WaveTools& tools, const std::vector<SlicePlan>& plan
         tools.counts->begin_drawing(w.prior.own != nullptr);
     }
     w.n_drawn = static_cast<int>(w.drawn.size());
-    w.nb = (PLEN + kRowsPerJob - 1) / kRowsPerJob;
+    w.nb = nb;
+    w.nl = nl;
     const int step = own_base_step(PLEN);
     if (buf.base + 2 * step > 65536) {
         std::fill(buf.own.begin(), buf.own.end(), std::uint16_t{0});
@@ -649,7 +726,9 @@ SweepStats sweep_onto(const WaveTools& tools, const std::vector<SlicePlan>& plan
     if (buf.nums >= kNumsMax) {
         for (int s = 0; s < kAhead; ++s) {
             Slot& sl = buf.slots[static_cast<std::size_t>(s)];
-            sl.taken.store(0, std::memory_order_relaxed);
+            for (int l = 0; l < buf.lanes; ++l) {
+                sl.lanes[static_cast<std::size_t>(l)].left.store(0, std::memory_order_relaxed);
+            }
             for (int k = 0; k < buf.nb; ++k) {
                 sl.blk[static_cast<std::size_t>(k)].done.store(0, std::memory_order_relaxed);
             }
@@ -661,12 +740,11 @@ SweepStats sweep_onto(const WaveTools& tools, const std::vector<SlicePlan>& plan
     // The calling thread applies the slices, each of the others draws: a
     // job for every thread.
     SweepStats stats;
-    const int threads = std::max(1, tools.threads);
     tools.pool.run_each(threads, [&](int job) {
         if (job == 0) {
             stats = apply_all(w, canvas, AHIDE, regs, report_map, after_slice);
         } else {
-            work_blocks(w);
+            work_blocks(w, job - 1);  // lane job - 1, if there is one
         }
     });
     if (tools.counts != nullptr) {
