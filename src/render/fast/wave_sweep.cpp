@@ -499,7 +499,13 @@ bool draw_any_block(Wave& w) {
     for (i = std::max(i, a); i < end; ++i) {
         bool all_taken = true;
         for (int l = 0; l < w.nl; ++l) {
-            const int k = take(w, i, l, false);
+            int k = take(w, i, l, false);
+            if (k == kNotReady) {
+                // The top cannot run (the lane's thread holds a block above
+                // it that its rows read): the bottom, which is that
+                // thread's next, may.
+                k = take(w, i, l, true);
+            }
             if (k >= 0) {
                 run_block(w, i, k);
                 return true;
