@@ -854,6 +854,39 @@ TEST(PoolRun, KeepsEveryThreadToACoreOfItsOwn) {
     }
 }
 
+// A job of run_each that lets go of its core may then run on any core the
+// process may use; the next call keeps its thread to its core again.
+TEST(PoolEach, AJobLetsGoOfItsCoreForThatCallAlone) {
+    const std::vector<int> cores = usable_cores();
+    if (cores.size() < 3) {
+        C3_SKIP("needs three cores");
+    }
+    const auto allowed = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        EXPECT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+        return CPU_COUNT(&set);
+    };
+    WorkerPool pool;
+    const int threads = 3;
+    for (const bool let_go : {true, false}) {
+        std::vector<int> before(threads, 0), after(threads, 0);
+        pool.run_each(threads, [&](int w) {
+            before[static_cast<std::size_t>(w)] = allowed();
+            if (let_go) {
+                pool.let_go_of_core(w);
+            }
+            after[static_cast<std::size_t>(w)] = allowed();
+        });
+        for (int w = 1; w < threads; ++w) {
+            SCOPED_TRACE("job " + std::to_string(w) + (let_go ? ", let go" : ", the call after"));
+            EXPECT_EQ(before[static_cast<std::size_t>(w)], 1);
+            EXPECT_EQ(after[static_cast<std::size_t>(w)],
+                      let_go ? static_cast<int>(cores.size()) : 1);
+        }
+    }
+}
+
 TEST(PoolThreads, ZeroMeansEveryCoreTheProcessMayUse) {
     const std::vector<int> cores = usable_cores();
     ASSERT_FALSE(cores.empty());

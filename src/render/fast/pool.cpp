@@ -11,15 +11,17 @@
 // Each worker keeps to a core of its own (thread affinity): the drawing is
 // over in a few milliseconds, less than the system takes to spread threads
 // that it has woken onto the same core, and two threads on one core halve
-// the speed of the whole sweep. Worker k has the (k + 1)th core the
-// process may use, the first is left to the calling thread, and a worker whose core the calling
-// thread is on when a call starts takes that first core for the call. The
-// calling thread moves the workers before it wakes them: one woken on the
-// core that the caller is running on would wait there until the caller gave
-// way, and the caller draws too, so that could be the whole call. (Two
-// pools drawing at once, two contexts on threads of their own, keep their
-// workers to the same cores: each then draws at about half the speed, and
-// both finish.)
+// the speed of the whole sweep. Worker k has the (k + 1)th core the process
+// may use, the first is left to the calling thread, and a worker whose core
+// the calling thread is on when a call starts takes that first core for the
+// call. The calling thread moves the workers before it wakes them: one
+// woken on the core that the caller is running on would wait there until
+// the caller gave way, and the caller draws too, so that could be the whole
+// call. (Two pools drawing at once, two contexts on threads of their own,
+// keep their workers to the same cores: each then draws at about half the
+// speed, and both finish.) A job that runs long may let go of its core
+// (let_go_of_core), so that the system can move it away from another
+// program that takes that core; the next call keeps it to its core again.
 //
 // The jobs are handed out through one 64-bit ticket: the call's number, how
 // many jobs there are, and the next one to take. A worker takes jobs by
@@ -156,6 +158,19 @@ class WorkerPool::Workers {
         while (take(no, 0)) {
         }
         wait_done(n);
+    }
+
+    // Worker w - 1, on its own thread, lets go of its core.
+    void let_go(int w) {
+        const std::size_t index = static_cast<std::size_t>(w - 1);
+        if (w < 1 || index >= kept_cores.size() || kept_cores[index] < 0) {
+            return;
+        }
+        // Read by the next call's move_all, which comes after this job's
+        // end (the call counts its jobs done).
+        if (keep_to_cores(cores)) {
+            kept_cores[index] = -1;
+        }
     }
 
     void run_each(int threads, const std::function<void(int)>& job) {
@@ -356,6 +371,12 @@ void WorkerPool::run(int threads, int n, const std::function<void(int, int)>& jo
         return;
     }
     workers().run(threads, n, job);
+}
+
+void WorkerPool::let_go_of_core(int w) {
+    if (workers_) {
+        workers_->let_go(w);
+    }
 }
 
 void WorkerPool::run_each(int threads, const std::function<void(int)>& job) {

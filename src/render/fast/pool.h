@@ -37,6 +37,14 @@ class WorkerPool {
     // sets on its way out).
     void run_each(int threads, const std::function<void(int)>& job);
 
+    // Called by job w (w > 0) of run_each on its own thread: from now on the
+    // system may move that thread to any core the process may use, as it
+    // does with threads of its own; the next call keeps it to its core
+    // again. For a job that runs long, on a machine where another program
+    // may take its core for a while: kept there, it would wait for that
+    // program, while the cores of the threads waiting for it stand idle.
+    void let_go_of_core(int w);
+
     // One call at a time: the pool has one job slot. A job must not call
     // its own pool (it would wait for itself); the checked builds stop there.
 

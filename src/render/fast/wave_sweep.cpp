@@ -88,6 +88,10 @@ constexpr int kAhead = 64;
 // longer than a block of the light pictures takes, far shorter than the
 // system takes to put a thread aside.
 constexpr auto kLookFor = std::chrono::microseconds(30);
+// How long the pool's threads keep to their cores in a drawing: longer than
+// the built-in pictures take on every core, and short beside a heavy
+// picture (WorkerPool::let_go_of_core).
+constexpr auto kKeptFor = std::chrono::milliseconds(10);
 
 // Where the owner map keeps view position (VX, VY): line VX - 2 VY +
 // line0, entry VX div 2. For the program's cubes the first hits' layout
@@ -577,11 +581,15 @@ class Looking {
     std::chrono::steady_clock::time_point since_;
 };
 
-// A thread of the pool: the blocks of its lane (if it has one) and others,
-// as long as there are any to hand out.
-void work_blocks(Wave& w, int l) {
+// A thread of the pool (job of run_each): the blocks of its lane (if it has
+// one) and others, as long as there are any to hand out. After kKeptFor it
+// lets go of its core (WorkerPool::let_go_of_core): what a drawing that
+// long gains by it on a busy machine is far more than what it loses.
+void work_blocks(Wave& w, WorkerPool& pool, int job, int l) {
     Looking look;
     int mine = 0;
+    bool kept = true;
+    const auto start = std::chrono::steady_clock::now();
     const auto asleep = [&w](bool on) {
         if (on) {
             w.sleepers.fetch_add(1, std::memory_order_seq_cst);
@@ -591,6 +599,10 @@ void work_blocks(Wave& w, int l) {
     };
     const auto draw = [&] { return (l < w.nl && draw_own_block(w, l, mine)) || draw_any_block(w); };
     while (!stopped(w) && w.open.load(std::memory_order_relaxed) < w.n_drawn) {
+        if (kept && std::chrono::steady_clock::now() - start >= kKeptFor) {
+            pool.let_go_of_core(job);
+            kept = false;
+        }
         if (draw()) {
             look.found();
         } else {
@@ -750,7 +762,7 @@ SweepStats sweep_onto(const WaveTools& tools, const std::vector<SlicePlan>& plan
         if (job == 0) {
             stats = apply_all(w, canvas, AHIDE, regs, report_map, after_slice);
         } else {
-            work_blocks(w, job - 1);  // lane job - 1, if there is one
+            work_blocks(w, tools.pool, job, job - 1);  // lane job - 1, if there is one
         }
     });
     if (tools.counts != nullptr) {
