@@ -316,9 +316,9 @@ TEST(CountTable, ForgetsTheRunsUsedLongestAgo) {
     EXPECT_TRUE(portable_counts(line[0], out));
 }
 
-// The table starts small and grows only after a drawing that took counts
-// from it and lacked room, never beyond the size asked; what it held
-// before it grew it still holds, exactly.
+// The table starts small and grows only after a drawing of long orbits
+// that took counts from it and lacked room, never beyond the size asked;
+// what it held before it grew it still holds, exactly.
 TEST(CountTable, GrowsOnlyWhileItAnswersTests) {
     const std::vector<std::uint8_t> none(kRowSamplesMax, 0);
     CountTable table(64 * kMiB, 0);
@@ -328,6 +328,7 @@ TEST(CountTable, GrowsOnlyWhileItAnswersTests) {
     EXPECT_LE(start * bytes, 2 * CountTable::kStartBytes) << "about kStartBytes of counts";
     EXPECT_GE(start * bytes, CountTable::kStartBytes * 9 / 10);
     EXPECT_EQ(table.capacity_most(), 64 * kMiB / CountTable::kSetBytes * 2 * run);
+    constexpr std::uint64_t kLong = 100;  // steps a test of a heavy picture
     // Rows of 128 samples, each of a b of its own: a tile each, four times
     // as many as the table holds at first.
     const int rows = static_cast<int>(4 * start / run);
@@ -350,16 +351,16 @@ TEST(CountTable, GrowsOnlyWhileItAnswersTests) {
     };
     drawing(0, rows);
     EXPECT_EQ(reused, 0u);
-    table.end_drawing(tested, 40 * tested, reused);
+    table.end_drawing(tested, kLong * tested, reused);
     EXPECT_EQ(table.capacity(), start);
     // Again: the last rows are there and answer, the others are wanted
-    // again and take the places of the last drawing's. Then the last few of them
-    // once more, all of which the table now holds; and it grows.
+    // again and take the places of the last drawing's. Then the last few
+    // of them once more, all of which the table now holds; and it grows.
     drawing(0, rows);
     EXPECT_GT(reused, 0u);
     drawing(rows - 4, rows);
     EXPECT_EQ(reused, tested);
-    table.end_drawing(tested, 40 * tested, reused);
+    table.end_drawing(tested, kLong * tested, reused);
     const std::size_t grown = table.capacity();
     EXPECT_GE(grown, 4 * start);
     EXPECT_LE(grown, table.capacity_most());
@@ -368,11 +369,11 @@ TEST(CountTable, GrowsOnlyWhileItAnswersTests) {
     drawing(rows - 4, rows);
     EXPECT_EQ(reused, tested);
     drawing(0, rows);
-    table.end_drawing(tested, 40 * tested, reused);
+    table.end_drawing(tested, kLong * tested, reused);
     drawing(0, rows);
     EXPECT_GT(reused, tested * 9 / 10);
     // Now it has room: it grows no more, also after drawings that answer.
-    table.end_drawing(tested, 40 * tested, reused);
+    table.end_drawing(tested, kLong * tested, reused);
     EXPECT_EQ(table.capacity(), grown);
 
     // A drawing whose counts come from the table only now and then does
@@ -384,9 +385,23 @@ TEST(CountTable, GrowsOnlyWhileItAnswersTests) {
         for (int i = 0; i < rows; ++i) {
             seldom.orbit_row(row(i), kNext, out, kFastest);
         }
-        seldom.end_drawing(1000 * tested, 40 * tested, 1);
+        seldom.end_drawing(1000 * tested, kLong * tested, 1);
     }
     EXPECT_EQ(seldom.capacity(), start);
+    // Nor does one of short orbits, however much it answers.
+    CountTable short_orbits(64 * kMiB, 0);
+    for (int k = 0; k < 2; ++k) {
+        short_orbits.begin_drawing();
+        RowCounts out;
+        std::uint64_t answered = 0;
+        for (int i = 0; i < rows; ++i) {
+            answered +=
+                static_cast<std::uint64_t>(short_orbits.orbit_row(row(i), kNext, out, kFastest));
+        }
+        short_orbits.end_drawing(tested, 20 * tested,
+                                 k == 0 ? 0 : std::max<std::uint64_t>(answered, tested));
+    }
+    EXPECT_EQ(short_orbits.capacity(), start);
 }
 
 // Threads drawing rows at once, partly the same ones, all get exact counts.

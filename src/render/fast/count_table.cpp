@@ -384,8 +384,8 @@ void CountTable::end_drawing(std::uint64_t tested, std::uint64_t iterations, std
     // The tiles this drawing wanted: about all the table holds (two a set)
     // and those it had no room for; sets for twice that, so that few of
     // them meet in one set.
-    if (answers == 0 || answers * kGrowsFrom < tested || crowded * 16 < sets_ ||
-        2 * sets_ > sets_most_) {
+    if (answers == 0 || answers * kGrowsFrom < tested || iterations < kPaysBesideHits * tested ||
+        crowded * 16 < sets_ || 2 * sets_ > sets_most_) {
         return;
     }
     std::size_t factor = 2;

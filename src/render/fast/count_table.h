@@ -39,7 +39,9 @@
 // the set was written meanwhile (a version tells it).
 //
 // The table starts small (kStartBytes) and grows, between drawings, only
-// while it pays: after a drawing that took counts from it, or would have
+// while it pays: after a drawing of long orbits (a heavy picture: the
+// built-in ones' tests are short, and the memory a view of theirs would
+// take is more than its tests save) that took counts from it, or would have
 // taken them from tiles it had to forget (it keeps a ghost of each: a few
 // bits of the key, and which rows it held), and had to forget tiles of the drawings just before
 // for want of room, it takes as many times the sets as that drawing
@@ -104,9 +106,9 @@ class CountTable {
     // a test on, they use it. Beside first hits a row has only a few samples
     // to test, and looking them up costs nearly what a whole row does: from
     // kPaysBesideHits on. docs/speed.md has the pictures' figures. The
-    // table grows after a drawing that took at least one in kGrowsFrom of
-    // its counts from it (or from the ghosts of tiles it forgot) and
-    // lacked room (see the top).
+    // table grows after a drawing of kPaysBesideHits steps a test or more
+    // that took at least one in kGrowsFrom of its counts from it (or from
+    // the ghosts of tiles it forgot) and lacked room (see the top).
     void end_drawing(std::uint64_t tested, std::uint64_t iterations, std::uint64_t reused);
     static constexpr std::uint64_t kPaysFrom = 5;
     static constexpr std::uint64_t kPaysBesideHits = 64;
