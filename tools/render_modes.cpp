@@ -217,8 +217,9 @@ void poster_draw(const RenderOpts& o, SweepStats& stats, double& seconds) {
     canvas_clear(to);
     canvas_text(to, COLAXIS, 0, 0, str_cat("Bild ", NUMSTR(o.picture_number, 1, 0)), scale);
     axis_draw(pic, to, scale);
-    // Two maps of PLEN^2 / 2 bytes and the counts of one slice's tests,
-    // PLEN^2 2-byte counts: what the poster needs beyond its screen.
+    // Two maps of PLEN^2 / 2 bytes, and the wave sweep's owner map of some
+    // 8 PLEN^2 bytes (its context's): what the poster needs beyond its
+    // screen.
     PosterBuffers maps(l.PLEN);
     Progress progress("slice", l.PLEN, o.quiet);
     DrawingContext ctx(tool_drawing(o));

@@ -39,8 +39,9 @@ inline constexpr Setting kSettings[] = {
      "explore mode's first hits: a moved view takes from the view before what it saw along "
      "every line of sight, and draws faster (also yes/no, true/false; default 1)"},
     {"CUBIC3D_REUSE_MIB", "MIB", "a whole number of MiB from 0 to 65536",
-     "memory for explore mode's count table, the escape counts of recent views, for the "
-     "samples the first hits do not know: 0 (none) to 65536 MiB (default 256)"},
+     "the most memory for explore mode's count table, the escape counts of recent views, for "
+     "the samples the first hits do not know: 0 (none) to 65536 MiB (default 256; it starts "
+     "at 1 MiB and grows only where orbits are long)"},
 };
 
 // The row of NAME; a name that has none does not compile.
