@@ -94,7 +94,8 @@ TEST(PictureFile, ListOfTheBuiltInPicturesReadsBackAsThem) {
     // where set, which the built-in pictures leave at their defaults.
     const auto quiet = std::count_if(std::begin(kPictureKeys), std::end(kPictureKeys),
                                      [](const PictureKey& k) { return k.only_where_set; });
-    EXPECT_EQ(keys, (std::size(kPictureKeys) - 1 - static_cast<std::size_t>(quiet)) * kPresets.size());
+    EXPECT_EQ(keys,
+              (std::size(kPictureKeys) - 1 - static_cast<std::size_t>(quiet)) * kPresets.size());
     // A turned picture has them, and reads back as itself.
     PictureParams turned = kPresets[0];
     turned.axes = {Param::ImB, Param::ReA, Param::ImA};
