@@ -279,6 +279,8 @@ step "J: the Julia panel beside the picture follows the pointer"
 PROG_PID=$!
 find_window
 wait_size "1280 1040"
+# J once picture 1 is on the screen, as one would press it.
+wait_screen "picture 1" "$WORK/ref/pic1.png" --mask $BOTTOM
 key j
 # 640 + 480 wide and five strip lines: twice would not fit the desktop.
 wait_size "1120 530"
