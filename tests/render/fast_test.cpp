@@ -309,9 +309,8 @@ TEST(OwnPictures, FastSweepDrawsWhatTheReferenceDraws) {
 // Turned cubes, one for each parameter that can be fixed, from pictures 1,
 // 2, 5 and 7 (short and long orbits, the orbit from b), one of them at 32
 // bits: the fast slice and the wave sweep, on one thread and on all, and
-// every orbit kernel, draw what the reference draws. The 16-bit lane
-// kernel takes only rows along which Re a alone steps, so the rows of the
-// others go through the wider kernels.
+// every orbit kernel, draw what the reference draws: the 16-bit lane
+// kernel's builds with a or b stepped along the row.
 TEST(TurnedPictures, FastSweepDrawsWhatTheReferenceDraws) {
     // The fixed parameter in the middle of its old range, where the
     // pictures have their bodies, and Im b on an axis across 0.

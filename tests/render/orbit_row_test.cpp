@@ -1,5 +1,6 @@
-// The orbit kernel's builds against orbit, row by row: random rows over the
-// whole 16-bit range, long orbits, the presets' frames and the edge rows.
+// The orbit kernel's builds against orbit_at, row by row: random rows over
+// the whole 16-bit range with every start and every parameter along the
+// row, long orbits, the presets' frames and the edge rows.
 // Natively with every build this processor runs; in the page's own build
 // (tests/web, run under node) with the page's.
 #include <gtest/gtest.h>
@@ -37,6 +38,32 @@ std::vector<Kernel> kernels() {
     return k;
 }
 
+constexpr OrbitStart kStarts[] = {OrbitStart::MinusA, OrbitStart::FromB, OrbitStart::PlusA};
+
+// Row r of a test along one of its parameters, by step: Re a, Im a, Re b,
+// Im b, or Re b with Im b twice it.
+void along(OrbitRowIn& in, int r, std::int16_t step) {
+    in.XSTEP = 0;
+    switch (r % 5) {
+        case 0:
+            in.XSTEP = step;
+            break;
+        case 1:
+            in.ai_step = step;
+            break;
+        case 2:
+            in.br_step = step;
+            break;
+        case 3:
+            in.bi_step = step;
+            break;
+        default:
+            in.br_step = step;
+            in.bi_step = add16(step, step);
+            break;
+    }
+}
+
 }  // namespace
 
 // Random rows over the whole 16-bit range of every input, with random
@@ -52,14 +79,15 @@ TEST(OrbitRow, EqualsOrbitForRandomRows) {
             OrbitRowIn in;
             in.n = static_cast<int>(rng() % (kOrbitRowMax + 1));
             in.XBEG = narrow16(any16(rng));
-            // Small steps walk along a, large ones jump around the range.
-            in.XSTEP = narrow16(any16(rng) >> (r % 12));
+            // Small steps walk along the row, large ones jump around the
+            // range.
+            along(in, r, narrow16(any16(rng) >> (r % 12)));
             // A quarter of the rows near 0, where orbits run long.
             const int shrink = r % 4 == 0 ? 3 : 0;
             in.AI = narrow16(any16(rng) >> shrink);
             in.BR = narrow16(any16(rng) >> shrink);
             in.BI = narrow16(any16(rng) >> shrink);
-            in.from_b = (r & 1) != 0;
+            in.start = kStarts[r % 3];
             in.ITERMAX = r % 7 == 0 ? narrow16(any16(rng) % 64) : narrow16(11 + r % 40);
             for (std::uint8_t& s : skip) {
                 s = rng() % 4 == 0 ? 1 : 0;
@@ -88,11 +116,11 @@ TEST(OrbitRow, EqualsOrbitForLongOrbits) {
             OrbitRowIn in;
             in.n = r % 5 == 0 ? static_cast<int>(rng() % (kOrbitRowMax + 1)) : kOrbitRowMax;
             in.XBEG = narrow16(near0(rng) - 2048);
-            in.XSTEP = narrow16(1 + rng() % 32);
             in.AI = narrow16(near0(rng));
             in.BR = narrow16(near0(rng));
             in.BI = narrow16(near0(rng) / 4);
-            in.from_b = (r & 1) != 0;
+            along(in, r, narrow16(1 + rng() % 32));
+            in.start = kStarts[r % 3];
             in.ITERMAX = ITERMAX;
             for (std::uint8_t& s : skip) {
                 s = rng() % 8 == 0 ? 1 : 0;
@@ -129,7 +157,7 @@ TEST(OrbitRow, EqualsOrbitAlongThePresetFrames) {
                     in.AI = narrow16(static_cast<std::int32_t>(f.YBEG + PY * f.YSTEP));
                     in.BR = BR;
                     in.BI = n == 3 ? add16(BR, BR) : f.TBEG;
-                    in.from_b = n == 7;
+                    in.start = n == 7 ? OrbitStart::FromB : OrbitStart::MinusA;
                     in.ITERMAX = p.ITERMAX;
                     in.skip = skip.data();
                     in.keep_min = p.ITERMIN;
@@ -151,44 +179,54 @@ TEST(OrbitRow, EqualsOrbitAlongThePresetFrames) {
 // The edges of a row: no samples, one, a whole row, everything hidden, the
 // limit below 1 (one iteration all the same), a start point that escapes at
 // once, counts that are kept only in a narrow band, and rows whose lanes
-// all go on pass after pass, before or after lanes that end at once.
+// all go on pass after pass, before or after lanes that end at once;
+// from +a as well.
 TEST(OrbitRow, EdgeRows) {
     struct EdgeCase {
         const char* what;
         int n;
         std::int16_t XBEG, XSTEP, AI, BR, BI;
-        bool from_b;
+        OrbitStart start;
         std::int16_t ITERMAX;
         int skip_every;  // 0: none hidden, 1: all hidden, k: every k-th
         std::int16_t keep_min, keep_max;
     };
+    constexpr OrbitStart minus = OrbitStart::MinusA, from_b = OrbitStart::FromB,
+                         plus = OrbitStart::PlusA;
     const EdgeCase cases[] = {
-        {"no samples", 0, 0, 1, 0, 0, 0, false, 11, 0, kFixMin, kFixMax},
-        {"one sample at a = b = 0", 1, 0, 0, 0, 0, 0, false, 11, 0, kFixMin, kFixMax},
-        {"a whole row through 0", 256, -512, 4, 0, 0, 0, false, 50, 0, kFixMin, kFixMax},
-        {"every sample hidden", 256, -512, 4, 0, 0, 0, false, 50, 1, kFixMin, kFixMax},
-        {"every third hidden", 255, -5120, 41, 100, 200, 0, false, 14, 3, kFixMin, kFixMax},
-        {"ITERMAX 0 runs once", 64, -64, 2, 0, 0, 0, false, 0, 0, kFixMin, kFixMax},
-        {"ITERMAX negative runs once", 64, -64, 2, 0, 0, 0, false, -5, 0, kFixMin, kFixMax},
-        {"ITERMAX 1", 64, -4096, 128, 0, 1024, 0, false, 1, 0, kFixMin, kFixMax},
-        {"start point escapes", 40, 8192, 1, 0, 0, 0, false, 11, 0, kFixMin, kFixMax},
-        {"6 AR beyond 16 bits", 100, 5400, 3, 4729, 0, 0, false, 11, 0, kFixMin, kFixMax},
-        {"picture 7 from b, new point too big", 33, 0, 0, 0, 7782, 0, true, 11, 0, kFixMin,
+        {"no samples", 0, 0, 1, 0, 0, 0, minus, 11, 0, kFixMin, kFixMax},
+        {"one sample at a = b = 0", 1, 0, 0, 0, 0, 0, minus, 11, 0, kFixMin, kFixMax},
+        {"a whole row through 0", 256, -512, 4, 0, 0, 0, minus, 50, 0, kFixMin, kFixMax},
+        {"every sample hidden", 256, -512, 4, 0, 0, 0, minus, 50, 1, kFixMin, kFixMax},
+        {"every third hidden", 255, -5120, 41, 100, 200, 0, minus, 14, 3, kFixMin, kFixMax},
+        {"ITERMAX 0 runs once", 64, -64, 2, 0, 0, 0, minus, 0, 0, kFixMin, kFixMax},
+        {"ITERMAX negative runs once", 64, -64, 2, 0, 0, 0, minus, -5, 0, kFixMin, kFixMax},
+        {"ITERMAX 1", 64, -4096, 128, 0, 1024, 0, minus, 1, 0, kFixMin, kFixMax},
+        {"start point escapes", 40, 8192, 1, 0, 0, 0, minus, 11, 0, kFixMin, kFixMax},
+        {"6 AR beyond 16 bits", 100, 5400, 3, 4729, 0, 0, minus, 11, 0, kFixMin, kFixMax},
+        {"picture 7 from b, new point too big", 33, 0, 0, 0, 7782, 0, from_b, 11, 0, kFixMin,
          kFixMax},
         // From b = 6689 i (sr = 0, si = 10923) fr = -32769 - 3 Re(a^2) fits
         // for Re(a^2) <= -1 alone; from b = 6689 (sr = 10923, si = 0) fi =
         // -32769 + 3 Re(a^2) for Re(a^2) >= 1 alone. Re(a^2) runs through
         // both ends along the rows.
-        {"from b, fr fits up to Re(a^2) = -1", 256, 0, 1, 100, 0, 6689, true, 11, 0, kFixMin,
+        {"from b, fr fits up to Re(a^2) = -1", 256, 0, 1, 100, 0, 6689, from_b, 11, 0, kFixMin,
          kFixMax},
-        {"from b, fi fits from Re(a^2) = 1", 256, 0, 1, 0, 6689, 0, true, 11, 0, kFixMin, kFixMax},
-        {"only counts 5 to 7 kept", 256, -6000, 47, -300, 1500, 0, false, 14, 0, 5, 7},
-        {"only the limit kept", 256, -2048, 16, 0, 0, 0, false, 50, 5, 50, 50},
-        {"nothing kept", 256, -2048, 16, 0, 0, 0, false, 50, 0, 1, 0},
-        {"every lane runs to the limit", 256, 0, 0, 0, 0, 0, false, 50, 0, kFixMin, kFixMax},
-        {"ends at once, then runs to the limit", 256, 12288, -48, 0, 0, 0, false, 50, 0, kFixMin,
+        {"from b, fi fits from Re(a^2) = 1", 256, 0, 1, 0, 6689, 0, from_b, 11, 0, kFixMin,
          kFixMax},
-        {"runs to the limit, then ends at once", 253, 48, 48, 0, 0, 0, false, 50, 7, kFixMin,
+        {"from +a, a whole row through 0", 256, -512, 4, 0, 0, 0, plus, 50, 0, kFixMin, kFixMax},
+        {"from +a, start point escapes", 40, 8192, 1, 0, 0, 0, plus, 11, 0, kFixMin, kFixMax},
+        {"from +a, AR of -32768 fails the set-up", 9, -32768, 1, 0, 0, 0, plus, 11, 0, kFixMin,
+         kFixMax},
+        {"from +a, 6 AR beyond 16 bits", 100, 5400, 3, 4729, 0, 0, plus, 11, 0, kFixMin, kFixMax},
+        {"from +a, only counts 5 to 7 kept", 256, -6000, 47, -300, 1500, 0, plus, 14, 0, 5, 7},
+        {"only counts 5 to 7 kept", 256, -6000, 47, -300, 1500, 0, minus, 14, 0, 5, 7},
+        {"only the limit kept", 256, -2048, 16, 0, 0, 0, minus, 50, 5, 50, 50},
+        {"nothing kept", 256, -2048, 16, 0, 0, 0, minus, 50, 0, 1, 0},
+        {"every lane runs to the limit", 256, 0, 0, 0, 0, 0, minus, 50, 0, kFixMin, kFixMax},
+        {"ends at once, then runs to the limit", 256, 12288, -48, 0, 0, 0, minus, 50, 0, kFixMin,
+         kFixMax},
+        {"runs to the limit, then ends at once", 253, 48, 48, 0, 0, 0, minus, 50, 7, kFixMin,
          kFixMax},
     };
     std::vector<std::uint8_t> skip(kOrbitRowMax);
@@ -204,7 +242,7 @@ TEST(OrbitRow, EdgeRows) {
         in.AI = c.AI;
         in.BR = c.BR;
         in.BI = c.BI;
-        in.from_b = c.from_b;
+        in.start = c.start;
         in.ITERMAX = c.ITERMAX;
         in.skip = skip.data();
         in.keep_min = c.keep_min;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/orbit_rule.h"
@@ -43,6 +44,19 @@ struct Kernel {
 // The builds this processor runs for rows of width bits.
 std::vector<Kernel> kernels(int bits) {
     std::vector<Kernel> k = {{"fastest", row_kernel(bits)}};
+    if (bits == 16) {
+        // Every build of the 16-bit lane kernel takes every row.
+        const std::pair<const char*, OrbitKernel> builds[] = {
+            {"16-bit lanes, portable", OrbitKernel::Portable},
+            {"16-bit lanes, avx2", OrbitKernel::Avx2},
+            {"16-bit lanes, avx2 in 16 bits", OrbitKernel::Wide},
+            {"16-bit lanes of 128 bits", OrbitKernel::Pairs}};
+        for (const auto& [name, build] : builds) {
+            if (const RowKernel fn = row_kernel_of(16, build); fn != nullptr) {
+                k.push_back({name, fn});
+            }
+        }
+    }
     if (bits == 64) {
         k.push_back({"64-bit orbits side by side", row_counts_wide64});
     } else if (row_avx2_ok()) {

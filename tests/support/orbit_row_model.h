@@ -9,18 +9,26 @@
 #include <string>
 
 #include "common/fixed.h"
+#include "common/orbit_rule.h"
 #include "render/fast/orbit.h"
-#include "volume/orbit.h"
+#include "volume/orbit_at.h"
 
-// What orbit_row must hand back for row in, from orbit sample by sample.
+// What orbit_row must hand back for row in, from orbit_at sample by sample.
 inline OrbitRowOut model_row(const OrbitRowIn& in) {
     OrbitRowOut e;
     for (int k = 0; k < in.n; ++k) {
         if (in.skip[k] != 0) {
             continue;
         }
-        const std::int16_t AR = narrow16(in.XBEG + k * std::int32_t{in.XSTEP});
-        const std::int16_t it = orbit(AR, in.AI, in.BR, in.BI, in.from_b, in.ITERMAX);
+        const auto along = [k](std::int16_t v, std::int16_t step) {
+            return narrow16(v + k * std::int32_t{step});
+        };
+        const OrbitRule rule = in.start == OrbitStart::FromB   ? OrbitRule::FromB
+                               : in.start == OrbitStart::PlusA ? OrbitRule::PlusA
+                                                               : OrbitRule::MinusA;
+        const auto it = static_cast<std::int16_t>(
+            orbit_at<16>(along(in.XBEG, in.XSTEP), along(in.AI, in.ai_step),
+                         along(in.BR, in.br_step), along(in.BI, in.bi_step), rule, in.ITERMAX));
         ++e.tested;
         e.iter_sum += static_cast<std::uint64_t>(it);
         if (it >= in.keep_min && it <= in.keep_max) {
@@ -37,9 +45,12 @@ inline ::testing::AssertionResult same_row(const OrbitRowIn& in, const OrbitRowO
                                            const OrbitRowOut& want_row) {
     const auto where = [&] {
         return " (N " + std::to_string(in.n) + ", XBEG " + std::to_string(in.XBEG) + ", XSTEP " +
-               std::to_string(in.XSTEP) + ", AI " + std::to_string(in.AI) + ", BR " +
-               std::to_string(in.BR) + ", BI " + std::to_string(in.BI) + ", FROMB " +
-               std::to_string(in.from_b) + ", ITERMAX " + std::to_string(in.ITERMAX) + ")";
+               std::to_string(in.XSTEP) + ", AI " + std::to_string(in.AI) + " step " +
+               std::to_string(in.ai_step) + ", BR " + std::to_string(in.BR) + " step " +
+               std::to_string(in.br_step) + ", BI " + std::to_string(in.BI) + " step " +
+               std::to_string(in.bi_step) + ", start " +
+               std::to_string(static_cast<int>(in.start)) + ", ITERMAX " +
+               std::to_string(in.ITERMAX) + ")";
     };
     if (got_row.tested != want_row.tested || got_row.iter_sum != want_row.iter_sum) {
         return ::testing::AssertionFailure()

@@ -69,7 +69,7 @@ TEST(RowSamples, At16BitsEqualsTheLaneKernel) {
         old.AI = narrow16(any16(rng) >> shrink);
         old.BR = narrow16(any16(rng) >> shrink);
         old.BI = narrow16(any16(rng) >> shrink);
-        old.from_b = (r & 1) != 0;
+        old.start = (r & 1) != 0 ? OrbitStart::FromB : OrbitStart::MinusA;
         old.ITERMAX = narrow16(11 + r % 40);
         for (std::uint8_t& s : skip) {
             s = rng() % 4 == 0 ? 1 : 0;
@@ -87,7 +87,7 @@ TEST(RowSamples, At16BitsEqualsTheLaneKernel) {
         in.AI = {old.AI, 0};
         in.BR = {old.BR, 0};
         in.BI = {old.BI, 0};
-        in.rule = old.from_b ? OrbitRule::FromB : OrbitRule::MinusA;
+        in.rule = old.start == OrbitStart::FromB ? OrbitRule::FromB : OrbitRule::MinusA;
         in.ITERMAX = old.ITERMAX;
         in.skip = skip.data();
         in.keep_min = old.keep_min;

@@ -1,22 +1,35 @@
 // The orbit tests of a whole row at once, in SIMD lanes.
 //
-// Within a row of a slice only Re(a) changes from sample to sample, and the
-// tests of the samples that are not hidden are independent of each other;
-// the row kernel runs them side by side. Every count equals what orbit (orbit.h)
-// gives for that sample, whatever the inputs.
+// Along a row of a slice the parameters change by fixed steps from sample
+// to sample (Re a alone in a cube seen along its first axes, any of the four
+// in a turned one), and the tests of the samples that are not hidden are
+// independent of each other; the row kernel runs them side by side. Every
+// count equals what orbit_at<16> (volume/orbit_at.h) gives for that sample,
+// whatever the inputs.
 #pragma once
 
 #include <cstdint>
 
 constexpr int kOrbitRowMax = 256;  // samples of one row at most (PMAX)
 
-// One row of samples: sample k (0 <= k < N) has a = AR_k + i AI, where AR_k
-// = XBEG + k XSTEP in 16-bit arithmetic (as the sweep steps it, wrapping),
-// and b = BR + i BI.
+// Where the orbit of every sample of a row starts.
+enum class OrbitStart : std::uint8_t {
+    MinusA,  // u = -a
+    FromB,   // u = b (picture 7)
+    PlusA,   // u = +a
+};
+
+// One row of samples: sample k (0 <= k < N) has a = AR_k + i AI_k and b =
+// BR_k + i BI_k, where AR_k = XBEG + k XSTEP, AI_k = AI + k ai_step, BR_k =
+// BR + k br_step and BI_k = BI + k bi_step in 16-bit arithmetic (as the
+// sweep steps them, wrapping).
 struct OrbitRowIn {
     int n = 0;  // 0 ... kOrbitRowMax
     std::int16_t XBEG = 0, XSTEP = 0, AI = 0, BR = 0, BI = 0;
-    bool from_b = false;  // the orbit starts at b (picture 7), else at -a
+    // The steps of Im a, Re b and Im b along the row: all 0 but in a
+    // turned cube.
+    std::int16_t ai_step = 0, br_step = 0, bi_step = 0;
+    OrbitStart start = OrbitStart::MinusA;
     std::int16_t ITERMAX = 0;
     const std::uint8_t* skip = nullptr;  // N entries, 0 or 1: sample k is tested when skip[k] == 0
     // Which counts are handed back one by one; the others only add to the sums.

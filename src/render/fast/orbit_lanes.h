@@ -9,6 +9,12 @@
 // past the vector itself, and a vector whose lanes all go on and have not
 // moved keeps its fixed values where they are.
 //
+// Any of the four parameters may step along the row (a turned cube's rows
+// step Im a, Re b or Im b). The first pass forms each lane's a and b from
+// the row's starts and steps; what goes on of a is 3 Im(a^2) and Re(a^2),
+// and b goes on in the lane where it changes along the row (kVaryB), else
+// every pass takes the row's.
+//
 // It also gives every lane of a pass the same count. A lane still going
 // after pass P has completed P iterations; one whose values do not all fit
 // in pass P has completed P - 1 (0 when its set-up fails or its start point
@@ -158,6 +164,9 @@ struct LaneBuffer {
     alignas(32) std::int32_t ARAI6[kLaneSlots];  // 3 Im(a^2)
     alignas(32) std::int32_t ar2[kLaneSlots];    // Re(a^2)
     alignas(32) std::int32_t idx[kLaneSlots];    // which sample of the row
+    // b, where it changes along the row (else the row's, in every lane).
+    alignas(32) std::int32_t BR[kLaneSlots];
+    alignas(32) std::int32_t BI[kLaneSlots];
 };
 
 struct LaneWork {
@@ -211,10 +220,12 @@ inline LaneI32 lane_step(LaneI32 ur, LaneI32 ui, LaneI32 arai6, LaneI32 ar2, Lan
 // into to at position J; of the other valid lanes, which end, the ones in
 // the list when list is set. count holds what each lane has completed, fits
 // the lanes that completed iteration P. stay: the vector was read from to
-// at J, so that lanes which all go on have their fixed values there.
+// at J, so that lanes which all go on have their fixed values there. With
+// kVaryB each lane's b goes along with it.
+template <bool kVaryB>
 inline void lane_file(LaneWork& w, LaneTally& t, LaneBuffer& to, unsigned go_on, unsigned valid,
                       unsigned fits, bool list, bool stay, LaneI32 count, LaneI32 ut, LaneI32 un,
-                      LaneI32 arai6, LaneI32 ar2, LaneI32 idx) {
+                      LaneI32 arai6, LaneI32 ar2, LaneI32 idx, LaneI32 br, LaneI32 bi) {
     t.iter_sum += static_cast<unsigned>(__builtin_popcount(fits & valid));
     if (go_on == (1u << kLaneWidth) - 1 && stay) {
         // All of them go on, in their places: only the point is new.
@@ -228,6 +239,10 @@ inline void lane_file(LaneWork& w, LaneTally& t, LaneBuffer& to, unsigned go_on,
         lane_store(to.ARAI6 + t.n_next, lane_shuffle(arai6, go));
         lane_store(to.ar2 + t.n_next, lane_shuffle(ar2, go));
         lane_store(to.idx + t.n_next, lane_shuffle(idx, go));
+        if constexpr (kVaryB) {
+            lane_store(to.BR + t.n_next, lane_shuffle(br, go));
+            lane_store(to.BI + t.n_next, lane_shuffle(bi, go));
+        }
         t.n_next += __builtin_popcount(go_on);
     }
     const unsigned ends = valid & ~go_on;
@@ -288,17 +303,22 @@ inline bool lane_list(const OrbitRowIn& in, std::int32_t p) {
     return p >= in.keep_min && p - 1 <= in.keep_max;
 }
 
+// v + idx step in 16-bit arithmetic: the low 16 bits of the exact value,
+// sign-extended (idx is below 2^16).
+inline LaneI32 lane_along(std::int16_t v, std::int16_t step, LaneI32 idx) {
+    const LaneU32 x = static_cast<std::uint32_t>(v) +
+                      reinterpret_cast<LaneU32>(idx) * static_cast<std::uint32_t>(step);
+    return reinterpret_cast<LaneI32>(x << 16) >> 16;
+}
+
 // The first pass: the set-up of orbit for the tested samples of row in, the
 // escape test of the start point and the first iteration, into the buffer.
 // The numbers of the tested samples are moved together first (into the
 // buffer's idx, where the lanes going on then take their places), so that
-// the hidden ones take no lanes.
+// the hidden ones take no lanes. With kVaryB b changes along the row and
+// each lane keeps its own.
+template <bool kVaryB>
 inline void lane_first(LaneWork& w, LaneTally& tally, const OrbitRowIn& in, bool last) {
-    const std::int32_t AI = in.AI;
-    const LaneI32 br = LaneI32{} + in.BR;
-    const LaneI32 bi = LaneI32{} + in.BI;
-    const LaneI32 ai = LaneI32{} + AI;
-    const LaneI32 ai2 = LaneI32{} + AI * AI;
     const bool list = lane_list(in, 1);
     LaneI32 lane{};
     for (int l = 0; l < kLaneWidth; ++l) {
@@ -321,36 +341,42 @@ inline void lane_first(LaneWork& w, LaneTally& tally, const OrbitRowIn& in, bool
     for (int k = 0; k < nt; k += kLaneWidth) {
         const int n = nt - k < kLaneWidth ? nt - k : kLaneWidth;
         const LaneI32 idx = lane_load(w.b.idx + k);
-        // Re a of sample k in 16-bit arithmetic: the low 16 bits of the
-        // exact value, sign-extended.
-        const LaneU32 a32 = static_cast<std::uint32_t>(in.XBEG) +
-                            reinterpret_cast<LaneU32>(idx) * static_cast<std::uint32_t>(in.XSTEP);
-        const LaneI32 a = reinterpret_cast<LaneI32>(a32 << 16) >> 16;
+        // a and b of each sample.
+        const LaneI32 a = lane_along(in.XBEG, in.XSTEP, idx);
+        const LaneI32 ai = lane_along(in.AI, in.ai_step, idx);
+        const LaneI32 br = lane_along(in.BR, in.br_step, idx);
+        const LaneI32 bi = lane_along(in.BI, in.bi_step, idx);
         const LaneI32 arai6 = lane_arai6(a, ai);
-        const LaneI32 ar2 = lane_sar(lane_sub(lane_mul(a, a), ai2));
+        const LaneI32 ar2 = lane_sar(lane_sub(lane_mul(a, a), lane_mul(ai, ai)));
         const LaneI32 setup =
             reinterpret_cast<LaneI32>((lane_bias(arai6) | lane_bias(ar2)) < 65536u);
-        const LaneI32 ur = in.from_b ? br : lane_sub(LaneI32{}, a);
-        const LaneI32 ui = in.from_b ? bi : LaneI32{} - AI;
+        // -AR fits: an AR of -32768 never passes the set-up.
+        const LaneI32 ur = in.start == OrbitStart::FromB   ? br
+                           : in.start == OrbitStart::PlusA ? a
+                                                           : lane_sub(LaneI32{}, a);
+        const LaneI32 ui = in.start == OrbitStart::FromB   ? bi
+                           : in.start == OrbitStart::PlusA ? ai
+                                                           : lane_sub(LaneI32{}, ai);
         LaneI32 ut, un;
         const LaneI32 fits =
             setup & lane_inside(ur, ui) & lane_step(ur, ui, arai6, ar2, br, bi, ut, un);
         LaneI32 goon;
         const LaneI32 count = lane_after(fits, ut, un, 1, last, goon);
         const unsigned valid = (1u << n) - 1;
-        lane_file(w, t, w.b, lane_mask(goon) & valid, valid, lane_mask(fits), list, false, count,
-                  ut, un, arai6, ar2, idx);
+        lane_file<kVaryB>(w, t, w.b, lane_mask(goon) & valid, valid, lane_mask(fits), list, false,
+                          count, ut, un, arai6, ar2, idx, br, bi);
     }
     tally = t;
 }
 
 // Iteration P over the lanes in the buffer. A vector is read before anything
 // is stored at or below it, and what is stored for it ends within it.
+template <bool kVaryB>
 inline void lane_pass(LaneWork& w, LaneTally& tally, const OrbitRowIn& in, std::int32_t p,
                       bool last) {
     LaneBuffer& b = w.b;
-    const LaneI32 br = LaneI32{} + in.BR;
-    const LaneI32 bi = LaneI32{} + in.BI;
+    const LaneI32 br_row = LaneI32{} + in.BR;
+    const LaneI32 bi_row = LaneI32{} + in.BI;
     const bool list = lane_list(in, p);
     LaneTally t = tally;
     const int total = t.n_next;
@@ -360,30 +386,38 @@ inline void lane_pass(LaneWork& w, LaneTally& tally, const OrbitRowIn& in, std::
         const LaneI32 ui = lane_load(b.UI + k);
         const LaneI32 arai6 = lane_load(b.ARAI6 + k);
         const LaneI32 ar2 = lane_load(b.ar2 + k);
+        const LaneI32 br = kVaryB ? lane_load(b.BR + k) : br_row;
+        const LaneI32 bi = kVaryB ? lane_load(b.BI + k) : bi_row;
         LaneI32 ut, un;
         const LaneI32 fits = lane_step(ur, ui, arai6, ar2, br, bi, ut, un);
         LaneI32 goon;
         const LaneI32 count = lane_after(fits, ut, un, p, last, goon);
         const int n = total - k < kLaneWidth ? total - k : kLaneWidth;
         const unsigned valid = (1u << n) - 1;
-        lane_file(w, t, b, lane_mask(goon) & valid, valid, lane_mask(fits), list, t.n_next == k,
-                  count, ut, un, arai6, ar2, lane_load(b.idx + k));
+        lane_file<kVaryB>(w, t, b, lane_mask(goon) & valid, valid, lane_mask(fits), list,
+                          t.n_next == k, count, ut, un, arai6, ar2, lane_load(b.idx + k), br, bi);
     }
     tally = t;
 }
 
+// Whether b changes along row in.
+inline bool lane_vary_b(const OrbitRowIn& in) {
+    return in.br_step != 0 || in.bi_step != 0;
+}
+
 // orbit for the samples of row in, as orbit_row hands them back.
-inline void orbit_lanes(const OrbitRowIn& in, OrbitRowOut& out) {
+template <bool kVaryB>
+inline void orbit_lanes_of(const OrbitRowIn& in, OrbitRowOut& out) {
     LaneWork w;
     LaneTally t;
     // The limit test follows each iteration, so at least one is run; the
     // point of the last one is never tested.
     const std::int32_t limit = in.ITERMAX > 1 ? in.ITERMAX : 1;
-    lane_first(w, t, in, limit == 1);
+    lane_first<kVaryB>(w, t, in, limit == 1);
     std::int32_t p = 1;  // iterations done by the lanes going on
     while (t.n_next > 0) {
         ++p;
-        lane_pass(w, t, in, p, p == limit);
+        lane_pass<kVaryB>(w, t, in, p, p == limit);
     }
     out.tested = t.tested;
     out.iter_sum = t.iter_sum;
@@ -397,6 +431,14 @@ inline void orbit_lanes(const OrbitRowIn& in, OrbitRowOut& out) {
             out.kept[i >> 6] |= std::uint64_t{1} << (i & 63);
             out.it[i] = static_cast<std::int16_t>(c);
         }
+    }
+}
+
+inline void orbit_lanes(const OrbitRowIn& in, OrbitRowOut& out) {
+    if (lane_vary_b(in)) {
+        orbit_lanes_of<true>(in, out);
+    } else {
+        orbit_lanes_of<false>(in, out);
     }
 }
 

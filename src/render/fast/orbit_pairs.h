@@ -406,8 +406,9 @@ inline int pair_tested(PairWork& w, const OrbitRowIn& in) {
     return nt;
 }
 
-// The first pass for orbits that start at -a: the set-up of orbit, the
-// escape test of the start point and the first iteration, in 16-bit lanes.
+// The first pass for orbits that start at -a or at +a (plus), which have the
+// same squares: the set-up of orbit, the escape test of the start point and
+// the first iteration, in 16-bit lanes.
 // AR^2 and 3 AR AI are formed exactly in 32 bits, as multiply-adds of (AR,
 // 0) with itself and with 3 AI (which fits into 16 bits wherever the start
 // point passes the escape test, |AI| < 8192). For a start point that passes,
@@ -417,7 +418,7 @@ inline int pair_tested(PairWork& w, const OrbitRowIn& in) {
 //   bits of the 16-bit product AR AR;
 // - fr = sr - 3 (si + Re(a^2)) = 3 d - 2 sr and fi = si - 3 (sr - Re(a^2)) =
 //   -2 si - 3 d, which fit (si is at most 16380 for |AI| < 8192).
-inline void pair_first(PairWork& w, PairTally& t, const OrbitRowIn& in, const PairRow& r,
+inline void pair_first(PairWork& w, PairTally& t, const OrbitRowIn& in, const PairRow& r, bool plus,
                        bool last) {
     const int nt = pair_tested(w, in);
     t.tested += nt;
@@ -428,7 +429,8 @@ inline void pair_first(PairWork& w, PairTally& t, const OrbitRowIn& in, const Pa
     // Every start point escapes from |AI| >= 8192 on, when si is 16384 or more.
     const auto si0 =
         static_cast<std::int16_t>(ai2 >> kLaneShift < 16384 ? ai2 >> kLaneShift : 16384);
-    const PairI16 ui0 = PairI16{} + static_cast<std::int16_t>(-AI);
+    const auto ui_start = static_cast<std::int16_t>(plus ? AI : -AI);
+    const PairI16 ui0 = PairI16{} + ui_start;
     const PairI16 si = PairI16{} + si0;
     const PairI16 ai3 = PairI16{} + static_cast<std::int16_t>(3 * AI);
     const PairI16 ri = PairI16{} + static_cast<std::int16_t>(ai2 & 4095);
@@ -443,7 +445,7 @@ inline void pair_first(PairWork& w, PairTally& t, const OrbitRowIn& in, const Pa
         const PairI16 a_lo = pair_lo(a, PairI16{});
         const PairI16 a_hi = pair_hi(a, PairI16{});
         PairPoint u;
-        u.ur = pair_sub(PairI16{}, a);
+        u.ur = plus ? a : pair_sub(PairI16{}, a);
         u.ui = ui0;
         u.sr =
             pair_narrow(pair_madd(a_lo, a_lo) >> kLaneShift, pair_madd(a_hi, a_hi) >> kLaneShift);
@@ -576,8 +578,15 @@ inline void pair_pass(PairWork& w, PairTally& tally, const OrbitRowIn& in, const
     tally = t;
 }
 
-// orbit for the samples of row in, as orbit_row hands them back.
+// orbit for the samples of row in, as orbit_row hands them back. The
+// first passes here take rows along Re a; a row along any other parameter
+// goes to the 32-bit lanes of orbit_lanes.h (as wide again, half as many
+// to a vector).
 inline void orbit_pairs(const OrbitRowIn& in, OrbitRowOut& out) {
+    if (in.ai_step != 0 || lane_vary_b(in)) {
+        orbit_lanes(in, out);
+        return;
+    }
     PairWork w;
     PairTally t;
     const PairRow r{PairI32{} + (std::int32_t{in.BR} + 32768),
@@ -585,10 +594,10 @@ inline void orbit_pairs(const OrbitRowIn& in, OrbitRowOut& out) {
     // The limit test follows each iteration, so at least one is run; the
     // point of the last one is never tested.
     const std::int32_t limit = in.ITERMAX > 1 ? in.ITERMAX : 1;
-    if (in.from_b) {
+    if (in.start == OrbitStart::FromB) {
         pair_first_b(w, t, in, r, limit == 1);
     } else {
-        pair_first(w, t, in, r, limit == 1);
+        pair_first(w, t, in, r, in.start == OrbitStart::PlusA, limit == 1);
     }
     std::int16_t p = 1;  // iterations done by the lanes going on
     while (t.n_next > 0) {

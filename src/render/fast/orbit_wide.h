@@ -369,17 +369,22 @@ inline void wide_from(const LaneBuffer& f, int n, WideBuffer& b) {
 
 // orbit for the samples of row in, as orbit_row hands them back: the first
 // passes in 32-bit lanes, where most orbits of the presets end, then the
-// rest in 16-bit lanes.
+// rest in 16-bit lanes. The 16-bit lanes hold the row's b; a row along
+// which b changes stays in the 32-bit lanes.
 inline void orbit_wide(const OrbitRowIn& in, OrbitRowOut& out) {
+    if (lane_vary_b(in)) {
+        orbit_lanes_of<true>(in, out);
+        return;
+    }
     constexpr std::int32_t kWideFrom = 2;  // the pass after which the 16-bit lanes take over
     LaneWork w;
     LaneTally t;
     const std::int32_t limit = in.ITERMAX > 1 ? in.ITERMAX : 1;
-    lane_first(w, t, in, limit == 1);
+    lane_first<false>(w, t, in, limit == 1);
     std::int32_t p = 1;
     while (t.n_next > 0 && p < kWideFrom) {
         ++p;
-        lane_pass(w, t, in, p, p == limit);
+        lane_pass<false>(w, t, in, p, p == limit);
     }
     WideWork ww;
     int wide_ended_n = 0;

@@ -121,29 +121,81 @@ void lanes_wide64(const RowPrep& prep, int, std::int32_t ITERMAX, std::int32_t* 
     row_lanes_wide64(prep, ITERMAX, count);
 }
 
-// A 16-bit row that the 16-bit lane kernel takes: Re a along it, the
-// orbit from -a or b.
-bool sweep_row16(const RowSamples& in) {
-    return in.bits == 16 && in.AI.step == 0 && in.BR.step == 0 && in.BI.step == 0 &&
-           (in.rule == OrbitRule::MinusA || in.rule == OrbitRule::FromB);
-}
-
 // v in 16-bit arithmetic.
 std::int16_t value16(std::int64_t v) {
     return narrow16(static_cast<std::int32_t>(wrap_width(static_cast<std::uint64_t>(v), 16)));
 }
 
+// The kept counts of o into out.
+void kept_into(const OrbitRowOut& o, RowCounts& out) {
+    for (int w = 0; w < kRowSamplesMax / 64; ++w) {
+        out.kept[w] = o.kept[w];
+        for (std::uint64_t bits = o.kept[w]; bits != 0; bits &= bits - 1) {
+            const int k = 64 * w + std::countr_zero(bits);
+            out.it[k] = o.it[k];
+        }
+    }
+}
+
+// Both critical orbits of row t through lanes16, the count of each sample
+// the smaller of its two, into out with the band of in. Each pass hands
+// back every count; a sample with 0 from -a (its set-up failed, or |a| >=
+// 2) has 0 whatever +a gives, and is left out of the second pass.
+void row_counts16_both(const RowSamples& in, OrbitRowIn& t, RowCounts& out, OrbitRowFn lanes16) {
+    t.keep_min = 0;
+    t.keep_max = narrow16(kFixMax);
+    t.start = OrbitStart::MinusA;
+    OrbitRowOut minus;
+    lanes16(t, minus);
+    std::uint8_t skip[kRowSamplesMax];
+    for (int k = 0; k < in.n; ++k) {
+        skip[k] = in.skip[k] != 0 || minus.it[k] == 0 ? 1 : 0;
+    }
+    t.skip = skip;
+    t.start = OrbitStart::PlusA;
+    OrbitRowOut plus;
+    lanes16(t, plus);
+    out.tested = minus.tested;
+    out.iter_sum = 0;
+    for (std::uint64_t& w : out.kept) {
+        w = 0;
+    }
+    for (int k = 0; k < in.n; ++k) {
+        if (in.skip[k] != 0) {
+            continue;
+        }
+        const std::int32_t it = skip[k] != 0 ? 0 : std::min(minus.it[k], plus.it[k]);
+        out.iter_sum += static_cast<std::uint64_t>(it);
+        if (it >= in.keep_min && it <= in.keep_max) {
+            out.kept[k / 64] |= std::uint64_t{1} << (k % 64);
+            out.it[k] = it;
+        }
+    }
+}
+
+// A 16-bit row through the 16-bit lane kernel lanes16: any parameters
+// along it, any rule.
 void row_counts16(const RowSamples& in, RowCounts& out, OrbitRowFn lanes16) {
+    assert(row_samples_ok(in) && in.bits == 16);
     OrbitRowIn t;
     t.n = in.n;
     t.XBEG = value16(in.AR.start);
     t.XSTEP = value16(in.AR.step);
     t.AI = value16(in.AI.start);
+    t.ai_step = value16(in.AI.step);
     t.BR = value16(in.BR.start);
+    t.br_step = value16(in.BR.step);
     t.BI = value16(in.BI.start);
-    t.from_b = in.rule == OrbitRule::FromB;
+    t.bi_step = value16(in.BI.step);
     t.ITERMAX = narrow16(in.ITERMAX);
     t.skip = in.skip;
+    if (in.rule == OrbitRule::Both) {
+        row_counts16_both(in, t, out, lanes16);
+        return;
+    }
+    t.start = in.rule == OrbitRule::FromB   ? OrbitStart::FromB
+              : in.rule == OrbitRule::PlusA ? OrbitStart::PlusA
+                                            : OrbitStart::MinusA;
     // Every count of a 16-bit row lies within 0 ... 32767: the band cut to
     // that, an empty one as 1 ... 0.
     const std::int32_t lo = std::max<std::int32_t>(in.keep_min, 0);
@@ -154,27 +206,14 @@ void row_counts16(const RowSamples& in, RowCounts& out, OrbitRowFn lanes16) {
     lanes16(t, o);
     out.tested = o.tested;
     out.iter_sum = o.iter_sum;
-    for (int w = 0; w < kRowSamplesMax / 64; ++w) {
-        out.kept[w] = o.kept[w];
-        for (std::uint64_t bits = o.kept[w]; bits != 0; bits &= bits - 1) {
-            const int k = 64 * w + std::countr_zero(bits);
-            out.it[k] = o.it[k];
-        }
-    }
+    kept_into(o, out);
 }
 
-// A 16-bit row through build K of the 16-bit lane kernel where it takes
-// the row, else through the 64-bit lanes (the portable row for K =
-// Portable, or without AVX2). Only for a build this processor runs.
+// A 16-bit row through build K of the 16-bit lane kernel. Only for a build
+// this processor runs.
 template <OrbitKernel K>
 void row16_through(const RowSamples& in, RowCounts& out) {
-    if (sweep_row16(in)) {
-        row_counts16(in, out, orbit_kernel(K));
-    } else if (K != OrbitKernel::Portable && row_avx2_ok()) {
-        row_counts_by(in, out, lanes_avx2);
-    } else {
-        row_counts_portable(in, out);
-    }
+    row_counts16(in, out, orbit_kernel(K));
 }
 
 void row32_fastest(const RowSamples& in, RowCounts& out) {

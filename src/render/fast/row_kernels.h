@@ -2,14 +2,16 @@
 // (volume/row_samples.h): each hands back exactly what row_counts_portable
 // does, for any parameters along the row and every orbit rule.
 //
-// - 16 and 32 bits: the orbits in 64-bit lanes of AVX2 registers, four to
-//   a register, each product exact from one signed 32 x 32 -> 64-bit
-//   multiplication (row_avx2.cpp); the portable kernel elsewhere.
+// - 32 bits (and 16 bits by row_counts_avx2): the orbits in 64-bit lanes
+//   of AVX2 registers, four to a register, each product exact from one
+//   signed 32 x 32 -> 64-bit multiplication (row_avx2.cpp); the portable
+//   kernel elsewhere.
 // - 64 bits: several orbits side by side in 128-bit integer arithmetic,
 //   one 64 x 64 -> 128-bit multiplication a product (row_wide64.cpp), on
 //   every processor.
-// - At 16 bits a row along Re a, from -a or b, goes to the 16-bit lane
-//   kernel of the sweep (render/fast/orbit.h), which is faster there.
+// - At 16 bits every row goes to the 16-bit lane kernel of the sweep
+//   (render/fast/orbit.h), which is faster there: any parameters along it,
+//   and the rule "both" as its two critical orbits, one pass each.
 #pragma once
 
 #include "render/fast/orbit.h"
@@ -21,8 +23,7 @@ RowKernel row_kernel(int bits);
 
 // The kernel for rows of width bits that build names, as the drawings'
 // kernel choice asks for it (render/fast/kernel_choice.h): at 16 bits the
-// rows the 16-bit lane kernel takes go to that build of it, the others to
-// the portable row (Portable) or to the fastest; at 32 and 64 bits
+// rows go to that build of the 16-bit lane kernel; at 32 and 64 bits
 // Portable is the portable row, Fastest and Pairs the fastest build, and
 // Avx2 and Wide the AVX2 build at 32 bits and the fastest at 64. Null
 // when this processor cannot run it.
