@@ -315,11 +315,16 @@ inline LaneI32 lane_along(std::int16_t v, std::int16_t step, LaneI32 idx) {
 // escape test of the start point and the first iteration, into the buffer.
 // The numbers of the tested samples are moved together first (into the
 // buffer's idx, where the lanes going on then take their places), so that
-// the hidden ones take no lanes. With kVaryB b changes along the row and
-// each lane keeps its own.
-template <bool kVaryB>
+// the hidden ones take no lanes. With kVaryA Im a changes along the row,
+// with kVaryB b, and each lane keeps its own b (Re a is formed per lane
+// in any case).
+template <bool kVaryA, bool kVaryB>
 inline void lane_first(LaneWork& w, LaneTally& tally, const OrbitRowIn& in, bool last) {
     const bool list = lane_list(in, 1);
+    const LaneI32 ai_row = LaneI32{} + in.AI;
+    const LaneI32 ai2_row = LaneI32{} + std::int32_t{in.AI} * in.AI;
+    const LaneI32 br_row = LaneI32{} + in.BR;
+    const LaneI32 bi_row = LaneI32{} + in.BI;
     LaneI32 lane{};
     for (int l = 0; l < kLaneWidth; ++l) {
         lane[l] = l;
@@ -343,11 +348,12 @@ inline void lane_first(LaneWork& w, LaneTally& tally, const OrbitRowIn& in, bool
         const LaneI32 idx = lane_load(w.b.idx + k);
         // a and b of each sample.
         const LaneI32 a = lane_along(in.XBEG, in.XSTEP, idx);
-        const LaneI32 ai = lane_along(in.AI, in.ai_step, idx);
-        const LaneI32 br = lane_along(in.BR, in.br_step, idx);
-        const LaneI32 bi = lane_along(in.BI, in.bi_step, idx);
+        const LaneI32 ai = kVaryA ? lane_along(in.AI, in.ai_step, idx) : ai_row;
+        const LaneI32 br = kVaryB ? lane_along(in.BR, in.br_step, idx) : br_row;
+        const LaneI32 bi = kVaryB ? lane_along(in.BI, in.bi_step, idx) : bi_row;
+        const LaneI32 ai2 = kVaryA ? lane_mul(ai, ai) : ai2_row;
         const LaneI32 arai6 = lane_arai6(a, ai);
-        const LaneI32 ar2 = lane_sar(lane_sub(lane_mul(a, a), lane_mul(ai, ai)));
+        const LaneI32 ar2 = lane_sar(lane_sub(lane_mul(a, a), ai2));
         const LaneI32 setup =
             reinterpret_cast<LaneI32>((lane_bias(arai6) | lane_bias(ar2)) < 65536u);
         // -AR fits: an AR of -32768 never passes the set-up.
@@ -413,7 +419,11 @@ inline void orbit_lanes_of(const OrbitRowIn& in, OrbitRowOut& out) {
     // The limit test follows each iteration, so at least one is run; the
     // point of the last one is never tested.
     const std::int32_t limit = in.ITERMAX > 1 ? in.ITERMAX : 1;
-    lane_first<kVaryB>(w, t, in, limit == 1);
+    if (in.ai_step != 0) {
+        lane_first<true, kVaryB>(w, t, in, limit == 1);
+    } else {
+        lane_first<false, kVaryB>(w, t, in, limit == 1);
+    }
     std::int32_t p = 1;  // iterations done by the lanes going on
     while (t.n_next > 0) {
         ++p;

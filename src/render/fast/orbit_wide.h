@@ -380,7 +380,11 @@ inline void orbit_wide(const OrbitRowIn& in, OrbitRowOut& out) {
     LaneWork w;
     LaneTally t;
     const std::int32_t limit = in.ITERMAX > 1 ? in.ITERMAX : 1;
-    lane_first<false>(w, t, in, limit == 1);
+    if (in.ai_step != 0) {
+        lane_first<true, false>(w, t, in, limit == 1);
+    } else {
+        lane_first<false, false>(w, t, in, limit == 1);
+    }
     std::int32_t p = 1;
     while (t.n_next > 0 && p < kWideFrom) {
         ++p;
