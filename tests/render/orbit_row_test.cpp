@@ -140,7 +140,7 @@ TEST(OrbitRow, EqualsOrbitForLongOrbits) {
 
 // Along the frames of the seven presets (every row of every seventh slice,
 // both PLEN of the sizes that matter most), handing back only the counts that
-// the picture plots, as the renderer asks.
+// the picture plots, as the renderer asks; every other row from +a.
 TEST(OrbitRow, EqualsOrbitAlongThePresetFrames) {
     std::vector<std::uint8_t> skip(kOrbitRowMax, 0);
     for (const std::int16_t PLEN : {std::int16_t{238}, std::int16_t{256}}) {
@@ -157,7 +157,9 @@ TEST(OrbitRow, EqualsOrbitAlongThePresetFrames) {
                     in.AI = narrow16(static_cast<std::int32_t>(f.YBEG + PY * f.YSTEP));
                     in.BR = BR;
                     in.BI = n == 3 ? add16(BR, BR) : f.TBEG;
-                    in.start = n == 7 ? OrbitStart::FromB : OrbitStart::MinusA;
+                    in.start = n == 7        ? OrbitStart::FromB
+                               : PY % 2 == 1 ? OrbitStart::PlusA
+                                             : OrbitStart::MinusA;
                     in.ITERMAX = p.ITERMAX;
                     in.skip = skip.data();
                     in.keep_min = p.ITERMIN;
