@@ -18,11 +18,7 @@ bool row_samples_ok(const RowSamples& in) {
 }
 
 void row_counts_portable(const RowSamples& in, RowCounts& out) {
-    out.tested = 0;
-    out.iter_sum = 0;
-    for (std::uint64_t& w : out.kept) {
-        w = 0;
-    }
+    out.clear();
     for (int k = 0; k < in.n; ++k) {
         if (in.skip[k] != 0) {
             continue;
@@ -30,11 +26,6 @@ void row_counts_portable(const RowSamples& in, RowCounts& out) {
         const std::int32_t it =
             orbit_at_width(in.bits, row_value(in, in.AR, k), row_value(in, in.AI, k),
                            row_value(in, in.BR, k), row_value(in, in.BI, k), in.rule, in.ITERMAX);
-        ++out.tested;
-        out.iter_sum += static_cast<std::uint64_t>(it);
-        if (it >= in.keep_min && it <= in.keep_max) {
-            out.kept[k / 64] |= std::uint64_t{1} << (k % 64);
-            out.it[k] = it;
-        }
+        out.add(k, it, in.keep_min, in.keep_max);
     }
 }

@@ -10,8 +10,10 @@
 // 16-bit sweep hands them (render/fast/orbit.h), but in 32 bits.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 
 #include "common/orbit_rule.h"
 #include "common/width.h"
@@ -43,6 +45,22 @@ struct RowCounts {
     std::uint64_t kept[kRowSamplesMax / 64] = {};  // bit k % 64 of word k / 64: sample k is kept,
                                                    // tested with a count in keep_min ... keep_max
     std::int32_t it[kRowSamplesMax];  // the count of every kept sample (others undefined)
+
+    // Nothing tested yet.
+    void clear() {
+        tested = 0;
+        iter_sum = 0;
+        std::fill(std::begin(kept), std::end(kept), std::uint64_t{0});
+    }
+    // Sample k tested with count c, kept where c lies in keep_min ... keep_max.
+    void add(int k, std::int32_t c, std::int32_t keep_min, std::int32_t keep_max) {
+        ++tested;
+        iter_sum += static_cast<std::uint64_t>(c);
+        if (c >= keep_min && c <= keep_max) {
+            kept[k / 64] |= std::uint64_t{1} << (k % 64);
+            it[k] = c;
+        }
+    }
 };
 
 // A build of the row's tests: every one hands back exactly what

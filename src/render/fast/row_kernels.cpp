@@ -94,21 +94,10 @@ void row_counts_by(const RowSamples& in, RowCounts& out, LanesFn lanes) {
     } else {
         row_counts_of(in, in.rule, lanes, count);
     }
-    out.tested = 0;
-    out.iter_sum = 0;
-    for (std::uint64_t& w : out.kept) {
-        w = 0;
-    }
+    out.clear();
     for (int k = 0; k < in.n; ++k) {
-        if (in.skip[k] != 0) {
-            continue;
-        }
-        const std::int32_t it = count[k];
-        ++out.tested;
-        out.iter_sum += static_cast<std::uint64_t>(it);
-        if (it >= in.keep_min && it <= in.keep_max) {
-            out.kept[k / 64] |= std::uint64_t{1} << (k % 64);
-            out.it[k] = it;
+        if (in.skip[k] == 0) {
+            out.add(k, count[k], in.keep_min, in.keep_max);
         }
     }
 }
@@ -155,20 +144,11 @@ void row_counts16_both(const RowSamples& in, OrbitRowIn& t, RowCounts& out, Orbi
     t.start = OrbitStart::PlusA;
     OrbitRowOut plus;
     lanes16(t, plus);
-    out.tested = minus.tested;
-    out.iter_sum = 0;
-    for (std::uint64_t& w : out.kept) {
-        w = 0;
-    }
+    out.clear();
     for (int k = 0; k < in.n; ++k) {
-        if (in.skip[k] != 0) {
-            continue;
-        }
-        const std::int32_t it = skip[k] != 0 ? 0 : std::min(minus.it[k], plus.it[k]);
-        out.iter_sum += static_cast<std::uint64_t>(it);
-        if (it >= in.keep_min && it <= in.keep_max) {
-            out.kept[k / 64] |= std::uint64_t{1} << (k % 64);
-            out.it[k] = it;
+        if (in.skip[k] == 0) {
+            out.add(k, skip[k] != 0 ? 0 : std::min(minus.it[k], plus.it[k]), in.keep_min,
+                    in.keep_max);
         }
     }
 }
