@@ -62,10 +62,35 @@ class ExploreMode : public ::testing::Test {
         }
     }
 
+    // A walk's watch: the screen at each time marked, every message the
+    // strip showed and its last lines.
+    void watch() {
+        headless_on_poll([this](std::uint64_t now) {
+            for (const std::uint64_t t : wanted) {
+                if (now >= t && !marked.contains(t)) {
+                    marked[t] = screen_now();
+                }
+            }
+            if (!strip_lines().empty()) {
+                messages.insert(strip_lines().back());
+                last_strip = strip_lines();
+            }
+        });
+    }
+    // The screen halfway to the next key, asked for; its time.
+    std::uint64_t mark() {
+        wanted.insert(at + kGap / 2);
+        return at + kGap / 2;
+    }
+
     static constexpr std::uint64_t kGap = 100;
     std::uint64_t at = 1000;
     std::string dir;
     fs::path home;
+    std::map<std::uint64_t, std::vector<std::uint8_t>> marked;  // the screens at the times marked
+    std::set<std::uint64_t> wanted;
+    std::set<std::string> messages;
+    std::vector<std::string> last_strip;
 };
 
 std::vector<std::uint8_t> ext(std::uint8_t code) {
@@ -90,25 +115,7 @@ PointerAt surface_point() {
 // saved, which reads back as the view the status strip shows; Home and
 // Backspace bring back earlier screens exactly.
 TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
-    std::map<std::uint64_t, std::vector<std::uint8_t>> screens;  // at the times asked for
-    std::set<std::uint64_t> wanted;
-    std::set<std::string> messages;
-    std::vector<std::string> last_strip;
-    headless_on_poll([&](std::uint64_t now) {
-        for (const std::uint64_t t : wanted) {
-            if (now >= t && !screens.contains(t)) {
-                screens[t] = screen_now();
-            }
-        }
-        if (!strip_lines().empty()) {
-            messages.insert(strip_lines().back());
-            last_strip = strip_lines();
-        }
-    });
-    const auto mark = [&] {
-        wanted.insert(at + kGap / 2);
-        return at + kGap / 2;
-    };
+    watch();
     const std::uint64_t start = mark();
     keys({ext(77), ext(75), ext(72), ext(80), ext(73), ext(81), chr(']'), chr('[')});
     keys({ext(77 + 128), ext(75 + 128), ext(72 + 128), ext(80 + 128), ext(73 + 128), ext(81 + 128),
@@ -149,9 +156,9 @@ TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
     keys({chr('\x1b')});
     EXPECT_EQ(run_cubic({"cubic3d", "--explore"}), 0);
 
-    EXPECT_EQ(screens.at(at_home), screens.at(start));
-    EXPECT_EQ(screens.at(back), screens.at(before_home));
-    EXPECT_NE(screens.at(back), screens.at(start));
+    EXPECT_EQ(marked.at(at_home), marked.at(start));
+    EXPECT_EQ(marked.at(back), marked.at(before_home));
+    EXPECT_NE(marked.at(back), marked.at(start));
     EXPECT_TRUE(messages.contains("refused: Re a would leave the range -8 ... 8"));
     // The finest step of 16 bits reached, the zoom goes on at 32 bits.
     EXPECT_TRUE(messages.contains("zoom in: edge 0.01953125, now in 32-bit arithmetic"));
@@ -198,7 +205,7 @@ TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
     ASSERT_EQ(png.h, 480u);
     // All but the bottom text row, where the time line shows real time there.
     const std::size_t rows = 480 - 9;
-    const std::vector<std::uint8_t>& got = screens.at(saved);
+    const std::vector<std::uint8_t>& got = marked.at(saved);
     ASSERT_EQ(got.size(), png.pix.size());
     EXPECT_TRUE(std::equal(got.begin(), got.begin() + rows * 640, png.pix.begin()));
     EXPECT_GT(
@@ -211,23 +218,7 @@ TEST_F(ExploreMode, AWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
 // the render tool's picture of the view it saved, which is turned, and a
 // turn and Backspace bring back the screen before exactly.
 TEST_F(ExploreMode, ATurnedWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
-    std::map<std::uint64_t, std::vector<std::uint8_t>> screens;
-    std::set<std::uint64_t> wanted;
-    std::set<std::string> messages;
-    headless_on_poll([&](std::uint64_t now) {
-        for (const std::uint64_t t : wanted) {
-            if (now >= t && !screens.contains(t)) {
-                screens[t] = screen_now();
-            }
-        }
-        if (!strip_lines().empty()) {
-            messages.insert(strip_lines().back());
-        }
-    });
-    const auto mark = [&] {
-        wanted.insert(at + kGap / 2);
-        return at + kGap / 2;
-    };
+    watch();
     keys({chr('z'), chr('x'), chr('y'), chr('X')});
     const std::uint64_t turned = mark();
     keys({chr('Z'), chr('\b')});
@@ -237,7 +228,7 @@ TEST_F(ExploreMode, ATurnedWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
     const std::uint64_t saved = mark();
     keys({chr('\x1b')});
     EXPECT_EQ(run_cubic({"cubic3d", "--explore", "--picture", "1"}), 0);
-    EXPECT_EQ(screens.at(back), screens.at(turned));
+    EXPECT_EQ(marked.at(back), marked.at(turned));
     EXPECT_TRUE(messages.contains("turned: Im b upright (x +Re b, y -Re a)"));
     EXPECT_TRUE(messages.contains("fixed: Im a at -0.0112, Im b along y"));
     EXPECT_TRUE(messages.contains("Im b is fixed already"));
@@ -259,7 +250,7 @@ TEST_F(ExploreMode, ATurnedWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
     ASSERT_EQ(png.w, 640u);
     ASSERT_EQ(png.h, 480u);
     const std::size_t rows = 480 - 9;  // the time line below shows real time
-    const std::vector<std::uint8_t>& got = screens.at(saved);
+    const std::vector<std::uint8_t>& got = marked.at(saved);
     ASSERT_EQ(got.size(), png.pix.size());
     EXPECT_TRUE(std::equal(got.begin(), got.begin() + rows * 640, png.pix.begin()));
     EXPECT_GT(
@@ -272,12 +263,7 @@ TEST_F(ExploreMode, ATurnedWalkEndsAtTheRenderToolsPictureOfTheSavedView) {
 TEST_F(ExploreMode, SaveLeavesAFileThatIsNoPictureFileAlone) {
     const std::string mine = "# my notes\nnot = [toml\n";
     { std::ofstream(dir + "/cubic3d-views.toml") << mine; }
-    std::set<std::string> messages;
-    headless_on_poll([&](std::uint64_t) {
-        if (!strip_lines().empty()) {
-            messages.insert(strip_lines().back());
-        }
-    });
+    watch();
     keys({ext(77), chr('s'), chr('s'), chr('\x1b')});
     EXPECT_EQ(run_cubic({"cubic3d", "--explore", "--picture", "2"}), 0);
     EXPECT_EQ(child::slurp(dir + "/cubic3d-views.toml"), mine);
