@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -62,10 +61,9 @@ void BM_EXPLORE_STEP(benchmark::State& state) {
         state.SetIterationTime(step / 1000);
         sign = -sign;
     }
-    std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2];
+    const double median = median_of(ms);
     state.counters["median_ms"] = median;
-    state.counters["refresh"] = median / 16.7;
+    state.counters["refresh"] = median / kRefreshMs;
 }
 
 void step_args(benchmark::internal::Benchmark* b) {

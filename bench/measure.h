@@ -12,6 +12,10 @@
 #include <sys/resource.h>
 #endif
 
+// A display refresh at 60 Hz in milliseconds: what a step of explore mode
+// should stay within.
+inline constexpr double kRefreshMs = 16.7;
+
 inline double median_of(std::vector<double> v) {
     if (v.empty()) {
         return 0;

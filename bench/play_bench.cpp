@@ -24,6 +24,7 @@
 #include "app/explore_play.h"
 #include "app/kept_screens.h"
 #include "explore/view.h"
+#include "measure.h"
 #include "params/getparams.h"
 #include "params/picture.h"
 #include "platform/canvas.h"
@@ -88,14 +89,12 @@ void BM_EXPLORE_PLAY(benchmark::State& state) {
     if (ms.empty()) {
         return;
     }
-    std::sort(ms.begin(), ms.end());
-    std::sort(keep_ms.begin(), keep_ms.end());
-    const double median = ms[ms.size() / 2];
+    const double median = median_of(ms);
     if (way == 0) {
-        state.counters["keep_ms"] = keep_ms[keep_ms.size() / 2];
+        state.counters["keep_ms"] = median_of(keep_ms);
     }
     state.counters["median_ms"] = median;
-    state.counters["refresh"] = median / 16.7;
+    state.counters["refresh"] = median / kRefreshMs;
     state.counters["kept_kb"] = static_cast<double>(kept.bytes()) / 1024.0 /
                                 static_cast<double>(std::max<std::size_t>(1, kept.size()));
 }

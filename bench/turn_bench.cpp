@@ -17,7 +17,6 @@
 // its share of a display refresh of 16.7 ms (refresh).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "app/drawing_settings.h"
 #include "app/explore_play.h"
 #include "explore/view.h"
+#include "measure.h"
 #include "params/getparams.h"
 #include "params/picture.h"
 #include "platform/canvas.h"
@@ -76,10 +76,9 @@ void BM_EXPLORE_TURN(benchmark::State& state) {
     if (ms.empty()) {
         return;
     }
-    std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2];
+    const double median = median_of(ms);
     state.counters["median_ms"] = median;
-    state.counters["refresh"] = median / 16.7;
+    state.counters["refresh"] = median / kRefreshMs;
 }
 
 void turn_args(benchmark::internal::Benchmark* b) {
