@@ -196,14 +196,6 @@ void row16_through(const RowSamples& in, RowCounts& out) {
     row_counts16(in, out, orbit_kernel(K));
 }
 
-void row32_fastest(const RowSamples& in, RowCounts& out) {
-    if (row_avx2_ok()) {
-        row_counts_by(in, out, lanes_avx2);
-    } else {
-        row_counts_portable(in, out);
-    }
-}
-
 }  // namespace
 
 bool row_avx2_ok() {
@@ -252,8 +244,9 @@ RowKernel row_kernel_of(int bits, OrbitKernel build) {
             if (portable) {
                 return row_counts_portable;
             }
+            // The processor is asked once, here, not for every row.
             if (build == OrbitKernel::Fastest || build == OrbitKernel::Pairs) {
-                return row32_fastest;
+                return row_avx2_ok() ? row_counts_avx2 : row_counts_portable;
             }
             return row_avx2_ok() ? row_counts_avx2 : nullptr;
         default:
